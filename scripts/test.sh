@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test suite. The last line sums all suites:
+# "N passed, N failed".
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh || { echo "0 passed, 1 failed"; exit 1; }
+bash scripts/build.sh || { echo "0 passed, 1 failed"; exit 1; }
+
+passed=0
+failed=0
+status=0
+add() { passed=$((passed + $1)); failed=$((failed + $2)); }
+
+# Backend suites (GoogleTest under CTest).
+log=$(mktemp)
+(cd build && ctest --output-on-failure -j"$(nproc)" 2>&1) | tee "$log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+if [ -n "$line" ]; then
+  f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+  t=$(echo "$line" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
+  add $((t - f)) "$f"
+else
+  add 0 1
+  status=1
+fi
+
+# Further suites (page unit tests, browser tests) register themselves in scripts/suites.d.
+for suite in scripts/suites.d/*.sh; do
+  [ -e "$suite" ] || continue
+  out=$(mktemp)
+  bash "$suite" "$out"
+  rc=$?
+  if [ -s "$out" ]; then
+    read -r p f < "$out"
+    add "$p" "$f"
+  else
+    add 0 1
+  fi
+  [ "$rc" -eq 0 ] || status=1
+done
+
+echo "$passed passed, $failed failed"
+exit $status

@@ -1,0 +1,49 @@
+#pragma once
+// One IPC call as the dispatch table receives it, and its one answer.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "shell/shell.hpp"
+
+namespace kelmora::ipc {
+
+// Normally a JSON object of arguments; the shell may deliver raw bytes instead.
+using Payload = std::variant<boost::json::value, std::vector<std::uint8_t>>;
+
+struct Answer {
+    bool ok = false;
+    std::string json;  // the result's JSON, or the error as a JSON string
+};
+
+// Sends exactly one answer; later sends are ignored.
+class Responder {
+public:
+    Responder() = default;
+    explicit Responder(std::function<void(Answer)> send)
+        : state_(std::make_shared<State>(State{std::move(send), false})) {}
+    void send(Answer answer) const;
+    void resolve(std::string json) const { send({true, std::move(json)}); }
+    void reject(std::string_view text) const;
+
+private:
+    struct State {
+        std::function<void(Answer)> send;
+        bool sent;
+    };
+    std::shared_ptr<State> state_;
+};
+
+struct Call {
+    std::string name;
+    Payload payload;
+    shell::AppHandle app;
+    Responder responder;
+};
+
+}  // namespace kelmora::ipc

@@ -1,0 +1,236 @@
+#pragma once
+// The call model: a command is a plain function; its parameters are managed state (a `const T&`
+// of a type marked with ManagedState), the application handle (`shell::AppHandle`), or decoded
+// arguments (anything else, by value). A handler obtains them in declared order, calls the body
+// and answers. Include this only where command tables are defined: it pulls in Asio.
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "error.hpp"
+#include "ipc/call.hpp"
+#include "ipc/decode.hpp"
+#include "ipc/json_writer.hpp"
+#include "runtime.hpp"
+#include "util.hpp"
+
+namespace kelmora::ipc {
+
+// Specialise as true_type for each type registered as managed state (see command_state.hpp).
+template <class T>
+struct ManagedState : std::false_type {};
+
+enum class Mode { Sync, Async };
+
+struct CommandSpec;
+using Handler = void (*)(const CommandSpec&, Call&&);
+
+struct CommandSpec {
+    std::string_view name;
+    Mode mode;
+    std::string_view keys;  // comma-separated, in decoding order, e.g. "state, id, input"
+    Handler handler;
+};
+
+namespace detail {
+
+std::string state_not_managed(std::string_view key, std::string_view command);
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view cause);
+std::string missing_key(std::string_view command, std::string_view key);
+std::string bytes_payload(std::string_view command, std::string_view key);
+std::string key_at(std::string_view keys, std::size_t index);
+std::string fault_text(std::string_view command, const std::exception_ptr& e);
+
+template <class P>
+struct ParamKind {
+    using Bare = std::remove_cvref_t<P>;
+    static constexpr bool state = std::is_lvalue_reference_v<P> && ManagedState<Bare>::value;
+    static constexpr bool app = std::is_same_v<Bare, shell::AppHandle>;
+};
+
+template <class P>
+using Slot = std::conditional_t<ParamKind<P>::state,
+                                std::shared_ptr<std::remove_cvref_t<P>>,
+                                std::remove_cvref_t<P>>;
+
+template <class T>
+struct is_optional_arg : std::false_type {};
+template <class T>
+struct is_optional_arg<std::optional<T>> : std::true_type {};
+
+// Obtains one parameter; the error is the text the call is answered with.
+template <class P>
+std::expected<Slot<P>, std::string> obtain(const Call& call, std::string_view command,
+                                           const std::string& key) {
+    using Bare = std::remove_cvref_t<P>;
+    if constexpr (ParamKind<P>::state) {
+        auto state = call.app ? call.app.template state<Bare>() : nullptr;
+        if (!state) return std::unexpected(state_not_managed(key, command));
+        return state;
+    } else if constexpr (ParamKind<P>::app) {
+        return call.app;
+    } else {
+        if (std::holds_alternative<std::vector<std::uint8_t>>(call.payload))
+            return std::unexpected(invalid_args(key, command, bytes_payload(command, key)));
+        const auto& json = std::get<boost::json::value>(call.payload);
+        const boost::json::value* found = nullptr;
+        if (json.is_object()) found = json.get_object().if_contains(key);
+        if (!found) {
+            if constexpr (is_optional_arg<Bare>::value)
+                return Bare{};
+            else
+                return std::unexpected(invalid_args(key, command, missing_key(command, key)));
+        }
+        auto decoded = Decoder<Bare>::decode(*found);
+        if (!decoded) return std::unexpected(invalid_args(key, command, decoded.error()));
+        return std::move(*decoded);
+    }
+}
+
+template <class P>
+decltype(auto) unwrap(Slot<P>& slot) {
+    if constexpr (ParamKind<P>::state)
+        return static_cast<const std::remove_cvref_t<P>&>(*slot);
+    else
+        return std::move(slot);
+}
+
+template <class R>
+struct is_expected : std::false_type {};
+template <class T, class E>
+struct is_expected<std::expected<T, E>> : std::true_type {};
+
+template <class R>
+struct is_awaitable : std::false_type {};
+template <class T>
+struct is_awaitable<boost::asio::awaitable<T>> : std::true_type {
+    using value_type = T;
+};
+
+// Answers the body's result: JSON of the value, or the AppError's text.
+template <class R>
+void answer(const Responder& responder, R&& result) {
+    using Bare = std::remove_cvref_t<R>;
+    if constexpr (is_expected<Bare>::value) {
+        if (!result) {
+            responder.reject(result.error().text());
+        } else if constexpr (std::is_void_v<typename Bare::value_type>) {
+            responder.resolve("null");
+        } else {
+            responder.resolve(to_json(*result));
+        }
+    } else {
+        responder.resolve(to_json(result));
+    }
+}
+
+template <class Fn>
+struct Signature;
+template <class R, class... Args>
+struct Signature<R (*)(Args...)> {
+    using Return = R;
+    using Params = std::tuple<Args...>;
+};
+
+// Obtains every parameter in order; the first failure answers the call and gives nullopt.
+template <class... Args, std::size_t... I>
+std::optional<std::tuple<Slot<Args>...>> obtain_all(const CommandSpec& spec, const Call& call,
+                                                   std::index_sequence<I...>) {
+    std::tuple<std::optional<Slot<Args>>...> slots;
+    std::optional<std::string> failure;
+    auto step = [&]<std::size_t K, class P>() {
+        if (failure) return;
+        auto got = obtain<P>(call, spec.name, key_at(spec.keys, K));
+        if (!got)
+            failure = std::move(got.error());
+        else
+            std::get<K>(slots).emplace(std::move(*got));
+    };
+    (step.template operator()<I, Args>(), ...);
+    if (failure) {
+        call.responder.reject(*failure);
+        return std::nullopt;
+    }
+    return std::tuple<Slot<Args>...>(std::move(*std::get<I>(slots))...);
+}
+
+template <auto Fn, class... Args, std::size_t... I>
+void run_blocking(const CommandSpec& spec, Call& call, std::tuple<Args...>*,
+                  std::index_sequence<I...> seq) {
+    try {
+        auto slots = obtain_all<Args...>(spec, call, seq);
+        if (!slots) return;
+        answer(call.responder, Fn(unwrap<Args>(std::get<I>(*slots))...));
+    } catch (...) {
+        call.responder.reject(fault_text(spec.name, std::current_exception()));
+    }
+}
+
+template <auto Fn, class... Args, std::size_t... I>
+boost::asio::awaitable<void> run_coroutine(const CommandSpec* spec, Call call, std::tuple<Args...>*,
+                                           std::index_sequence<I...> seq) {
+    try {
+        auto slots = obtain_all<Args...>(*spec, call, seq);
+        if (!slots) co_return;
+        auto result = co_await Fn(unwrap<Args>(std::get<I>(*slots))...);
+        answer(call.responder, std::move(result));
+    } catch (...) {
+        call.responder.reject(fault_text(spec->name, std::current_exception()));
+    }
+}
+
+}  // namespace detail
+
+// The handler of a synchronous command: runs to completion on the calling thread.
+template <auto Fn>
+void sync_handler(const CommandSpec& spec, Call&& call) {
+    using Sig = detail::Signature<decltype(Fn)>;
+    using Params = typename Sig::Params;
+    detail::run_blocking<Fn>(spec, call, static_cast<Params*>(nullptr),
+                             std::make_index_sequence<std::tuple_size_v<Params>>());
+}
+
+// The handler of an asynchronous command: one task on the run time owns the call; decoding and
+// state lookup happen inside it. A body returning an awaitable is spawned as a coroutine; a plain
+// body runs on a worker thread.
+template <auto Fn>
+void async_handler(const CommandSpec& spec, Call&& call) {
+    using Sig = detail::Signature<decltype(Fn)>;
+    using Params = typename Sig::Params;
+    auto seq = std::make_index_sequence<std::tuple_size_v<Params>>();
+    Runtime& rt = call.app->runtime();
+    if constexpr (detail::is_awaitable<typename Sig::Return>::value) {
+        boost::asio::co_spawn(
+            rt.io(), detail::run_coroutine<Fn>(&spec, std::move(call), static_cast<Params*>(nullptr), seq),
+            boost::asio::detached);
+    } else {
+        rt.post([spec = &spec, call = std::make_shared<Call>(std::move(call)), seq]() mutable {
+            detail::run_blocking<Fn>(*spec, *call, static_cast<Params*>(nullptr), seq);
+        });
+    }
+}
+
+template <auto Fn>
+constexpr CommandSpec sync_command(std::string_view name, std::string_view keys) {
+    return {name, Mode::Sync, keys, &sync_handler<Fn>};
+}
+template <auto Fn>
+constexpr CommandSpec async_command(std::string_view name, std::string_view keys) {
+    return {name, Mode::Async, keys, &async_handler<Fn>};
+}
+
+}  // namespace kelmora::ipc

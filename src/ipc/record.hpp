@@ -1,0 +1,52 @@
+#pragma once
+// Declaring a record once: its fields in order give the JSON writer, the argument decoder and
+// (where the columns line up) the row reader.
+//
+//   struct Person { std::int64_t id; std::string name; std::optional<std::string> email; };
+//   KELMORA_RECORD(Person, id, name, email)
+//
+// Enumerations are declared with BOOST_DESCRIBE_ENUM; their enumerator names are their texts.
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include <boost/describe/class.hpp>
+#include <boost/describe/enum.hpp>
+#include <boost/describe/enumerators.hpp>
+
+#define KELMORA_RECORD(Type, ...)                                                 \
+    BOOST_DESCRIBE_STRUCT(Type, (), (__VA_ARGS__))                                \
+    [[maybe_unused]] inline constexpr std::string_view kelmora_record_name(const Type*) { \
+        return #Type;                                                             \
+    }
+
+namespace kelmora::ipc {
+
+template <class T>
+concept Record = requires(const T* p) {
+    { kelmora_record_name(p) } -> std::convertible_to<std::string_view>;
+};
+
+template <class T>
+concept Enumeration = std::is_enum_v<T> && boost::describe::has_describe_enumerators<T>::value;
+
+template <Record T>
+constexpr std::string_view record_name() {
+    return kelmora_record_name(static_cast<const T*>(nullptr));
+}
+
+namespace detail {
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
+// A field that tells three states apart: absent (keep), null (clear), a value (set).
+template <class T>
+using Patch = std::optional<std::optional<T>>;
+
+// The JSON null answer of a command without a result.
+struct Unit {};
+
+}  // namespace kelmora::ipc

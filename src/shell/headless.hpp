@@ -1,0 +1,62 @@
+#pragma once
+// The shell without a desktop: used by the tests and the test bridge. It records what the backend
+// asked of the desktop so that tests can check it, and answers dialogs with a path set in advance.
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace kelmora::shell {
+
+class HeadlessShell : public Shell {
+public:
+    struct Options {
+        std::optional<std::filesystem::path> app_data_dir;  // default: the XDG rule
+        std::optional<std::filesystem::path> resource_dir;  // default: the program's folder
+        bool has_main_window = true;
+        bool desktop_notifications = false;  // also send them through libnotify
+        std::function<void(int)> on_exit;  // default: std::exit
+    };
+
+    HeadlessShell(Runtime& runtime, Options options);
+
+    struct Emitted {
+        std::string event;
+        std::string payload;
+    };
+    std::vector<Emitted> emitted() const;
+    std::vector<Notification> notifications() const;
+    int window_shows() const { return window_shows_; }
+    std::vector<std::string> opened() const;
+
+    // The answer of the next folder dialogs (nullopt: the user cancels).
+    void set_folder_answer(std::optional<std::filesystem::path> path);
+
+protected:
+    std::expected<std::filesystem::path, std::string> do_app_data_dir() const override;
+    std::expected<std::filesystem::path, std::string> do_resource_dir() const override;
+    void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;
+    bool do_show_and_focus_main_window() override;
+    void do_exit(int code) override;
+    std::expected<void, std::string> do_notify(const Notification& n) override;
+    void do_pick_folder(std::string title,
+                        std::function<void(std::optional<std::filesystem::path>)> done) override;
+    std::expected<void, std::string> do_open_with_system(const std::string& target) override;
+    std::expected<void, std::string> do_reveal_in_folder(const std::filesystem::path& file) override;
+
+private:
+    Options options_;
+    mutable std::mutex mutex_;
+    std::vector<Emitted> emitted_;
+    std::vector<Notification> notifications_;
+    std::vector<std::string> opened_;
+    std::optional<std::filesystem::path> folder_answer_;
+    std::atomic<int> window_shows_{0};
+};
+
+}  // namespace kelmora::shell

@@ -1,0 +1,88 @@
+#include "shell/shell.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "util.hpp"
+
+extern char** environ;
+
+namespace kelmora::shell {
+
+void Shell::emit(std::string_view event, std::string_view payload_json) {
+    do_emit_to_windows(event, payload_json);
+    std::vector<EventListener> listeners;
+    {
+        std::lock_guard lock(listeners_mutex_);
+        for (auto& [id, l] : listeners_) listeners.push_back(l);
+    }
+    for (auto& l : listeners) l(event, payload_json);
+}
+
+std::size_t Shell::listen(EventListener listener) {
+    std::lock_guard lock(listeners_mutex_);
+    std::size_t id = next_listener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Shell::unlisten(std::size_t id) {
+    std::lock_guard lock(listeners_mutex_);
+    std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
+}
+
+std::expected<std::filesystem::path, std::string> Shell::do_app_data_dir() const {
+    return xdg_app_data_dir();
+}
+
+std::expected<std::filesystem::path, std::string> Shell::do_resource_dir() const {
+    return executable_dir();
+}
+
+std::expected<void, std::string> Shell::do_open_with_system(const std::string& target) {
+    // xdg-open receives the target as one argument; no shell ever sees it.
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(target.c_str()), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) return std::unexpected(cat("Failed to start xdg-open: ", std::strerror(rc)));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return std::unexpected(cat("Failed to wait for xdg-open: ", std::strerror(errno)));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::unexpected(cat("xdg-open could not open ", target));
+    return {};
+}
+
+std::expected<void, std::string> Shell::do_reveal_in_folder(const std::filesystem::path& file) {
+    return do_open_with_system(file.parent_path().string());
+}
+
+std::expected<std::filesystem::path, std::string> xdg_app_data_dir() {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (data_home && *data_home && std::filesystem::path(data_home).is_absolute()) {
+        base = data_home;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) return std::unexpected(std::string("no home directory (HOME is not set)"));
+        base = std::filesystem::path(home) / ".local" / "share";
+    }
+    return base / "com.kelmora.app";
+}
+
+std::expected<std::filesystem::path, std::string> executable_dir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n < 0) return std::unexpected(cat("cannot resolve the program's path: ", std::strerror(errno)));
+    return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n))).parent_path();
+}
+
+}  // namespace kelmora::shell

@@ -1,0 +1,85 @@
+#pragma once
+// AppState: the one database connection behind a lock that is poisoned for good when a holder
+// is abandoned by an exception.
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "error.hpp"
+#include "sqlite/connection.hpp"
+
+namespace kelmora {
+
+inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
+
+// A non-recursive mutex with a poison flag, set when a guard is destroyed while an exception that
+// was not in flight when the guard was taken unwinds through it.
+template <class T>
+class PoisonableMutex {
+public:
+    explicit PoisonableMutex(T value) : value_(std::move(value)) {}
+
+    class Guard {
+    public:
+        Guard(Guard&& other) noexcept
+            : owner_(std::exchange(other.owner_, nullptr)), exceptions_(other.exceptions_) {}
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+        Guard& operator=(Guard&&) = delete;
+        ~Guard() {
+            if (!owner_) return;
+            if (std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+            owner_->mutex_.unlock();
+        }
+        T& operator*() const { return owner_->value_; }
+        T* operator->() const { return &owner_->value_; }
+
+    private:
+        friend class PoisonableMutex;
+        explicit Guard(PoisonableMutex* owner)
+            : owner_(owner), exceptions_(std::uncaught_exceptions()) {}
+        PoisonableMutex* owner_;
+        int exceptions_;
+    };
+
+    // Waits for the lock. A poisoned lock is released at once and reported as nullopt.
+    std::optional<Guard> lock() {
+        mutex_.lock();
+        if (poisoned_) {
+            mutex_.unlock();
+            return std::nullopt;
+        }
+        return Guard(this);
+    }
+
+    bool poisoned() const { return poisoned_; }
+
+private:
+    std::mutex mutex_;
+    bool poisoned_ = false;  // read and written only while mutex_ is held
+    T value_;
+};
+
+struct AppState {
+    explicit AppState(sqlite::Connection connection) : db(std::move(connection)) {}
+    mutable PoisonableMutex<sqlite::Connection> db;
+};
+
+// Takes the lock, runs `work` with the connection, releases the lock before returning. A
+// poisoned lock fails with Lock("<lock_prefix>poisoned lock: another task failed inside").
+template <class F>
+auto with_connection(const AppState& state, F&& work, const char* lock_prefix = "")
+    -> Result<typename std::invoke_result_t<F, sqlite::Connection&>::value_type> {
+    auto guard = state.db.lock();
+    if (!guard) return std::unexpected(AppError::lock(std::string(lock_prefix) + kPoisonedLock));
+    auto result = std::forward<F>(work)(**guard);
+    if (!result) return std::unexpected(AppError(std::move(result.error())));
+    if constexpr (std::is_void_v<typename decltype(result)::value_type>)
+        return {};
+    else
+        return std::move(*result);
+}
+
+}  // namespace kelmora

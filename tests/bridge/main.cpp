@@ -1,0 +1,235 @@
+// kelmora-test-bridge: the real backend behind HTTP on 127.0.0.1, for end-to-end tests and
+// outside scripts. Never installed.
+//
+//   POST /invoke/<command>   body: the JSON argument object -> 200 result JSON | 400 error string
+//   GET  /events             server-sent events: data: {"event": NAME, "payload": ...}
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/json/parse.hpp>
+
+#include "bridge_routes.hpp"
+#include "command_table.hpp"
+#include "lib.hpp"
+#include "log.hpp"
+#include "runtime.hpp"
+#include "shell/headless.hpp"
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+using namespace kelmora;
+
+// Synchronous commands run one after another on one thread, as on the desktop's main thread.
+class MainThread {
+public:
+    MainThread() : work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
+    ~MainThread() {
+        work_.reset();
+        io_.stop();
+        thread_.join();
+    }
+    template <class F>
+    void post(F&& f) {
+        asio::post(io_, std::forward<F>(f));
+    }
+
+private:
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    std::thread thread_;
+};
+
+class EventHub {
+public:
+    void publish(std::string line) {
+        std::lock_guard lock(mutex_);
+        for (auto& q : queues_) q->push(line);
+    }
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<std::string> lines;
+        void push(std::string l) {
+            {
+                std::lock_guard lock(mutex);
+                lines.push_back(std::move(l));
+            }
+            cv.notify_one();
+        }
+    };
+    std::shared_ptr<Queue> subscribe() {
+        auto q = std::make_shared<Queue>();
+        std::lock_guard lock(mutex_);
+        queues_.push_back(q);
+        return q;
+    }
+    void unsubscribe(const std::shared_ptr<Queue>& q) {
+        std::lock_guard lock(mutex_);
+        std::erase(queues_, q);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<Queue>> queues_;
+};
+
+std::string percent_decode(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+struct Bridge {
+    shell::AppHandle app;
+    MainThread main;
+    EventHub events;
+};
+
+ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body) {
+    ipc::Payload payload;
+    try {
+        payload = body.empty() ? boost::json::value(boost::json::object()) : boost::json::parse(body);
+    } catch (const std::exception& e) {
+        payload = std::vector<std::uint8_t>(body.begin(), body.end());
+    }
+    auto promise = std::make_shared<std::promise<ipc::Answer>>();
+    auto future = promise->get_future();
+    auto call = std::make_shared<ipc::Call>(ipc::Call{
+        std::move(name), std::move(payload), bridge.app,
+        ipc::Responder([promise](ipc::Answer a) { promise->set_value(std::move(a)); })});
+    bridge.main.post([&bridge, call] {
+        if (bridge::route_plugin_call(bridge.app, *call)) return;
+        if (!invoke_handler(*call)) reject_unknown_command(*call);
+    });
+    return future.get();
+}
+
+void serve_events(Bridge& bridge, tcp::socket& socket) {
+    auto queue = bridge.events.subscribe();
+    std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+        "Access-Control-Allow-Origin: *\r\nConnection: keep-alive\r\n\r\n: connected\n\n";
+    boost::system::error_code ec;
+    asio::write(socket, asio::buffer(head), ec);
+    while (!ec) {
+        std::unique_lock lock(queue->mutex);
+        queue->cv.wait_for(lock, std::chrono::seconds(15), [&] { return !queue->lines.empty(); });
+        std::deque<std::string> lines;
+        lines.swap(queue->lines);
+        lock.unlock();
+        std::string out;
+        if (lines.empty()) out = ": keep-alive\n\n";
+        for (auto& l : lines) out += "data: " + l + "\n\n";
+        asio::write(socket, asio::buffer(out), ec);
+    }
+    bridge.events.unsubscribe(queue);
+}
+
+void serve(Bridge& bridge, tcp::socket socket) {
+    boost::beast::flat_buffer buffer;
+    boost::system::error_code ec;
+    for (;;) {
+        http::request<http::string_body> req;
+        http::read(socket, buffer, req, ec);
+        if (ec) return;
+        std::string target(req.target());
+        if (req.method() == http::verb::get && target == "/events") {
+            serve_events(bridge, socket);
+            return;
+        }
+        http::response<http::string_body> res;
+        res.version(req.version());
+        res.keep_alive(req.keep_alive());
+        res.set(http::field::access_control_allow_origin, "*");
+        if (req.method() == http::verb::options) {
+            res.result(http::status::no_content);
+            res.set(http::field::access_control_allow_methods, "GET, POST, OPTIONS");
+            res.set(http::field::access_control_allow_headers, "Content-Type");
+        } else if (req.method() == http::verb::post && target.starts_with("/invoke/")) {
+            auto answer = invoke(bridge, percent_decode(target.substr(8)), req.body());
+            res.result(answer.ok ? http::status::ok : http::status::bad_request);
+            res.set(http::field::content_type, "application/json");
+            res.body() = std::move(answer.json);
+        } else if (req.method() == http::verb::get) {
+            auto page = bridge::serve_get(bridge.app, target);
+            res.result(page.status);
+            for (auto& [k, v] : page.headers) res.set(k, v);
+            res.body() = std::move(page.body);
+        } else {
+            res.result(http::status::method_not_allowed);
+        }
+        res.prepare_payload();
+        http::write(socket, res, ec);
+        if (ec || !req.keep_alive()) return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned short port = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--port") port = static_cast<unsigned short>(std::atoi(argv[i + 1]));
+    if (std::getenv("KELMORA_LOG")) log::install_stderr_sink();
+
+    auto runtime = Runtime::build();
+    if (!runtime) {
+        std::fprintf(stderr, "Failed building the Runtime: %s\n", runtime.error().c_str());
+        return 1;
+    }
+    shell::HeadlessShell::Options options;
+    options.on_exit = [](int code) { std::exit(code); };
+    auto shell = std::make_shared<shell::HeadlessShell>(**runtime, options);
+    Bridge bridge{shell::AppHandle(shell), {}, {}};
+    shell->listen([&bridge](std::string_view event, std::string_view payload) {
+        std::string line = "{\"event\":";
+        ipc::write_json_string(line, event);
+        line += ",\"payload\":";
+        line += payload;
+        line += '}';
+        bridge.events.publish(std::move(line));
+    });
+
+    // The start-up runs on the main thread before any call is served.
+    std::promise<std::expected<void, std::string>> setup;
+    bridge.main.post([&] { setup.set_value(setup_app(bridge.app)); });
+    if (auto ok = setup.get_future().get(); !ok) {
+        std::fprintf(stderr, "%s\n", ok.error().c_str());
+        return 101;
+    }
+
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    std::printf("listening on http://127.0.0.1:%u\n", acceptor.local_endpoint().port());
+    std::fflush(stdout);
+    for (;;) {
+        tcp::socket socket(io);
+        acceptor.accept(socket);
+        std::thread([&bridge, s = std::move(socket)]() mutable { serve(bridge, std::move(s)); }).detach();
+    }
+}

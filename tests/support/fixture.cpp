@@ -1,0 +1,108 @@
+#include "support/fixture.hpp"
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <random>
+
+#include <boost/json/parse.hpp>
+
+#include "command_table.hpp"
+#include "lib.hpp"
+#include "log.hpp"
+
+namespace kelmora::testing {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("kelmora-test-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+boost::json::value Reply::value() const { return boost::json::parse(json); }
+
+std::string Reply::error() const {
+    if (ok) return {};
+    auto v = boost::json::parse(json);
+    return v.is_string() ? std::string(v.get_string()) : json;
+}
+
+std::ostream& operator<<(std::ostream& os, const Reply& r) {
+    return os << (r.ok ? "ok " : "error ") << r.json;
+}
+
+Backend::Backend(std::filesystem::path data_dir, shell::HeadlessShell::Options options) {
+    if (data_dir.empty()) {
+        owned_dir_ = std::make_unique<TempDir>();
+        data_dir_ = owned_dir_->path() / "com.kelmora.app";
+    } else {
+        data_dir_ = std::move(data_dir);
+    }
+    runtime_ = std::move(*Runtime::build());
+    if (!options.app_data_dir) options.app_data_dir = data_dir_;
+    if (!options.resource_dir) options.resource_dir = std::filesystem::path(KELMORA_SOURCE_DIR);
+    if (!options.on_exit) options.on_exit = [](int) {};
+    shell_ = std::make_shared<shell::HeadlessShell>(*runtime_, std::move(options));
+    app_ = shell::AppHandle(shell_);
+    auto ok = setup_app(app_);
+    if (!ok) throw std::runtime_error(ok.error());
+}
+
+Backend::~Backend() { runtime_->shutdown(); }
+
+Reply Backend::dispatch(std::string_view name, ipc::Payload payload) {
+    auto promise = std::make_shared<std::promise<Reply>>();
+    auto future = promise->get_future();
+    ipc::Call call{std::string(name), std::move(payload), app_,
+                   ipc::Responder([promise](ipc::Answer a) { promise->set_value({a.ok, a.json}); })};
+    if (!invoke_handler(call)) reject_unknown_command(call);
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+        throw std::runtime_error("command " + std::string(name) + " did not answer");
+    return future.get();
+}
+
+Reply Backend::call(std::string_view name, std::string_view args_json) {
+    return dispatch(name, boost::json::parse(args_json));
+}
+
+Reply Backend::call_value(std::string_view name, const boost::json::value& args) { return dispatch(name, args); }
+
+Reply Backend::call_bytes(std::string_view name, std::vector<std::uint8_t> bytes) {
+    return dispatch(name, std::move(bytes));
+}
+
+struct LogCapture::Impl {
+    mutable std::mutex mutex;
+    std::vector<Line> lines;
+};
+
+LogCapture::LogCapture() : impl_(std::make_shared<Impl>()) {
+    log::set_sink([impl = impl_](log::Level level, std::string_view target, std::string_view msg) {
+        std::lock_guard lock(impl->mutex);
+        impl->lines.push_back({level == log::Level::Error, std::string(target), std::string(msg)});
+    });
+}
+
+LogCapture::~LogCapture() { log::set_sink({}); }
+
+std::vector<LogCapture::Line> LogCapture::lines() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->lines;
+}
+
+std::vector<std::string> LogCapture::messages(std::string_view target) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines())
+        if (l.target == target) out.push_back(l.message);
+    return out;
+}
+
+}  // namespace kelmora::testing

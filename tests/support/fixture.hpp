@@ -1,0 +1,86 @@
+#pragma once
+// A backend under test: a temporary data directory, the headless shell, the real start-up and
+// calls through the real dispatch table.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <boost/json/value.hpp>
+#include <gtest/gtest.h>
+
+#include "ipc/call.hpp"
+#include "runtime.hpp"
+#include "shell/headless.hpp"
+#include "state.hpp"
+
+namespace kelmora::testing {
+
+// A fresh directory removed with its contents at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Reply {
+    bool ok = false;
+    std::string json;  // the result's JSON, or the error's JSON string
+    boost::json::value value() const;
+    // The error text (the JSON string decoded); empty on success.
+    std::string error() const;
+};
+
+std::ostream& operator<<(std::ostream& os, const Reply& r);
+
+class Backend {
+public:
+    // Runs the start-up sequence on a new data directory (or the one given).
+    explicit Backend(std::filesystem::path data_dir = {}, shell::HeadlessShell::Options options = {});
+    ~Backend();
+
+    // Calls a command through the dispatch table and waits for its answer (async ones too).
+    Reply call(std::string_view name, std::string_view args_json = "{}");
+    Reply call_value(std::string_view name, const boost::json::value& args);
+    Reply call_bytes(std::string_view name, std::vector<std::uint8_t> bytes);
+
+    const std::filesystem::path& data_dir() const { return data_dir_; }
+    shell::HeadlessShell& shell() { return *shell_; }
+    shell::AppHandle app() const { return app_; }
+    const AppState& state() const { return *app_.state<AppState>(); }
+    Runtime& runtime() { return *runtime_; }
+
+private:
+    Reply dispatch(std::string_view name, ipc::Payload payload);
+    std::unique_ptr<TempDir> owned_dir_;
+    std::filesystem::path data_dir_;
+    std::unique_ptr<Runtime> runtime_;
+    std::shared_ptr<shell::HeadlessShell> shell_;
+    shell::AppHandle app_;
+};
+
+// Captures log lines for the lifetime of the object.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    struct Line {
+        bool error;
+        std::string target;
+        std::string message;
+    };
+    std::vector<Line> lines() const;
+    std::vector<std::string> messages(std::string_view target) const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace kelmora::testing
