@@ -1,0 +1,77 @@
+#include "commands/files.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include "util.hpp"
+
+namespace kelmora::commands {
+
+namespace {
+Result<std::filesystem::path> data_subdir(const shell::AppHandle& app, const char* name) {
+    auto base = app->app_data_dir();
+    if (!base) return std::unexpected(AppError::other(base.error()));
+    auto dir = *base / name;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return std::unexpected(AppError::other(ec.message()));
+    return dir;
+}
+
+bool has_folder_part(std::string_view name) {
+    return name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
+}
+}  // namespace
+
+Result<std::filesystem::path> images_dir(const shell::AppHandle& app) { return data_subdir(app, "images"); }
+Result<std::filesystem::path> logos_dir(const shell::AppHandle& app) { return data_subdir(app, "logos"); }
+
+Result<void> check_bare_file_name(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || has_folder_part(name))
+        return std::unexpected(
+            AppError::invalid_input(cat("\"", name, "\" is not a bare file name")));
+    return {};
+}
+
+std::string new_uuid_v4() {
+    thread_local boost::uuids::random_generator generator;
+    return boost::uuids::to_string(generator());
+}
+
+Result<std::string> new_image_file_name(const std::optional<std::string>& original_name) {
+    std::string ext = "png";
+    if (original_name) {
+        auto dot = original_name->rfind('.');
+        ext = dot == std::string::npos ? *original_name : original_name->substr(dot + 1);
+    }
+    // The extension comes from the page; it must never turn the name into a path.
+    if (has_folder_part(ext))
+        return std::unexpected(
+            AppError::invalid_input(cat("the file extension \"", ext, "\" is not a bare name")));
+    return new_uuid_v4() + "." + ext;
+}
+
+Result<void> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return std::unexpected(AppError::other(std::strerror(errno)));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return std::unexpected(AppError::other(std::strerror(errno)));
+    return {};
+}
+
+Result<void> remove_file_if_present(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return {};
+    std::filesystem::remove(path, ec);
+    if (ec) return std::unexpected(AppError::other(ec.message()));
+    return {};
+}
+
+}  // namespace kelmora::commands

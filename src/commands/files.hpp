@@ -1,0 +1,33 @@
+#pragma once
+// The program's image folders and the rules for file names that the page sends.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error.hpp"
+#include "shell/shell.hpp"
+
+namespace kelmora::commands {
+
+// <data dir>/images and <data dir>/logos, created with any missing parents on every call.
+Result<std::filesystem::path> images_dir(const shell::AppHandle& app);
+Result<std::filesystem::path> logos_dir(const shell::AppHandle& app);
+
+// Accepts only a bare file name: not empty, not "." or "..", without "/", "\", ":" or NUL.
+Result<void> check_bare_file_name(std::string_view name);
+
+// A new random version-4 UUID, lower-case and hyphenated.
+std::string new_uuid_v4();
+
+// "<uuid>.<ext>": the text after the last "." of `original_name` (the whole name when it has no
+// "."), "png" when no name is given. An extension that would name a folder is refused.
+Result<std::string> new_image_file_name(const std::optional<std::string>& original_name);
+
+// Writes `bytes` to `path`, creating or truncating the file.
+Result<void> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// Removes the file at `path` when something is there.
+Result<void> remove_file_if_present(const std::filesystem::path& path);
+
+}  // namespace kelmora::commands
