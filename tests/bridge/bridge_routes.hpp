@@ -1,6 +1,5 @@
 #pragma once
-// What the bridge serves besides /invoke and /events: the page and plugin calls of the headless
-// shell. The desktop shell work fills these in.
+// What the bridge serves besides /invoke and /events.
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +16,12 @@ struct Page {
     std::string body;
 };
 
-// GET requests: the page, its assets and /asset/<path>.
+// GET requests: the embedded page with a script that installs the page interface over HTTP and
+// server-sent events, its assets, and /asset/<percent-encoded absolute path>. (bridge_page.cpp)
 Page serve_get(const shell::AppHandle& app, const std::string& target);
 
-// "plugin:..." calls; false when the call is not a plugin call.
+// "plugin:..." calls, answered by the headless shell's plugins after the permission check;
+// false when the call is not a plugin call. (bridge_plugins.cpp)
 bool route_plugin_call(const shell::AppHandle& app, ipc::Call& call);
 
 }  // namespace kelmora::bridge
