@@ -13,12 +13,14 @@ constexpr const char* kFill =
     "INSERT INTO actions (id, title, notes, status, sort_order, due_date) "
     "SELECT i, 'action ' || i, 'some notes for action ' || i, 'ready', i % 50, '2024-05-01' FROM n;"
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-    "INSERT INTO actions (title, status, parent_id) SELECT 'subtask ' || i, 'inbox', (i + 1) / 2 FROM n;";
+    "INSERT INTO actions (title, status, parent_id) SELECT 'subtask ' || i, 'inbox', (i + 1) / 2 "
+    "FROM n;";
 
 void fill(kelmora::testing::Backend& backend) {
-    auto ok = kelmora::with_connection(backend.state(),
-                                       [](kelmora::sqlite::Connection& c) { return c.execute_batch(kFill); });
-    if (!ok) throw std::runtime_error(ok.error().text());
+    auto ok = kelmora::with_connection(
+        backend.state(), [](kelmora::sqlite::Connection& c) { return c.execute_batch(kFill); });
+    if (!ok)
+        throw std::runtime_error(ok.error().text());
 }
 
 void BM_ListTopLevelActions(benchmark::State& st) {
@@ -39,7 +41,8 @@ void BM_ChangeActionStatusRoundTrip(benchmark::State& st) {
     for (auto _ : st) {
         done = !done;
         auto r = backend.call("change_action_status",
-                              done ? R"({"id":5000,"input":{"status":"done"}})" : R"({"id":5000,"input":{"status":"ready"}})");
+                              done ? R"({"id":5000,"input":{"status":"done"}})"
+                                   : R"({"id":5000,"input":{"status":"ready"}})");
         benchmark::DoNotOptimize(r.ok);
     }
 }

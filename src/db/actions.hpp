@@ -130,31 +130,37 @@ sqlite::Result<Action> map_action_row(const sqlite::Row& row);
 // ---- Store (actions.cpp) ---------------------------------------------------------------------
 
 Result<Action> get_action(sqlite::Connection& c, std::int64_t id);
-Result<std::vector<Action>> list_actions(sqlite::Connection& c, const std::optional<ListActionsFilter>& filter);
+Result<std::vector<Action>> list_actions(sqlite::Connection& c,
+                                         const std::optional<ListActionsFilter>& filter);
 Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& input);
 Result<std::vector<Action>> batch_create_actions(sqlite::Connection& c,
                                                  const std::vector<CreateActionInput>& inputs);
-Result<Action> update_action(sqlite::Connection& c, std::int64_t id, const UpdateActionInput& input);
+Result<Action> update_action(sqlite::Connection& c, std::int64_t id,
+                             const UpdateActionInput& input);
 Result<void> delete_action(sqlite::Connection& c, std::int64_t id);
 
 // ---- Subtasks and order (actions_subtasks.cpp) ---------------------------------------------
 
 Result<std::vector<Action>> list_subtasks(sqlite::Connection& c, std::int64_t parent_id);
 // (total, done) of the direct children.
-Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection& c, std::int64_t parent_id);
+Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection& c,
+                                                             std::int64_t parent_id);
 Result<std::vector<Action>> list_all_subtasks(sqlite::Connection& c);
 Result<void> reorder_actions(sqlite::Connection& c, const std::vector<ReorderActionInput>& items);
 
 // ---- Status, focus slots and carry-over (actions_status.cpp) -------------------------------
 
-Result<Action> change_action_status(sqlite::Connection& c, std::int64_t id, const ChangeStatusInput& input);
-Result<Action> set_focus_slot(sqlite::Connection& c, std::int64_t id, const SetFocusSlotInput& input);
+Result<Action> change_action_status(sqlite::Connection& c, std::int64_t id,
+                                    const ChangeStatusInput& input);
+Result<Action> set_focus_slot(sqlite::Connection& c, std::int64_t id,
+                              const SetFocusSlotInput& input);
 Result<Action> clear_focus_slot(sqlite::Connection& c, std::int64_t id);
 Result<std::vector<Action>> carry_over_focus_actions(sqlite::Connection& c, std::string_view today);
 
 // ---- Notes images (actions_notes_images.cpp) ------------------------------------------------
 
-Result<std::vector<ActionNotesImage>> list_notes_images(sqlite::Connection& c, std::int64_t action_id);
+Result<std::vector<ActionNotesImage>> list_notes_images(sqlite::Connection& c,
+                                                        std::int64_t action_id);
 Result<ActionNotesImage> add_notes_image(sqlite::Connection& c, std::int64_t action_id,
                                          std::string_view file_name,
                                          const std::optional<std::string>& original_name);

@@ -18,7 +18,7 @@ namespace kelmora::db::actions {
 // Parameters bound in the order they were added: integers as integers, enumerations and texts
 // as texts.
 class Params {
-public:
+  public:
     template <class T>
     void add(const T& value) {
         if constexpr (std::is_enum_v<T>)
@@ -33,48 +33,60 @@ public:
         int index = 1;
         for (const auto& v : values_) {
             auto ok = std::visit([&](const auto& x) { return sqlite::bind(st, index, x); }, v);
-            if (!ok) return ok;
+            if (!ok)
+                return ok;
             ++index;
         }
         return {};
     }
 
-private:
+  private:
     std::vector<std::variant<std::int64_t, std::string>> values_;
 };
 
 inline sqlite::Result<sqlite::Statement> prepare_with(sqlite::Connection& c, std::string_view sql,
                                                       const Params& params) {
     auto st = c.prepare(sql);
-    if (!st) return st;
+    if (!st)
+        return st;
     auto bound = params.bind_to(*st);
-    if (!bound) return std::unexpected(std::move(bound.error()));
+    if (!bound)
+        return std::unexpected(std::move(bound.error()));
     return st;
 }
 
 // Every row of `sql` as an action; the first row that cannot be read fails the whole list.
-inline sqlite::Result<std::vector<Action>> query_actions(sqlite::Connection& c, std::string_view sql,
+inline sqlite::Result<std::vector<Action>> query_actions(sqlite::Connection& c,
+                                                         std::string_view sql,
                                                          const Params& params) {
     auto st = prepare_with(c, sql, params);
-    if (!st) return std::unexpected(std::move(st.error()));
+    if (!st)
+        return std::unexpected(std::move(st.error()));
     std::vector<Action> out;
     for (;;) {
         auto more = st->step();
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return out;
+        if (!more)
+            return std::unexpected(std::move(more.error()));
+        if (!*more)
+            return out;
         auto action = map_action_row(sqlite::Row(*st));
-        if (!action) return std::unexpected(std::move(action.error()));
+        if (!action)
+            return std::unexpected(std::move(action.error()));
         out.push_back(std::move(*action));
     }
 }
 
-inline sqlite::Result<void> run_statement(sqlite::Connection& c, std::string_view sql, const Params& params) {
+inline sqlite::Result<void> run_statement(sqlite::Connection& c, std::string_view sql,
+                                          const Params& params) {
     auto st = prepare_with(c, sql, params);
-    if (!st) return std::unexpected(std::move(st.error()));
+    if (!st)
+        return std::unexpected(std::move(st.error()));
     for (;;) {
         auto more = st->step();
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return {};
+        if (!more)
+            return std::unexpected(std::move(more.error()));
+        if (!*more)
+            return {};
     }
 }
 

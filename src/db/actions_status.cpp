@@ -4,21 +4,24 @@
 
 namespace kelmora::db::actions {
 
-Result<Action> change_action_status(sqlite::Connection& c, std::int64_t id, const ChangeStatusInput& input) {
+Result<Action> change_action_status(sqlite::Connection& c, std::int64_t id,
+                                    const ChangeStatusInput& input) {
     auto before = KELMORA_TRY(get_action(c, id));
     switch (input.status) {
         case ActionStatus::waiting:
-            KELMORA_TRY(sqlite::exec(c,
-                                     "UPDATE actions SET status = ?1, waiting_for_person_id = ?2, "
-                                     "waiting_since = datetime('now'), updated_at = datetime('now') "
-                                     "WHERE id = ?3",
-                                     input.status, input.waiting_for_person_id, id));
+            KELMORA_TRY(
+                sqlite::exec(c,
+                             "UPDATE actions SET status = ?1, waiting_for_person_id = ?2, "
+                             "waiting_since = datetime('now'), updated_at = datetime('now') "
+                             "WHERE id = ?3",
+                             input.status, input.waiting_for_person_id, id));
             break;
         case ActionStatus::done:
-            KELMORA_TRY(sqlite::exec(c,
-                                     "UPDATE actions SET status = ?1, completed_at = datetime('now'), "
-                                     "updated_at = datetime('now') WHERE id = ?2",
-                                     input.status, id));
+            KELMORA_TRY(
+                sqlite::exec(c,
+                             "UPDATE actions SET status = ?1, completed_at = datetime('now'), "
+                             "updated_at = datetime('now') WHERE id = ?2",
+                             input.status, id));
             break;
         default:
             KELMORA_TRY(sqlite::exec(c,
@@ -34,12 +37,13 @@ Result<Action> change_action_status(sqlite::Connection& c, std::int64_t id, cons
                              id, before.status, input.status));
     // A finished action must not remind any more.
     if (input.status == ActionStatus::done || input.status == ActionStatus::dropped)
-        KELMORA_TRY(sqlite::exec(c, "UPDATE reminders SET is_active = 0 WHERE action_id = ?1 AND is_active = 1",
-                                 id));
+        KELMORA_TRY(sqlite::exec(
+            c, "UPDATE reminders SET is_active = 0 WHERE action_id = ?1 AND is_active = 1", id));
     return get_action(c, id);
 }
 
-Result<Action> set_focus_slot(sqlite::Connection& c, std::int64_t id, const SetFocusSlotInput& input) {
+Result<Action> set_focus_slot(sqlite::Connection& c, std::int64_t id,
+                              const SetFocusSlotInput& input) {
     // Checked first so that a call for a missing action does not free another action's slot.
     KELMORA_TRY(get_action(c, id));
     KELMORA_TRY(sqlite::exec(c,
@@ -62,7 +66,8 @@ Result<Action> clear_focus_slot(sqlite::Connection& c, std::int64_t id) {
     return get_action(c, id);
 }
 
-Result<std::vector<Action>> carry_over_focus_actions(sqlite::Connection& c, std::string_view today) {
+Result<std::vector<Action>> carry_over_focus_actions(sqlite::Connection& c,
+                                                     std::string_view today) {
     // The slots held on `today` are taken once, before any row moves, so actions moved together
     // may end up sharing a slot.
     KELMORA_TRY(sqlite::exec(c,
@@ -76,8 +81,9 @@ Result<std::vector<Action>> carry_over_focus_actions(sqlite::Connection& c, std:
                              "WHERE focus_date = ?1 AND focus_slot IS NOT NULL"
                              ")",
                              today));
-    return sqlite::query_map(c, cat(kActionColumns, " WHERE focus_date = ?1 AND focus_slot IS NOT NULL"),
-                             map_action_row, today);
+    return sqlite::query_map(
+        c, cat(kActionColumns, " WHERE focus_date = ?1 AND focus_slot IS NOT NULL"), map_action_row,
+        today);
 }
 
 }  // namespace kelmora::db::actions

@@ -9,7 +9,8 @@ Result<std::vector<Action>> list_subtasks(sqlite::Connection& c, std::int64_t pa
         map_action_row, parent_id);
 }
 
-Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection& c, std::int64_t parent_id) {
+Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection& c,
+                                                             std::int64_t parent_id) {
     return sqlite::query_row(
         c,
         "SELECT COUNT(*) as total, SUM(CASE WHEN status = 'done' THEN 1 ELSE 0 END) as done "

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include <boost/json/value.hpp>
 #include <gtest/gtest.h>
+#include <boost/json/value.hpp>
 
 #include "sqlite/connection.hpp"
 #include "state.hpp"
@@ -14,8 +15,15 @@
 
 namespace kelmora::testing {
 
+// The ids of a JSON list of actions, in order.
+inline std::vector<std::int64_t> ids(const boost::json::value& list) {
+    std::vector<std::int64_t> out;
+    for (const auto& a : list.as_array()) out.push_back(a.at("id").as_int64());
+    return out;
+}
+
 class ActionsTest : public ::testing::Test {
-protected:
+  protected:
     Backend b;
 
     // Calls a command that must succeed and returns its value.
@@ -37,7 +45,8 @@ protected:
     }
 
     void sql(std::string_view statement) {
-        auto r = with_connection(b.state(), [&](sqlite::Connection& c) { return c.execute_batch(statement); });
+        auto r = with_connection(b.state(),
+                                 [&](sqlite::Connection& c) { return c.execute_batch(statement); });
         ASSERT_TRUE(r) << statement << ": " << r.error().text();
     }
 

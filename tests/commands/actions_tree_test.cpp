@@ -7,15 +7,11 @@ namespace kelmora {
 namespace {
 
 using testing::ActionsTest;
-namespace json = boost::json;
+using testing::ids;
 
-std::vector<std::int64_t> ids(const json::value& list) {
-    std::vector<std::int64_t> out;
-    for (const auto& a : list.as_array()) out.push_back(a.at("id").as_int64());
-    return out;
+std::string under(std::int64_t parent) {
+    return R"(,"parent_id":)" + std::to_string(parent) + "}";
 }
-
-std::string under(std::int64_t parent) { return R"(,"parent_id":)" + std::to_string(parent) + "}"; }
 
 TEST_F(ActionsTest, CountSubtasksCountsDirectChildrenAndOnlyDoneAsDone) {
     auto p = create(R"({"title":"p"})");
@@ -24,7 +20,8 @@ TEST_F(ActionsTest, CountSubtasksCountsDirectChildrenAndOnlyDoneAsDone) {
     auto third = create(R"({"title":"3")" + under(p));
     create(R"({"title":"grandchild","status":"done")" + under(third));
     EXPECT_EQ(b.call("count_subtasks", "{\"parentId\":" + std::to_string(p) + "}").json, "[3,1]");
-    EXPECT_EQ(b.call("count_subtasks", "{\"parentId\":" + std::to_string(third) + "}").json, "[1,1]");
+    EXPECT_EQ(b.call("count_subtasks", "{\"parentId\":" + std::to_string(third) + "}").json,
+              "[1,1]");
     EXPECT_EQ(b.call("count_subtasks", R"({"parentId":999})").json, "[0,0]");
     EXPECT_EQ(b.call("list_subtasks", R"({"parentId":999})").json, "[]");
 }
@@ -49,24 +46,29 @@ TEST_F(ActionsTest, DeleteRemovesTheSubtreeAndEverythingHangingOffIt) {
     auto grandchild = create(R"({"title":"g")" + under(child));
     auto other = create(R"({"title":"other"})");
     auto g = std::to_string(grandchild);
-    sql("INSERT INTO blockers (action_id, blocker_type, description) VALUES (" + g + ", 'external', 'x')");
+    sql("INSERT INTO blockers (action_id, blocker_type, description) VALUES (" + g +
+        ", 'external', 'x')");
     sql("INSERT INTO blockers (action_id, blocker_type, description, blocking_action_id) VALUES (" +
         std::to_string(other) + ", 'action', 'waits', " + std::to_string(child) + ")");
-    sql("INSERT INTO action_references (action_id, ref_type, path) VALUES (" + g + ", 'url', 'http://x')");
+    sql("INSERT INTO action_references (action_id, ref_type, path) VALUES (" + g +
+        ", 'url', 'http://x')");
     sql("INSERT INTO action_progress (id, action_id, content) VALUES (50, " + g + ", 'step')");
     sql("INSERT INTO progress_images (progress_id, file_name) VALUES (50, 'p.png')");
     sql("INSERT INTO action_notes_images (action_id, file_name) VALUES (" + g + ", 'n.png')");
-    sql("INSERT INTO reminders (id, action_id, remind_at) VALUES (60, " + g + ", '2024-01-01 09:00')");
-    sql("INSERT INTO reminder_logs (reminder_id, action_id, action_title) VALUES (60, " + g + ", 'g')");
+    sql("INSERT INTO reminders (id, action_id, remind_at) VALUES (60, " + g +
+        ", '2024-01-01 09:00')");
+    sql("INSERT INTO reminder_logs (reminder_id, action_id, action_title) VALUES (60, " + g +
+        ", 'g')");
 
     auto r = b.call("delete_action", "{\"id\":" + std::to_string(p) + "}");
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.json, "null");
     EXPECT_EQ(count("SELECT COUNT(*) FROM actions"), 1);
-    for (const char* table : {"action_references", "action_progress", "progress_images", "action_notes_images",
-                              "reminders", "reminder_logs"})
+    for (const char* table : {"action_references", "action_progress", "progress_images",
+                              "action_notes_images", "reminders", "reminder_logs"})
         EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
-    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE action_id != " + std::to_string(other)), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE action_id != " + std::to_string(other)),
+              0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM blockers"), 1);
     EXPECT_EQ(text("SELECT blocking_action_id FROM blockers"), "<null>");
 
@@ -76,7 +78,9 @@ TEST_F(ActionsTest, DeleteRemovesTheSubtreeAndEverythingHangingOffIt) {
 
 TEST_F(ActionsTest, BatchCreateKeepsInputOrderAndIsAllOrNothing) {
     EXPECT_EQ(b.call("batch_create_actions", R"({"inputs":[]})").json, "[]");
-    auto made = ok("batch_create_actions", R"({"inputs":[{"title":"one"},["two",null,null,null,"ready",null,null,null,null]]})");
+    auto made =
+        ok("batch_create_actions",
+           R"({"inputs":[{"title":"one"},["two",null,null,null,"ready",null,null,null,null]]})");
     ASSERT_EQ(made.as_array().size(), 2u);
     EXPECT_EQ(made.at(0).at("title"), "one");
     EXPECT_EQ(made.at(1).at("status"), "ready");
@@ -84,24 +88,30 @@ TEST_F(ActionsTest, BatchCreateKeepsInputOrderAndIsAllOrNothing) {
     auto r = b.call("batch_create_actions",
                     R"({"inputs":[{"title":"a"},{"title":"b","parent_id":999},{"title":"c"}]})");
     EXPECT_EQ(r.error(), "Database error: FOREIGN KEY constraint failed");
-    r = b.call("batch_create_actions", R"({"inputs":[{"title":"a"},{"title":"b"},{"title":"c","project_id":999}]})");
+    r = b.call("batch_create_actions",
+               R"({"inputs":[{"title":"a"},{"title":"b"},{"title":"c","project_id":999}]})");
     EXPECT_EQ(r.error(), "Database error: FOREIGN KEY constraint failed");
     EXPECT_EQ(count("SELECT COUNT(*) FROM actions"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs"), 2);
 
     r = b.call("batch_create_actions", R"({"inputs":{"title":"a"}})");
-    EXPECT_EQ(r.error(), "invalid args `inputs` for command `batch_create_actions`: invalid type: map, expected a sequence");
+    EXPECT_EQ(r.error(),
+              "invalid args `inputs` for command `batch_create_actions`: invalid type: map, "
+              "expected a sequence");
 }
 
 TEST_F(ActionsTest, ReorderAppliesEveryItemOrNone) {
     auto a = create(R"({"title":"a"})");
     auto c = create(R"({"title":"c"})");
     sql("UPDATE actions SET updated_at = '2000-01-01 00:00:00'");
-    auto items = [&](const std::string& body) { return b.call("reorder_actions", "{\"items\":[" + body + "]}"); };
+    auto items = [&](const std::string& body) {
+        return b.call("reorder_actions", "{\"items\":[" + body + "]}");
+    };
 
     EXPECT_EQ(b.call("reorder_actions", R"({"items":[]})").json, "null");
-    auto r = items(R"({"id":)" + std::to_string(a) + R"(,"sort_order":-3},[)" + std::to_string(c) +
-                   R"(,8],{"id":999,"sort_order":1},{"sort_order":9,"id":)" + std::to_string(c) + "}");
+    auto r =
+        items(R"({"id":)" + std::to_string(a) + R"(,"sort_order":-3},[)" + std::to_string(c) +
+              R"(,8],{"id":999,"sort_order":1},{"sort_order":9,"id":)" + std::to_string(c) + "}");
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(action(a).at("sort_order"), -3);
     EXPECT_EQ(action(c).at("sort_order"), 9);  // the later item wins
@@ -109,7 +119,8 @@ TEST_F(ActionsTest, ReorderAppliesEveryItemOrNone) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE log_type = 'updated'"), 0);
 
     // A statement that fails part-way leaves every item unapplied.
-    sql("CREATE TRIGGER refuse_order BEFORE UPDATE OF sort_order ON actions WHEN NEW.sort_order = 99 "
+    sql("CREATE TRIGGER refuse_order BEFORE UPDATE OF sort_order ON actions WHEN NEW.sort_order = "
+        "99 "
         "BEGIN SELECT RAISE(ABORT, 'order refused'); END");
     r = items(R"({"id":)" + std::to_string(a) + R"(,"sort_order":1},{"id":)" + std::to_string(c) +
               R"(,"sort_order":99})");
@@ -128,7 +139,8 @@ TEST_F(ActionsTest, ReorderItemDecodingErrors) {
         {R"([{"sort_order":1}])", "missing field `id`"},
         {R"([{}])", "missing field `id`"},
         {R"([{"id":1}])", "missing field `sort_order`"},
-        {R"([{"id":1,"sort_order":3000000000}])", "invalid value: integer `3000000000`, expected i32"},
+        {R"([{"id":1,"sort_order":3000000000}])",
+         "invalid value: integer `3000000000`, expected i32"},
         {R"([{"id":1,"sort_order":1.5}])", "invalid value: floating point `1.5`, expected i32"},
         {R"([{"id":1,"sort_order":"1"}])", "invalid type: string \"1\", expected i32"},
         {R"([{"id":"1","sort_order":"x"}])", "invalid type: string \"1\", expected i64"},
@@ -137,7 +149,8 @@ TEST_F(ActionsTest, ReorderItemDecodingErrors) {
         {R"([5])", "invalid type: integer `5`, expected struct ReorderActionInput"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(b.call("reorder_actions", std::string("{\"items\":") + c.items + "}").error(), prefix + c.error)
+        EXPECT_EQ(b.call("reorder_actions", std::string("{\"items\":") + c.items + "}").error(),
+                  prefix + c.error)
             << c.items;
 }
 

@@ -13,13 +13,14 @@ namespace fs = std::filesystem;
 namespace json = boost::json;
 
 class NotesImagesTest : public testing::ActionsTest {
-protected:
+  protected:
     std::int64_t id = 0;
     void SetUp() override { id = create(R"({"title":"t"})"); }
     fs::path images() const { return b.data_dir() / "images"; }
 
     json::object upload(const std::string& rest) {
-        auto v = ok("upload_action_notes_image", "{\"actionId\":" + std::to_string(id) + "," + rest + "}");
+        auto v = ok("upload_action_notes_image",
+                    "{\"actionId\":" + std::to_string(id) + "," + rest + "}");
         return v.is_object() ? v.as_object() : json::object();
     }
     static std::string read(const fs::path& p) {
@@ -27,7 +28,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
     std::size_t files() const {
-        return fs::exists(images()) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(images()), {})) : 0;
+        return fs::exists(images())
+                   ? static_cast<std::size_t>(std::distance(fs::directory_iterator(images()), {}))
+                   : 0;
     }
 };
 
@@ -50,15 +53,19 @@ TEST_F(NotesImagesTest, UploadWritesTheBytesThenTheRow) {
     auto keys = upload(R"("imageData":[1])");
     std::vector<std::string> order;
     for (const auto& kv : keys) order.emplace_back(kv.key());
-    EXPECT_EQ(order, (std::vector<std::string>{"id", "action_id", "file_name", "original_name", "created_at"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"id", "action_id", "file_name", "original_name",
+                                               "created_at"}));
 }
 
 TEST_F(NotesImagesTest, ListIsOldestFirstAndEmptyForUnknownActions) {
     auto first = upload(R"("imageData":[1])").at("id").as_int64();
     auto second = upload(R"("imageData":[2])").at("id").as_int64();
-    sql("UPDATE action_notes_images SET created_at = '2024-01-02 00:00:00' WHERE id = " + std::to_string(first));
-    sql("UPDATE action_notes_images SET created_at = '2024-01-01 00:00:00' WHERE id = " + std::to_string(second));
-    auto list = ok("get_action_notes_images", "{\"actionId\":" + std::to_string(id) + "}").as_array();
+    sql("UPDATE action_notes_images SET created_at = '2024-01-02 00:00:00' WHERE id = " +
+        std::to_string(first));
+    sql("UPDATE action_notes_images SET created_at = '2024-01-01 00:00:00' WHERE id = " +
+        std::to_string(second));
+    auto list =
+        ok("get_action_notes_images", "{\"actionId\":" + std::to_string(id) + "}").as_array();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].at("id"), second);
     EXPECT_EQ(list[1].at("id"), first);
@@ -73,13 +80,16 @@ TEST_F(NotesImagesTest, UploadForAMissingActionKeepsTheFileWithoutARow) {
 }
 
 TEST_F(NotesImagesTest, UploadDecodingErrorsWriteNothing) {
-    auto r = b.call("upload_action_notes_image", "{\"actionId\":" + std::to_string(id) + R"(,"imageData":[1,256]})");
+    auto r = b.call("upload_action_notes_image",
+                    "{\"actionId\":" + std::to_string(id) + R"(,"imageData":[1,256]})");
     EXPECT_EQ(r.error(),
-              "invalid args `imageData` for command `upload_action_notes_image`: invalid value: integer `256`, "
+              "invalid args `imageData` for command `upload_action_notes_image`: invalid value: "
+              "integer `256`, "
               "expected u8");
     r = b.call("upload_action_notes_image", "{\"actionId\":" + std::to_string(id) + "}");
     EXPECT_EQ(r.error(),
-              "invalid args `imageData` for command `upload_action_notes_image`: command upload_action_notes_image "
+              "invalid args `imageData` for command `upload_action_notes_image`: command "
+              "upload_action_notes_image "
               "missing required key imageData");
     EXPECT_EQ(files(), 0u);
 }
@@ -99,7 +109,9 @@ TEST_F(NotesImagesTest, DeleteRemovesFileAndRowIndependently) {
     // The file is already gone: the row still goes.
     auto again = upload(R"("imageData":[1])");
     fs::remove(images() / std::string(again.at("file_name").as_string()));
-    EXPECT_TRUE(del(std::to_string(again.at("id").as_int64()), std::string(again.at("file_name").as_string())).ok);
+    EXPECT_TRUE(del(std::to_string(again.at("id").as_int64()),
+                    std::string(again.at("file_name").as_string()))
+                    .ok);
     EXPECT_EQ(count("SELECT COUNT(*) FROM action_notes_images"), 0);
 
     // No such row: the named file is removed all the same.
@@ -112,7 +124,14 @@ TEST_F(NotesImagesTest, DeleteRefusesNamesThatAreNotBareFileNames) {
     auto img = upload(R"("imageData":[1])");
     auto row = img.at("id").as_int64();
     std::ofstream(b.data_dir() / "kelmora.keep") << "x";
-    const std::string names[] = {"", ".", "..", "../kelmora.keep", "a/b", "a\\b", "c:x", std::string("a\0b", 3),
+    const std::string names[] = {"",
+                                 ".",
+                                 "..",
+                                 "../kelmora.keep",
+                                 "a/b",
+                                 "a\\b",
+                                 "c:x",
+                                 std::string("a\0b", 3),
                                  std::string("\0", 1)};
     for (const auto& name : names) {
         json::object args{{"id", row}, {"fileName", name}};
@@ -141,13 +160,15 @@ TEST_F(NotesImagesTest, APoisonedLockFailsAfterTheFileWork) {
     } catch (const std::runtime_error&) {
     }
     const std::string poisoned = "Lock error: poisoned lock: another task failed inside";
-    auto r = b.call("upload_action_notes_image", "{\"actionId\":" + std::to_string(id) + R"(,"imageData":[2]})");
+    auto r = b.call("upload_action_notes_image",
+                    "{\"actionId\":" + std::to_string(id) + R"(,"imageData":[2]})");
     EXPECT_EQ(r.error(), poisoned);
     EXPECT_EQ(files(), 2u);  // the new file stays
     json::object args{{"id", img.at("id")}, {"fileName", img.at("file_name")}};
     EXPECT_EQ(b.call_value("delete_action_notes_image", args).error(), poisoned);
     EXPECT_EQ(files(), 1u);  // the file went before the lock was asked for
-    for (const char* command : {"list_actions", "list_all_subtasks"}) EXPECT_EQ(b.call(command).error(), poisoned);
+    for (const char* command : {"list_actions", "list_all_subtasks"})
+        EXPECT_EQ(b.call(command).error(), poisoned);
     EXPECT_EQ(b.call("get_action_notes_images", R"({"actionId":1})").error(), poisoned);
 }
 
