@@ -8,6 +8,8 @@
 #include <unordered_map>
 
 #include "changelog.hpp"
+#include "commands/actions.hpp"
+#include "commands/notes_images.hpp"
 #include "commands/settings.hpp"
 #include "ipc/command.hpp"
 #include "util.hpp"
@@ -25,6 +27,27 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::set_setting>("set_setting", "state, key, value"),
     // release notes
     sync_command<&changelog::get_changelog>("get_changelog", "app"),
+    // actions
+    sync_command<&commands::list_actions>("list_actions", "state, filter"),
+    sync_command<&commands::get_action>("get_action", "state, id"),
+    sync_command<&commands::create_action>("create_action", "state, input"),
+    sync_command<&commands::batch_create_actions>("batch_create_actions", "state, inputs"),
+    sync_command<&commands::update_action>("update_action", "state, id, input"),
+    sync_command<&commands::change_action_status>("change_action_status", "state, id, input"),
+    sync_command<&commands::delete_action>("delete_action", "state, id"),
+    sync_command<&commands::set_focus_slot>("set_focus_slot", "state, id, input"),
+    sync_command<&commands::clear_focus_slot>("clear_focus_slot", "state, id"),
+    sync_command<&commands::list_all_subtasks>("list_all_subtasks", "state"),
+    sync_command<&commands::list_subtasks>("list_subtasks", "state, parentId"),
+    sync_command<&commands::count_subtasks>("count_subtasks", "state, parentId"),
+    sync_command<&commands::reorder_actions>("reorder_actions", "state, items"),
+    sync_command<&commands::carry_over_focus_actions>("carry_over_focus_actions", "state, today"),
+    // action notes images
+    sync_command<&commands::get_action_notes_images>("get_action_notes_images", "state, actionId"),
+    sync_command<&commands::upload_action_notes_image>("upload_action_notes_image",
+                                                       "appHandle, state, actionId, imageData, originalName"),
+    sync_command<&commands::delete_action_notes_image>("delete_action_notes_image",
+                                                       "appHandle, state, id, fileName"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {
