@@ -50,7 +50,9 @@ TEST(Changelog, CommandReadsTheShippedFile) {
 
 TEST(Changelog, CommandErrors) {
     testing::TempDir resources;
-    testing::Backend b({}, {.resource_dir = resources.path()});
+    shell::HeadlessShell::Options options;
+    options.resource_dir = resources.path();
+    testing::Backend b({}, options);
     auto path = resources.path() / "CHANGELOG.md";
     EXPECT_EQ(b.call("get_changelog").error(), "CHANGELOG.md not found at " + path.string());
 
