@@ -30,8 +30,8 @@ Result<void> delete_collection(const AppState& state, std::int64_t id) {
 
 Result<void> reorder_collections(const AppState& state,
                                  std::vector<co::ReorderCollectionInput> items) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return co::reorder_collections(c, items); });
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return co::reorder_collections(c, items); });
 }
 
 Result<co::CollectionStats> get_collection_stats(const AppState& state,

@@ -70,7 +70,8 @@ Result<void> remove_file_if_present(const std::filesystem::path& path) {
     auto status = std::filesystem::symlink_status(path, ec);
     if (ec || !std::filesystem::exists(status)) return {};
     // remove() would also take an empty folder; only files are ours to delete.
-    if (std::filesystem::is_directory(status)) return std::unexpected(AppError::other(std::strerror(EISDIR)));
+    if (std::filesystem::is_directory(status))
+        return std::unexpected(AppError::other(std::strerror(EISDIR)));
     std::filesystem::remove(path, ec);
     if (ec) return std::unexpected(AppError::other(ec.message()));
     return {};

@@ -62,9 +62,11 @@ std::optional<std::string> last_component_extension(std::string_view path) {
     }
     auto slash = path.rfind('/');
     auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name == "..") return std::nullopt;
+    if (name == "..")
+        return std::nullopt;
     auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
     return std::string(name.substr(dot + 1));
 }
 
@@ -85,7 +87,8 @@ Result<void> copy_logo(const std::filesystem::path& from, const std::filesystem:
         return std::unexpected(AppError::other("file name contained an unexpected NUL byte"));
     std::error_code ec;
     std::filesystem::copy_file(from, to, ec);
-    if (!ec) return {};
+    if (!ec)
+        return {};
     std::error_code ignored;
     std::filesystem::remove(to, ignored);  // a partly written copy
     return std::unexpected(AppError::other(ec.message()));

@@ -20,7 +20,8 @@ Result<db::projects::Project> create_project(const AppState& state,
 Result<db::projects::Project> update_project(const AppState& state, std::int64_t id,
                                              db::projects::UpdateProjectInput input);
 // Archiving sets status archived; unarchiving always restores active.
-Result<db::projects::Project> archive_project(const AppState& state, std::int64_t id, bool archived);
+Result<db::projects::Project> archive_project(const AppState& state, std::int64_t id,
+                                              bool archived);
 Result<void> reorder_projects(const AppState& state,
                               std::vector<db::projects::ReorderProjectInput> items);
 

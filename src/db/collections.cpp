@@ -17,12 +17,13 @@ sqlite::Result<Collection> map_collection_row(const sqlite::Row& row) {
 // Exact, case-sensitive status texts; any other text is not counted.
 std::int32_t* count_for(CollectionActionStats& stats, std::string_view status) {
     std::pair<std::string_view, std::int32_t*> fields[] = {
-        {"inbox", &stats.inbox},     {"ready", &stats.ready}, {"doing", &stats.doing},
+        {"inbox", &stats.inbox},     {"ready", &stats.ready},     {"doing", &stats.doing},
         {"waiting", &stats.waiting}, {"blocked", &stats.blocked}, {"done", &stats.done},
         {"dropped", &stats.dropped},
     };
     for (auto [name, field] : fields)
-        if (name == status) return field;
+        if (name == status)
+            return field;
     return nullptr;
 }
 
@@ -36,10 +37,11 @@ Result<Collection> get_collection(sqlite::Connection& c, std::int64_t id) {
 }
 
 Result<std::vector<Collection>> list_collections(sqlite::Connection& c) {
-    return sqlite::query_map(c,
-                             "SELECT id, name, color, description, sort_order, created_at, "
-                             "updated_at FROM project_collections ORDER BY sort_order ASC, name ASC",
-                             map_collection_row);
+    return sqlite::query_map(
+        c,
+        "SELECT id, name, color, description, sort_order, created_at, "
+        "updated_at FROM project_collections ORDER BY sort_order ASC, name ASC",
+        map_collection_row);
 }
 
 Result<Collection> create_collection(sqlite::Connection& c, const CreateCollectionInput& input) {
@@ -67,10 +69,10 @@ Result<void> delete_collection(sqlite::Connection& c, std::int64_t id) {
 
 Result<void> reorder_collections(sqlite::Connection& c,
                                  const std::vector<ReorderCollectionInput>& items) {
-    return reorder_rows(
-        c,
-        "UPDATE project_collections SET sort_order = ?1, updated_at = datetime('now') WHERE id = ?2",
-        items);
+    return reorder_rows(c,
+                        "UPDATE project_collections SET sort_order = ?1, updated_at = "
+                        "datetime('now') WHERE id = ?2",
+                        items);
 }
 
 Result<CollectionStats> get_collection_stats(sqlite::Connection& c, std::int64_t collection_id) {
@@ -90,7 +92,8 @@ Result<CollectionStats> get_collection_stats(sqlite::Connection& c, std::int64_t
         },
         collection_id));
     for (const auto& [status, count] : rows)
-        if (auto* field = count_for(stats.action_stats, status)) *field = count;
+        if (auto* field = count_for(stats.action_stats, status))
+            *field = count;
     return stats;
 }
 

@@ -10,7 +10,8 @@ Result<db::projects::ProjectType> FromColumn<db::projects::ProjectType>::read(co
                                                                               int i) {
     using db::projects::ProjectType;
     auto text = FromColumn<std::string>::read(s, i);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text)
+        return std::unexpected(std::move(text.error()));
     auto type = ipc::enum_from_text<ProjectType>(*text);
     return type.value_or(ProjectType::active);
 }
@@ -19,8 +20,10 @@ Result<db::projects::ProjectStatus> FromColumn<db::projects::ProjectStatus>::rea
     const Statement& s, int i) {
     using db::projects::ProjectStatus;
     auto text = FromColumn<std::optional<std::string>>::read(s, i);
-    if (!text) return std::unexpected(std::move(text.error()));
-    if (!*text) return ProjectStatus::active;
+    if (!text)
+        return std::unexpected(std::move(text.error()));
+    if (!*text)
+        return ProjectStatus::active;
     return ipc::enum_from_text<ProjectStatus>(**text).value_or(ProjectStatus::active);
 }
 
@@ -30,7 +33,7 @@ namespace kelmora::db::projects {
 
 namespace {
 
-#define KELMORA_PROJECT_COLUMNS                                                                \
+#define KELMORA_PROJECT_COLUMNS                                                                  \
     "SELECT id, name, project_type, status, color, icon, sort_order, is_archived, description, " \
     "goal, deadline, collection_id, created_at, updated_at FROM projects"
 
@@ -90,8 +93,8 @@ Result<Project> update_project(sqlite::Connection& c, std::int64_t id,
     if (input.status) {
         // The archive flag always follows the status.
         update.set("status = ?", *input.status);
-        update.set("is_archived = ?", PartialUpdate::Value(
-                                          std::int64_t{*input.status == ProjectStatus::archived}));
+        update.set("is_archived = ?",
+                   PartialUpdate::Value(std::int64_t{*input.status == ProjectStatus::archived}));
     }
     update.set_given("color = ?", input.color);
     update.set_given("icon = ?", input.icon);
@@ -104,9 +107,11 @@ Result<Project> update_project(sqlite::Connection& c, std::int64_t id,
     return get_project(c, id);
 }
 
-Result<void> reorder_projects(sqlite::Connection& c, const std::vector<ReorderProjectInput>& items) {
+Result<void> reorder_projects(sqlite::Connection& c,
+                              const std::vector<ReorderProjectInput>& items) {
     return reorder_rows(
-        c, "UPDATE projects SET sort_order = ?1, updated_at = datetime('now') WHERE id = ?2", items);
+        c, "UPDATE projects SET sort_order = ?1, updated_at = datetime('now') WHERE id = ?2",
+        items);
 }
 
 }  // namespace kelmora::db::projects

@@ -75,7 +75,8 @@ sqlite::Result<Project> map_project_row(const sqlite::Row& row);
 Result<Project> get_project(sqlite::Connection& c, std::int64_t id);
 Result<std::vector<Project>> list_projects(sqlite::Connection& c, bool include_archived);
 Result<Project> create_project(sqlite::Connection& c, const CreateProjectInput& input);
-Result<Project> update_project(sqlite::Connection& c, std::int64_t id, const UpdateProjectInput& input);
+Result<Project> update_project(sqlite::Connection& c, std::int64_t id,
+                               const UpdateProjectInput& input);
 Result<void> reorder_projects(sqlite::Connection& c, const std::vector<ReorderProjectInput>& items);
 
 }  // namespace kelmora::db::projects

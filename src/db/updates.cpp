@@ -4,14 +4,16 @@ namespace kelmora::db {
 
 sqlite::Result<void> PartialUpdate::run(sqlite::Connection& c, std::string_view table,
                                         std::int64_t id) const {
-    if (parts_.empty()) return {};
+    if (parts_.empty())
+        return {};
     std::string sql = "UPDATE ";
     sql.append(table).append(" SET ");
     for (auto part : parts_) sql.append(part).append(", ");
     sql.append("updated_at = datetime('now') WHERE id = ?");
 
     auto st = c.prepare(sql);
-    if (!st) return std::unexpected(std::move(st.error()));
+    if (!st)
+        return std::unexpected(std::move(st.error()));
     int index = 1;
     for (const auto& value : values_) {
         auto ok = std::visit(
@@ -22,15 +24,19 @@ sqlite::Result<void> PartialUpdate::run(sqlite::Connection& c, std::string_view 
                     return sqlite::bind(*st, index, v);
             },
             value);
-        if (!ok) return ok;
+        if (!ok)
+            return ok;
         ++index;
     }
     auto ok = st->bind_int64(index, id);
-    if (!ok) return ok;
+    if (!ok)
+        return ok;
     while (true) {
         auto more = st->step();
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return {};
+        if (!more)
+            return std::unexpected(std::move(more.error()));
+        if (!*more)
+            return {};
     }
 }
 

@@ -18,7 +18,7 @@ namespace kelmora::db {
 // "UPDATE <table> SET ..., updated_at = datetime('now') WHERE id = ?". Parts and table names
 // are fixed fragments of the calling store; only values come from the input.
 class PartialUpdate {
-public:
+  public:
     using Value = std::variant<std::monostate, std::string, std::int64_t>;
 
     void set(std::string_view part, Value value) {
@@ -33,20 +33,24 @@ public:
 
     // Adds the part only when the field is given; texts are stored as sent.
     void set_given(std::string_view part, const std::optional<std::string>& v) {
-        if (v) set(part, std::string_view(*v));
+        if (v)
+            set(part, std::string_view(*v));
     }
     template <class I>
-        requires std::is_integral_v<I>
+    requires std::is_integral_v<I>
     void set_given(std::string_view part, const std::optional<I>& v) {
-        if (v) set(part, Value(static_cast<std::int64_t>(*v)));
+        if (v)
+            set(part, Value(static_cast<std::int64_t>(*v)));
     }
     // Adds the part only when the field is given; the empty text clears the column.
     void set_given_or_clear(std::string_view part, const std::optional<std::string>& v) {
-        if (v) set(part, v->empty() ? Value() : Value(*v));
+        if (v)
+            set(part, v->empty() ? Value() : Value(*v));
     }
     // Absent keeps the column, a present null clears it, a value sets it.
     void set_patch(std::string_view part, const ipc::Patch<std::int64_t>& v) {
-        if (v) set(part, *v ? Value(**v) : Value());
+        if (v)
+            set(part, *v ? Value(**v) : Value());
     }
 
     bool empty() const { return parts_.empty(); }
@@ -54,7 +58,7 @@ public:
     // Runs nothing when no part was collected.
     sqlite::Result<void> run(sqlite::Connection& c, std::string_view table, std::int64_t id) const;
 
-private:
+  private:
     std::vector<std::string_view> parts_;
     std::vector<Value> values_;
 };
@@ -65,10 +69,12 @@ template <class Item>
 sqlite::Result<void> reorder_rows(sqlite::Connection& c, std::string_view sql,
                                   const std::vector<Item>& items) {
     auto tx = sqlite::Transaction::begin(c, sqlite::Behavior::Deferred);
-    if (!tx) return std::unexpected(std::move(tx.error()));
+    if (!tx)
+        return std::unexpected(std::move(tx.error()));
     for (const auto& item : items) {
         auto ok = sqlite::exec(c, sql, item.sort_order, item.id);
-        if (!ok) return ok;
+        if (!ok)
+            return ok;
     }
     return tx->commit();
 }

@@ -16,7 +16,8 @@ namespace json = boost::json;
 
 // Runs SQL of the test's own on the backend's connection.
 void sql(Backend& b, std::string_view text) {
-    auto ok = with_connection(b.state(), [&](sqlite::Connection& c) { return c.execute_batch(text); });
+    auto ok =
+        with_connection(b.state(), [&](sqlite::Connection& c) { return c.execute_batch(text); });
     ASSERT_TRUE(ok) << ok.error().text();
 }
 
@@ -36,7 +37,8 @@ std::vector<std::string> listed_names(Backend& b, std::string_view args) {
     auto r = b.call("list_projects", args);
     EXPECT_TRUE(r.ok) << r;
     std::vector<std::string> names;
-    if (!r.ok) return names;
+    if (!r.ok)
+        return names;
     auto list = r.value();
     for (const auto& p : list.as_array()) names.emplace_back(p.at("name").as_string());
     return names;
@@ -47,10 +49,10 @@ TEST(Projects, CreateGivesTheNewProjectsDefaults) {
     auto p = create(b, R"({"name":"Garden","color":"#fff","description":""})");
     std::vector<std::string> keys;
     for (const auto& kv : p) keys.emplace_back(kv.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "project_type", "status", "color",
-                                              "icon", "sort_order", "is_archived", "description",
-                                              "goal", "deadline", "collection_id", "created_at",
-                                              "updated_at"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "name", "project_type", "status", "color", "icon",
+                                        "sort_order", "is_archived", "description", "goal",
+                                        "deadline", "collection_id", "created_at", "updated_at"}));
     EXPECT_EQ(p.at("id"), 2);
     EXPECT_EQ(p.at("project_type"), "active");
     EXPECT_EQ(p.at("status"), "active");
@@ -80,7 +82,8 @@ TEST(Projects, CreateDecodingErrors) {
         {R"({"input":{"name":"a","status":"Active"}})",
          "unknown variant `Active`, expected one of `pending`, `active`, `on_hold`, `completed`, "
          "`archived`"},
-        {R"({"input":["a"]})", "invalid length 1, expected struct CreateProjectInput with 7 elements"},
+        {R"({"input":["a"]})",
+         "invalid length 1, expected struct CreateProjectInput with 7 elements"},
         {R"({"input":["a",null,null,null,null,null,null,null]})",
          "invalid length 8, expected fewer elements in array"},
     };
@@ -90,7 +93,8 @@ TEST(Projects, CreateDecodingErrors) {
         EXPECT_EQ(r.error(), cat("invalid args `input` for command `create_project`: ", c.error));
     }
     // The array form with every field works.
-    auto r = b.call("create_project", R"({"input":["Arr","on_hold",null,"x",null,null,"2025-01-01"]})");
+    auto r =
+        b.call("create_project", R"({"input":["Arr","on_hold",null,"x",null,null,"2025-01-01"]})");
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.value().at("status"), "on_hold");
     EXPECT_EQ(r.value().at("deadline"), "2025-01-01");
@@ -165,7 +169,8 @@ TEST(Projects, UpdateRules) {
     EXPECT_EQ(same.at("icon"), "🌱");
 
     // The empty text clears description, goal and deadline, and is stored for the others.
-    auto p = update(b, id, R"({"description":"","goal":"","deadline":"","color":"","icon":"","name":""})");
+    auto p = update(b, id,
+                    R"({"description":"","goal":"","deadline":"","color":"","icon":"","name":""})");
     EXPECT_TRUE(p.at("description").is_null());
     EXPECT_TRUE(p.at("goal").is_null());
     EXPECT_TRUE(p.at("deadline").is_null());
@@ -178,7 +183,10 @@ TEST(Projects, UpdateRules) {
     struct {
         const char* status;
         bool archived;
-    } statuses[] = {{"archived", true}, {"on_hold", false}, {"archived", true}, {"completed", false},
+    } statuses[] = {{"archived", true},
+                    {"on_hold", false},
+                    {"archived", true},
+                    {"completed", false},
                     {"pending", false}};
     for (const auto& s : statuses) {
         p = update(b, id, cat(R"({"status":")", s.status, R"("})"));
@@ -193,8 +201,10 @@ TEST(Projects, UpdateRules) {
 
 TEST(Projects, UpdateCollectionIdAbsentKeepsNullClearsNumberMoves) {
     Backend b;
-    auto c1 = b.call("create_collection", R"({"input":{"name":"one"}})").value().at("id").as_int64();
-    auto c2 = b.call("create_collection", R"({"input":{"name":"two"}})").value().at("id").as_int64();
+    auto c1 =
+        b.call("create_collection", R"({"input":{"name":"one"}})").value().at("id").as_int64();
+    auto c2 =
+        b.call("create_collection", R"({"input":{"name":"two"}})").value().at("id").as_int64();
     auto id = create(b, R"({"name":"P"})").at("id").as_int64();
 
     EXPECT_EQ(update(b, id, cat(R"({"collection_id":)", c1, "}")).at("collection_id"), c1);
@@ -210,7 +220,8 @@ TEST(Projects, UpdateCollectionIdAbsentKeepsNullClearsNumberMoves) {
                     .is_null());
 
     // A collection that does not exist is refused by the foreign key; nothing changes.
-    auto r = b.call("update_project", cat(R"({"id":)", id, R"(,"input":{"name":"Z","collection_id":999}})"));
+    auto r = b.call("update_project",
+                    cat(R"({"id":)", id, R"(,"input":{"name":"Z","collection_id":999}})"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error(), "Database error: FOREIGN KEY constraint failed");
     EXPECT_EQ(update(b, id, "{}").at("name"), "Q");
@@ -223,9 +234,11 @@ TEST(Projects, UpdateAndArchiveErrors) {
         const char* args;
         const char* error;
     } cases[] = {
-        {"update_project", R"({"id":42,"input":{"name":"x"}})", "Database error: Query returned no rows"},
+        {"update_project", R"({"id":42,"input":{"name":"x"}})",
+         "Database error: Query returned no rows"},
         {"update_project", R"({"id":42,"input":{}})", "Database error: Query returned no rows"},
-        {"archive_project", R"({"id":42,"archived":true})", "Database error: Query returned no rows"},
+        {"archive_project", R"({"id":42,"archived":true})",
+         "Database error: Query returned no rows"},
         {"update_project", R"({"id":1,"input":{"sort_order":3000000000}})",
          "invalid args `input` for command `update_project`: invalid value: integer `3000000000`, "
          "expected i32"},
@@ -253,8 +266,8 @@ TEST(Projects, ArchiveSetsArchivedAndUnarchiveAlwaysRestoresActive) {
     Backend b;
     auto id = create(b, R"({"name":"P","status":"completed"})").at("id").as_int64();
     auto call = [&](bool archived) {
-        auto r = b.call("archive_project", cat(R"({"id":)", id, R"(,"archived":)",
-                                               archived ? "true" : "false", "}"));
+        auto r = b.call("archive_project",
+                        cat(R"({"id":)", id, R"(,"archived":)", archived ? "true" : "false", "}"));
         EXPECT_TRUE(r.ok) << r;
         return r.value().as_object();
     };
@@ -301,7 +314,8 @@ TEST(Projects, ReorderItemDecodingErrors) {
         {R"([{"sort_order":1}])", "missing field `id`"},
         {R"([{}])", "missing field `id`"},
         {R"([{"id":1}])", "missing field `sort_order`"},
-        {R"([{"id":1,"sort_order":3000000000}])", "invalid value: integer `3000000000`, expected i32"},
+        {R"([{"id":1,"sort_order":3000000000}])",
+         "invalid value: integer `3000000000`, expected i32"},
         {R"([[1]])", "invalid length 1, expected struct ReorderProjectInput with 2 elements"},
         {R"([[1,2,3]])", "invalid length 3, expected fewer elements in array"},
         {R"([5])", "invalid type: integer `5`, expected struct ReorderProjectInput"},
