@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sqlite/connection.hpp"
+#include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "util.hpp"
 
@@ -11,13 +12,9 @@ namespace kelmora {
 namespace {
 
 using testing::Backend;
+using testing::listed_names;
+using testing::run_sql;
 namespace json = boost::json;
-
-void sql(Backend& b, std::string_view text) {
-    auto ok =
-        with_connection(b.state(), [&](sqlite::Connection& c) { return c.execute_batch(text); });
-    ASSERT_TRUE(ok) << ok.error().text();
-}
 
 std::int64_t insert_action(Backend& b, std::optional<std::int64_t> project, const char* status,
                            std::optional<std::int64_t> parent = {}) {
@@ -51,17 +48,6 @@ json::object update(Backend& b, std::int64_t id, std::string_view input) {
     return ok_object(b.call("update_collection", cat(R"({"id":)", id, R"(,"input":)", input, "}")));
 }
 
-std::vector<std::string> listed_names(Backend& b) {
-    auto r = b.call("list_collections");
-    EXPECT_TRUE(r.ok) << r;
-    std::vector<std::string> names;
-    if (!r.ok)
-        return names;
-    auto list = r.value();
-    for (const auto& c : list.as_array()) names.emplace_back(c.at("name").as_string());
-    return names;
-}
-
 TEST(Collections, CreateGetAndTheJsonForm) {
     Backend b;
     EXPECT_EQ(b.call("list_collections").json, "[]");
@@ -89,13 +75,14 @@ TEST(Collections, ListOrdersBySortOrderThenNameInByteOrder) {
     auto last = create(b, R"({"name":"alpha"})");
     create(b, R"({"name":"Zed"})");
     update(b, last, R"({"sort_order":1})");
-    EXPECT_EQ(listed_names(b), (std::vector<std::string>{"Work", "Zed", "work", "alpha"}));
+    EXPECT_EQ(listed_names(b, "list_collections"),
+              (std::vector<std::string>{"Work", "Zed", "work", "alpha"}));
 }
 
 TEST(Collections, UpdateRules) {
     Backend b;
     auto id = create(b, R"({"name":"N","color":"red","description":"d"})");
-    sql(b, "UPDATE project_collections SET updated_at = '2000-01-01 00:00:00'");
+    run_sql(b, "UPDATE project_collections SET updated_at = '2000-01-01 00:00:00'");
 
     auto same = update(b, id, R"({"name":null,"color":null,"description":null,"sort_order":null})");
     EXPECT_EQ(same.at("updated_at"), "2000-01-01 00:00:00");
@@ -117,11 +104,7 @@ TEST(Collections, UpdateRules) {
 
 TEST(Collections, Errors) {
     Backend b;
-    struct Case {
-        const char* command;
-        const char* args;
-        const char* error;
-    } cases[] = {
+    const testing::ErrorCase cases[] = {
         {"get_collection", R"({"id":9})", "Database error: Query returned no rows"},
         {"update_collection", R"({"id":9,"input":{"name":"x"}})",
          "Database error: Query returned no rows"},
@@ -143,14 +126,9 @@ TEST(Collections, Errors) {
          "get_collection_stats missing required key collectionId"},
         {"reorder_collections", R"({"items":[[1]]})",
          "invalid args `items` for command `reorder_collections`: invalid length 1, expected "
-         "struct "
-         "ReorderCollectionInput with 2 elements"},
+         "struct ReorderCollectionInput with 2 elements"},
     };
-    for (const auto& c : cases) {
-        auto r = b.call(c.command, c.args);
-        EXPECT_FALSE(r.ok) << c.args;
-        EXPECT_EQ(r.error(), c.error) << c.args;
-    }
+    testing::expect_errors(b, cases);
 }
 
 TEST(Collections, DeleteFreesItsProjectsAndNothingElse) {
@@ -162,14 +140,14 @@ TEST(Collections, DeleteFreesItsProjectsAndNothingElse) {
     b.call("update_project", cat(R"({"id":)", p1, R"(,"input":{"collection_id":)", gone, "}}"));
     b.call("update_project", cat(R"({"id":)", p2, R"(,"input":{"collection_id":)", kept, "}}"));
     auto action = insert_action(b, p1, "ready");
-    sql(b, "UPDATE projects SET updated_at = '2000-01-01 00:00:00'");
+    run_sql(b, "UPDATE projects SET updated_at = '2000-01-01 00:00:00'");
 
     for (int round = 0; round < 2; ++round) {
         auto r = b.call("delete_collection", cat(R"({"id":)", gone, "}"));
         ASSERT_TRUE(r.ok) << r;
         EXPECT_EQ(r.json, "null");
     }
-    EXPECT_EQ(listed_names(b), std::vector<std::string>{"kept"});
+    EXPECT_EQ(listed_names(b, "list_collections"), std::vector<std::string>{"kept"});
     auto list = b.call("list_projects").value();
     for (const auto& p : list.as_array()) {
         if (p.at("id") == p1) {
@@ -196,13 +174,13 @@ TEST(Collections, ReorderAppliesEveryItemOrNone) {
                                                R"(,1],{"id":404,"sort_order":0}]})"));
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.json, "null");
-    EXPECT_EQ(listed_names(b), (std::vector<std::string>{"z", "a"}));
+    EXPECT_EQ(listed_names(b, "list_collections"), (std::vector<std::string>{"z", "a"}));
 
-    sql(b, cat("CREATE TRIGGER refuse BEFORE UPDATE ON project_collections WHEN NEW.id = ", a,
-               " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    run_sql(b, cat("CREATE TRIGGER refuse BEFORE UPDATE ON project_collections WHEN NEW.id = ", a,
+                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     r = b.call("reorder_collections", cat(R"({"items":[[)", z, ",9],[", a, ",0]]}"));
     EXPECT_EQ(r.error(), "Database error: refused");
-    EXPECT_EQ(listed_names(b), (std::vector<std::string>{"z", "a"}));
+    EXPECT_EQ(listed_names(b, "list_collections"), (std::vector<std::string>{"z", "a"}));
 }
 
 TEST(Collections, StatisticsCountProjectsAndTheirActionsByStatus) {

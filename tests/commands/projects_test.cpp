@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "sqlite/connection.hpp"
+#include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "util.hpp"
 
@@ -12,14 +13,9 @@ namespace kelmora {
 namespace {
 
 using testing::Backend;
+using testing::listed_names;
+using testing::run_sql;
 namespace json = boost::json;
-
-// Runs SQL of the test's own on the backend's connection.
-void sql(Backend& b, std::string_view text) {
-    auto ok =
-        with_connection(b.state(), [&](sqlite::Connection& c) { return c.execute_batch(text); });
-    ASSERT_TRUE(ok) << ok.error().text();
-}
 
 json::object create(Backend& b, const char* input) {
     auto r = b.call("create_project", cat(R"({"input":)", input, "}"));
@@ -31,17 +27,6 @@ json::object update(Backend& b, std::int64_t id, std::string_view input) {
     auto r = b.call("update_project", cat(R"({"id":)", id, R"(,"input":)", input, "}"));
     EXPECT_TRUE(r.ok) << input << ": " << r;
     return r.ok ? r.value().as_object() : json::object{};
-}
-
-std::vector<std::string> listed_names(Backend& b, std::string_view args) {
-    auto r = b.call("list_projects", args);
-    EXPECT_TRUE(r.ok) << r;
-    std::vector<std::string> names;
-    if (!r.ok)
-        return names;
-    auto list = r.value();
-    for (const auto& p : list.as_array()) names.emplace_back(p.at("name").as_string());
-    return names;
 }
 
 TEST(Projects, CreateGivesTheNewProjectsDefaults) {
@@ -110,9 +95,9 @@ TEST(Projects, ListOrdersBySortOrderThenNameAndFiltersArchived) {
 
     const std::vector<std::string> active = {"held", "Inbox", "Beta", "beta"};
     for (const char* args : {"{}", R"({"includeArchived":null})", R"({"includeArchived":false})"})
-        EXPECT_EQ(listed_names(b, args), active) << args;
+        EXPECT_EQ(listed_names(b, "list_projects", args), active) << args;
     // Names tie-break in byte order: every upper-case letter before any lower-case one.
-    EXPECT_EQ(listed_names(b, R"({"includeArchived":true})"),
+    EXPECT_EQ(listed_names(b, "list_projects", R"({"includeArchived":true})"),
               (std::vector<std::string>{"held", "Inbox", "Beta", "alpha", "beta"}));
 
     auto r = b.call("list_projects", R"({"includeArchived":"yes"})");
@@ -123,7 +108,8 @@ TEST(Projects, ListOrdersBySortOrderThenNameAndFiltersArchived) {
 
 TEST(Projects, ColumnTextsAreReadLeniently) {
     Backend b;
-    sql(b,
+    run_sql(
+        b,
         "INSERT INTO projects (name, project_type, status) VALUES ('n', 'someday', NULL);"
         "INSERT INTO projects (name, project_type, status) VALUES ('c', 'reference', 'Completed');"
         "INSERT INTO projects (name, project_type, status) VALUES ('h', 'active', 'on_hold');"
@@ -142,12 +128,12 @@ TEST(Projects, ColumnTextsAreReadLeniently) {
     EXPECT_EQ(got["h"], std::make_tuple("active", "on_hold", false));
     EXPECT_EQ(got["x"], std::make_tuple("inbox", "active", true));
     // A NULL status reads as active but fails the "not archived" filter.
-    auto names = listed_names(b, "{}");
+    auto names = listed_names(b, "list_projects");
     EXPECT_EQ(std::count(names.begin(), names.end(), "n"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "c"), 1);
 
     // A value of the wrong storage type fails the whole list.
-    sql(b, "INSERT INTO projects (name, sort_order) VALUES ('bad', 'text')");
+    run_sql(b, "INSERT INTO projects (name, sort_order) VALUES ('bad', 'text')");
     auto bad = b.call("list_projects", "{}");
     EXPECT_FALSE(bad.ok);
     EXPECT_TRUE(bad.error().starts_with("Database error: Invalid column type Text at index: 6"))
@@ -159,7 +145,7 @@ TEST(Projects, UpdateRules) {
     auto made = create(b, R"({"name":"P","color":"red","icon":"🌱","description":"d","goal":"g",
                               "deadline":"2025-02-01"})");
     auto id = made.at("id").as_int64();
-    sql(b, "UPDATE projects SET updated_at = '2000-01-01 00:00:00'");
+    run_sql(b, "UPDATE projects SET updated_at = '2000-01-01 00:00:00'");
 
     // Nothing given: no statement, old stamp.
     auto same = update(b, id, "{}");
@@ -229,11 +215,7 @@ TEST(Projects, UpdateCollectionIdAbsentKeepsNullClearsNumberMoves) {
 
 TEST(Projects, UpdateAndArchiveErrors) {
     Backend b;
-    struct Case {
-        const char* command;
-        const char* args;
-        const char* error;
-    } cases[] = {
+    const testing::ErrorCase cases[] = {
         {"update_project", R"({"id":42,"input":{"name":"x"}})",
          "Database error: Query returned no rows"},
         {"update_project", R"({"id":42,"input":{}})", "Database error: Query returned no rows"},
@@ -255,11 +237,7 @@ TEST(Projects, UpdateAndArchiveErrors) {
          "invalid args `archived` for command `archive_project`: invalid type: null, expected a "
          "boolean"},
     };
-    for (const auto& c : cases) {
-        auto r = b.call(c.command, c.args);
-        EXPECT_FALSE(r.ok) << c.args;
-        EXPECT_EQ(r.error(), c.error) << c.args;
-    }
+    testing::expect_errors(b, cases);
 }
 
 TEST(Projects, ArchiveSetsArchivedAndUnarchiveAlwaysRestoresActive) {
@@ -274,12 +252,12 @@ TEST(Projects, ArchiveSetsArchivedAndUnarchiveAlwaysRestoresActive) {
     auto p = call(false);
     EXPECT_EQ(p.at("status"), "active");
     EXPECT_EQ(p.at("is_archived"), false);
-    sql(b, "UPDATE projects SET updated_at = '2000-01-01 00:00:00'");
+    run_sql(b, "UPDATE projects SET updated_at = '2000-01-01 00:00:00'");
     p = call(true);
     EXPECT_EQ(p.at("status"), "archived");
     EXPECT_EQ(p.at("is_archived"), true);
     EXPECT_NE(p.at("updated_at"), "2000-01-01 00:00:00");
-    EXPECT_EQ(listed_names(b, "{}"), std::vector<std::string>{"Inbox"});
+    EXPECT_EQ(listed_names(b, "list_projects"), std::vector<std::string>{"Inbox"});
     update(b, id, R"({"status":"on_hold"})");
     p = call(false);
     EXPECT_EQ(p.at("status"), "active");
@@ -294,15 +272,15 @@ TEST(Projects, ReorderAppliesEveryItemOrNone) {
                                             R"(,1],{"id":777,"sort_order":0},[)", a, ",5]]}"));
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.json, "null");
-    EXPECT_EQ(listed_names(b, "{}"), (std::vector<std::string>{"Inbox", "c", "a"}));
+    EXPECT_EQ(listed_names(b, "list_projects"), (std::vector<std::string>{"Inbox", "c", "a"}));
     EXPECT_TRUE(b.call("reorder_projects", R"({"items":[]})").ok);
 
     // A failing statement rolls the whole list back.
-    sql(b, cat("CREATE TRIGGER refuse BEFORE UPDATE ON projects WHEN NEW.id = ", c,
-               " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    run_sql(b, cat("CREATE TRIGGER refuse BEFORE UPDATE ON projects WHEN NEW.id = ", c,
+                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     r = b.call("reorder_projects", cat(R"({"items":[[)", a, ",-10],[", c, ",-20]]}"));
     EXPECT_EQ(r.error(), "Database error: refused");
-    EXPECT_EQ(listed_names(b, "{}"), (std::vector<std::string>{"Inbox", "c", "a"}));
+    EXPECT_EQ(listed_names(b, "list_projects"), (std::vector<std::string>{"Inbox", "c", "a"}));
 }
 
 TEST(Projects, ReorderItemDecodingErrors) {
