@@ -114,7 +114,7 @@ Result<void> delete_project_logo(shell::AppHandle app, std::string file_name) {
 Result<std::string> get_logo_path(shell::AppHandle app, std::string file_name) {
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(logos_dir(app));
-    return (dir / file_name).string();
+    return path_text(dir / file_name);
 }
 
 }  // namespace kelmora::commands

@@ -177,5 +177,16 @@ TEST(ProjectLogos, LogoPathIsAnsweredAlsoForMissingFiles) {
     EXPECT_TRUE(fs::is_directory(b.data_dir() / "logos"));
 }
 
+TEST(ProjectLogos, LogoPathTextReplacesBytesThatAreNoUtf8) {
+    TempDir root;
+    // A Latin-1 folder name, then a cut-off three-byte sequence.
+    auto data_dir = root.path() / "d\xe9j\xe0\xe2\x82-data";
+    Backend b(data_dir);
+    auto r = b.call("get_logo_path", R"({"fileName":"l.png"})");
+    ASSERT_TRUE(r.ok) << r;
+    EXPECT_EQ(r.value().as_string(),
+              (root.path() / "d\uFFFDj\uFFFD\uFFFD-data" / "logos" / "l.png").string());
+}
+
 }  // namespace
 }  // namespace kelmora
