@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -52,8 +53,6 @@ class PartialUpdate {
         if (v)
             set(part, *v ? Value(**v) : Value());
     }
-
-    bool empty() const { return parts_.empty(); }
 
     // Runs nothing when no part was collected.
     sqlite::Result<void> run(sqlite::Connection& c, std::string_view table, std::int64_t id) const;
