@@ -10,6 +10,8 @@
 #include "changelog.hpp"
 #include "commands/actions.hpp"
 #include "commands/notes_images.hpp"
+#include "commands/collections.hpp"
+#include "commands/projects.hpp"
 #include "commands/settings.hpp"
 #include "ipc/command.hpp"
 #include "util.hpp"
@@ -48,6 +50,23 @@ constexpr ipc::CommandSpec kCommands[] = {
                                                        "appHandle, state, actionId, imageData, originalName"),
     sync_command<&commands::delete_action_notes_image>("delete_action_notes_image",
                                                        "appHandle, state, id, fileName"),
+    // projects and their logo files
+    sync_command<&commands::list_projects>("list_projects", "state, includeArchived"),
+    sync_command<&commands::create_project>("create_project", "state, input"),
+    sync_command<&commands::update_project>("update_project", "state, id, input"),
+    sync_command<&commands::archive_project>("archive_project", "state, id, archived"),
+    sync_command<&commands::reorder_projects>("reorder_projects", "state, items"),
+    sync_command<&commands::upload_project_logo>("upload_project_logo", "appHandle, filePath"),
+    sync_command<&commands::delete_project_logo>("delete_project_logo", "appHandle, fileName"),
+    sync_command<&commands::get_logo_path>("get_logo_path", "appHandle, fileName"),
+    // collections
+    sync_command<&commands::list_collections>("list_collections", "state"),
+    sync_command<&commands::get_collection>("get_collection", "state, id"),
+    sync_command<&commands::create_collection>("create_collection", "state, input"),
+    sync_command<&commands::update_collection>("update_collection", "state, id, input"),
+    sync_command<&commands::delete_collection>("delete_collection", "state, id"),
+    sync_command<&commands::reorder_collections>("reorder_collections", "state, items"),
+    sync_command<&commands::get_collection_stats>("get_collection_stats", "state, collectionId"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {
