@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "util.hpp"
+
 namespace kelmora::shell {
 
 HeadlessShell::HeadlessShell(Runtime& runtime, Options options)
@@ -64,14 +66,89 @@ std::expected<void, std::string> HeadlessShell::do_notify(const Notification& n)
     return {};
 }
 
-void HeadlessShell::do_pick_folder(std::string,
-                                   std::function<void(std::optional<std::filesystem::path>)> done) {
-    std::optional<std::filesystem::path> answer;
+bool HeadlessShell::do_show_window(std::string_view label) {
+    if (!options_.has_main_window || label != "main") return false;
+    std::lock_guard lock(mutex_);
+    window_calls_.push_back(cat("show ", label));
+    return true;
+}
+
+bool HeadlessShell::do_focus_window(std::string_view label) {
+    if (!options_.has_main_window || label != "main") return false;
+    std::lock_guard lock(mutex_);
+    window_calls_.push_back(cat("set_focus ", label));
+    return true;
+}
+
+std::vector<std::string> HeadlessShell::do_window_labels() const {
+    if (!options_.has_main_window) return {};
+    return {"main"};
+}
+
+std::optional<WindowState> HeadlessShell::do_window_state(std::string_view label) const {
+    if (!options_.has_main_window || label != "main") return std::nullopt;
+    WindowState s;
+    s.label = "main";
+    s.title = "Kelmora";
+    s.visible = true;
+    s.width = s.inner_width = 1200;
+    s.height = s.inner_height = 800;
+    return s;
+}
+
+std::vector<std::string> HeadlessShell::window_calls() const {
+    std::lock_guard lock(mutex_);
+    return window_calls_;
+}
+
+std::expected<void, std::string> HeadlessShell::do_build_tray(TrayMenu menu) {
+    std::lock_guard lock(mutex_);
+    tray_ = std::move(menu);
+    return {};
+}
+
+std::optional<std::vector<TrayMenuItem>> HeadlessShell::tray_items() const {
+    std::lock_guard lock(mutex_);
+    if (!tray_) return std::nullopt;
+    return tray_->items;
+}
+
+void HeadlessShell::select_tray_item(std::string_view id) {
+    std::function<void(std::string_view)> handler;
     {
         std::lock_guard lock(mutex_);
-        answer = folder_answer_;
+        if (tray_) handler = tray_->on_select;
+    }
+    if (handler) handler(id);
+}
+
+void HeadlessShell::do_file_dialog(FileDialog dialog,
+                                   std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
+    std::optional<std::vector<std::filesystem::path>> answer;
+    {
+        std::lock_guard lock(mutex_);
+        file_dialogs_.push_back(std::move(dialog));
+        if (folder_answer_) answer = std::vector{*folder_answer_};
     }
     done(std::move(answer));
+}
+
+void HeadlessShell::do_message_dialog(MessageDialog dialog, std::function<void(bool)> done) {
+    {
+        std::lock_guard lock(mutex_);
+        message_dialogs_.push_back(std::move(dialog));
+    }
+    done(true);
+}
+
+std::vector<FileDialog> HeadlessShell::file_dialogs() const {
+    std::lock_guard lock(mutex_);
+    return file_dialogs_;
+}
+
+std::vector<MessageDialog> HeadlessShell::message_dialogs() const {
+    std::lock_guard lock(mutex_);
+    return message_dialogs_;
 }
 
 std::expected<void, std::string> HeadlessShell::do_open_with_system(const std::string& target) {

@@ -33,8 +33,17 @@ public:
     std::vector<Notification> notifications() const;
     int window_shows() const { return window_shows_; }
     std::vector<std::string> opened() const;
+    // The window plugin's operations, as "show main", "set_focus main".
+    std::vector<std::string> window_calls() const;
+    // The tray menu set up at start (nullopt before).
+    std::optional<std::vector<TrayMenuItem>> tray_items() const;
+    // Chooses a tray menu entry as the user would.
+    void select_tray_item(std::string_view id);
+    std::vector<FileDialog> file_dialogs() const;
+    std::vector<MessageDialog> message_dialogs() const;
 
-    // The answer of the next folder dialogs (nullopt: the user cancels).
+    // The answer of the next folder and file dialogs (nullopt: the user cancels); message
+    // dialogs are answered OK / Yes.
     void set_folder_answer(std::optional<std::filesystem::path> path);
 
 protected:
@@ -44,8 +53,14 @@ protected:
     bool do_show_and_focus_main_window() override;
     void do_exit(int code) override;
     std::expected<void, std::string> do_notify(const Notification& n) override;
-    void do_pick_folder(std::string title,
-                        std::function<void(std::optional<std::filesystem::path>)> done) override;
+    bool do_show_window(std::string_view label) override;
+    bool do_focus_window(std::string_view label) override;
+    std::vector<std::string> do_window_labels() const override;
+    std::optional<WindowState> do_window_state(std::string_view label) const override;
+    std::expected<void, std::string> do_build_tray(TrayMenu menu) override;
+    void do_file_dialog(FileDialog dialog,
+                        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
+    void do_message_dialog(MessageDialog dialog, std::function<void(bool)> done) override;
     std::expected<void, std::string> do_open_with_system(const std::string& target) override;
     std::expected<void, std::string> do_reveal_in_folder(const std::filesystem::path& file) override;
 
@@ -56,6 +71,10 @@ private:
     std::vector<Notification> notifications_;
     std::vector<std::string> opened_;
     std::optional<std::filesystem::path> folder_answer_;
+    std::vector<std::string> window_calls_;
+    std::optional<TrayMenu> tray_;
+    std::vector<FileDialog> file_dialogs_;
+    std::vector<MessageDialog> message_dialogs_;
     std::atomic<int> window_shows_{0};
 };
 

@@ -9,14 +9,34 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/page_events.hpp"
+#include "shell/plugin.hpp"
 #include "util.hpp"
 
 extern char** environ;
 
 namespace kelmora::shell {
 
+Shell::Shell(Runtime& runtime)
+    : runtime_(runtime), plugins_(std::make_unique<PluginRegistry>()), page_events_(std::make_unique<PageEvents>()) {}
+
+Shell::~Shell() = default;
+
+void Shell::pick_folder(std::string title, std::function<void(std::optional<std::filesystem::path>)> done) {
+    FileDialog dialog;
+    dialog.title = std::move(title);
+    dialog.directory = true;
+    do_file_dialog(std::move(dialog), [done = std::move(done)](std::optional<std::vector<std::filesystem::path>> paths) {
+        if (!paths || paths->empty())
+            done(std::nullopt);
+        else
+            done(std::move(paths->front()));
+    });
+}
+
 void Shell::emit(std::string_view event, std::string_view payload_json) {
     do_emit_to_windows(event, payload_json);
+    page_events_->deliver(event, payload_json);
     std::vector<EventListener> listeners;
     {
         std::lock_guard lock(listeners_mutex_);
