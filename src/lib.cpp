@@ -27,7 +27,8 @@ std::expected<void, std::string> build_tray(shell::AppHandle app) {
         {"quit", "Quit"},
     };
     menu.on_select = [weak = app.weak()](std::string_view id) {
-        if (auto shell = weak.lock()) handle_tray_menu_event(shell::AppHandle(std::move(shell)), id);
+        if (auto shell = weak.lock())
+            handle_tray_menu_event(shell::AppHandle(std::move(shell)), id);
     };
     return app->build_tray(std::move(menu));
 }
@@ -36,17 +37,20 @@ std::expected<void, std::string> build_tray(shell::AppHandle app) {
 
 std::expected<void, std::string> setup_app(shell::AppHandle app) {
     auto data_dir = app->app_data_dir();
-    if (!data_dir) return std::unexpected(cat("Failed to get app data dir: ", data_dir.error()));
+    if (!data_dir)
+        return std::unexpected(cat("Failed to get app data dir: ", data_dir.error()));
     AppPaths paths{*data_dir, *data_dir / "images", *data_dir / "logos", {}};
 
     auto db_path = db::get_db_path(paths.data_dir);
-    if (!db_path) return std::unexpected(db_path.error().text());
+    if (!db_path)
+        return std::unexpected(db_path.error().text());
     paths.db_path = *db_path;
 
     // The pending restore of the backup subsystem runs here, before the database is opened.
 
     auto conn = db::init_db(paths.db_path);
-    if (!conn) return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
+    if (!conn)
+        return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
 
     log::info(kLibTarget, "Running in PRODUCTION mode");
     log::info(kLibTarget, cat("Database initialized at ", paths.db_path.string()));
@@ -56,7 +60,8 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
     // The backup state and its loop, then the reminder loop, come here.
 
     // The tray comes last.
-    if (auto ok = build_tray(app); !ok) return std::unexpected(ok.error());
+    if (auto ok = build_tray(app); !ok)
+        return std::unexpected(ok.error());
     return {};
 }
 
@@ -66,7 +71,8 @@ void handle_tray_menu_event(shell::AppHandle app, std::string_view id) {
     } else if (id == "show") {
         app->show_and_focus_main_window();
     } else if (id == "capture") {
-        if (app->show_and_focus_main_window()) app->emit("open-quick-capture", "null");
+        if (app->show_and_focus_main_window())
+            app->emit("open-quick-capture", "null");
     }
 }
 
@@ -101,20 +107,24 @@ int fatal(const std::string& message) {
 int run() {
     try {
         auto runtime = Runtime::build();
-        if (!runtime) return fatal(cat("Failed building the Runtime: ", runtime.error()));
+        if (!runtime)
+            return fatal(cat("Failed building the Runtime: ", runtime.error()));
 
         auto plugins = builtin_plugins();
         shell::DesktopHooks hooks{&setup_app, &shell::dispatch_page_call};
 
-        auto context = shell::build_on_context_thread([] { return shell::build_app_context(shell::web_assets()); });
+        auto context = shell::build_on_context_thread(
+            [] { return shell::build_app_context(shell::web_assets()); });
         if (!context) {
             if (context.error().thread_not_created)
-                return fatal(cat("unable to create thread with 8MiB stack: ", context.error().error));
+                return fatal(
+                    cat("unable to create thread with 8MiB stack: ", context.error().error));
             return fatal("the generated application context failed during its creation");
         }
 
         auto desktop = shell::make_desktop_shell(**runtime, std::move(*context));
-        if (!desktop) return fatal(cat("error while running the application: ", desktop.error()));
+        if (!desktop)
+            return fatal(cat("error while running the application: ", desktop.error()));
         for (auto& plugin : plugins) (*desktop)->plugins().add(std::move(plugin));
 
         shell::AppHandle app(*desktop);

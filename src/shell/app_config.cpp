@@ -12,7 +12,8 @@ namespace {
 // backend through the web view's message handler, which the policy does not govern.
 constexpr std::string_view kCsp =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' asset: asset://localhost blob: data:; font-src 'self' data:; connect-src 'self'";
+    "img-src 'self' asset: asset://localhost blob: data:; font-src 'self' data:; connect-src "
+    "'self'";
 
 AppConfig build() {
     AppConfig c;
@@ -29,7 +30,9 @@ AppConfig build() {
 
 }  // namespace
 
-std::string_view configured_csp() { return kCsp; }
+std::string_view configured_csp() {
+    return kCsp;
+}
 
 const AppConfig& app_config() {
     static const AppConfig config = build();

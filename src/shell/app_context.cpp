@@ -41,18 +41,22 @@ void* run_job(void* arg) {
 
 }  // namespace
 
-std::expected<AppContext, ContextFailure> build_on_context_thread(std::function<AppContext()> build) {
+std::expected<AppContext, ContextFailure> build_on_context_thread(
+    std::function<AppContext()> build) {
     Job job{std::move(build), std::nullopt};
     pthread_attr_t attr;
     if (int rc = pthread_attr_init(&attr); rc != 0)
         return std::unexpected(ContextFailure{true, std::strerror(rc)});
     int rc = pthread_attr_setstacksize(&attr, kContextStackSize);
     pthread_t thread{};
-    if (rc == 0) rc = pthread_create(&thread, &attr, &run_job, &job);
+    if (rc == 0)
+        rc = pthread_create(&thread, &attr, &run_job, &job);
     pthread_attr_destroy(&attr);
-    if (rc != 0) return std::unexpected(ContextFailure{true, std::strerror(rc)});
+    if (rc != 0)
+        return std::unexpected(ContextFailure{true, std::strerror(rc)});
     pthread_join(thread, nullptr);
-    if (!job.result) return std::unexpected(ContextFailure{false, {}});
+    if (!job.result)
+        return std::unexpected(ContextFailure{false, {}});
     return std::move(*job.result);
 }
 

@@ -31,6 +31,7 @@ struct ContextFailure {
 inline constexpr std::size_t kContextStackSize = 8 * 1024 * 1024;
 
 // Runs `build` on a new thread ("app-context") with an 8 MiB stack and waits for it.
-std::expected<AppContext, ContextFailure> build_on_context_thread(std::function<AppContext()> build);
+std::expected<AppContext, ContextFailure> build_on_context_thread(
+    std::function<AppContext()> build);
 
 }  // namespace kelmora::shell

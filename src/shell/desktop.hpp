@@ -21,7 +21,7 @@ struct DesktopHooks {
 };
 
 class DesktopShell : public Shell {
-public:
+  public:
     using Shell::Shell;
     // Runs the event loop until the last window closes or an exit is asked for; the exit code.
     virtual int run_event_loop(AppHandle self, DesktopHooks hooks) = 0;

@@ -17,11 +17,14 @@ gboolean run_task(gpointer data) {
 
 GdkPixbuf* decode_png(std::span<const std::uint8_t> png) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    if (!loader) return nullptr;
+    if (!loader)
+        return nullptr;
     GdkPixbuf* pixbuf = nullptr;
-    if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
         pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (pixbuf) g_object_ref(pixbuf);
+        if (pixbuf)
+            g_object_ref(pixbuf);
     } else {
         gdk_pixbuf_loader_close(loader, nullptr);
     }
@@ -32,25 +35,31 @@ GdkPixbuf* decode_png(std::span<const std::uint8_t> png) {
 }  // namespace
 
 void post_to_main(std::function<void()> task) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, &run_task, new std::function<void()>(std::move(task)), nullptr);
+    g_idle_add_full(G_PRIORITY_DEFAULT, &run_task, new std::function<void()>(std::move(task)),
+                    nullptr);
 }
 
-bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+bool on_main_thread() {
+    return g_main_context_is_owner(g_main_context_default());
+}
 
 void GtkPageLink::deliver(std::uint64_t callback_id, std::string json) {
     post_to_main([this_link = shared_from_this(), callback_id, json = std::move(json)] {
-        if (!this_link->view_) return;
+        if (!this_link->view_)
+            return;
         GVariantBuilder args;
         g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&args, "{sv}", "id", g_variant_new_double(static_cast<double>(callback_id)));
+        g_variant_builder_add(&args, "{sv}", "id",
+                              g_variant_new_double(static_cast<double>(callback_id)));
         g_variant_builder_add(&args, "{sv}", "json", g_variant_new_string(json.c_str()));
-        webkit_web_view_call_async_javascript_function(this_link->view_, "window.__KELMORA__.__deliver(id, json);", -1,
-                                                       g_variant_builder_end(&args), nullptr, nullptr, nullptr,
-                                                       nullptr, nullptr);
+        webkit_web_view_call_async_javascript_function(
+            this_link->view_, "window.__KELMORA__.__deliver(id, json);", -1,
+            g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
-GtkShell::GtkShell(Runtime& runtime, AppContext context) : DesktopShell(runtime), context_(std::move(context)) {}
+GtkShell::GtkShell(Runtime& runtime, AppContext context)
+    : DesktopShell(runtime), context_(std::move(context)) {}
 
 GtkShell::~GtkShell() = default;
 
@@ -68,7 +77,8 @@ void GtkShell::build_window() {
     hints.min_width = cfg.min_width;
     hints.min_height = cfg.min_height;
     gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    if (cfg.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    if (cfg.center)
+        gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     if (GdkPixbuf* icon = decode_png(context_.window_icon_png)) {
         gtk_window_set_icon(window_, icon);
         g_object_unref(icon);
@@ -87,7 +97,8 @@ void GtkShell::build_window() {
 void GtkShell::on_destroy(GtkWidget*, gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     shell->window_open_ = false;
-    if (shell->page_) shell->page_->detach();
+    if (shell->page_)
+        shell->page_->detach();
     shell->view_ = nullptr;
     shell->window_ = nullptr;
     gtk_main_quit();
@@ -119,9 +130,11 @@ void GtkShell::do_emit_to_windows(std::string_view, std::string_view) {
 }
 
 bool GtkShell::do_show_window(std::string_view label) {
-    if (label != context_.config->window.label || !window_open_) return false;
+    if (label != context_.config->window.label || !window_open_)
+        return false;
     post_to_main([this] {
-        if (!window_) return;
+        if (!window_)
+            return;
         gtk_widget_show(GTK_WIDGET(window_));
         gtk_window_deiconify(window_);
     });
@@ -129,9 +142,11 @@ bool GtkShell::do_show_window(std::string_view label) {
 }
 
 bool GtkShell::do_focus_window(std::string_view label) {
-    if (label != context_.config->window.label || !window_open_) return false;
+    if (label != context_.config->window.label || !window_open_)
+        return false;
     post_to_main([this] {
-        if (window_) gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+        if (window_)
+            gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
     });
     return true;
 }
@@ -142,12 +157,14 @@ bool GtkShell::do_show_and_focus_main_window() {
 }
 
 std::vector<std::string> GtkShell::do_window_labels() const {
-    if (!window_open_) return {};
+    if (!window_open_)
+        return {};
     return {context_.config->window.label};
 }
 
 std::optional<WindowState> GtkShell::do_window_state(std::string_view label) const {
-    if (label != context_.config->window.label || !window_ || !on_main_thread()) return std::nullopt;
+    if (label != context_.config->window.label || !window_ || !on_main_thread())
+        return std::nullopt;
     WindowState s;
     s.label = std::string(label);
     s.title = gtk_window_get_title(window_) ? gtk_window_get_title(window_) : "";
@@ -184,8 +201,10 @@ void GtkShell::do_exit(int code) {
     post_to_main([] { gtk_main_quit(); });
 }
 
-std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime& runtime, AppContext context) {
-    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
+std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime& runtime,
+                                                                             AppContext context) {
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected(std::string("cannot open the display"));
     return std::make_shared<GtkShell>(runtime, std::move(context));
 }
 

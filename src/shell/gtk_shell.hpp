@@ -19,17 +19,17 @@ bool on_main_thread();
 
 // The page in the window "main", as the backend calls it back.
 class GtkPageLink : public PageLink, public std::enable_shared_from_this<GtkPageLink> {
-public:
+  public:
     explicit GtkPageLink(WebKitWebView* view) : view_(view) {}
     void deliver(std::uint64_t callback_id, std::string json) override;
     void detach() { view_ = nullptr; }  // main thread; the view is gone
 
-private:
+  private:
     WebKitWebView* view_;  // touched on the main thread only
 };
 
 class GtkShell : public DesktopShell {
-public:
+  public:
     GtkShell(Runtime& runtime, AppContext context);
     ~GtkShell() override;
     int run_event_loop(AppHandle self, DesktopHooks hooks) override;
@@ -41,7 +41,7 @@ public:
     AppHandle handle() const;
     const std::shared_ptr<GtkPageLink>& page() const { return page_; }
 
-protected:
+  protected:
     void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;
     bool do_show_and_focus_main_window() override;
     bool do_show_window(std::string_view label) override;
@@ -50,11 +50,12 @@ protected:
     std::optional<WindowState> do_window_state(std::string_view label) const override;
     std::expected<void, std::string> do_build_tray(TrayMenu menu) override;
     void do_exit(int code) override;
-    void do_file_dialog(FileDialog dialog,
-                        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
+    void do_file_dialog(
+        FileDialog dialog,
+        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
     void do_message_dialog(MessageDialog dialog, std::function<void(bool)> done) override;
 
-private:
+  private:
     void build_window();
     void start();  // in the loop: setup, then the page
     static void on_destroy(GtkWidget*, gpointer self);

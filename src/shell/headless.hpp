@@ -14,13 +14,13 @@
 namespace kelmora::shell {
 
 class HeadlessShell : public Shell {
-public:
+  public:
     struct Options {
         std::optional<std::filesystem::path> app_data_dir;  // default: the XDG rule
         std::optional<std::filesystem::path> resource_dir;  // default: the program's folder
         bool has_main_window = true;
         bool desktop_notifications = false;  // also send them through libnotify
-        std::function<void(int)> on_exit;  // default: std::exit
+        std::function<void(int)> on_exit;    // default: std::exit
     };
 
     HeadlessShell(Runtime& runtime, Options options);
@@ -46,7 +46,7 @@ public:
     // dialogs are answered OK / Yes.
     void set_folder_answer(std::optional<std::filesystem::path> path);
 
-protected:
+  protected:
     std::expected<std::filesystem::path, std::string> do_app_data_dir() const override;
     std::expected<std::filesystem::path, std::string> do_resource_dir() const override;
     void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;
@@ -58,13 +58,15 @@ protected:
     std::vector<std::string> do_window_labels() const override;
     std::optional<WindowState> do_window_state(std::string_view label) const override;
     std::expected<void, std::string> do_build_tray(TrayMenu menu) override;
-    void do_file_dialog(FileDialog dialog,
-                        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
+    void do_file_dialog(
+        FileDialog dialog,
+        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
     void do_message_dialog(MessageDialog dialog, std::function<void(bool)> done) override;
     std::expected<void, std::string> do_open_with_system(const std::string& target) override;
-    std::expected<void, std::string> do_reveal_in_folder(const std::filesystem::path& file) override;
+    std::expected<void, std::string> do_reveal_in_folder(
+        const std::filesystem::path& file) override;
 
-private:
+  private:
     Options options_;
     mutable std::mutex mutex_;
     std::vector<Emitted> emitted_;

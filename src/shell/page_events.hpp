@@ -13,7 +13,7 @@
 namespace kelmora::shell {
 
 class PageEvents {
-public:
+  public:
     // Adds a subscription of the page's callback `handler`; answers the subscription's id.
     std::uint64_t listen(std::string event, std::uint64_t handler, std::shared_ptr<PageLink> page);
     // Ends a subscription; unknown ids are ignored.
@@ -22,7 +22,7 @@ public:
     void deliver(std::string_view event, std::string_view payload_json);
     std::size_t count(std::string_view event) const;
 
-private:
+  private:
     struct Subscription {
         std::string event;
         std::uint64_t id;

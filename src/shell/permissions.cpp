@@ -17,7 +17,8 @@ struct Held {
 };
 
 constexpr std::array kHeld{
-    Held{"app", "bundle_type identifier name register_listener remove_listener shell_version version"},
+    Held{"app",
+         "bundle_type identifier name register_listener remove_listener shell_version version"},
     Held{"aptabase", "track_event"},
     Held{"dialog", "ask confirm message open save"},
     Held{"event", "emit emit_to listen unlisten"},
@@ -34,17 +35,22 @@ constexpr std::array kHeld{
     Held{"path", "basename dirname extname is_absolute join normalize resolve resolve_directory"},
     Held{"process", "exit restart"},
     Held{"resources", "close"},
-    Held{"store", "clear delete entries get get_store has keys length load reload reset save set values"},
+    Held{"store",
+         "clear delete entries get get_store has keys length load reload reset save set values"},
     Held{"tray",
-         "get_by_id new remove_by_id set_icon set_icon_as_template set_menu set_show_menu_on_left_click "
+         "get_by_id new remove_by_id set_icon set_icon_as_template set_menu "
+         "set_show_menu_on_left_click "
          "set_temp_dir_path set_title set_tooltip set_visible"},
     Held{"updater", "check download download_and_install install"},
     Held{"webview", "get_all_webviews internal_toggle_devtools webview_position webview_size"},
     Held{"window",
-         "available_monitors current_monitor cursor_position get_all_windows inner_position inner_size "
+         "available_monitors current_monitor cursor_position get_all_windows inner_position "
+         "inner_size "
          "internal_toggle_maximize is_always_on_top is_closable is_decorated is_enabled is_focused "
-         "is_fullscreen is_maximizable is_maximized is_minimizable is_minimized is_resizable is_visible "
-         "monitor_from_point outer_position outer_size primary_monitor scale_factor set_focus show theme "
+         "is_fullscreen is_maximizable is_maximized is_minimizable is_minimized is_resizable "
+         "is_visible "
+         "monitor_from_point outer_position outer_size primary_monitor scale_factor set_focus show "
+         "theme "
          "title"},
 };
 
@@ -64,7 +70,8 @@ CapabilitySet resolve() {
 
 bool holds(const std::vector<Grant>& grants, std::string_view window_label, bool local_page) {
     for (const auto& g : grants)
-        if (g.window == window_label && (local_page || !g.local_only)) return true;
+        if (g.window == window_label && (local_page || !g.local_only))
+            return true;
     return false;
 }
 
@@ -79,9 +86,11 @@ std::expected<void, std::string> check_permission(const CapabilitySet& set, std:
                                                   std::string_view window_label, bool local_page) {
     std::string k(key);
     auto refused = [&] { return std::unexpected(cat(key, " not allowed by ACL")); };
-    if (set.denied.contains(k)) return refused();
+    if (set.denied.contains(k))
+        return refused();
     auto a = set.allowed.find(k);
-    if (a == set.allowed.end() || !holds(a->second, window_label, local_page)) return refused();
+    if (a == set.allowed.end() || !holds(a->second, window_label, local_page))
+        return refused();
     return {};
 }
 

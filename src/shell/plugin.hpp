@@ -18,15 +18,16 @@ namespace kelmora::shell {
 
 // The page that made a call, as the backend can call it back.
 class PageLink {
-public:
+  public:
     virtual ~PageLink() = default;
-    // Calls the page's callback `callback_id` with the JSON text `json` as its argument; any thread.
+    // Calls the page's callback `callback_id` with the JSON text `json` as its argument; any
+    // thread.
     virtual void deliver(std::uint64_t callback_id, std::string json) = 0;
 };
 
 // A channel argument ("__CHANNEL__:<id>"): numbered messages, which the page delivers in order.
 class Channel {
-public:
+  public:
     Channel(std::shared_ptr<PageLink> page, std::uint64_t id) : page_(std::move(page)), id_(id) {}
     // Reads the channel argument `key`; nullopt when absent or not a channel reference.
     static std::optional<Channel> from_arg(const boost::json::value& args, std::string_view key,
@@ -34,10 +35,11 @@ public:
     std::uint64_t id() const { return id_; }
     void send(std::string_view message_json);
 
-private:
+  private:
     std::shared_ptr<PageLink> page_;
     std::uint64_t id_;
-    std::shared_ptr<std::atomic<std::uint64_t>> next_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<std::atomic<std::uint64_t>> next_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 // Where a call from a page came from.
@@ -58,7 +60,7 @@ struct PluginCall {
 };
 
 class Plugin {
-public:
+  public:
     virtual ~Plugin() = default;
     virtual std::string_view name() const = 0;
     // Answers the call; false when the plugin has no such command (nothing has been answered).
@@ -67,13 +69,13 @@ public:
 
 // The plugins in the order of their registration.
 class PluginRegistry {
-public:
+  public:
     void add(std::unique_ptr<Plugin> plugin);
     Plugin* find(std::string_view name) const;
     std::vector<std::string> names() const;
     bool empty() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Plugin>> plugins_;
 };

@@ -44,21 +44,23 @@ struct Selftest {
 
 void finish(bool ok) {
     std::printf("selftest: %s\n", ok ? "ok" : "FAILED");
-    int hold = std::atoi(g_getenv("KELMORA_SELFTEST_HOLD") ? g_getenv("KELMORA_SELFTEST_HOLD") : "0");
+    int hold =
+        std::atoi(g_getenv("KELMORA_SELFTEST_HOLD") ? g_getenv("KELMORA_SELFTEST_HOLD") : "0");
     std::fflush(nullptr);
     g_timeout_add_seconds(
-        static_cast<guint>(hold), [](gpointer code) -> gboolean {
-            std::_Exit(GPOINTER_TO_INT(code));
-        },
+        static_cast<guint>(hold),
+        [](gpointer code) -> gboolean { std::_Exit(GPOINTER_TO_INT(code)); },
         GINT_TO_POINTER(ok ? 0 : 1));
 }
 
 std::string result_text(GObject* view, GAsyncResult* result) {
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                            result, &error);
     if (!value) {
         std::string text = std::string("script failed: ") + (error ? error->message : "?");
-        if (error) g_error_free(error);
+        if (error)
+            g_error_free(error);
         return text;
     }
     gchar* s = jsc_value_to_string(value);
@@ -69,8 +71,8 @@ std::string result_text(GObject* view, GAsyncResult* result) {
 }
 
 void run_script(Selftest* t, const char* body, GAsyncReadyCallback done) {
-    webkit_web_view_call_async_javascript_function(t->shell->view(), body, -1, nullptr, nullptr, nullptr, nullptr,
-                                                   done, t);
+    webkit_web_view_call_async_javascript_function(t->shell->view(), body, -1, nullptr, nullptr,
+                                                   nullptr, nullptr, done, t);
 }
 
 bool check_calls(const boost::json::value& v) {
@@ -106,7 +108,8 @@ void on_calls(GObject* view, GAsyncResult* result, gpointer data) {
         ok = check_calls(boost::json::parse(text));
     } catch (const std::exception&) {
     }
-    if (!ok) return finish(false);
+    if (!ok)
+        return finish(false);
     // The tray's quick-capture entry shows the window and emits the event from the backend.
     handle_tray_menu_event(t->shell->handle(), "capture");
     run_script(t, kEvent, &on_event);
@@ -114,7 +117,8 @@ void on_calls(GObject* view, GAsyncResult* result, gpointer data) {
 
 void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* t = static_cast<Selftest*>(data);
-    if (event != WEBKIT_LOAD_FINISHED || t->started) return;
+    if (event != WEBKIT_LOAD_FINISHED || t->started)
+        return;
     t->started = true;
     run_script(t, kCalls, &on_calls);
 }
@@ -122,14 +126,18 @@ void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }  // namespace
 
 void start_selftest_if_asked(GtkShell& shell) {
-    if (!g_getenv("KELMORA_SELFTEST")) return;
+    if (!g_getenv("KELMORA_SELFTEST"))
+        return;
     auto* t = new Selftest{&shell, false};  // lives until the process ends
     g_signal_connect(shell.view(), "load-changed", G_CALLBACK(&on_load), t);
-    g_timeout_add_seconds(30, [](gpointer) -> gboolean {
-        std::printf("selftest: timeout\n");
-        std::fflush(nullptr);
-        std::_Exit(1);
-    }, nullptr);
+    g_timeout_add_seconds(
+        30,
+        [](gpointer) -> gboolean {
+            std::printf("selftest: timeout\n");
+            std::fflush(nullptr);
+            std::_Exit(1);
+        },
+        nullptr);
 }
 
 }  // namespace kelmora::shell

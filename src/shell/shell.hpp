@@ -3,12 +3,12 @@
 // notifications, dialogs and the system opener. The GTK shell serves it in the product; the
 // headless shell serves it in tests and in the test bridge. Public methods are non-virtual and
 // forward to small virtual hooks.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,7 +27,7 @@ namespace kelmora::shell {
 
 // The managed states, looked up by type.
 class StateRegistry {
-public:
+  public:
     // Adds a state; false (and nothing changes) when one of that type is already there.
     template <class T>
     bool manage(std::shared_ptr<T> state) {
@@ -38,11 +38,12 @@ public:
     std::shared_ptr<T> get() const {
         std::lock_guard lock(mutex_);
         auto it = states_.find(std::type_index(typeid(T)));
-        if (it == states_.end()) return nullptr;
+        if (it == states_.end())
+            return nullptr;
         return std::static_pointer_cast<T>(it->second);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
@@ -61,7 +62,8 @@ struct TrayMenuItem {
 };
 
 struct TrayMenu {
-    std::span<const std::uint8_t> icon_png;  // the glyph, PNG; the icon goes without it when unusable
+    std::span<const std::uint8_t>
+        icon_png;  // the glyph, PNG; the icon goes without it when unusable
     std::vector<TrayMenuItem> items;
     std::function<void(std::string_view id)> on_select;  // runs on the main thread
 };
@@ -77,8 +79,8 @@ struct WindowState {
     bool fullscreen = false;
     bool resizable = true;
     bool decorated = true;
-    int x = 0, y = 0;                    // outer position
-    int width = 0, height = 0;           // outer size
+    int x = 0, y = 0;           // outer position
+    int width = 0, height = 0;  // outer size
     int inner_width = 0, inner_height = 0;
     double scale_factor = 1.0;
     std::string theme = "light";  // "light" or "dark", as the desktop prefers
@@ -111,7 +113,7 @@ class PluginRegistry;
 class PageEvents;
 
 class Shell {
-public:
+  public:
     explicit Shell(Runtime& runtime);
     virtual ~Shell();
     Shell(const Shell&) = delete;
@@ -121,9 +123,13 @@ public:
     StateRegistry& states() { return states_; }
 
     // $XDG_DATA_HOME/com.kelmora.app (default ~/.local/share/com.kelmora.app).
-    std::expected<std::filesystem::path, std::string> app_data_dir() const { return do_app_data_dir(); }
+    std::expected<std::filesystem::path, std::string> app_data_dir() const {
+        return do_app_data_dir();
+    }
     // The folder that holds the program's resources (CHANGELOG.md).
-    std::expected<std::filesystem::path, std::string> resource_dir() const { return do_resource_dir(); }
+    std::expected<std::filesystem::path, std::string> resource_dir() const {
+        return do_resource_dir();
+    }
 
     // The plugins registered by the application builder, and the page's event subscriptions.
     PluginRegistry& plugins() { return *plugins_; }
@@ -145,9 +151,13 @@ public:
     bool show_window(std::string_view label) { return do_show_window(label); }
     bool focus_window(std::string_view label) { return do_focus_window(label); }
     std::vector<std::string> window_labels() const { return do_window_labels(); }
-    std::optional<WindowState> window_state(std::string_view label) const { return do_window_state(label); }
+    std::optional<WindowState> window_state(std::string_view label) const {
+        return do_window_state(label);
+    }
     // Adds the tray icon with its menu; it stays until the process ends.
-    std::expected<void, std::string> build_tray(TrayMenu menu) { return do_build_tray(std::move(menu)); }
+    std::expected<void, std::string> build_tray(TrayMenu menu) {
+        return do_build_tray(std::move(menu));
+    }
     // Ends the process with `code` (after the event loop has stopped, in the GTK shell).
     void exit(int code) { do_exit(code); }
 
@@ -175,7 +185,7 @@ public:
         return do_reveal_in_folder(file);
     }
 
-protected:
+  protected:
     virtual std::expected<std::filesystem::path, std::string> do_app_data_dir() const;
     virtual std::expected<std::filesystem::path, std::string> do_resource_dir() const;
     virtual void do_emit_to_windows(std::string_view event, std::string_view payload_json) = 0;
@@ -185,15 +195,16 @@ protected:
     virtual std::vector<std::string> do_window_labels() const = 0;
     virtual std::optional<WindowState> do_window_state(std::string_view label) const = 0;
     virtual std::expected<void, std::string> do_build_tray(TrayMenu menu) = 0;
-    virtual void do_file_dialog(FileDialog dialog,
-                                std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) = 0;
+    virtual void do_file_dialog(
+        FileDialog dialog,
+        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) = 0;
     virtual void do_message_dialog(MessageDialog dialog, std::function<void(bool)> done) = 0;
     virtual void do_exit(int code) = 0;
     virtual std::expected<void, std::string> do_notify(const Notification& n);
     virtual std::expected<void, std::string> do_open_with_system(const std::string& target);
     virtual std::expected<void, std::string> do_reveal_in_folder(const std::filesystem::path& file);
 
-private:
+  private:
     Runtime& runtime_;
     StateRegistry states_;
     std::unique_ptr<PluginRegistry> plugins_;
@@ -205,7 +216,7 @@ private:
 
 // The handle that commands and loops hold: cheap to copy, keeps the shell alive.
 class AppHandle {
-public:
+  public:
     AppHandle() = default;
     explicit AppHandle(std::shared_ptr<Shell> shell) : shell_(std::move(shell)) {}
     Shell* operator->() const { return shell_.get(); }
@@ -218,7 +229,7 @@ public:
     // For callbacks the shell itself holds (they must not keep it alive).
     std::weak_ptr<Shell> weak() const { return shell_; }
 
-private:
+  private:
     std::shared_ptr<Shell> shell_;
 };
 

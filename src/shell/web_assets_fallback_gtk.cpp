@@ -6,17 +6,24 @@
 
 namespace kelmora::shell {
 
-std::span<const WebAsset> web_assets() { return {}; }
-std::span<const std::string_view> web_script_hashes() { return {}; }
-
-ServedAsset serve_asset(std::string_view) {
-    return ServedAsset{"/index.html", "text/html",
-                       cat("<!doctype html><html lang=\"en\"><head><meta charset=\"UTF-8\"><title>Kelmora</title>"
-                           "</head><body><div id=\"root\"><h1>Kelmora</h1><p>",
-                           app_config().version, "</p></div></body></html>"),
-                       true};
+std::span<const WebAsset> web_assets() {
+    return {};
+}
+std::span<const std::string_view> web_script_hashes() {
+    return {};
 }
 
-std::string content_security_policy() { return std::string(configured_csp()); }
+ServedAsset serve_asset(std::string_view) {
+    return ServedAsset{
+        "/index.html", "text/html",
+        cat("<!doctype html><html lang=\"en\"><head><meta charset=\"UTF-8\"><title>Kelmora</title>"
+            "</head><body><div id=\"root\"><h1>Kelmora</h1><p>",
+            app_config().version, "</p></div></body></html>"),
+        true};
+}
+
+std::string content_security_policy() {
+    return std::string(configured_csp());
+}
 
 }  // namespace kelmora::shell

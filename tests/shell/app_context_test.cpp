@@ -29,7 +29,8 @@ TEST(ContextThread, BuildsOnAThreadWithAnEightMebibyteStack) {
 }
 
 TEST(ContextThread, AnAbnormalEndIsReportedNotThrown) {
-    auto got = shell::build_on_context_thread([]() -> shell::AppContext { throw std::runtime_error("boom"); });
+    auto got = shell::build_on_context_thread(
+        []() -> shell::AppContext { throw std::runtime_error("boom"); });
     ASSERT_FALSE(got);
     EXPECT_FALSE(got.error().thread_not_created);
 }

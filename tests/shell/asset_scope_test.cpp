@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class AssetScope : public ::testing::Test {
-protected:
+  protected:
     AssetScope() {
         fs::create_directories(data / "images");
         fs::create_directories(outside);
@@ -50,16 +50,16 @@ TEST_F(AssetScope, RefusesEverythingElse) {
     fs::create_symlink(outside / "secret.png", data / "images" / "link.png");
     fs::create_directory_symlink(outside, data / "dirlink");
     const std::string cases[] = {
-        encode(outside / "secret.png"),                         // outside
-        encode(data / "images" / "link.png"),                   // symlink pointing outside
-        encode(data / "dirlink" / "secret.png"),                // through a linked folder
+        encode(outside / "secret.png"),           // outside
+        encode(data / "images" / "link.png"),     // symlink pointing outside
+        encode(data / "dirlink" / "secret.png"),  // through a linked folder
         encode(data / "images" / ".." / ".." / "desktop" / "secret.png"),  // climbing out
-        encode(data / "images"),                                // a folder
-        encode(data),                                           // the data directory itself
+        encode(data / "images"),                                           // a folder
+        encode(data),  // the data directory itself
         encode(data / "images" / "missing.png"),
-        "images%2Fa%20b%25.png",                                // not absolute
-        encode(data / "images") + "%2",                         // malformed escape
-        encode(data / "images" / "a b%.png") + "%00",           // NUL
+        "images%2Fa%20b%25.png",                       // not absolute
+        encode(data / "images") + "%2",                // malformed escape
+        encode(data / "images" / "a b%.png") + "%00",  // NUL
     };
     for (const auto& c : cases) EXPECT_FALSE(shell::resolve_asset_path(data, c)) << c;
 }
@@ -74,7 +74,8 @@ TEST_F(AssetScope, SymlinkInsideTheDataDirectoryIsFollowed) {
 TEST(PercentDecode, DecodesAndRejectsMalformedEscapes) {
     EXPECT_EQ(shell::percent_decode("%2Fhome%2fa%20b"), "/home/a b");
     EXPECT_EQ(shell::percent_decode("plain"), "plain");
-    for (const char* bad : {"%", "%4", "%zz", "a%g1"}) EXPECT_FALSE(shell::percent_decode(bad)) << bad;
+    for (const char* bad : {"%", "%4", "%zz", "a%g1"})
+        EXPECT_FALSE(shell::percent_decode(bad)) << bad;
 }
 
 }  // namespace

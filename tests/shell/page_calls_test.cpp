@@ -18,7 +18,7 @@ using testing::Reply;
 
 // A page that records what the backend calls back, in order.
 class RecordingPage : public shell::PageLink {
-public:
+  public:
     void deliver(std::uint64_t id, std::string json) override {
         std::lock_guard lock(mutex_);
         calls_.emplace_back(id, std::move(json));
@@ -28,22 +28,25 @@ public:
         return calls_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::pair<std::uint64_t, std::string>> calls_;
 };
 
 class PageCalls : public ::testing::Test {
-protected:
+  protected:
     PageCalls() {
         for (auto& p : builtin_plugins()) b.shell().plugins().add(std::move(p));
     }
 
-    Reply call(std::string_view name, std::string_view args = "{}", std::string window = "main", bool local = true) {
+    Reply call(std::string_view name, std::string_view args = "{}", std::string window = "main",
+               bool local = true) {
         std::promise<Reply> promise;
         auto future = promise.get_future();
         ipc::Call c{std::string(name), boost::json::parse(args), b.app(),
-                    ipc::Responder([&](ipc::Answer a) { promise.set_value({a.ok, a.json}); })};
+                    ipc::Responder([&](ipc::Answer a) {
+                        promise.set_value({a.ok, a.json});
+                    })};
         shell::dispatch_page_call(std::move(c), shell::CallOrigin{std::move(window), local, page});
         return future.get();
     }
@@ -57,14 +60,10 @@ TEST_F(PageCalls, PermissionSetDecidesPluginCalls) {
         const char* key;
         bool allowed;
     } cases[] = {
-        {"plugin:os|platform", true},
-        {"plugin:window|show", true},
-        {"plugin:app|version", true},
-        {"plugin:window|set_title", false},
-        {"plugin:window|close", false},
-        {"plugin:os|hostname", false},
-        {"plugin:log|log", false},
-        {"plugin:nothing|at_all", false},
+        {"plugin:os|platform", true},   {"plugin:window|show", true},
+        {"plugin:app|version", true},   {"plugin:window|set_title", false},
+        {"plugin:window|close", false}, {"plugin:os|hostname", false},
+        {"plugin:log|log", false},      {"plugin:nothing|at_all", false},
     };
     for (const auto& c : cases) {
         auto r = call(c.key, R"({"label":"main"})");
@@ -94,7 +93,8 @@ TEST_F(PageCalls, ProgramCommandsBypassThePermissionSet) {
 }
 
 TEST_F(PageCalls, EventsReachThePageSubscriptionsUntilUnlisten) {
-    auto id = call("plugin:event|listen", R"({"event":"open-quick-capture","target":{"kind":"Any"},"handler":7})");
+    auto id = call("plugin:event|listen",
+                   R"({"event":"open-quick-capture","target":{"kind":"Any"},"handler":7})");
     ASSERT_TRUE(id.ok) << id;
     ASSERT_TRUE(call("plugin:event|listen", R"({"event":"other","handler":8})").ok);
     b.app()->emit("open-quick-capture", "null");
@@ -103,10 +103,13 @@ TEST_F(PageCalls, EventsReachThePageSubscriptionsUntilUnlisten) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].first, 7u);
     EXPECT_EQ(boost::json::parse(seen[0].second),
-              boost::json::parse(R"({"event":"open-quick-capture","id":)" + id.json + R"(,"payload":null})"));
+              boost::json::parse(R"({"event":"open-quick-capture","id":)" + id.json +
+                                 R"(,"payload":null})"));
     EXPECT_EQ(boost::json::parse(seen[1].second).at("payload").at("n"), 2);
 
-    ASSERT_TRUE(call("plugin:event|unlisten", R"({"event":"open-quick-capture","eventId":)" + id.json + "}").ok);
+    ASSERT_TRUE(
+        call("plugin:event|unlisten", R"({"event":"open-quick-capture","eventId":)" + id.json + "}")
+            .ok);
     b.app()->emit("open-quick-capture", "null");
     EXPECT_EQ(page->calls().size(), 2u);
     EXPECT_FALSE(call("plugin:event|listen", R"({"event":"bad name!","handler":1})").ok);
@@ -125,7 +128,8 @@ TEST_F(PageCalls, PluginsAnswerThroughTheHeadlessShell) {
 
     EXPECT_EQ(call("plugin:dialog|open", R"({"options":{"directory":true}})").json, "null");
     b.shell().set_folder_answer("/chosen/folder");
-    EXPECT_EQ(call("plugin:dialog|open", R"({"options":{"directory":true}})").value(), "/chosen/folder");
+    EXPECT_EQ(call("plugin:dialog|open", R"({"options":{"directory":true}})").value(),
+              "/chosen/folder");
     EXPECT_EQ(call("plugin:dialog|open", R"({"options":{"multiple":true}})").value(),
               boost::json::parse(R"(["/chosen/folder"])"));
     ASSERT_EQ(b.shell().file_dialogs().size(), 3u);
@@ -143,7 +147,8 @@ TEST_F(PageCalls, ProcessExitEndsWithTheGivenCode) {
     auto headless = std::make_shared<shell::HeadlessShell>(b.runtime(), options);
     for (auto& p : builtin_plugins()) headless->plugins().add(std::move(p));
     std::promise<ipc::Answer> answer;
-    ipc::Call c{"plugin:process|exit", boost::json::parse(R"({"code":3})"), shell::AppHandle(headless),
+    ipc::Call c{"plugin:process|exit", boost::json::parse(R"({"code":3})"),
+                shell::AppHandle(headless),
                 ipc::Responder([&](ipc::Answer a) { answer.set_value(a); })};
     shell::dispatch_page_call(std::move(c), shell::CallOrigin{"main", true, nullptr});
     EXPECT_TRUE(answer.get_future().get().ok);
@@ -152,15 +157,18 @@ TEST_F(PageCalls, ProcessExitEndsWithTheGivenCode) {
 
 TEST(Channel, NumbersItsMessagesInOrder) {
     auto page = std::make_shared<RecordingPage>();
-    auto channel = shell::Channel::from_arg(boost::json::parse(R"({"onEvent":"__CHANNEL__:12"})"), "onEvent", page);
+    auto channel = shell::Channel::from_arg(boost::json::parse(R"({"onEvent":"__CHANNEL__:12"})"),
+                                            "onEvent", page);
     ASSERT_TRUE(channel);
     channel->send("\"a\"");
     channel->send("{\"b\":1}");
     auto seen = page->calls();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], (std::pair<std::uint64_t, std::string>{12, R"({"index":0,"message":"a"})"}));
-    EXPECT_EQ(seen[1], (std::pair<std::uint64_t, std::string>{12, R"({"index":1,"message":{"b":1}})"}));
-    for (const char* bad : {R"({"onEvent":"12"})", R"({"onEvent":"__CHANNEL__:x"})", R"({"onEvent":3})", "{}"})
+    EXPECT_EQ(seen[1],
+              (std::pair<std::uint64_t, std::string>{12, R"({"index":1,"message":{"b":1}})"}));
+    for (const char* bad :
+         {R"({"onEvent":"12"})", R"({"onEvent":"__CHANNEL__:x"})", R"({"onEvent":3})", "{}"})
         EXPECT_FALSE(shell::Channel::from_arg(boost::json::parse(bad), "onEvent", page)) << bad;
 }
 

@@ -13,8 +13,11 @@ TEST(Tray, MenuEntriesInOrder) {
     ASSERT_TRUE(items);
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& i : *items) got.emplace_back(i.id, i.label);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                       {"capture", "Quick Capture (Cmd+N)"}, {"", ""}, {"show", "Show Window"}, {"quit", "Quit"}}));
+    EXPECT_EQ(
+        got, (std::vector<std::pair<std::string, std::string>>{{"capture", "Quick Capture (Cmd+N)"},
+                                                               {"", ""},
+                                                               {"show", "Show Window"},
+                                                               {"quit", "Quit"}}));
 }
 
 struct TrayCase {
@@ -55,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, TrayHandler,
                                            TrayCase{"unknown", true, 0, false, {}},
                                            TrayCase{"Capture", true, 0, false, {}}),
                          [](const auto& info) {
-                             return std::string(info.param.id) + (info.param.has_window ? "" : "_WithoutWindow");
+                             return std::string(info.param.id) +
+                                    (info.param.has_window ? "" : "_WithoutWindow");
                          });
 
 }  // namespace

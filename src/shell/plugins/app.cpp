@@ -11,11 +11,15 @@ namespace kelmora::shell::plugins {
 
 namespace {
 
-void answer_text(const PluginCall& call, std::string_view text) { resolve_value(call, boost::json::string(text)); }
+void answer_text(const PluginCall& call, std::string_view text) {
+    resolve_value(call, boost::json::string(text));
+}
 
 // App events of mobile platforms (back button and the like) never occur here; a listener is
 // accepted and simply never called.
-void register_listener(const PluginCall& call) { call.responder().resolve("null"); }
+void register_listener(const PluginCall& call) {
+    call.responder().resolve("null");
+}
 
 constexpr CommandEntry kAppCommands[] = {
     {"version", [](const PluginCall& c) { answer_text(c, app_config().version); }},
@@ -40,13 +44,13 @@ std::string arch() {
 #elif defined(__riscv)
     return "riscv64";
 #else
-    struct utsname u{};
+    struct utsname u {};
     return uname(&u) == 0 ? u.machine : "unknown";
 #endif
 }
 
 std::string kernel_release() {
-    struct utsname u{};
+    struct utsname u {};
     return uname(&u) == 0 ? u.release : "";
 }
 
@@ -54,12 +58,15 @@ std::string kernel_release() {
 boost::json::value locale() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
-        if (!v || !*v) continue;
+        if (!v || !*v)
+            continue;
         std::string tag(v);
         tag = tag.substr(0, tag.find_first_of(".@"));
-        if (tag == "C" || tag == "POSIX") return nullptr;
+        if (tag == "C" || tag == "POSIX")
+            return nullptr;
         for (char& ch : tag)
-            if (ch == '_') ch = '-';
+            if (ch == '_')
+                ch = '-';
         return boost::json::string(tag);
     }
     return nullptr;
@@ -67,7 +74,8 @@ boost::json::value locale() {
 
 void hostname(const PluginCall& call) {
     char buf[256] = {};
-    if (gethostname(buf, sizeof buf - 1) != 0) return call.responder().resolve("null");
+    if (gethostname(buf, sizeof buf - 1) != 0)
+        return call.responder().resolve("null");
     answer_text(call, buf);
 }
 
@@ -84,7 +92,11 @@ constexpr CommandEntry kOsCommands[] = {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_app_plugin() { return std::make_unique<TablePlugin>("app", kAppCommands); }
-std::unique_ptr<Plugin> make_os_plugin() { return std::make_unique<TablePlugin>("os", kOsCommands); }
+std::unique_ptr<Plugin> make_app_plugin() {
+    return std::make_unique<TablePlugin>("app", kAppCommands);
+}
+std::unique_ptr<Plugin> make_os_plugin() {
+    return std::make_unique<TablePlugin>("os", kOsCommands);
+}
 
 }  // namespace kelmora::shell::plugins

@@ -16,13 +16,15 @@ FileDialog read_file_dialog(const boost::json::value& args, bool save) {
     d.title = string_arg(o, "title").value_or("");
     d.directory = !save && bool_arg(o, "directory").value_or(false);
     d.multiple = !save && bool_arg(o, "multiple").value_or(false);
-    if (auto p = string_arg(o, "defaultPath")) d.default_path = *p;
+    if (auto p = string_arg(o, "defaultPath"))
+        d.default_path = *p;
     if (const auto* filters = arg(o, "filters"); filters && filters->is_array()) {
         for (const auto& f : filters->get_array()) {
             FileFilter filter{string_arg(f, "name").value_or(""), {}};
             if (const auto* ext = arg(f, "extensions"); ext && ext->is_array())
                 for (const auto& e : ext->get_array())
-                    if (e.is_string()) filter.extensions.emplace_back(e.get_string());
+                    if (e.is_string())
+                        filter.extensions.emplace_back(e.get_string());
             d.filters.push_back(std::move(filter));
         }
     }
@@ -33,18 +35,20 @@ FileDialog read_file_dialog(const boost::json::value& args, bool save) {
 void file_dialog(const PluginCall& call, bool save) {
     auto dialog = read_file_dialog(call.args, save);
     bool multiple = dialog.multiple;
-    call.app()->file_dialog(std::move(dialog), [responder = call.responder(), multiple](auto paths) {
-        if (!paths || paths->empty()) return responder.resolve("null");
-        boost::json::value answer;
-        if (multiple) {
-            boost::json::array list;
-            for (const auto& p : *paths) list.emplace_back(p.string());
-            answer = std::move(list);
-        } else {
-            answer = boost::json::string(paths->front().string());
-        }
-        responder.resolve(boost::json::serialize(answer));
-    });
+    call.app()->file_dialog(std::move(dialog),
+                            [responder = call.responder(), multiple](auto paths) {
+                                if (!paths || paths->empty())
+                                    return responder.resolve("null");
+                                boost::json::value answer;
+                                if (multiple) {
+                                    boost::json::array list;
+                                    for (const auto& p : *paths) list.emplace_back(p.string());
+                                    answer = std::move(list);
+                                } else {
+                                    answer = boost::json::string(paths->front().string());
+                                }
+                                responder.resolve(boost::json::serialize(answer));
+                            });
 }
 
 void message_dialog(const PluginCall& call, MessageDialog::Buttons buttons) {
@@ -75,6 +79,8 @@ constexpr CommandEntry kCommands[] = {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<TablePlugin>("dialog", kCommands); }
+std::unique_ptr<Plugin> make_dialog_plugin() {
+    return std::make_unique<TablePlugin>("dialog", kCommands);
+}
 
 }  // namespace kelmora::shell::plugins

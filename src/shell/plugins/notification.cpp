@@ -8,23 +8,29 @@ namespace kelmora::shell::plugins {
 namespace {
 
 void show_one(const PluginCall& call, const boost::json::value& options) {
-    Notification n{string_arg(options, "title").value_or(""), string_arg(options, "body").value_or("")};
-    if (auto ok = call.app()->notify(n); !ok) return call.responder().reject(ok.error());
+    Notification n{string_arg(options, "title").value_or(""),
+                   string_arg(options, "body").value_or("")};
+    if (auto ok = call.app()->notify(n); !ok)
+        return call.responder().reject(ok.error());
     call.responder().resolve("null");
 }
 
 void notify(const PluginCall& call) {
     const auto* options = arg(call.args, "options");
-    if (!options || !options->is_object()) return reject_missing(call, "options");
+    if (!options || !options->is_object())
+        return reject_missing(call, "options");
     show_one(call, *options);
 }
 
 void batch(const PluginCall& call) {
     const auto* list = arg(call.args, "notifications");
-    if (!list || !list->is_array()) return reject_missing(call, "notifications");
+    if (!list || !list->is_array())
+        return reject_missing(call, "notifications");
     for (const auto& options : list->get_array()) {
-        Notification n{string_arg(options, "title").value_or(""), string_arg(options, "body").value_or("")};
-        if (auto ok = call.app()->notify(n); !ok) return call.responder().reject(ok.error());
+        Notification n{string_arg(options, "title").value_or(""),
+                       string_arg(options, "body").value_or("")};
+        if (auto ok = call.app()->notify(n); !ok)
+            return call.responder().reject(ok.error());
     }
     call.responder().resolve("null");
 }
@@ -32,11 +38,14 @@ void batch(const PluginCall& call) {
 // Clicks on a notification are not reported by this shell; the listener is kept by the page
 // and never called.
 void register_listener(const PluginCall& call) {
-    if (!string_arg(call.args, "event")) return reject_missing(call, "event");
+    if (!string_arg(call.args, "event"))
+        return reject_missing(call, "event");
     call.responder().resolve("null");
 }
 
-void answer(const PluginCall& call, std::string_view json) { call.responder().resolve(std::string(json)); }
+void answer(const PluginCall& call, std::string_view json) {
+    call.responder().resolve(std::string(json));
+}
 
 constexpr CommandEntry kCommands[] = {
     {"notify", &notify},

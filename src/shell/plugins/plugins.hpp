@@ -28,13 +28,13 @@ struct CommandEntry {
 };
 
 class TablePlugin : public Plugin {
-public:
+  public:
     TablePlugin(std::string_view name, std::span<const CommandEntry> commands)
         : name_(name), commands_(commands) {}
     std::string_view name() const override { return name_; }
     bool handle(const PluginCall& call) override;
 
-private:
+  private:
     std::string_view name_;
     std::span<const CommandEntry> commands_;
 };

@@ -36,6 +36,8 @@ constexpr CommandEntry kCommands[] = {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_process_plugin() { return std::make_unique<TablePlugin>("process", kCommands); }
+std::unique_ptr<Plugin> make_process_plugin() {
+    return std::make_unique<TablePlugin>("process", kCommands);
+}
 
 }  // namespace kelmora::shell::plugins
