@@ -1,31 +1,142 @@
 #include "lib.hpp"
 
+#include <cstdio>
 #include <memory>
 
 #include "db/mod.hpp"
 #include "log.hpp"
+#include "runtime.hpp"
+#include "shell/app_context.hpp"
+#include "shell/desktop.hpp"
+#include "shell/icons.hpp"
+#include "shell/plugins/plugins.hpp"
 #include "state.hpp"
 #include "util.hpp"
 
 namespace kelmora {
 
+namespace {
+
+std::expected<void, std::string> build_tray(shell::AppHandle app) {
+    shell::TrayMenu menu;
+    menu.icon_png = shell::tray_glyph_png();
+    menu.items = {
+        {"capture", "Quick Capture (Cmd+N)"},
+        {"", ""},
+        {"show", "Show Window"},
+        {"quit", "Quit"},
+    };
+    menu.on_select = [weak = app.weak()](std::string_view id) {
+        if (auto shell = weak.lock())
+            handle_tray_menu_event(shell::AppHandle(std::move(shell)), id);
+    };
+    return app->build_tray(std::move(menu));
+}
+
+}  // namespace
+
 std::expected<void, std::string> setup_app(shell::AppHandle app) {
     auto data_dir = app->app_data_dir();
-    if (!data_dir) return std::unexpected(cat("Failed to get app data dir: ", data_dir.error()));
+    if (!data_dir)
+        return std::unexpected(cat("Failed to get app data dir: ", data_dir.error()));
     AppPaths paths{*data_dir, *data_dir / "images", *data_dir / "logos", {}};
 
     auto db_path = db::get_db_path(paths.data_dir);
-    if (!db_path) return std::unexpected(db_path.error().text());
+    if (!db_path)
+        return std::unexpected(db_path.error().text());
     paths.db_path = *db_path;
 
+    // The pending restore of the backup subsystem runs here, before the database is opened.
+
     auto conn = db::init_db(paths.db_path);
-    if (!conn) return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
+    if (!conn)
+        return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
 
     log::info(kLibTarget, "Running in PRODUCTION mode");
     log::info(kLibTarget, cat("Database initialized at ", paths.db_path.string()));
 
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
+
+    // The backup state and its loop, then the reminder loop, come here.
+
+    // The tray comes last.
+    if (auto ok = build_tray(app); !ok)
+        return std::unexpected(ok.error());
     return {};
+}
+
+void handle_tray_menu_event(shell::AppHandle app, std::string_view id) {
+    if (id == "quit") {
+        app->exit(0);
+    } else if (id == "show") {
+        app->show_and_focus_main_window();
+    } else if (id == "capture") {
+        if (app->show_and_focus_main_window())
+            app->emit("open-quick-capture", "null");
+    }
+}
+
+std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins() {
+    std::vector<std::unique_ptr<shell::Plugin>> p;
+    // 1. usage analytics (with the app key): comes with the analytics issue.
+    p.push_back(shell::plugins::make_notification_plugin());
+    p.push_back(shell::plugins::make_dialog_plugin());
+    // 4. key/value store files: comes with the AI settings issue.
+    // 5. updater: comes with the update issue.
+    p.push_back(shell::plugins::make_process_plugin());
+    p.push_back(shell::plugins::make_os_plugin());
+    // The shell's own modules the page reaches as plugins.
+    p.push_back(shell::plugins::make_event_plugin());
+    p.push_back(shell::plugins::make_window_plugin());
+    p.push_back(shell::plugins::make_app_plugin());
+    return p;
+}
+
+namespace {
+
+// Fatal ends carry the exit code of an abnormal end.
+constexpr int kFatal = 101;
+
+int fatal(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return kFatal;
+}
+
+}  // namespace
+
+int run() {
+    try {
+        auto runtime = Runtime::build();
+        if (!runtime)
+            return fatal(cat("Failed building the Runtime: ", runtime.error()));
+
+        auto plugins = builtin_plugins();
+        shell::DesktopHooks hooks{&setup_app, &shell::dispatch_page_call};
+
+        auto context = shell::build_on_context_thread(
+            [] { return shell::build_app_context(shell::web_assets()); });
+        if (!context) {
+            if (context.error().thread_not_created)
+                return fatal(
+                    cat("unable to create thread with 8MiB stack: ", context.error().error));
+            return fatal("the generated application context failed during its creation");
+        }
+
+        auto desktop = shell::make_desktop_shell(**runtime, std::move(*context));
+        if (!desktop)
+            return fatal(cat("error while running the application: ", desktop.error()));
+        for (auto& plugin : plugins) (*desktop)->plugins().add(std::move(plugin));
+
+        shell::AppHandle app(*desktop);
+        int code = (*desktop)->run_event_loop(app, std::move(hooks));
+        // The run time lives until the process ends; nothing is torn down.
+        (void)runtime->release();
+        return code;
+    } catch (const std::exception& e) {
+        return fatal(cat("the application ended abnormally: ", e.what()));
+    } catch (...) {
+        return fatal("the application ended abnormally");
+    }
 }
 
 }  // namespace kelmora

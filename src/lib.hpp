@@ -2,8 +2,12 @@
 // The application: start-up and the shell-facing entry points.
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "shell/plugin.hpp"
 #include "shell/shell.hpp"
 
 namespace kelmora {
@@ -21,7 +25,15 @@ struct AppPaths {
 // with which the process ends.
 std::expected<void, std::string> setup_app(shell::AppHandle app);
 
-// Builds the run time and the desktop shell and runs the event loop; returns the exit code.
+// The tray menu's handler: "show" shows and focuses the window "main", "capture" does the same
+// and then emits "open-quick-capture" (payload null), "quit" exits with code 0; other ids nothing.
+void handle_tray_menu_event(shell::AppHandle app, std::string_view id);
+
+// The shell's plugins in the order of their registration.
+std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins();
+
+// Builds the run time, the application context and the desktop shell and runs the event loop;
+// returns the exit code (the caller ends the process without tearing the run time down).
 int run();
 
 }  // namespace kelmora

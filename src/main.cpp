@@ -1,3 +1,11 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include "lib.hpp"
 
-int main() { return kelmora::run(); }
+int main() {
+    int code = kelmora::run();
+    // Worker threads may still run; end without running static destructors under them.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}

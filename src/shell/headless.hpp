@@ -14,13 +14,13 @@
 namespace kelmora::shell {
 
 class HeadlessShell : public Shell {
-public:
+  public:
     struct Options {
         std::optional<std::filesystem::path> app_data_dir;  // default: the XDG rule
         std::optional<std::filesystem::path> resource_dir;  // default: the program's folder
         bool has_main_window = true;
         bool desktop_notifications = false;  // also send them through libnotify
-        std::function<void(int)> on_exit;  // default: std::exit
+        std::function<void(int)> on_exit;    // default: std::exit
     };
 
     HeadlessShell(Runtime& runtime, Options options);
@@ -33,29 +33,50 @@ public:
     std::vector<Notification> notifications() const;
     int window_shows() const { return window_shows_; }
     std::vector<std::string> opened() const;
+    // The window plugin's operations, as "show main", "set_focus main".
+    std::vector<std::string> window_calls() const;
+    // The tray menu set up at start (nullopt before).
+    std::optional<std::vector<TrayMenuItem>> tray_items() const;
+    // Chooses a tray menu entry as the user would.
+    void select_tray_item(std::string_view id);
+    std::vector<FileDialog> file_dialogs() const;
+    std::vector<MessageDialog> message_dialogs() const;
 
-    // The answer of the next folder dialogs (nullopt: the user cancels).
+    // The answer of the next folder and file dialogs (nullopt: the user cancels); message
+    // dialogs are answered OK / Yes.
     void set_folder_answer(std::optional<std::filesystem::path> path);
 
-protected:
+  protected:
     std::expected<std::filesystem::path, std::string> do_app_data_dir() const override;
     std::expected<std::filesystem::path, std::string> do_resource_dir() const override;
     void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;
     bool do_show_and_focus_main_window() override;
     void do_exit(int code) override;
     std::expected<void, std::string> do_notify(const Notification& n) override;
-    void do_pick_folder(std::string title,
-                        std::function<void(std::optional<std::filesystem::path>)> done) override;
+    bool do_show_window(std::string_view label) override;
+    bool do_focus_window(std::string_view label) override;
+    std::vector<std::string> do_window_labels() const override;
+    std::optional<WindowState> do_window_state(std::string_view label) const override;
+    std::expected<void, std::string> do_build_tray(TrayMenu menu) override;
+    void do_file_dialog(
+        FileDialog dialog,
+        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
+    void do_message_dialog(MessageDialog dialog, std::function<void(bool)> done) override;
     std::expected<void, std::string> do_open_with_system(const std::string& target) override;
-    std::expected<void, std::string> do_reveal_in_folder(const std::filesystem::path& file) override;
+    std::expected<void, std::string> do_reveal_in_folder(
+        const std::filesystem::path& file) override;
 
-private:
+  private:
     Options options_;
     mutable std::mutex mutex_;
     std::vector<Emitted> emitted_;
     std::vector<Notification> notifications_;
     std::vector<std::string> opened_;
     std::optional<std::filesystem::path> folder_answer_;
+    std::vector<std::string> window_calls_;
+    std::optional<TrayMenu> tray_;
+    std::vector<FileDialog> file_dialogs_;
+    std::vector<MessageDialog> message_dialogs_;
     std::atomic<int> window_shows_{0};
 };
 

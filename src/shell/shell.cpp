@@ -9,14 +9,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/page_events.hpp"
+#include "shell/plugin.hpp"
 #include "util.hpp"
 
 extern char** environ;
 
 namespace kelmora::shell {
 
+Shell::Shell(Runtime& runtime)
+    : runtime_(runtime),
+      plugins_(std::make_unique<PluginRegistry>()),
+      page_events_(std::make_unique<PageEvents>()) {}
+
+Shell::~Shell() = default;
+
+void Shell::pick_folder(std::string title,
+                        std::function<void(std::optional<std::filesystem::path>)> done) {
+    FileDialog dialog;
+    dialog.title = std::move(title);
+    dialog.directory = true;
+    do_file_dialog(std::move(dialog), [done = std::move(done)](
+                                          std::optional<std::vector<std::filesystem::path>> paths) {
+        if (!paths || paths->empty())
+            done(std::nullopt);
+        else
+            done(std::move(paths->front()));
+    });
+}
+
 void Shell::emit(std::string_view event, std::string_view payload_json) {
     do_emit_to_windows(event, payload_json);
+    page_events_->deliver(event, payload_json);
     std::vector<EventListener> listeners;
     {
         std::lock_guard lock(listeners_mutex_);
@@ -51,10 +75,12 @@ std::expected<void, std::string> Shell::do_open_with_system(const std::string& t
     char* argv[] = {program.data(), const_cast<char*>(target.c_str()), nullptr};
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) return std::unexpected(cat("Failed to start xdg-open: ", std::strerror(rc)));
+    if (rc != 0)
+        return std::unexpected(cat("Failed to start xdg-open: ", std::strerror(rc)));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return std::unexpected(cat("Failed to wait for xdg-open: ", std::strerror(errno)));
+        if (errno != EINTR)
+            return std::unexpected(cat("Failed to wait for xdg-open: ", std::strerror(errno)));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::unexpected(cat("xdg-open could not open ", target));
@@ -72,7 +98,8 @@ std::expected<std::filesystem::path, std::string> xdg_app_data_dir() {
         base = data_home;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || !*home) return std::unexpected(std::string("no home directory (HOME is not set)"));
+        if (!home || !*home)
+            return std::unexpected(std::string("no home directory (HOME is not set)"));
         base = std::filesystem::path(home) / ".local" / "share";
     }
     return base / "com.kelmora.app";
@@ -81,7 +108,8 @@ std::expected<std::filesystem::path, std::string> xdg_app_data_dir() {
 std::expected<std::filesystem::path, std::string> executable_dir() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n < 0) return std::unexpected(cat("cannot resolve the program's path: ", std::strerror(errno)));
+    if (n < 0)
+        return std::unexpected(cat("cannot resolve the program's path: ", std::strerror(errno)));
     return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n))).parent_path();
 }
 

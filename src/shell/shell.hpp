@@ -3,12 +3,14 @@
 // notifications, dialogs and the system opener. The GTK shell serves it in the product; the
 // headless shell serves it in tests and in the test bridge. Public methods are non-virtual and
 // forward to small virtual hooks.
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -25,7 +27,7 @@ namespace kelmora::shell {
 
 // The managed states, looked up by type.
 class StateRegistry {
-public:
+  public:
     // Adds a state; false (and nothing changes) when one of that type is already there.
     template <class T>
     bool manage(std::shared_ptr<T> state) {
@@ -36,11 +38,12 @@ public:
     std::shared_ptr<T> get() const {
         std::lock_guard lock(mutex_);
         auto it = states_.find(std::type_index(typeid(T)));
-        if (it == states_.end()) return nullptr;
+        if (it == states_.end())
+            return nullptr;
         return std::static_pointer_cast<T>(it->second);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
@@ -52,10 +55,67 @@ struct Notification {
     std::string body;
 };
 
+// One entry of the tray menu; an empty id is a separator.
+struct TrayMenuItem {
+    std::string id;
+    std::string label;
+};
+
+struct TrayMenu {
+    std::span<const std::uint8_t>
+        icon_png;  // the glyph, PNG; the icon goes without it when unusable
+    std::vector<TrayMenuItem> items;
+    std::function<void(std::string_view id)> on_select;  // runs on the main thread
+};
+
+// What the window plugin reports of a window. Sizes and positions in physical pixels.
+struct WindowState {
+    std::string label;
+    std::string title;
+    bool visible = false;
+    bool focused = false;
+    bool maximized = false;
+    bool minimized = false;
+    bool fullscreen = false;
+    bool resizable = true;
+    bool decorated = true;
+    int x = 0, y = 0;           // outer position
+    int width = 0, height = 0;  // outer size
+    int inner_width = 0, inner_height = 0;
+    double scale_factor = 1.0;
+    std::string theme = "light";  // "light" or "dark", as the desktop prefers
+};
+
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+struct FileDialog {
+    std::string title;
+    bool save = false;       // a save dialog (one file, may not exist yet)
+    bool directory = false;  // choose folders instead of files
+    bool multiple = false;
+    std::optional<std::filesystem::path> default_path;
+    std::vector<FileFilter> filters;
+};
+
+struct MessageDialog {
+    enum class Kind { info, warning, error };
+    enum class Buttons { ok, ok_cancel, yes_no };
+    std::string title;
+    std::string message;
+    Kind kind = Kind::info;
+    Buttons buttons = Buttons::ok;
+};
+
+class PluginRegistry;
+class PageEvents;
+
 class Shell {
-public:
-    explicit Shell(Runtime& runtime) : runtime_(runtime) {}
-    virtual ~Shell() = default;
+  public:
+    explicit Shell(Runtime& runtime);
+    virtual ~Shell();
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
@@ -63,9 +123,17 @@ public:
     StateRegistry& states() { return states_; }
 
     // $XDG_DATA_HOME/com.kelmora.app (default ~/.local/share/com.kelmora.app).
-    std::expected<std::filesystem::path, std::string> app_data_dir() const { return do_app_data_dir(); }
+    std::expected<std::filesystem::path, std::string> app_data_dir() const {
+        return do_app_data_dir();
+    }
     // The folder that holds the program's resources (CHANGELOG.md).
-    std::expected<std::filesystem::path, std::string> resource_dir() const { return do_resource_dir(); }
+    std::expected<std::filesystem::path, std::string> resource_dir() const {
+        return do_resource_dir();
+    }
+
+    // The plugins registered by the application builder, and the page's event subscriptions.
+    PluginRegistry& plugins() { return *plugins_; }
+    PageEvents& page_events() { return *page_events_; }
 
     // Sends an event to every window and every backend listener. The payload is JSON text.
     void emit(std::string_view event, std::string_view payload_json);
@@ -79,6 +147,17 @@ public:
 
     // Shows the window labelled "main" and gives it the focus; false when there is no such window.
     bool show_and_focus_main_window() { return do_show_and_focus_main_window(); }
+    // The window operations of the window plugin; false / nullopt when there is no such window.
+    bool show_window(std::string_view label) { return do_show_window(label); }
+    bool focus_window(std::string_view label) { return do_focus_window(label); }
+    std::vector<std::string> window_labels() const { return do_window_labels(); }
+    std::optional<WindowState> window_state(std::string_view label) const {
+        return do_window_state(label);
+    }
+    // Adds the tray icon with its menu; it stays until the process ends.
+    std::expected<void, std::string> build_tray(TrayMenu menu) {
+        return do_build_tray(std::move(menu));
+    }
     // Ends the process with `code` (after the event loop has stopped, in the GTK shell).
     void exit(int code) { do_exit(code); }
 
@@ -87,8 +166,15 @@ public:
     // Asks the user for a folder; `done` gets nullopt when the dialog is cancelled. `done` may run
     // on any thread.
     void pick_folder(std::string title,
-                     std::function<void(std::optional<std::filesystem::path>)> done) {
-        do_pick_folder(std::move(title), std::move(done));
+                     std::function<void(std::optional<std::filesystem::path>)> done);
+    // Native dialogs of the dialog plugin. `done` gets nullopt when cancelled; any thread.
+    void file_dialog(FileDialog dialog,
+                     std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
+        do_file_dialog(std::move(dialog), std::move(done));
+    }
+    // `done` gets true for OK / Yes.
+    void message_dialog(MessageDialog dialog, std::function<void(bool)> done) {
+        do_message_dialog(std::move(dialog), std::move(done));
     }
     // Opens a file, folder or address with the desktop's default application.
     std::expected<void, std::string> open_with_system(const std::string& target) {
@@ -99,21 +185,30 @@ public:
         return do_reveal_in_folder(file);
     }
 
-protected:
+  protected:
     virtual std::expected<std::filesystem::path, std::string> do_app_data_dir() const;
     virtual std::expected<std::filesystem::path, std::string> do_resource_dir() const;
     virtual void do_emit_to_windows(std::string_view event, std::string_view payload_json) = 0;
     virtual bool do_show_and_focus_main_window() = 0;
+    virtual bool do_show_window(std::string_view label) = 0;
+    virtual bool do_focus_window(std::string_view label) = 0;
+    virtual std::vector<std::string> do_window_labels() const = 0;
+    virtual std::optional<WindowState> do_window_state(std::string_view label) const = 0;
+    virtual std::expected<void, std::string> do_build_tray(TrayMenu menu) = 0;
+    virtual void do_file_dialog(
+        FileDialog dialog,
+        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) = 0;
+    virtual void do_message_dialog(MessageDialog dialog, std::function<void(bool)> done) = 0;
     virtual void do_exit(int code) = 0;
     virtual std::expected<void, std::string> do_notify(const Notification& n);
-    virtual void do_pick_folder(std::string title,
-                                std::function<void(std::optional<std::filesystem::path>)> done) = 0;
     virtual std::expected<void, std::string> do_open_with_system(const std::string& target);
     virtual std::expected<void, std::string> do_reveal_in_folder(const std::filesystem::path& file);
 
-private:
+  private:
     Runtime& runtime_;
     StateRegistry states_;
+    std::unique_ptr<PluginRegistry> plugins_;
+    std::unique_ptr<PageEvents> page_events_;
     std::mutex listeners_mutex_;
     std::size_t next_listener_ = 1;
     std::vector<std::pair<std::size_t, EventListener>> listeners_;
@@ -121,7 +216,7 @@ private:
 
 // The handle that commands and loops hold: cheap to copy, keeps the shell alive.
 class AppHandle {
-public:
+  public:
     AppHandle() = default;
     explicit AppHandle(std::shared_ptr<Shell> shell) : shell_(std::move(shell)) {}
     Shell* operator->() const { return shell_.get(); }
@@ -131,8 +226,10 @@ public:
     std::shared_ptr<T> state() const {
         return shell_->states().get<T>();
     }
+    // For callbacks the shell itself holds (they must not keep it alive).
+    std::weak_ptr<Shell> weak() const { return shell_; }
 
-private:
+  private:
     std::shared_ptr<Shell> shell_;
 };
 

@@ -1,0 +1,42 @@
+#include "shell/app_config.hpp"
+
+#ifndef KELMORA_UPDATER_PUBKEY
+#define KELMORA_UPDATER_PUBKEY ""
+#endif
+
+namespace kelmora::shell {
+
+namespace {
+
+// img-src admits the asset protocol (local files under the data directory); the page reaches the
+// backend through the web view's message handler, which the policy does not govern.
+constexpr std::string_view kCsp =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' asset: asset://localhost blob: data:; font-src 'self' data:; connect-src "
+    "'self'";
+
+AppConfig build() {
+    AppConfig c;
+    c.product_name = "Kelmora";
+    c.version = KELMORA_VERSION;
+    c.identifier = "com.kelmora.app";
+    c.window = WindowConfig{"main", "Kelmora", "index.html", 1200, 800, 800, 600, true, false};
+    c.csp = std::string(kCsp);
+    c.asset_scope = "$APPDATA/**";
+    c.updater.endpoints = {"https://updates.kelmora.app/software/kelmora/latest.json"};
+    c.updater.pubkey = KELMORA_UPDATER_PUBKEY;
+    return c;
+}
+
+}  // namespace
+
+std::string_view configured_csp() {
+    return kCsp;
+}
+
+const AppConfig& app_config() {
+    static const AppConfig config = build();
+    return config;
+}
+
+}  // namespace kelmora::shell

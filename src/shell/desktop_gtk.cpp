@@ -1,0 +1,211 @@
+// The desktop shell: one GTK window "main" holding the web view of the page.
+#include "shell/gtk_shell.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdio>
+
+namespace kelmora::shell {
+
+namespace {
+
+gboolean run_task(gpointer data) {
+    std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+    (*task)();
+    return G_SOURCE_REMOVE;
+}
+
+GdkPixbuf* decode_png(std::span<const std::uint8_t> png) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader)
+        return nullptr;
+    GdkPixbuf* pixbuf = nullptr;
+    if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (pixbuf)
+            g_object_ref(pixbuf);
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+}  // namespace
+
+void post_to_main(std::function<void()> task) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, &run_task, new std::function<void()>(std::move(task)),
+                    nullptr);
+}
+
+bool on_main_thread() {
+    return g_main_context_is_owner(g_main_context_default());
+}
+
+void GtkPageLink::deliver(std::uint64_t callback_id, std::string json) {
+    post_to_main([this_link = shared_from_this(), callback_id, json = std::move(json)] {
+        if (!this_link->view_)
+            return;
+        GVariantBuilder args;
+        g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&args, "{sv}", "id",
+                              g_variant_new_double(static_cast<double>(callback_id)));
+        g_variant_builder_add(&args, "{sv}", "json", g_variant_new_string(json.c_str()));
+        webkit_web_view_call_async_javascript_function(
+            this_link->view_, "window.__KELMORA__.__deliver(id, json);", -1,
+            g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+GtkShell::GtkShell(Runtime& runtime, AppContext context)
+    : DesktopShell(runtime), context_(std::move(context)) {}
+
+GtkShell::~GtkShell() = default;
+
+AppHandle GtkShell::handle() const {
+    auto shell = self_.lock();
+    return shell ? AppHandle(std::move(shell)) : AppHandle();
+}
+
+void GtkShell::build_window() {
+    const WindowConfig& cfg = context_.config->window;
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(window_, cfg.title.c_str());
+    gtk_window_set_default_size(window_, cfg.width, cfg.height);
+    GdkGeometry hints{};
+    hints.min_width = cfg.min_width;
+    hints.min_height = cfg.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    if (cfg.center)
+        gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    if (GdkPixbuf* icon = decode_png(context_.window_icon_png)) {
+        gtk_window_set_icon(window_, icon);
+        g_object_unref(icon);
+    }
+    g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_destroy), this);
+
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    page_ = std::make_shared<GtkPageLink>(view_);
+    install_page(*this, view_);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_widget_show_all(GTK_WIDGET(window_));
+    window_open_ = true;
+}
+
+// Closing the window ends the process: nothing keeps it alive without one.
+void GtkShell::on_destroy(GtkWidget*, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    shell->window_open_ = false;
+    if (shell->page_)
+        shell->page_->detach();
+    shell->view_ = nullptr;
+    shell->window_ = nullptr;
+    gtk_main_quit();
+}
+
+void GtkShell::start() {
+    if (auto ok = hooks_.setup(handle()); !ok) {
+        std::fprintf(stderr, "%s\n", ok.error().c_str());
+        std::fflush(nullptr);
+        std::_Exit(101);
+    }
+    start_selftest_if_asked(*this);
+    std::string url = std::string(kPageOrigin) + "/" + context_.config->window.url;
+    webkit_web_view_load_uri(view_, url.c_str());
+}
+
+int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
+    self_ = self.weak();
+    hooks_ = std::move(hooks);
+    build_window();
+    // The setup step runs once the loop turns, before the page can call anything.
+    post_to_main([this] { start(); });
+    gtk_main();
+    return exit_code_;
+}
+
+void GtkShell::do_emit_to_windows(std::string_view, std::string_view) {
+    // The page's listeners are reached through its subscriptions (Shell::emit).
+}
+
+bool GtkShell::do_show_window(std::string_view label) {
+    if (label != context_.config->window.label || !window_open_)
+        return false;
+    post_to_main([this] {
+        if (!window_)
+            return;
+        gtk_widget_show(GTK_WIDGET(window_));
+        gtk_window_deiconify(window_);
+    });
+    return true;
+}
+
+bool GtkShell::do_focus_window(std::string_view label) {
+    if (label != context_.config->window.label || !window_open_)
+        return false;
+    post_to_main([this] {
+        if (window_)
+            gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+    });
+    return true;
+}
+
+bool GtkShell::do_show_and_focus_main_window() {
+    const auto& label = context_.config->window.label;
+    return do_show_window(label) && do_focus_window(label);
+}
+
+std::vector<std::string> GtkShell::do_window_labels() const {
+    if (!window_open_)
+        return {};
+    return {context_.config->window.label};
+}
+
+std::optional<WindowState> GtkShell::do_window_state(std::string_view label) const {
+    if (label != context_.config->window.label || !window_ || !on_main_thread())
+        return std::nullopt;
+    WindowState s;
+    s.label = std::string(label);
+    s.title = gtk_window_get_title(window_) ? gtk_window_get_title(window_) : "";
+    s.visible = gtk_widget_get_visible(GTK_WIDGET(window_));
+    s.focused = gtk_window_is_active(window_);
+    s.resizable = gtk_window_get_resizable(window_);
+    s.decorated = gtk_window_get_decorated(window_);
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+    s.scale_factor = scale;
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_))) {
+        GdkWindowState st = gdk_window_get_state(gdk);
+        s.maximized = st & GDK_WINDOW_STATE_MAXIMIZED;
+        s.minimized = st & GDK_WINDOW_STATE_ICONIFIED;
+        s.fullscreen = st & GDK_WINDOW_STATE_FULLSCREEN;
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gdk, &frame);
+        s.x = frame.x * scale;
+        s.y = frame.y * scale;
+        s.width = frame.width * scale;
+        s.height = frame.height * scale;
+    }
+    int w = 0, h = 0;
+    gtk_window_get_size(window_, &w, &h);
+    s.inner_width = w * scale;
+    s.inner_height = h * scale;
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    s.theme = dark ? "dark" : "light";
+    return s;
+}
+
+void GtkShell::do_exit(int code) {
+    exit_code_ = code;
+    post_to_main([] { gtk_main_quit(); });
+}
+
+std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime& runtime,
+                                                                             AppContext context) {
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected(std::string("cannot open the display"));
+    return std::make_shared<GtkShell>(runtime, std::move(context));
+}
+
+}  // namespace kelmora::shell

@@ -1,0 +1,12 @@
+// Builds without the GTK shell (the tests, the bridge) take this definition from the library.
+// The desktop program links desktop_gtk.cpp, which defines the function, so the linker never
+// pulls this object into it.
+#include "shell/desktop.hpp"
+
+namespace kelmora::shell {
+
+std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime&, AppContext) {
+    return std::unexpected(std::string("this build has no desktop shell"));
+}
+
+}  // namespace kelmora::shell

@@ -1,0 +1,79 @@
+#pragma once
+// The GTK 3 / WebKitGTK 4.1 desktop shell (included only by the *_gtk.cpp files).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "shell/desktop.hpp"
+
+namespace kelmora::shell {
+
+// Runs `task` on the main thread: queued behind what is already queued, so calls made from one
+// thread keep their order.
+void post_to_main(std::function<void()> task);
+bool on_main_thread();
+
+// The page in the window "main", as the backend calls it back.
+class GtkPageLink : public PageLink, public std::enable_shared_from_this<GtkPageLink> {
+  public:
+    explicit GtkPageLink(WebKitWebView* view) : view_(view) {}
+    void deliver(std::uint64_t callback_id, std::string json) override;
+    void detach() { view_ = nullptr; }  // main thread; the view is gone
+
+  private:
+    WebKitWebView* view_;  // touched on the main thread only
+};
+
+class GtkShell : public DesktopShell {
+  public:
+    GtkShell(Runtime& runtime, AppContext context);
+    ~GtkShell() override;
+    int run_event_loop(AppHandle self, DesktopHooks hooks) override;
+
+    const AppContext& context() const { return context_; }
+    WebKitWebView* view() const { return view_; }
+    GtkWindow* window() const { return window_; }
+    const DesktopHooks& hooks() const { return hooks_; }
+    AppHandle handle() const;
+    const std::shared_ptr<GtkPageLink>& page() const { return page_; }
+
+  protected:
+    void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;
+    bool do_show_and_focus_main_window() override;
+    bool do_show_window(std::string_view label) override;
+    bool do_focus_window(std::string_view label) override;
+    std::vector<std::string> do_window_labels() const override;
+    std::optional<WindowState> do_window_state(std::string_view label) const override;
+    std::expected<void, std::string> do_build_tray(TrayMenu menu) override;
+    void do_exit(int code) override;
+    void do_file_dialog(
+        FileDialog dialog,
+        std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
+    void do_message_dialog(MessageDialog dialog, std::function<void(bool)> done) override;
+
+  private:
+    void build_window();
+    void start();  // in the loop: setup, then the page
+    static void on_destroy(GtkWidget*, gpointer self);
+
+    AppContext context_;
+    DesktopHooks hooks_;
+    std::weak_ptr<Shell> self_;
+    GtkWindow* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    std::shared_ptr<GtkPageLink> page_;
+    std::atomic<bool> window_open_{false};
+    std::atomic<int> exit_code_{0};
+    std::shared_ptr<void> tray_;  // the tray icon and its menu (tray_gtk.cpp)
+};
+
+// The page: the custom schemes, the IPC message handler, the navigation policy.
+void install_page(GtkShell& shell, WebKitWebView* view);
+// KELMORA_SELFTEST=1: drive the page once it has loaded, print the outcome, exit.
+void start_selftest_if_asked(GtkShell& shell);
+
+}  // namespace kelmora::shell

@@ -1,0 +1,37 @@
+#pragma once
+// The page's event subscriptions (plugin:event|listen): every emit reaches the handlers that
+// listen for its name, with {event, id, payload}.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/plugin.hpp"
+
+namespace kelmora::shell {
+
+class PageEvents {
+  public:
+    // Adds a subscription of the page's callback `handler`; answers the subscription's id.
+    std::uint64_t listen(std::string event, std::uint64_t handler, std::shared_ptr<PageLink> page);
+    // Ends a subscription; unknown ids are ignored.
+    void unlisten(std::string_view event, std::uint64_t event_id);
+    // Calls each handler subscribed to `event`, in the order of subscription.
+    void deliver(std::string_view event, std::string_view payload_json);
+    std::size_t count(std::string_view event) const;
+
+  private:
+    struct Subscription {
+        std::string event;
+        std::uint64_t id;
+        std::uint64_t handler;
+        std::shared_ptr<PageLink> page;
+    };
+    mutable std::mutex mutex_;
+    std::uint64_t next_id_ = 1;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace kelmora::shell

@@ -1,0 +1,185 @@
+// The page in the web view: our two schemes, calls from the page, and the navigation policy.
+#include <libsoup/soup.h>
+
+#include <boost/json/parse.hpp>
+
+#include "shell/asset_scope.hpp"
+#include "shell/gtk_shell.hpp"
+#include "shell/ipc_script.hpp"
+#include "util.hpp"
+
+namespace kelmora::shell {
+
+namespace {
+
+bool is_our_page(const char* uri) {
+    return uri && std::string_view(uri).starts_with(cat(kPageOrigin, "/"));
+}
+
+void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
+            std::string body, const std::string* csp) {
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+    webkit_uri_scheme_response_set_status(response, status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response, std::string(content_type).c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (csp)
+        soup_message_headers_append(headers, "Content-Security-Policy", csp->c_str());
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+// kelmora://localhost/<path>: the embedded page.
+void serve_page(WebKitURISchemeRequest* request, gpointer data) {
+    auto* shell = static_cast<GtkShell*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto asset = serve_asset(path && *path ? path : "/");
+    finish(request, 200, asset.content_type, std::move(asset.body),
+           asset.is_document ? &shell->context().csp : nullptr);
+}
+
+// asset://localhost/<percent-encoded absolute path>: files under the data directory only.
+void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
+    auto* shell = static_cast<GtkShell*>(data);
+    std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+    std::string prefix = cat(kAssetScheme, "://localhost/");
+    auto data_dir = shell->app_data_dir();
+    if (!uri.starts_with(prefix) || !data_dir)
+        return finish(request, 403, "text/plain", "refused", nullptr);
+    uri.remove_prefix(prefix.size());
+    uri = uri.substr(0, uri.find_first_of("?#"));
+    auto file = resolve_asset_path(*data_dir, uri);
+    if (!file)
+        return finish(request, 403, "text/plain", file.error(), nullptr);
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(file->c_str(), &contents, &length, nullptr))
+        return finish(request, 404, "text/plain", "unreadable", nullptr);
+    std::string body(contents, length);
+    g_free(contents);
+    finish(request, 200, asset_content_type(*file), std::move(body), nullptr);
+}
+
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+// The reply to the page's message; runs on the main thread.
+void send_reply(const std::shared_ptr<PendingReply>& pending, const ipc::Answer& answer) {
+    std::string text =
+        cat("{\"ok\":", answer.ok ? "true" : "false", ",\"value\":", answer.json, "}");
+    JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+    auto* shell = static_cast<GtkShell*>(data);
+    auto pending = std::shared_ptr<PendingReply>(
+        new PendingReply{webkit_script_message_reply_ref(reply),
+                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
+        [](PendingReply* p) {
+            webkit_script_message_reply_unref(p->reply);
+            g_object_unref(p->context);
+            delete p;
+        });
+    ipc::Responder responder([pending](ipc::Answer answer) {
+        if (on_main_thread())
+            send_reply(pending, answer);
+        else
+            post_to_main([pending, answer = std::move(answer)] { send_reply(pending, answer); });
+    });
+
+    // Only our own page in the window "main" may call.
+    if (!shell->view() || !is_our_page(webkit_web_view_get_uri(shell->view()))) {
+        responder.reject("calls are accepted only from the program's own page");
+        return TRUE;
+    }
+    ipc::Call call{{}, boost::json::value(boost::json::object()), shell->handle(), responder};
+    gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
+    try {
+        auto request = boost::json::parse(text ? text : "");
+        g_free(text);
+        text = nullptr;
+        const auto& obj = request.as_object();
+        call.name = std::string(obj.at("cmd").as_string());
+        if (const auto* bytes = obj.if_contains("bytes")) {
+            std::vector<std::uint8_t> raw;
+            for (const auto& b : bytes->as_array())
+                raw.push_back(static_cast<std::uint8_t>(b.to_number<int>()));
+            call.payload = std::move(raw);
+        } else if (const auto* args = obj.if_contains("args")) {
+            call.payload = *args;
+        }
+    } catch (const std::exception& e) {
+        g_free(text);
+        responder.reject(cat("malformed call from the page: ", e.what()));
+        return TRUE;
+    }
+    CallOrigin origin{shell->context().config->window.label, true, shell->page()};
+    shell->hooks().handle_call(std::move(call), origin);
+    return TRUE;
+}
+
+// The page never leaves our origin: links elsewhere, dropped files and new windows are refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_our_page(uri)) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void install_page(GtkShell& shell, WebKitWebView* view) {
+    WebKitWebContext* web = webkit_web_view_get_context(view);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+    for (std::string_view scheme : {kPageScheme, kAssetScheme}) {
+        std::string s(scheme);
+        webkit_security_manager_register_uri_scheme_as_secure(security, s.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, s.c_str());
+    }
+    webkit_web_context_register_uri_scheme(web, std::string(kPageScheme).c_str(), &serve_page,
+                                           &shell, nullptr);
+    webkit_web_context_register_uri_scheme(web, std::string(kAssetScheme).c_str(),
+                                           &serve_local_file, &shell, nullptr);
+
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    std::string script(ipc_script());
+    std::string pattern = cat(kPageOrigin, "/*");
+    const gchar* allow[] = {pattern.c_str(), nullptr};
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+    g_signal_connect(content, "script-message-with-reply-received::kelmora",
+                     G_CALLBACK(&on_message), &shell);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "kelmora",
+                                                                           nullptr);
+
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), nullptr);
+
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    if (g_getenv("KELMORA_SELFTEST"))
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+}
+
+}  // namespace kelmora::shell

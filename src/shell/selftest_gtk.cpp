@@ -1,0 +1,143 @@
+// KELMORA_SELFTEST=1: once the page has loaded, call commands from it, send it an event from the
+// backend (the tray's quick-capture entry), print what the page saw and exit (0 when all held).
+// KELMORA_SELFTEST_HOLD=<seconds> keeps the window up that long before the exit.
+#include <boost/json/parse.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "lib.hpp"
+#include "shell/gtk_shell.hpp"
+
+namespace kelmora::shell {
+
+namespace {
+
+constexpr const char* kCalls = R"js(
+const K = window.__KELMORA__;
+if (!K) return JSON.stringify({error: "no page interface"});
+const out = {title: document.title, platform: K.platform};
+const refused = async (cmd, args) => { try { await K.invoke(cmd, args); return "not refused"; } catch (e) { return e; } };
+await K.invoke("set_setting", {key: "selftest", value: "round-trip"});
+out.setting = await K.invoke("get_setting", {key: "selftest"});
+out.osPlatform = await K.invoke("plugin:os|platform");
+out.setTitle = await refused("plugin:window|set_title", {label: "main", value: "x"});
+out.hostname = await refused("plugin:os|hostname");
+out.unknown = await refused("no_such_command");
+out.badArgs = await refused("get_setting", {});
+window.__selftestEvent = new Promise((resolve) => {
+  out.listen = K.transformCallback((e) => resolve(e), true);
+});
+out.eventId = await K.invoke("plugin:event|listen", {event: "open-quick-capture", target: {kind: "Any"}, handler: out.listen});
+return JSON.stringify(out);
+)js";
+
+constexpr const char* kEvent = R"js(
+const timeout = new Promise((resolve) => setTimeout(() => resolve("timeout"), 5000));
+return JSON.stringify(await Promise.race([window.__selftestEvent, timeout]));
+)js";
+
+struct Selftest {
+    GtkShell* shell;
+    bool started = false;
+};
+
+void finish(bool ok) {
+    std::printf("selftest: %s\n", ok ? "ok" : "FAILED");
+    int hold =
+        std::atoi(g_getenv("KELMORA_SELFTEST_HOLD") ? g_getenv("KELMORA_SELFTEST_HOLD") : "0");
+    std::fflush(nullptr);
+    g_timeout_add_seconds(
+        static_cast<guint>(hold),
+        [](gpointer code) -> gboolean { std::_Exit(GPOINTER_TO_INT(code)); },
+        GINT_TO_POINTER(ok ? 0 : 1));
+}
+
+std::string result_text(GObject* view, GAsyncResult* result) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                            result, &error);
+    if (!value) {
+        std::string text = std::string("script failed: ") + (error ? error->message : "?");
+        if (error)
+            g_error_free(error);
+        return text;
+    }
+    gchar* s = jsc_value_to_string(value);
+    std::string text = s ? s : "";
+    g_free(s);
+    g_object_unref(value);
+    return text;
+}
+
+void run_script(Selftest* t, const char* body, GAsyncReadyCallback done) {
+    webkit_web_view_call_async_javascript_function(t->shell->view(), body, -1, nullptr, nullptr,
+                                                   nullptr, nullptr, done, t);
+}
+
+bool check_calls(const boost::json::value& v) {
+    auto s = [&](const char* key) -> std::string {
+        const auto* f = v.as_object().if_contains(key);
+        return f && f->is_string() ? std::string(f->get_string()) : std::string();
+    };
+    auto acl = [](const std::string& e) { return e.ends_with(" not allowed by ACL"); };
+    return s("title") == "Kelmora" && s("platform") == "linux" && s("osPlatform") == "linux" &&
+           s("setting") == "round-trip" && acl(s("setTitle")) && acl(s("hostname")) &&
+           s("unknown") == "Command no_such_command not found" && !s("badArgs").empty() &&
+           v.as_object().contains("eventId");
+}
+
+void on_event(GObject* view, GAsyncResult* result, gpointer) {
+    std::string text = result_text(view, result);
+    std::printf("selftest event: %s\n", text.c_str());
+    bool ok = false;
+    try {
+        auto e = boost::json::parse(text);
+        ok = e.is_object() && e.at("event") == "open-quick-capture" && e.at("payload").is_null();
+    } catch (const std::exception&) {
+    }
+    finish(ok);
+}
+
+void on_calls(GObject* view, GAsyncResult* result, gpointer data) {
+    auto* t = static_cast<Selftest*>(data);
+    std::string text = result_text(view, result);
+    std::printf("selftest calls: %s\n", text.c_str());
+    bool ok = false;
+    try {
+        ok = check_calls(boost::json::parse(text));
+    } catch (const std::exception&) {
+    }
+    if (!ok)
+        return finish(false);
+    // The tray's quick-capture entry shows the window and emits the event from the backend.
+    handle_tray_menu_event(t->shell->handle(), "capture");
+    run_script(t, kEvent, &on_event);
+}
+
+void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* t = static_cast<Selftest*>(data);
+    if (event != WEBKIT_LOAD_FINISHED || t->started)
+        return;
+    t->started = true;
+    run_script(t, kCalls, &on_calls);
+}
+
+}  // namespace
+
+void start_selftest_if_asked(GtkShell& shell) {
+    if (!g_getenv("KELMORA_SELFTEST"))
+        return;
+    auto* t = new Selftest{&shell, false};  // lives until the process ends
+    g_signal_connect(shell.view(), "load-changed", G_CALLBACK(&on_load), t);
+    g_timeout_add_seconds(
+        30,
+        [](gpointer) -> gboolean {
+            std::printf("selftest: timeout\n");
+            std::fflush(nullptr);
+            std::_Exit(1);
+        },
+        nullptr);
+}
+
+}  // namespace kelmora::shell

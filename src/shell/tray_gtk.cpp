@@ -1,0 +1,95 @@
+// The tray icon (Ayatana AppIndicator) with its menu. The indicator takes its image from a file,
+// so the stored glyph is written to the user's runtime directory first.
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <fstream>
+
+#include "shell/gtk_shell.hpp"
+#include "util.hpp"
+
+namespace kelmora::shell {
+
+namespace {
+
+struct TrayIcon {
+    AppIndicator* indicator = nullptr;
+    GtkWidget* menu = nullptr;
+    std::function<void(std::string_view)> on_select;
+    std::vector<std::string> ids;  // one per menu item, addressed by the activate callbacks
+};
+
+// The glyph's folder and icon name; nullopt when it cannot be stored or is not a usable image.
+std::optional<std::filesystem::path> store_glyph(std::span<const std::uint8_t> png) {
+    if (png.empty())
+        return std::nullopt;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    bool usable = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
+                  gdk_pixbuf_loader_close(loader, nullptr) && gdk_pixbuf_loader_get_pixbuf(loader);
+    if (loader)
+        g_object_unref(loader);
+    if (!usable)
+        return std::nullopt;
+    std::filesystem::path dir =
+        std::filesystem::path(g_get_user_runtime_dir()) / cat("kelmora-", getpid());
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::ofstream out(dir / "kelmora-tray.png", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (ec || !out)
+        return std::nullopt;
+    return dir;
+}
+
+void on_activate(GtkMenuItem*, gpointer data) {
+    auto* entry = static_cast<std::pair<TrayIcon*, std::size_t>*>(data);
+    auto& [tray, index] = *entry;
+    if (tray->on_select)
+        tray->on_select(tray->ids[index]);
+}
+
+}  // namespace
+
+std::expected<void, std::string> GtkShell::do_build_tray(TrayMenu menu) {
+    auto tray = std::shared_ptr<TrayIcon>(new TrayIcon{}, [](TrayIcon* t) {
+        if (t->indicator)
+            g_object_unref(t->indicator);
+        delete t;
+    });
+    tray->on_select = std::move(menu.on_select);
+    tray->menu = gtk_menu_new();
+    if (!tray->menu)
+        return std::unexpected(std::string("cannot create the tray menu"));
+    for (const auto& item : menu.items) {
+        GtkWidget* widget = item.id.empty() ? gtk_separator_menu_item_new()
+                                            : gtk_menu_item_new_with_label(item.label.c_str());
+        if (!widget)
+            return std::unexpected(cat("cannot create the tray menu item ", item.id));
+        if (!item.id.empty()) {
+            tray->ids.push_back(item.id);
+            auto* entry = new std::pair<TrayIcon*, std::size_t>(tray.get(), tray->ids.size() - 1);
+            g_signal_connect_data(
+                widget, "activate", G_CALLBACK(&on_activate), entry,
+                [](gpointer p, GClosure*) {
+                    delete static_cast<std::pair<TrayIcon*, std::size_t>*>(p);
+                },
+                GConnectFlags{});
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(tray->menu), widget);
+    }
+    gtk_widget_show_all(tray->menu);
+
+    // Without a usable glyph the icon goes without an image.
+    auto dir = store_glyph(menu.icon_png);
+    tray->indicator =
+        dir ? app_indicator_new_with_path("kelmora", "kelmora-tray",
+                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS, dir->c_str())
+            : app_indicator_new("kelmora", "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    if (!tray->indicator)
+        return std::unexpected(std::string("cannot create the tray icon"));
+    app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
+    app_indicator_set_menu(tray->indicator, GTK_MENU(tray->menu));
+    tray_ = std::move(tray);
+    return {};
+}
+
+}  // namespace kelmora::shell
