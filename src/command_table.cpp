@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "changelog.hpp"
+#include "commands/reminders.hpp"
 #include "commands/settings.hpp"
 #include "ipc/command.hpp"
 #include "util.hpp"
@@ -25,6 +26,14 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::set_setting>("set_setting", "state, key, value"),
     // release notes
     sync_command<&changelog::get_changelog>("get_changelog", "app"),
+    // reminders and their trigger history
+    sync_command<&commands::list_reminders>("list_reminders", "state, actionId"),
+    sync_command<&commands::create_reminder>("create_reminder", "state, actionId, input"),
+    sync_command<&commands::update_reminder>("update_reminder", "state, id, input"),
+    sync_command<&commands::delete_reminder>("delete_reminder", "state, id"),
+    sync_command<&commands::list_reminder_logs>("list_reminder_logs", "state, page, pageSize, projectId"),
+    sync_command<&commands::list_reminder_logs_by_action>("list_reminder_logs_by_action",
+                                                          "state, actionId, page, pageSize"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

@@ -4,6 +4,7 @@
 
 #include "db/mod.hpp"
 #include "log.hpp"
+#include "reminder_scheduler.hpp"
 #include "state.hpp"
 #include "util.hpp"
 
@@ -25,6 +26,8 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
     log::info(kLibTarget, cat("Database initialized at ", paths.db_path.string()));
 
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
+    // The loop's first pass comes at once and needs AppState.
+    start_reminder_scheduler(app);
     return {};
 }
 
