@@ -3,7 +3,6 @@
 #include <chrono>
 #include <ctime>
 
-
 namespace kelmora {
 namespace {
 
@@ -17,7 +16,8 @@ std::int64_t days_from_civil(int y, unsigned m, unsigned d) {
 }
 
 const std::int64_t kMinSeconds = days_from_civil(0, 1, 1) * kSecondsPerDay;
-const std::int64_t kMaxSeconds = days_from_civil(9999, 12, 31) * kSecondsPerDay + kSecondsPerDay - 1;
+const std::int64_t kMaxSeconds =
+    days_from_civil(9999, 12, 31) * kSecondsPerDay + kSecondsPerDay - 1;
 
 // Floor division, so that times before 1970 fall on the right day.
 std::int64_t day_of(std::int64_t seconds) {
@@ -31,12 +31,14 @@ std::optional<int> read_number(std::string_view text, std::size_t& pos, std::siz
     int value = 0;
     while (pos < text.size() && pos - start < max_digits && text[pos] >= '0' && text[pos] <= '9')
         value = value * 10 + (text[pos++] - '0');
-    if (pos == start) return std::nullopt;
+    if (pos == start)
+        return std::nullopt;
     return value;
 }
 
 bool expect(std::string_view text, std::size_t& pos, char c) {
-    if (pos >= text.size() || text[pos] != c) return false;
+    if (pos >= text.size() || text[pos] != c)
+        return false;
     ++pos;
     return true;
 }
@@ -51,21 +53,28 @@ void append_two(std::string& out, std::int64_t v) {
 std::optional<LocalDateTime> parse_local_date_time(std::string_view text) {
     std::size_t pos = 0;
     auto year = read_number(text, pos, 4);
-    if (!year || !expect(text, pos, '-')) return std::nullopt;
+    if (!year || !expect(text, pos, '-'))
+        return std::nullopt;
     auto month = read_number(text, pos, 2);
-    if (!month || !expect(text, pos, '-')) return std::nullopt;
+    if (!month || !expect(text, pos, '-'))
+        return std::nullopt;
     auto day = read_number(text, pos, 2);
-    if (!day || !expect(text, pos, ' ')) return std::nullopt;
+    if (!day || !expect(text, pos, ' '))
+        return std::nullopt;
     auto hour = read_number(text, pos, 2);
-    if (!hour || !expect(text, pos, ':')) return std::nullopt;
+    if (!hour || !expect(text, pos, ':'))
+        return std::nullopt;
     auto minute = read_number(text, pos, 2);
-    if (!minute || !expect(text, pos, ':')) return std::nullopt;
+    if (!minute || !expect(text, pos, ':'))
+        return std::nullopt;
     auto second = read_number(text, pos, 2);
-    if (!second || pos != text.size()) return std::nullopt;
+    if (!second || pos != text.size())
+        return std::nullopt;
 
     year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
                         std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
     std::int64_t d = local_days{date}.time_since_epoch().count();
     return LocalDateTime{d * kSecondsPerDay + *hour * 3600 + *minute * 60 + *second, 0};
 }
@@ -94,8 +103,10 @@ std::string format_local_date_time(LocalDateTime t) {
 
 std::optional<LocalDateTime> add_seconds(LocalDateTime t, std::int64_t delta) {
     std::int64_t sum = 0;
-    if (__builtin_add_overflow(t.seconds, delta, &sum)) return std::nullopt;
-    if (sum < kMinSeconds || sum > kMaxSeconds) return std::nullopt;
+    if (__builtin_add_overflow(t.seconds, delta, &sum))
+        return std::nullopt;
+    if (sum < kMinSeconds || sum > kMaxSeconds)
+        return std::nullopt;
     return LocalDateTime{sum, t.nanos};
 }
 
@@ -114,7 +125,8 @@ LocalDateTime local_now() {
     // A leap second (tm_sec 60) counts as the last second of its minute.
     int sec = tm.tm_sec > 59 ? 59 : tm.tm_sec;
     auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now - whole).count();
-    return {d * kSecondsPerDay + tm.tm_hour * 3600 + tm.tm_min * 60 + sec, static_cast<std::int32_t>(nanos)};
+    return {d * kSecondsPerDay + tm.tm_hour * 3600 + tm.tm_min * 60 + sec,
+            static_cast<std::int32_t>(nanos)};
 }
 
 }  // namespace kelmora

@@ -38,11 +38,14 @@ using db::reminders::DueReminder;
 
 void announce(const shell::AppHandle& app, const DueReminder& due) {
     const auto& r = due.reminder;
-    const std::string& body = r.custom_title && !r.custom_title->empty() ? *r.custom_title : due.action_title;
+    const std::string& body =
+        r.custom_title && !r.custom_title->empty() ? *r.custom_title : due.action_title;
     // The reminder fires whether or not the desktop shows it.
     if (auto shown = app->notify({"提醒", body}); !shown)
-        log::error(kReminderTarget, cat("Failed to show notification for reminder ", r.id, ": ", shown.error()));
-    app->emit_json("reminder-triggered", ReminderTriggeredPayload{r.id, r.action_id, due.action_title, r.custom_title});
+        log::error(kReminderTarget,
+                   cat("Failed to show notification for reminder ", r.id, ": ", shown.error()));
+    app->emit_json("reminder-triggered",
+                   ReminderTriggeredPayload{r.id, r.action_id, due.action_title, r.custom_title});
 }
 
 void record_firing(sqlite::Connection& c, const DueReminder& due) {
@@ -51,11 +54,11 @@ void record_firing(sqlite::Connection& c, const DueReminder& due) {
     if (auto marked = db::reminders::mark_reminder_triggered(c, r); !marked)
         log::error(kReminderTarget,
                    cat("Failed to mark reminder ", r.id, " as triggered: ", marked.error().text()));
-    if (auto written = db::reminder_logs::insert_reminder_log(c, r.id, r.action_id, due.action_title,
-                                                              r.custom_title, due.project_id);
+    if (auto written = db::reminder_logs::insert_reminder_log(
+            c, r.id, r.action_id, due.action_title, r.custom_title, due.project_id);
         !written)
-        log::error(kReminderTarget,
-                   cat("Failed to write reminder log for reminder ", r.id, ": ", written.error().text()));
+        log::error(kReminderTarget, cat("Failed to write reminder log for reminder ", r.id, ": ",
+                                        written.error().text()));
     log::info(kReminderTarget, cat("Reminder triggered: id=", r.id, ", action='", due.action_title,
                                    "', deactivate=", deactivate ? "true" : "false"));
 }
@@ -82,7 +85,8 @@ boost::asio::awaitable<void> run_reminder_loop(shell::AppHandle app) {
         next += kPeriod;
         if (auto pass = run_pass(app, local_now); !pass)
             log::error(kReminderTarget, cat("Reminder scheduler error: ", pass.error()));
-        if (status) status->pass_finished();
+        if (status)
+            status->pass_finished();
     }
 }
 
@@ -92,16 +96,20 @@ void start_reminder_scheduler(shell::AppHandle app) {
     log::info(kReminderTarget, "Reminder scheduler started");
 }
 
-std::expected<void, std::string> check_due_reminders(const shell::AppHandle& app, const LocalClock& clock) {
+std::expected<void, std::string> check_due_reminders(const shell::AppHandle& app,
+                                                     const LocalClock& clock) {
     auto state = app.state<AppState>();
-    if (!state) return std::unexpected(std::string("application state is not managed"));
+    if (!state)
+        return std::unexpected(std::string("application state is not managed"));
 
     std::vector<DueReminder> due;
     {
         auto guard = state->db.lock();
-        if (!guard) return std::unexpected(std::string(kPoisonedLock));
+        if (!guard)
+            return std::unexpected(std::string(kPoisonedLock));
         auto rows = db::reminders::get_due_reminders(**guard);
-        if (!rows) return std::unexpected(rows.error().text());
+        if (!rows)
+            return std::unexpected(rows.error().text());
         due = std::move(*rows);
     }
 
@@ -109,10 +117,12 @@ std::expected<void, std::string> check_due_reminders(const shell::AppHandle& app
         return !is_reminder_due(d.reminder.last_triggered_at, d.reminder.repeat_rule, clock());
     });
     for (const auto& d : due) announce(app, d);
-    if (due.empty()) return {};
+    if (due.empty())
+        return {};
 
     auto guard = state->db.lock();
-    if (!guard) return std::unexpected(std::string(kPoisonedLock));
+    if (!guard)
+        return std::unexpected(std::string(kPoisonedLock));
     for (const auto& d : due) record_firing(**guard, d);
     return {};
 }
@@ -130,7 +140,8 @@ std::uint64_t ReminderLoopStatus::passes() const {
     return passes_;
 }
 
-bool ReminderLoopStatus::wait_for_passes(std::uint64_t count, std::chrono::milliseconds timeout) const {
+bool ReminderLoopStatus::wait_for_passes(std::uint64_t count,
+                                         std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return passes_ >= count; });
 }

@@ -22,12 +22,12 @@ using LocalClock = std::function<LocalDateTime()>;
 
 // Managed state: how many passes the loop has finished, so that tests can wait for the first.
 class ReminderLoopStatus {
-public:
+  public:
     void pass_finished();
     std::uint64_t passes() const;
     bool wait_for_passes(std::uint64_t count, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::uint64_t passes_ = 0;

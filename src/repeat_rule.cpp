@@ -28,14 +28,17 @@ std::optional<LocalDateTime> next_interval(LocalDateTime last, const boost::json
     if (const auto* v = rule.if_contains("days"); v && v->is_int64() && v->get_int64() > 0)
         days = v->get_int64();
     std::int64_t delta = 0;
-    if (__builtin_mul_overflow(days, kSecondsPerDay, &delta)) return std::nullopt;
+    if (__builtin_mul_overflow(days, kSecondsPerDay, &delta))
+        return std::nullopt;
     return add_seconds(last, delta);
 }
 
 // The first of the seven days after `last` whose weekday (Sunday 0) is listed.
-std::optional<LocalDateTime> next_custom_weekly(LocalDateTime last, const boost::json::object& rule) {
+std::optional<LocalDateTime> next_custom_weekly(LocalDateTime last,
+                                                const boost::json::object& rule) {
     const auto* days = rule.if_contains("days");
-    if (!days || !days->is_array()) return std::nullopt;
+    if (!days || !days->is_array())
+        return std::nullopt;
     std::vector<std::uint32_t> listed;
     for (const auto& d : days->get_array()) {
         if (d.is_int64() && d.get_int64() >= 0)
@@ -43,12 +46,14 @@ std::optional<LocalDateTime> next_custom_weekly(LocalDateTime last, const boost:
         else if (d.is_uint64())
             listed.push_back(static_cast<std::uint32_t>(d.get_uint64()));
     }
-    if (listed.empty()) return std::nullopt;
+    if (listed.empty())
+        return std::nullopt;
     auto candidate = add_seconds(last, kSecondsPerDay);
     for (int i = 0; i < 7 && candidate; ++i) {
         auto wd = static_cast<std::uint32_t>(weekday(*candidate));
         for (auto n : listed)
-            if (n == wd) return candidate;
+            if (n == wd)
+                return candidate;
         candidate = add_seconds(*candidate, kSecondsPerDay);
     }
     return std::nullopt;
@@ -57,16 +62,23 @@ std::optional<LocalDateTime> next_custom_weekly(LocalDateTime last, const boost:
 std::optional<LocalDateTime> next_firing(LocalDateTime last, std::string_view rule_text) {
     boost::system::error_code ec;
     boost::json::value rule = boost::json::parse(rule_text, ec);
-    if (ec || !rule.is_object()) return std::nullopt;
+    if (ec || !rule.is_object())
+        return std::nullopt;
     const auto& obj = rule.get_object();
     const auto* type = obj.if_contains("type");
-    if (!type || !type->is_string()) return std::nullopt;
+    if (!type || !type->is_string())
+        return std::nullopt;
     std::string_view name = type->get_string();
-    if (name == "daily") return add_seconds(last, kSecondsPerDay);
-    if (name == "weekly") return add_seconds(last, kWeek);
-    if (name == "weekdays") return next_weekday(last);
-    if (name == "interval") return next_interval(last, obj);
-    if (name == "custom_weekly") return next_custom_weekly(last, obj);
+    if (name == "daily")
+        return add_seconds(last, kSecondsPerDay);
+    if (name == "weekly")
+        return add_seconds(last, kWeek);
+    if (name == "weekdays")
+        return next_weekday(last);
+    if (name == "interval")
+        return next_interval(last, obj);
+    if (name == "custom_weekly")
+        return next_custom_weekly(last, obj);
     return std::nullopt;
 }
 
@@ -75,9 +87,11 @@ std::optional<LocalDateTime> next_firing(LocalDateTime last, std::string_view ru
 bool is_reminder_due(std::optional<std::string_view> last_triggered_at,
                      std::optional<std::string_view> repeat_rule, LocalDateTime now) {
     // Never fired since it was created or re-armed: the rule is not asked.
-    if (!last_triggered_at || !repeat_rule) return true;
+    if (!last_triggered_at || !repeat_rule)
+        return true;
     auto last = parse_local_date_time(*last_triggered_at);
-    if (!last) return true;
+    if (!last)
+        return true;
     auto next = next_firing(*last, *repeat_rule);
     return next && now >= *next;
 }

@@ -24,8 +24,8 @@ shell::HeadlessShell::Options desktop_notifications() {
 
 std::int64_t due_reminder(const Backend& b, const char* title) {
     auto action = testing::add_action(b, title);
-    return testing::insert_row(b, "INSERT INTO reminders (action_id, remind_at) VALUES (?1, ?2)", action,
-                               testing::local_text(-60));
+    return testing::insert_row(b, "INSERT INTO reminders (action_id, remind_at) VALUES (?1, ?2)",
+                               action, testing::local_text(-60));
 }
 
 TEST(ReminderNotification, DueReminderReachesTheDesktop) {
@@ -48,10 +48,12 @@ TEST(ReminderNotification, DueReminderReachesTheDesktop) {
 
     std::vector<std::string> events;
     for (const auto& e : b.shell().emitted())
-        if (e.event == "reminder-triggered") events.push_back(e.payload);
+        if (e.event == "reminder-triggered")
+            events.push_back(e.payload);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(json::parse(events[0]).at("action_title"), "<b>Ship</b> & go");
-    auto rows = b.call("list_reminder_logs", R"({"page":0,"pageSize":20})").value().at("logs").as_array();
+    auto rows =
+        b.call("list_reminder_logs", R"({"page":0,"pageSize":20})").value().at("logs").as_array();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("reminder_id"), id);
     for (const auto& line : logs.lines()) EXPECT_FALSE(line.error) << line.message;
@@ -61,7 +63,8 @@ TEST(ReminderNotification, MissingSessionBusFailsOnlyTheNotification) {
     const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     testing::TempDir dir;
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir.path() / "no-bus").string()).c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir.path() / "no-bus").string()).c_str(),
+           1);
     testing::LogCapture logs;
     Backend b({}, desktop_notifications());
     auto id = due_reminder(b, "Renew the passport");
@@ -71,7 +74,8 @@ TEST(ReminderNotification, MissingSessionBusFailsOnlyTheNotification) {
     EXPECT_EQ(b.call("list_reminder_logs", R"({"page":0,"pageSize":20})").value().at("total"), 1);
     auto lines = logs.messages(kReminderTarget);
     auto failed = cat("Failed to show notification for reminder ", id, ": ");
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(failed); }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.starts_with(failed); }));
     if (saved)
         setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
     else

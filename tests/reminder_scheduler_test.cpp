@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
+#include <boost/json/parse.hpp>
 
 #include "support/fixture.hpp"
 #include "support/rows.hpp"
@@ -21,35 +21,46 @@ namespace json = boost::json;
 constexpr std::int64_t kDay = 86400;
 
 class ReminderPass : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<testing::LogCapture> logs = std::make_unique<testing::LogCapture>();
     Backend b;
     std::int64_t project = testing::add_project(b, "Home");
     std::int64_t action = testing::add_action(b, "Water the plants", project);
 
     std::int64_t remind(const std::string& at, std::optional<std::string> rule = std::nullopt,
-                        std::optional<std::string> title = std::nullopt, std::int64_t action_id = 0) {
+                        std::optional<std::string> title = std::nullopt,
+                        std::int64_t action_id = 0) {
         json::object input{{"remind_at", at}};
-        if (rule) input["repeat_rule"] = *rule;
-        if (title) input["custom_title"] = *title;
-        auto r = b.call_value("create_reminder",
-                              json::object{{"actionId", action_id ? action_id : action}, {"input", input}});
-        if (!r.ok) throw std::runtime_error(r.json);
+        if (rule)
+            input["repeat_rule"] = *rule;
+        if (title)
+            input["custom_title"] = *title;
+        auto r = b.call_value(
+            "create_reminder",
+            json::object{{"actionId", action_id ? action_id : action}, {"input", input}});
+        if (!r.ok)
+            throw std::runtime_error(r.json);
         return r.value().at("id").as_int64();
     }
     json::object reminder(std::int64_t id) {
-        auto all = b.call_value("list_reminders", json::object{{"actionId", action}}).value().as_array();
+        auto all =
+            b.call_value("list_reminders", json::object{{"actionId", action}}).value().as_array();
         for (const auto& r : all)
-            if (r.at("id") == id) return r.as_object();
+            if (r.at("id") == id)
+                return r.as_object();
         return {};
     }
     json::array history() {
-        return b.call("list_reminder_logs", R"({"page":0,"pageSize":100})").value().at("logs").as_array();
+        return b.call("list_reminder_logs", R"({"page":0,"pageSize":100})")
+            .value()
+            .at("logs")
+            .as_array();
     }
     std::vector<std::string> events() {
         std::vector<std::string> out;
         for (const auto& e : b.shell().emitted())
-            if (e.event == "reminder-triggered") out.push_back(e.payload);
+            if (e.event == "reminder-triggered")
+                out.push_back(e.payload);
         return out;
     }
     std::vector<std::string> pass_log() { return logs->messages(kReminderTarget); }
@@ -77,8 +88,9 @@ TEST_F(ReminderPass, OneShotFiresOnceAndSwitchesOff) {
     ASSERT_EQ(b.shell().notifications().size(), 1u);
     EXPECT_EQ(b.shell().notifications()[0].title, "提醒");
     EXPECT_EQ(b.shell().notifications()[0].body, "Water the plants");
-    EXPECT_EQ(events(), std::vector<std::string>{cat(R"({"reminder_id":)", id, R"(,"action_id":)", action,
-                                                     R"(,"action_title":"Water the plants","custom_title":null})")});
+    EXPECT_EQ(events(), std::vector<std::string>{
+                            cat(R"({"reminder_id":)", id, R"(,"action_id":)", action,
+                                R"(,"action_title":"Water the plants","custom_title":null})")});
     auto r = reminder(id);
     EXPECT_EQ(r["is_active"], false);
     auto fired = parse_local_date_time(r["last_triggered_at"].as_string());
@@ -89,7 +101,8 @@ TEST_F(ReminderPass, OneShotFiresOnceAndSwitchesOff) {
     EXPECT_EQ(rows[0].at("reminder_id"), id);
     EXPECT_EQ(rows[0].at("project_id"), project);
     EXPECT_EQ(rows[0].at("action_title"), "Water the plants");
-    EXPECT_EQ(pass_log().back(), cat("Reminder triggered: id=", id, ", action='Water the plants', deactivate=true"));
+    EXPECT_EQ(pass_log().back(),
+              cat("Reminder triggered: id=", id, ", action='Water the plants', deactivate=true"));
 
     pass(shifted(30 * kDay));
     EXPECT_EQ(events().size(), 1u);
@@ -117,7 +130,8 @@ TEST_F(ReminderPass, DueRemindersGoOutInTimeOrderBeforeAnyIsMarked) {
     std::vector<bool> still_armed;
     b.shell().listen([&](std::string_view event, std::string_view) {
         if (event == "reminder-triggered")
-            still_armed.push_back(reminder(earlier)["is_active"].as_bool() && reminder(later)["is_active"].as_bool());
+            still_armed.push_back(reminder(earlier)["is_active"].as_bool() &&
+                                  reminder(later)["is_active"].as_bool());
     });
     pass();
     auto sent = events();
@@ -133,14 +147,16 @@ TEST_F(ReminderPass, RepeatingReminderCountsFromItsLastFiring) {
     pass();
     EXPECT_EQ(events().size(), 1u);  // the missed days are owed only once
     EXPECT_EQ(reminder(id)["is_active"], true);
-    EXPECT_EQ(pass_log().back(), cat("Reminder triggered: id=", id, ", action='Water the plants', deactivate=false"));
+    EXPECT_EQ(pass_log().back(),
+              cat("Reminder triggered: id=", id, ", action='Water the plants', deactivate=false"));
     auto first = reminder(id)["last_triggered_at"];
     pass(shifted(kDay - 60));
     EXPECT_EQ(events().size(), 1u);
     pass(shifted(kDay + 5));
     EXPECT_EQ(events().size(), 2u);
     EXPECT_EQ(history().size(), 2u);
-    EXPECT_EQ(reminder(id)["last_triggered_at"], first);  // written by SQLite's clock, not the test's
+    EXPECT_EQ(reminder(id)["last_triggered_at"],
+              first);  // written by SQLite's clock, not the test's
 }
 
 TEST_F(ReminderPass, ZeroDayIntervalFiresDailyNotEveryMinute) {
@@ -171,7 +187,8 @@ TEST_F(ReminderPass, RearmedBetweenTheTwoLockHoldsKeepsTheNewState) {
     auto repeating = remind(testing::local_text(-60), R"({"type":"daily"})");
     pass();  // the repeating one has fired once now
     ASSERT_TRUE(b.call_value("update_reminder",
-                             json::object{{"id", one_shot}, {"input", {{"remind_at", testing::local_text(-30)}}}})
+                             json::object{{"id", one_shot},
+                                          {"input", {{"remind_at", testing::local_text(-30)}}}})
                     .ok);
     std::string new_time = testing::local_text(3600);
     bool rearmed = false;
@@ -180,7 +197,9 @@ TEST_F(ReminderPass, RearmedBetweenTheTwoLockHoldsKeepsTheNewState) {
             rearmed = true;
             for (auto id : {one_shot, repeating})
                 EXPECT_TRUE(
-                    b.call_value("update_reminder", json::object{{"id", id}, {"input", {{"remind_at", new_time}}}}).ok);
+                    b.call_value("update_reminder",
+                                 json::object{{"id", id}, {"input", {{"remind_at", new_time}}}})
+                        .ok);
         }
         return *add_seconds(local_now(), 2 * kDay);
     };
@@ -239,8 +258,10 @@ TEST(ReminderLoop, FirstPassAtStartUpFiresWhatFellDueMeanwhile) {
         auto action = testing::add_action(before, "Stretch");
         auto make = [&](std::string at, const char* rule) {
             json::object input{{"remind_at", at}};
-            if (rule) input["repeat_rule"] = rule;
-            return before.call_value("create_reminder", json::object{{"actionId", action}, {"input", input}})
+            if (rule)
+                input["repeat_rule"] = rule;
+            return before
+                .call_value("create_reminder", json::object{{"actionId", action}, {"input", input}})
                 .value()
                 .at("id")
                 .as_int64();
@@ -253,7 +274,8 @@ TEST(ReminderLoop, FirstPassAtStartUpFiresWhatFellDueMeanwhile) {
     Backend after(dir.path());
     std::vector<std::int64_t> fired;
     for (const auto& e : after.shell().emitted())
-        if (e.event == "reminder-triggered") fired.push_back(json::parse(e.payload).at("reminder_id").as_int64());
+        if (e.event == "reminder-triggered")
+            fired.push_back(json::parse(e.payload).at("reminder_id").as_int64());
     EXPECT_EQ(fired, (std::vector<std::int64_t>{daily, once}));
 }
 
@@ -271,7 +293,9 @@ TEST(ReminderLoop, PassUsesLocalTimeOfTheZone) {
     gmtime_r(&later, &utc);
     std::strftime(utc_plus_hour, sizeof utc_plus_hour, "%Y-%m-%d %H:%M:%S", &utc);
     for (std::string at : {std::string(utc_plus_hour), testing::local_text(3600)})
-        ASSERT_TRUE(b.call_value("create_reminder", json::object{{"actionId", action}, {"input", {{"remind_at", at}}}}).ok);
+        ASSERT_TRUE(b.call_value("create_reminder",
+                                 json::object{{"actionId", action}, {"input", {{"remind_at", at}}}})
+                        .ok);
     ASSERT_TRUE(check_due_reminders(b.app()));
     auto rows = b.call("list_reminders", cat(R"({"actionId":)", action, "}")).value().as_array();
     ASSERT_EQ(rows.size(), 2u);
@@ -280,9 +304,11 @@ TEST(ReminderLoop, PassUsesLocalTimeOfTheZone) {
     auto fired = parse_local_date_time(rows[0].at("last_triggered_at").as_string());
     ASSERT_TRUE(fired);
     EXPECT_NEAR(static_cast<double>(fired->seconds), static_cast<double>(now + 14 * 3600), 5.0);
-    auto logged = b.call("list_reminder_logs", R"({"page":0,"pageSize":5})").value().at("logs").as_array();
+    auto logged =
+        b.call("list_reminder_logs", R"({"page":0,"pageSize":5})").value().at("logs").as_array();
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NEAR(static_cast<double>(parse_local_date_time(logged[0].at("triggered_at").as_string())->seconds),
+    EXPECT_NEAR(static_cast<double>(
+                    parse_local_date_time(logged[0].at("triggered_at").as_string())->seconds),
                 static_cast<double>(now + 14 * 3600), 5.0);
 }
 

@@ -15,7 +15,7 @@ namespace kelmora::db::reminders {
 struct Reminder {
     std::int64_t id = 0;
     std::int64_t action_id = 0;
-    std::string remind_at;  // local "YYYY-MM-DD HH:MM:SS", stored as received
+    std::string remind_at;                   // local "YYYY-MM-DD HH:MM:SS", stored as received
     std::optional<std::string> repeat_rule;  // none: a one-shot
     bool is_active = true;
     std::optional<std::string> last_triggered_at;  // local time of the last firing
@@ -51,7 +51,8 @@ Result<Reminder> get_reminder(sqlite::Connection& c, std::int64_t id);
 Result<Reminder> create_reminder(sqlite::Connection& c, std::int64_t action_id,
                                  const CreateReminderInput& input);
 // A new time or rule re-arms the reminder; a new title alone does not.
-Result<Reminder> update_reminder(sqlite::Connection& c, std::int64_t id, const UpdateReminderInput& input);
+Result<Reminder> update_reminder(sqlite::Connection& c, std::int64_t id,
+                                 const UpdateReminderInput& input);
 Result<void> delete_reminder(sqlite::Connection& c, std::int64_t id);
 Result<std::vector<Reminder>> list_reminders(sqlite::Connection& c, std::int64_t action_id);
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
+#include <boost/json/parse.hpp>
 
 #include "db/reminder_logs.hpp"
 #include "support/fixture.hpp"
@@ -17,13 +17,14 @@ using testing::Backend;
 namespace json = boost::json;
 
 class ReminderLogs : public ::testing::Test {
-protected:
+  protected:
     Backend b;
 
-    void log(std::int64_t action_id, std::optional<std::int64_t> project_id, std::optional<std::int64_t> reminder_id = 1) {
+    void log(std::int64_t action_id, std::optional<std::int64_t> project_id,
+             std::optional<std::int64_t> reminder_id = 1) {
         auto done = with_connection(b.state(), [&](sqlite::Connection& c) {
-            return db::reminder_logs::insert_reminder_log(c, reminder_id, action_id, "Pay rent", std::nullopt,
-                                                          project_id);
+            return db::reminder_logs::insert_reminder_log(c, reminder_id, action_id, "Pay rent",
+                                                          std::nullopt, project_id);
         });
         ASSERT_TRUE(done) << done.error().text();
     }
@@ -54,7 +55,8 @@ TEST_F(ReminderLogs, RowsOfOneSecondPageWithoutRepeatsOrGaps) {
         bool has_more;
     } expected[] = {{20, true}, {20, true}, {5, false}, {0, false}};
     for (std::int64_t p = 0; p < 4; ++p) {
-        auto got = page("list_reminder_logs", {{"page", p}, {"pageSize", 20}, {"projectId", nullptr}});
+        auto got =
+            page("list_reminder_logs", {{"page", p}, {"pageSize", 20}, {"projectId", nullptr}});
         EXPECT_EQ(got["total"], 45);
         EXPECT_EQ(got["page"], p);
         EXPECT_EQ(got["page_size"], 20);
@@ -71,12 +73,15 @@ TEST_F(ReminderLogs, RowsOfOneSecondPageWithoutRepeatsOrGaps) {
 TEST_F(ReminderLogs, NewestTimeFirstThenNewestId) {
     auto action = testing::add_action(b, "Pay rent");
     for (int i = 0; i < 3; ++i) log(action, std::nullopt);
-    testing::run_sql(b, "UPDATE reminder_logs SET triggered_at = '2025-03-15 10:00:00' WHERE id = 1");
-    testing::run_sql(b, "UPDATE reminder_logs SET triggered_at = '2025-03-14 10:00:00' WHERE id IN (2, 3)");
+    testing::run_sql(b,
+                     "UPDATE reminder_logs SET triggered_at = '2025-03-15 10:00:00' WHERE id = 1");
+    testing::run_sql(
+        b, "UPDATE reminder_logs SET triggered_at = '2025-03-14 10:00:00' WHERE id IN (2, 3)");
     auto got = page("list_reminder_logs", {{"page", 0}, {"pageSize", 20}});
     EXPECT_EQ(ids(got), (std::vector<std::int64_t>{1, 3, 2}));
     auto row = got["logs"].as_array()[0].as_object();
-    EXPECT_EQ(json::value(row), json::parse(R"({"id":1,"reminder_id":1,"action_id":1,"action_title":"Pay rent",
+    EXPECT_EQ(json::value(row),
+              json::parse(R"({"id":1,"reminder_id":1,"action_id":1,"action_title":"Pay rent",
         "custom_title":null,"project_id":null,"triggered_at":"2025-03-15 10:00:00"})"));
 }
 
@@ -86,8 +91,9 @@ TEST_F(ReminderLogs, ProjectFilterUsesTheCopiedProject) {
     log(action, project);
     log(action, std::nullopt);
     log(action, project);
-    EXPECT_EQ(ids(page("list_reminder_logs", {{"page", 0}, {"pageSize", 20}, {"projectId", project}})),
-              (std::vector<std::int64_t>{3, 1}));
+    EXPECT_EQ(
+        ids(page("list_reminder_logs", {{"page", 0}, {"pageSize", 20}, {"projectId", project}})),
+        (std::vector<std::int64_t>{3, 1}));
     auto none = page("list_reminder_logs", {{"page", 0}, {"pageSize", 20}, {"projectId", 99}});
     EXPECT_EQ(none["total"], 0);
     EXPECT_EQ(page("list_reminder_logs", {{"page", 0}, {"pageSize", 20}})["total"], 3);
@@ -97,13 +103,15 @@ TEST_F(ReminderLogs, ByActionPagesOfFive) {
     auto mine = testing::add_action(b, "Pay rent");
     auto other = testing::add_action(b, "Other");
     for (int i = 0; i < 7; ++i) log(i % 2 ? other : mine, std::nullopt);
-    auto first = page("list_reminder_logs_by_action", {{"actionId", mine}, {"page", 0}, {"pageSize", 5}});
+    auto first =
+        page("list_reminder_logs_by_action", {{"actionId", mine}, {"page", 0}, {"pageSize", 5}});
     EXPECT_EQ(first["total"], 4);
     EXPECT_EQ(first["has_more"], false);
     EXPECT_EQ(ids(first), (std::vector<std::int64_t>{7, 5, 3, 1}));
     auto r = b.call("list_reminder_logs_by_action", R"({"actionId":1,"page":0})");
-    EXPECT_EQ(r.error(), "invalid args `pageSize` for command `list_reminder_logs_by_action`: command "
-                         "list_reminder_logs_by_action missing required key pageSize");
+    EXPECT_EQ(r.error(),
+              "invalid args `pageSize` for command `list_reminder_logs_by_action`: command "
+              "list_reminder_logs_by_action missing required key pageSize");
 }
 
 TEST_F(ReminderLogs, NegativeAndHugeNumbersFollowSqliteRules) {
@@ -122,8 +130,9 @@ TEST_F(ReminderLogs, NegativeAndHugeNumbersFollowSqliteRules) {
 
 TEST_F(ReminderLogs, RowsOutliveTheReminderButNotTheAction) {
     auto action = testing::add_action(b, "Pay rent");
-    auto made = b.call_value("create_reminder",
-                             json::object{{"actionId", action}, {"input", {{"remind_at", "2025-03-14 09:30:00"}}}});
+    auto made = b.call_value(
+        "create_reminder",
+        json::object{{"actionId", action}, {"input", {{"remind_at", "2025-03-14 09:30:00"}}}});
     ASSERT_TRUE(made.ok) << made;
     log(action, std::nullopt, made.value().at("id").as_int64());
     ASSERT_TRUE(b.call_value("delete_reminder", json::object{{"id", made.value().at("id")}}).ok);

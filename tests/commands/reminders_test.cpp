@@ -12,13 +12,14 @@ using testing::Backend;
 namespace json = boost::json;
 
 class Reminders : public ::testing::Test {
-protected:
+  protected:
     Backend b;
     std::int64_t action = testing::add_action(b, "Call the bank");
 
     json::object create(json::object input, std::int64_t action_id = 0) {
-        auto r = b.call_value("create_reminder",
-                              json::object{{"actionId", action_id ? action_id : action}, {"input", input}});
+        auto r = b.call_value(
+            "create_reminder",
+            json::object{{"actionId", action_id ? action_id : action}, {"input", input}});
         EXPECT_TRUE(r.ok) << r;
         return r.ok ? r.value().as_object() : json::object{};
     }
@@ -32,18 +33,23 @@ protected:
     }
     // What the reminder pass leaves on a fired one-shot.
     void fire(std::int64_t id) {
-        testing::run_sql(b, "UPDATE reminders SET is_active = 0, last_triggered_at = '2025-03-14 09:30:12' "
-                            "WHERE id = ?1", id);
+        testing::run_sql(
+            b,
+            "UPDATE reminders SET is_active = 0, last_triggered_at = '2025-03-14 09:30:12' "
+            "WHERE id = ?1",
+            id);
     }
 };
 
 TEST_F(Reminders, CreateStoresTheInputAsReceived) {
     EXPECT_EQ(list(), json::array{});
-    auto r = create({{"remind_at", "2025-03-14 09:30:00"}, {"repeat_rule", "not even json"}, {"extra", 1}});
+    auto r = create(
+        {{"remind_at", "2025-03-14 09:30:00"}, {"repeat_rule", "not even json"}, {"extra", 1}});
     std::vector<std::string_view> keys;
     for (const auto& kv : r) keys.push_back(kv.key());
-    EXPECT_EQ(keys, (std::vector<std::string_view>{"id", "action_id", "remind_at", "repeat_rule", "is_active",
-                                                    "last_triggered_at", "created_at", "custom_title"}));
+    EXPECT_EQ(keys, (std::vector<std::string_view>{"id", "action_id", "remind_at", "repeat_rule",
+                                                   "is_active", "last_triggered_at", "created_at",
+                                                   "custom_title"}));
     EXPECT_EQ(r["action_id"], action);
     EXPECT_EQ(r["remind_at"], "2025-03-14 09:30:00");
     EXPECT_EQ(r["repeat_rule"], "not even json");
@@ -52,8 +58,10 @@ TEST_F(Reminders, CreateStoresTheInputAsReceived) {
     EXPECT_EQ(r["created_at"].as_string().size(), 19u);
     EXPECT_TRUE(r["custom_title"].is_null());
     // The array form, and an empty title kept as given.
-    auto arr = b.call_value("create_reminder",
-                            json::object{{"actionId", action}, {"input", json::array{"2025-03-13 08:00:00", nullptr, ""}}});
+    auto arr =
+        b.call_value("create_reminder",
+                     json::object{{"actionId", action},
+                                  {"input", json::array{"2025-03-13 08:00:00", nullptr, ""}}});
     ASSERT_TRUE(arr.ok) << arr;
     EXPECT_EQ(arr.value().at("custom_title"), "");
     EXPECT_TRUE(arr.value().at("repeat_rule").is_null());
@@ -98,7 +106,9 @@ TEST_F(Reminders, NewTimeOrRuleRearmsButTitleAloneDoesNot) {
 }
 
 TEST_F(Reminders, UpdateOfEmptyTitleShowsTheActionTitleAgain) {
-    auto id = create({{"remind_at", "2025-03-14 09:30:00"}, {"custom_title", "Bring the papers"}})["id"].as_int64();
+    auto id =
+        create({{"remind_at", "2025-03-14 09:30:00"}, {"custom_title", "Bring the papers"}})["id"]
+            .as_int64();
     auto r = update(id, {{"custom_title", ""}});
     ASSERT_TRUE(r.ok) << r;
     EXPECT_TRUE(r.value().at("custom_title").is_null());
@@ -130,9 +140,11 @@ TEST_F(Reminders, DeletingTheActionDeletesItsReminders) {
 }
 
 TEST_F(Reminders, StoreErrors) {
-    EXPECT_EQ(update(99, {{"remind_at", "2025-03-14 09:30:00"}}).error(), "Database error: Query returned no rows");
+    EXPECT_EQ(update(99, {{"remind_at", "2025-03-14 09:30:00"}}).error(),
+              "Database error: Query returned no rows");
     EXPECT_EQ(update(99, {}).error(), "Database error: Query returned no rows");
-    auto r = b.call("create_reminder", R"({"actionId":999,"input":{"remind_at":"2025-03-14 09:30:00"}})");
+    auto r = b.call("create_reminder",
+                    R"({"actionId":999,"input":{"remind_at":"2025-03-14 09:30:00"}})");
     EXPECT_EQ(r.error(), "Database error: FOREIGN KEY constraint failed");
 }
 
@@ -143,20 +155,25 @@ TEST_F(Reminders, DecodingErrors) {
         const char* error;
     } cases[] = {
         {"list_reminders", "{}",
-         "invalid args `actionId` for command `list_reminders`: command list_reminders missing required key actionId"},
+         "invalid args `actionId` for command `list_reminders`: command list_reminders missing "
+         "required key actionId"},
         {"create_reminder", R"({"actionId":1,"input":{"custom_title":"x"}})",
          "invalid args `input` for command `create_reminder`: missing field `remind_at`"},
         {"create_reminder", R"({"actionId":1,"input":["2025-03-14 09:30:00"]})",
          "invalid args `input` for command `create_reminder`: invalid length 1, expected struct "
          "CreateReminderInput with 3 elements"},
         {"update_reminder", R"({"id":1,"input":{"remind_at":5}})",
-         "invalid args `input` for command `update_reminder`: invalid type: integer `5`, expected a string"},
+         "invalid args `input` for command `update_reminder`: invalid type: integer `5`, expected "
+         "a string"},
         {"delete_reminder", R"({"id":"1"})",
-         "invalid args `id` for command `delete_reminder`: invalid type: string \"1\", expected i64"},
+         "invalid args `id` for command `delete_reminder`: invalid type: string \"1\", expected "
+         "i64"},
         {"delete_reminder", R"({"id":1.5})",
-         "invalid args `id` for command `delete_reminder`: invalid type: floating point `1.5`, expected i64"},
+         "invalid args `id` for command `delete_reminder`: invalid type: floating point `1.5`, "
+         "expected i64"},
         {"update_reminder", R"({"id":9223372036854775808,"input":{}})",
-         "invalid args `id` for command `update_reminder`: invalid value: integer `9223372036854775808`, "
+         "invalid args `id` for command `update_reminder`: invalid value: integer "
+         "`9223372036854775808`, "
          "expected i64"},
     };
     for (const auto& c : cases) EXPECT_EQ(b.call(c.command, c.args).error(), c.error) << c.args;
@@ -171,7 +188,8 @@ TEST_F(Reminders, PoisonedLockFailsEveryCommand) {
     for (auto [command, args] : {std::pair{"list_reminders", R"({"actionId":1})"},
                                  std::pair{"delete_reminder", R"({"id":1})"},
                                  std::pair{"list_reminder_logs", R"({"page":0,"pageSize":20})"}})
-        EXPECT_EQ(b.call(command, args).error(), "Lock error: poisoned lock: another task failed inside");
+        EXPECT_EQ(b.call(command, args).error(),
+                  "Lock error: poisoned lock: another task failed inside");
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ template <class F>
 bool poll_until(std::chrono::milliseconds timeout, F&& done) {
     auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
@@ -45,14 +46,16 @@ bool name_has_owner(const std::string& address, const char* name) {
     GError* error = nullptr;
     auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, &error);
+    GDBusConnection* bus =
+        g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, &error);
     if (!bus) {
         g_clear_error(&error);
         return false;
     }
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+        2000, nullptr, &error);
     bool owned = false;
     if (reply) {
         gboolean b = FALSE;
@@ -68,13 +71,15 @@ bool name_has_owner(const std::string& address, const char* name) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
+ChildProcess::ChildProcess(std::vector<std::string> argv,
+                           const std::map<std::string, std::string>& env,
                            std::optional<std::filesystem::path> stdout_file, bool fd3) {
     std::map<std::string, std::string> merged;
     for (char** e = environ; *e; ++e) {
         std::string_view kv(*e);
         auto eq = kv.find('=');
-        if (eq != std::string_view::npos) merged[std::string(kv.substr(0, eq))] = std::string(kv.substr(eq + 1));
+        if (eq != std::string_view::npos)
+            merged[std::string(kv.substr(0, eq))] = std::string(kv.substr(eq + 1));
     }
     for (const auto& [k, v] : env) merged[k] = v;
     std::vector<std::string> env_texts;
@@ -89,13 +94,16 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const std::map<std::st
     posix_spawn_file_actions_init(&actions);
     int pipe_fds[2] = {-1, -1};
     if (fd3) {
-        if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
+        if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+            return;
         posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 3);
     }
     std::string out_path = stdout_file ? stdout_file->string() : std::string("/dev/null");
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     if (fd3) {
         close(pipe_fds[1]);
@@ -104,8 +112,10 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const std::map<std::st
 }
 
 ChildProcess::~ChildProcess() {
-    if (fd3_read_ >= 0) close(fd3_read_);
-    if (pid_ <= 0) return;
+    if (fd3_read_ >= 0)
+        close(fd3_read_);
+    if (pid_ <= 0)
+        return;
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
@@ -115,20 +125,27 @@ std::optional<std::string> ChildProcess::read_fd3_line(std::chrono::milliseconds
     std::string line;
     auto end = std::chrono::steady_clock::now() + timeout;
     while (fd3_read_ >= 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
         pollfd p{fd3_read_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
         char c = 0;
-        if (read(fd3_read_, &c, 1) != 1) return std::nullopt;
-        if (c == '\n') return line;
+        if (read(fd3_read_, &c, 1) != 1)
+            return std::nullopt;
+        if (c == '\n')
+            return line;
         line.push_back(c);
     }
     return std::nullopt;
 }
 
-DesktopSession::DesktopSession() : old_display_(getenv_text("DISPLAY")), old_bus_(getenv_text("DBUS_SESSION_BUS_ADDRESS")) {
-    if (!start() && failure_.empty()) failure_ = "the desktop session did not start";
+DesktopSession::DesktopSession()
+    : old_display_(getenv_text("DISPLAY")), old_bus_(getenv_text("DBUS_SESSION_BUS_ADDRESS")) {
+    if (!start() && failure_.empty())
+        failure_ = "the desktop session did not start";
 }
 
 bool DesktopSession::start() {
@@ -139,26 +156,31 @@ bool DesktopSession::start() {
     };
     // -displayfd picks a display that is free and writes its number.
     auto& x = children_.emplace_back(std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24"},
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
+                                 "640x480x24"},
         std::map<std::string, std::string>{}, std::nullopt, true));
     auto display = x->read_fd3_line(20s);
-    if (!display) return fail("Xvfb did not report a display");
+    if (!display)
+        return fail("Xvfb did not report a display");
     display_ = ":" + *display;
 
     auto& bus = children_.emplace_back(std::make_unique<ChildProcess>(
         std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--print-address=3"},
         std::map<std::string, std::string>{}, std::nullopt, true));
     auto address = bus->read_fd3_line(20s);
-    if (!address) return fail("dbus-daemon did not report its address");
+    if (!address)
+        return fail("dbus-daemon did not report its address");
     bus_address_ = *address;
 
-    std::map<std::string, std::string> env{{"DISPLAY", display_}, {"DBUS_SESSION_BUS_ADDRESS", bus_address_}};
+    std::map<std::string, std::string> env{{"DISPLAY", display_},
+                                           {"DBUS_SESSION_BUS_ADDRESS", bus_address_}};
     children_.emplace_back(std::make_unique<ChildProcess>(
         std::vector<std::string>{"dbus-monitor", "--address", bus_address_,
                                  "type='method_call',interface='org.freedesktop.Notifications'"},
         env, dir_.path() / "monitor.txt"));
     // The monitor has taken its place once it has given up its own name.
-    if (!wait_for_monitored("NameLost", 20s)) return fail("dbus-monitor did not start");
+    if (!wait_for_monitored("NameLost", 20s))
+        return fail("dbus-monitor did not start");
 
     // Without the accessibility bridge GTK starts no accessibility bus whose processes would
     // outlive the session.
@@ -166,8 +188,10 @@ bool DesktopSession::start() {
     daemon_env["NO_AT_BRIDGE"] = "1";
     daemon_env["GTK_A11Y"] = "none";
     children_.emplace_back(std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/lib/notification-daemon/notification-daemon", "--replace"}, daemon_env));
-    if (!poll_until(20s, [&] { return name_has_owner(bus_address_, "org.freedesktop.Notifications"); }))
+        std::vector<std::string>{"/usr/lib/notification-daemon/notification-daemon", "--replace"},
+        daemon_env));
+    if (!poll_until(20s,
+                    [&] { return name_has_owner(bus_address_, "org.freedesktop.Notifications"); }))
         return fail("notification-daemon did not take its bus name");
 
     setenv("DISPLAY", display_.c_str(), 1);
@@ -196,7 +220,8 @@ std::string DesktopSession::monitored() const {
     return text.str();
 }
 
-bool DesktopSession::wait_for_monitored(const std::string& text, std::chrono::milliseconds timeout) const {
+bool DesktopSession::wait_for_monitored(const std::string& text,
+                                        std::chrono::milliseconds timeout) const {
     return poll_until(timeout, [&] { return monitored().find(text) != std::string::npos; });
 }
 

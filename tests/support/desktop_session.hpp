@@ -17,7 +17,7 @@ namespace kelmora::testing {
 
 // A child process, ended (SIGTERM, then waited for) with the object.
 class ChildProcess {
-public:
+  public:
     // `fd3` receives the write end of a pipe as the child's descriptor 3; `stdout_file`, when
     // given, becomes its standard output.
     ChildProcess(std::vector<std::string> argv, const std::map<std::string, std::string>& env,
@@ -30,13 +30,13 @@ public:
     // The first line the child writes to descriptor 3, or nullopt after `timeout`.
     std::optional<std::string> read_fd3_line(std::chrono::milliseconds timeout);
 
-private:
+  private:
     pid_t pid_ = -1;
     int fd3_read_ = -1;
 };
 
 class DesktopSession {
-public:
+  public:
     DesktopSession();
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
@@ -50,7 +50,7 @@ public:
     // Waits until the monitor's record contains `text`.
     bool wait_for_monitored(const std::string& text, std::chrono::milliseconds timeout) const;
 
-private:
+  private:
     bool start();
     TempDir dir_;
     std::string failure_;

@@ -19,7 +19,8 @@ void run_sql(const Backend& b, std::string_view sql, const P&... params) {
     auto done = with_connection(b.state(), [&](sqlite::Connection& c) -> Result<void> {
         return sqlite::exec(c, sql, params...);
     });
-    if (!done) throw std::runtime_error(done.error().text());
+    if (!done)
+        throw std::runtime_error(done.error().text());
 }
 
 // Runs an INSERT and gives the new row's id.
@@ -27,16 +28,19 @@ template <class... P>
 std::int64_t insert_row(const Backend& b, std::string_view sql, const P&... params) {
     auto id = with_connection(b.state(), [&](sqlite::Connection& c) -> Result<std::int64_t> {
         auto done = sqlite::exec(c, sql, params...);
-        if (!done) return std::unexpected(AppError(std::move(done.error())));
+        if (!done)
+            return std::unexpected(AppError(std::move(done.error())));
         return c.last_insert_rowid();
     });
-    if (!id) throw std::runtime_error(id.error().text());
+    if (!id)
+        throw std::runtime_error(id.error().text());
     return *id;
 }
 
 inline std::int64_t add_action(const Backend& b, std::string_view title,
                                std::optional<std::int64_t> project_id = std::nullopt) {
-    return insert_row(b, "INSERT INTO actions (title, project_id) VALUES (?1, ?2)", title, project_id);
+    return insert_row(b, "INSERT INTO actions (title, project_id) VALUES (?1, ?2)", title,
+                      project_id);
 }
 
 inline std::int64_t add_project(const Backend& b, std::string_view name) {

@@ -9,9 +9,10 @@
 namespace kelmora::testing {
 
 class ZoneScope {
-public:
+  public:
     explicit ZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
         setenv("TZ", zone, 1);
         tzset();
     }
@@ -25,7 +26,7 @@ public:
     ZoneScope(const ZoneScope&) = delete;
     ZoneScope& operator=(const ZoneScope&) = delete;
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
