@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 namespace kelmora {
 namespace {
@@ -51,32 +52,29 @@ void append_two(std::string& out, std::int64_t v) {
 }  // namespace
 
 std::optional<LocalDateTime> parse_local_date_time(std::string_view text) {
+    // Year, month, day, hour, minute, second: the widest digit count and the text after each.
+    constexpr std::pair<std::size_t, char> kFields[] = {{4, '-'}, {2, '-'}, {2, ' '},
+                                                        {2, ':'}, {2, ':'}, {2, '\0'}};
+    int v[6] = {};
     std::size_t pos = 0;
-    auto year = read_number(text, pos, 4);
-    if (!year || !expect(text, pos, '-'))
+    for (std::size_t i = 0; i < 6; ++i) {
+        auto n = read_number(text, pos, kFields[i].first);
+        if (!n)
+            return std::nullopt;
+        v[i] = *n;
+        if (kFields[i].second != '\0' && !expect(text, pos, kFields[i].second))
+            return std::nullopt;
+    }
+    if (pos != text.size())
         return std::nullopt;
-    auto month = read_number(text, pos, 2);
-    if (!month || !expect(text, pos, '-'))
-        return std::nullopt;
-    auto day = read_number(text, pos, 2);
-    if (!day || !expect(text, pos, ' '))
-        return std::nullopt;
-    auto hour = read_number(text, pos, 2);
-    if (!hour || !expect(text, pos, ':'))
-        return std::nullopt;
-    auto minute = read_number(text, pos, 2);
-    if (!minute || !expect(text, pos, ':'))
-        return std::nullopt;
-    auto second = read_number(text, pos, 2);
-    if (!second || pos != text.size())
-        return std::nullopt;
+    auto [year, month, day, hour, minute, second] = v;
 
-    year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
-                        std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59)
+    year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                        std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     std::int64_t d = local_days{date}.time_since_epoch().count();
-    return LocalDateTime{d * kSecondsPerDay + *hour * 3600 + *minute * 60 + *second, 0};
+    return LocalDateTime{d * kSecondsPerDay + hour * 3600 + minute * 60 + second, 0};
 }
 
 std::string format_local_date_time(LocalDateTime t) {
