@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
+#include <boost/json/parse.hpp>
 
 #include "reminder_scheduler.hpp"
 #include "support/fixture.hpp"
