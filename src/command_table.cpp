@@ -12,6 +12,7 @@
 #include "commands/notes_images.hpp"
 #include "commands/collections.hpp"
 #include "commands/projects.hpp"
+#include "commands/reminders.hpp"
 #include "commands/settings.hpp"
 #include "ipc/command.hpp"
 #include "util.hpp"
@@ -67,6 +68,14 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::delete_collection>("delete_collection", "state, id"),
     sync_command<&commands::reorder_collections>("reorder_collections", "state, items"),
     sync_command<&commands::get_collection_stats>("get_collection_stats", "state, collectionId"),
+    // reminders and their trigger history
+    sync_command<&commands::list_reminders>("list_reminders", "state, actionId"),
+    sync_command<&commands::create_reminder>("create_reminder", "state, actionId, input"),
+    sync_command<&commands::update_reminder>("update_reminder", "state, id, input"),
+    sync_command<&commands::delete_reminder>("delete_reminder", "state, id"),
+    sync_command<&commands::list_reminder_logs>("list_reminder_logs", "state, page, pageSize, projectId"),
+    sync_command<&commands::list_reminder_logs_by_action>("list_reminder_logs_by_action",
+                                                          "state, actionId, page, pageSize"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

@@ -5,6 +5,7 @@
 
 #include "db/mod.hpp"
 #include "log.hpp"
+#include "reminder_scheduler.hpp"
 #include "runtime.hpp"
 #include "shell/app_context.hpp"
 #include "shell/desktop.hpp"
@@ -57,7 +58,10 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
 
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
 
-    // The backup state and its loop, then the reminder loop, come here.
+    // The backup state and its loop come here.
+
+    // The loop's first pass comes at once and needs AppState.
+    start_reminder_scheduler(app);
 
     // The tray comes last.
     if (auto ok = build_tray(app); !ok)

@@ -7,14 +7,32 @@
 #include "shell/shell.hpp"
 
 namespace kelmora::shell {
+namespace {
+
+// Unknown capabilities count as markup, so nothing is ever read as markup by mistake.
+bool server_reads_markup() {
+    GList* caps = notify_get_server_caps();
+    if (!caps)
+        return true;
+    bool markup = false;
+    for (GList* c = caps; c; c = c->next)
+        if (g_strcmp0(static_cast<const char*>(c->data), "body-markup") == 0)
+            markup = true;
+    g_list_free_full(caps, g_free);
+    return markup;
+}
+
+}  // namespace
 
 std::expected<void, std::string> Shell::do_notify(const Notification& n) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     if (!notify_is_initted() && !notify_init("Kelmora"))
         return std::unexpected(std::string("notification service unavailable"));
-    // Bodies may carry markup; escape so a title such as "<b>x</b>" shows as typed.
-    gchar* body = g_markup_escape_text(n.body.c_str(), -1);
+    // A server with body markup would read "<b>x</b>" in a title as markup: escape it there so
+    // it shows as typed. A server without it shows the body as plain text, entities included.
+    gchar* body =
+        server_reads_markup() ? g_markup_escape_text(n.body.c_str(), -1) : g_strdup(n.body.c_str());
     NotifyNotification* note = notify_notification_new(n.title.c_str(), body, nullptr);
     g_free(body);
     GError* error = nullptr;
@@ -22,7 +40,8 @@ std::expected<void, std::string> Shell::do_notify(const Notification& n) {
     g_object_unref(note);
     if (!shown) {
         std::string text = error ? error->message : "notification failed";
-        if (error) g_error_free(error);
+        if (error)
+            g_error_free(error);
         return std::unexpected(std::move(text));
     }
     return {};

@@ -10,6 +10,7 @@
 #include "command_table.hpp"
 #include "lib.hpp"
 #include "log.hpp"
+#include "reminder_scheduler.hpp"
 
 namespace kelmora::testing {
 
@@ -54,6 +55,10 @@ Backend::Backend(std::filesystem::path data_dir, shell::HeadlessShell::Options o
     app_ = shell::AppHandle(shell_);
     auto ok = setup_app(app_);
     if (!ok) throw std::runtime_error(ok.error());
+    // The reminder loop's first pass runs at once; waiting for it keeps it out of the test's
+    // way (the next one comes 60 seconds later).
+    if (auto loop = app_.state<ReminderLoopStatus>(); loop && !loop->wait_for_passes(1, std::chrono::seconds(30)))
+        throw std::runtime_error("the reminder loop did not run its first pass");
 }
 
 Backend::~Backend() { runtime_->shutdown(); }

@@ -1,0 +1,44 @@
+#pragma once
+// The background reminder pass: once a minute while the program runs, due reminders show a
+// desktop notification, send "reminder-triggered" to the page, are marked as fired and leave a
+// row in the trigger history.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "local_time.hpp"
+#include "shell/shell.hpp"
+
+namespace kelmora {
+
+inline constexpr const char* kReminderTarget = "kelmora_lib::reminder_scheduler";
+
+// The local clock that the due test reads; tests give one of their own.
+using LocalClock = std::function<LocalDateTime()>;
+
+// Managed state: how many passes the loop has finished, so that tests can wait for the first.
+class ReminderLoopStatus {
+  public:
+    void pass_finished();
+    std::uint64_t passes() const;
+    bool wait_for_passes(std::uint64_t count, std::chrono::milliseconds timeout) const;
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::uint64_t passes_ = 0;
+};
+
+// Spawns the loop on the run time (first pass at once, then every 60 seconds) and returns.
+void start_reminder_scheduler(shell::AppHandle app);
+
+// One pass. Takes the database lock for the due query and, when something fired, once more for
+// the marks and history rows; never across the notifications. The error is the pass's text.
+std::expected<void, std::string> check_due_reminders(const shell::AppHandle& app,
+                                                     const LocalClock& clock = local_now);
+
+}  // namespace kelmora
