@@ -9,7 +9,8 @@
 
 namespace kelmora::commands {
 
-Result<db::blockers::Blocker> create_blocker(const AppState& state, db::blockers::CreateBlockerInput input);
+Result<db::blockers::Blocker> create_blocker(const AppState& state,
+                                             db::blockers::CreateBlockerInput input);
 Result<db::blockers::Blocker> update_blocker(const AppState& state, std::int64_t id,
                                              db::blockers::UpdateBlockerInput input);
 Result<db::blockers::Blocker> resolve_blocker(const AppState& state, std::int64_t id);

@@ -8,12 +8,13 @@ namespace kelmora::commands {
 using namespace db::progress;
 
 Result<std::vector<ActionProgress>> list_progress(const AppState& state, std::int64_t action_id) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return db::progress::list_progress(c, action_id); });
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::progress::list_progress(c, action_id); });
 }
 
 Result<ActionProgress> get_progress(const AppState& state, std::int64_t id) {
-    return with_connection(state, [&](sqlite::Connection& c) { return db::progress::get_progress(c, id); });
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::progress::get_progress(c, id); });
 }
 
 Result<ActionProgress> create_progress(const AppState& state, std::int64_t action_id,
@@ -23,9 +24,10 @@ Result<ActionProgress> create_progress(const AppState& state, std::int64_t actio
     });
 }
 
-Result<ActionProgress> update_progress(const AppState& state, std::int64_t id, UpdateProgressInput input) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return db::progress::update_progress(c, id, input); });
+Result<ActionProgress> update_progress(const AppState& state, std::int64_t id,
+                                       UpdateProgressInput input) {
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::progress::update_progress(c, id, input); });
 }
 
 Result<void> delete_progress(shell::AppHandle app, const AppState& state, std::int64_t id) {
@@ -36,7 +38,8 @@ Result<void> delete_progress(shell::AppHandle app, const AppState& state, std::i
         KELMORA_TRY(db::progress::delete_progress(c, id));
         for (const auto& image : images) {
             // A damaged or foreign database must never reach outside the folder.
-            if (!check_bare_file_name(image.file_name)) continue;
+            if (!check_bare_file_name(image.file_name))
+                continue;
             // The entry is gone already; a file that cannot be removed only takes up room.
             (void)remove_file_if_present(dir / image.file_name);
         }
@@ -44,14 +47,18 @@ Result<void> delete_progress(shell::AppHandle app, const AppState& state, std::i
     });
 }
 
-Result<std::optional<ActionProgress>> get_latest_progress(const AppState& state, std::int64_t action_id) {
-    return with_connection(
-        state, [&](sqlite::Connection& c) { return db::progress::get_latest_progress(c, action_id); });
+Result<std::optional<ActionProgress>> get_latest_progress(const AppState& state,
+                                                          std::int64_t action_id) {
+    return with_connection(state, [&](sqlite::Connection& c) {
+        return db::progress::get_latest_progress(c, action_id);
+    });
 }
 
-Result<std::vector<SubtaskProgress>> list_subtask_progress(const AppState& state, std::int64_t parent_id) {
-    return with_connection(
-        state, [&](sqlite::Connection& c) { return db::progress::list_subtask_progress(c, parent_id); });
+Result<std::vector<SubtaskProgress>> list_subtask_progress(const AppState& state,
+                                                           std::int64_t parent_id) {
+    return with_connection(state, [&](sqlite::Connection& c) {
+        return db::progress::list_subtask_progress(c, parent_id);
+    });
 }
 
 }  // namespace kelmora::commands

@@ -29,7 +29,8 @@ Result<std::vector<db::progress::SubtaskProgress>> list_subtask_progress(const A
                                                                          std::int64_t parent_id);
 
 // Progress images. The file is written before its row, and removed before its row is deleted.
-Result<db::progress::ProgressImage> upload_progress_image(shell::AppHandle app, const AppState& state,
+Result<db::progress::ProgressImage> upload_progress_image(shell::AppHandle app,
+                                                          const AppState& state,
                                                           std::int64_t progress_id,
                                                           std::vector<std::uint8_t> image_data,
                                                           std::optional<std::string> original_name);

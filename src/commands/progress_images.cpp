@@ -7,7 +7,8 @@ namespace kelmora::commands {
 using namespace db::progress;
 
 Result<ProgressImage> upload_progress_image(shell::AppHandle app, const AppState& state,
-                                            std::int64_t progress_id, std::vector<std::uint8_t> image_data,
+                                            std::int64_t progress_id,
+                                            std::vector<std::uint8_t> image_data,
                                             std::optional<std::string> original_name) {
     auto dir = KELMORA_TRY(images_dir(app));
     auto file_name = KELMORA_TRY(new_image_file_name(original_name));
@@ -22,8 +23,8 @@ Result<void> delete_progress_image(shell::AppHandle app, const AppState& state, 
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(images_dir(app));
     KELMORA_TRY(remove_file_if_present(dir / file_name));
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return db::progress::delete_progress_image(c, id); });
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::progress::delete_progress_image(c, id); });
 }
 
 Result<std::string> get_image_path(shell::AppHandle app, std::string file_name) {

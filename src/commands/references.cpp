@@ -9,19 +9,22 @@ using namespace db::references;
 namespace {
 Result<void> open_with_system(const shell::AppHandle& app, const std::string& target) {
     auto opened = app->open_with_system(target);
-    if (!opened) return std::unexpected(AppError::other(std::move(opened.error())));
+    if (!opened)
+        return std::unexpected(AppError::other(std::move(opened.error())));
     return {};
 }
 }  // namespace
 
-Result<std::vector<ActionReference>> list_references(const AppState& state, std::int64_t action_id) {
-    return with_connection(
-        state, [&](sqlite::Connection& c) { return db::references::list_references(c, action_id); });
+Result<std::vector<ActionReference>> list_references(const AppState& state,
+                                                     std::int64_t action_id) {
+    return with_connection(state, [&](sqlite::Connection& c) {
+        return db::references::list_references(c, action_id);
+    });
 }
 
 Result<ActionReference> get_reference(const AppState& state, std::int64_t id) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return db::references::get_reference(c, id); });
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::references::get_reference(c, id); });
 }
 
 Result<ActionReference> create_reference(const AppState& state, std::int64_t action_id,
@@ -39,8 +42,8 @@ Result<ActionReference> update_reference(const AppState& state, std::int64_t id,
 }
 
 Result<void> delete_reference(const AppState& state, std::int64_t id) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return db::references::delete_reference(c, id); });
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::references::delete_reference(c, id); });
 }
 
 Result<void> open_reference(shell::AppHandle app, ActionReference reference) {

@@ -11,7 +11,8 @@ namespace {
 
 constexpr long kTimeoutMs = 5000;
 constexpr long kMaxRedirects = 10;
-constexpr const char* kUserAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36";
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36";
 
 struct EasyDeleter {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -34,7 +35,8 @@ bool is_html_content_type(CURL* easy) {
         return false;
     std::string_view value = header->value;
     for (unsigned char c : value)
-        if (c != '\t' && (c < 32 || c > 126)) return false;
+        if (c != '\t' && (c < 32 || c > 126))
+            return false;
     return value.find("text/html") != std::string_view::npos;
 }
 
@@ -55,7 +57,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         t->checked = true;
         t->html = is_html_content_type(t->easy);
     }
-    if (!t->html) return 0;  // ends the transfer without reading the body
+    if (!t->html)
+        return 0;  // ends the transfer without reading the body
     std::size_t room = url_title::kWindowBytes - t->body.size();
     std::size_t take = std::min(room, n);
     t->body.append(data, take);
@@ -75,7 +78,8 @@ std::optional<std::string> fetch_url_title(std::string url) {
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return std::nullopt;
     Easy easy(curl_easy_init());
-    if (!easy) return std::nullopt;
+    if (!easy)
+        return std::nullopt;
     Transfer transfer;
     transfer.easy = easy.get();
     CURL* h = easy.get();
@@ -91,11 +95,14 @@ std::optional<std::string> fetch_url_title(std::string url) {
               curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     CURLcode rc = curl_easy_perform(h);
-    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && transfer.window_full)) return std::nullopt;
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && transfer.window_full))
+        return std::nullopt;
     // A response without a body still needs the HTML type; its empty text has no title anyway.
-    if (!transfer.checked && !is_html_content_type(h)) return std::nullopt;
+    if (!transfer.checked && !is_html_content_type(h))
+        return std::nullopt;
     return url_title::title_of_page(transfer.body);
 }
 

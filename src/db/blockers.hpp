@@ -50,8 +50,10 @@ KELMORA_RECORD(UpdateBlockerInput, blocker_type, description, blocking_action_id
 
 Result<Blocker> get_blocker(sqlite::Connection& c, std::int64_t id);
 Result<Blocker> create_blocker(sqlite::Connection& c, const CreateBlockerInput& input);
-Result<Blocker> update_blocker(sqlite::Connection& c, std::int64_t id, const UpdateBlockerInput& input);
-Result<std::vector<Blocker>> list_blockers_for_action(sqlite::Connection& c, std::int64_t action_id);
+Result<Blocker> update_blocker(sqlite::Connection& c, std::int64_t id,
+                               const UpdateBlockerInput& input);
+Result<std::vector<Blocker>> list_blockers_for_action(sqlite::Connection& c,
+                                                      std::int64_t action_id);
 // Stamps resolved_at with the current time, also when it was resolved before.
 Result<Blocker> resolve_blocker(sqlite::Connection& c, std::int64_t id);
 

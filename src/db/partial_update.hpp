@@ -15,18 +15,21 @@ namespace kelmora::db {
 enum class TouchUpdatedAt { No, Yes };
 
 class PartialUpdate {
-public:
+  public:
     // `table` and every `part` are literals of the calling store, never input.
     PartialUpdate(std::string_view table, TouchUpdatedAt touch) : table_(table), touch_(touch) {}
 
     void set(std::string_view part, const std::optional<std::string>& value) {
-        if (value) add(part, *value);
+        if (value)
+            add(part, *value);
     }
     void set(std::string_view part, const std::optional<std::int64_t>& value) {
-        if (value) add(part, *value);
+        if (value)
+            add(part, *value);
     }
     void set(std::string_view part, const std::optional<bool>& value) {
-        if (value) add(part, std::int64_t{*value ? 1 : 0});
+        if (value)
+            add(part, std::int64_t{*value ? 1 : 0});
     }
     // For enumerations and other values the store turns into text first.
     void set_text(std::string_view part, std::string_view value) { add(part, std::string(value)); }
@@ -37,7 +40,7 @@ public:
     // Runs the statement, or nothing when no field was given.
     sqlite::Result<void> run(sqlite::Connection& c, std::int64_t id) const;
 
-private:
+  private:
     using Value = std::variant<std::int64_t, std::string>;
     void add(std::string_view part, Value value) {
         parts_.push_back(part);

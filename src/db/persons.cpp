@@ -36,12 +36,14 @@ Result<std::vector<Person>> list_persons(sqlite::Connection& c, bool include_arc
 }
 
 Result<Person> create_person(sqlite::Connection& c, const CreatePersonInput& input) {
-    KELMORA_TRY(sqlite::exec(c, "INSERT INTO persons (name, email, phone, notes) VALUES (?1, ?2, ?3, ?4)",
-                             input.name, input.email, input.phone, input.notes));
+    KELMORA_TRY(
+        sqlite::exec(c, "INSERT INTO persons (name, email, phone, notes) VALUES (?1, ?2, ?3, ?4)",
+                     input.name, input.email, input.phone, input.notes));
     return get_person(c, c.last_insert_rowid());
 }
 
-Result<Person> update_person(sqlite::Connection& c, std::int64_t id, const UpdatePersonInput& input) {
+Result<Person> update_person(sqlite::Connection& c, std::int64_t id,
+                             const UpdatePersonInput& input) {
     PartialUpdate update("persons", TouchUpdatedAt::Yes);
     update.set("name = ?", input.name);
     update.set("email = ?", input.email);

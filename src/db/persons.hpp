@@ -44,6 +44,7 @@ KELMORA_RECORD(UpdatePersonInput, name, email, phone, notes, is_archived)
 Result<Person> get_person(sqlite::Connection& c, std::int64_t id);
 Result<std::vector<Person>> list_persons(sqlite::Connection& c, bool include_archived);
 Result<Person> create_person(sqlite::Connection& c, const CreatePersonInput& input);
-Result<Person> update_person(sqlite::Connection& c, std::int64_t id, const UpdatePersonInput& input);
+Result<Person> update_person(sqlite::Connection& c, std::int64_t id,
+                             const UpdatePersonInput& input);
 
 }  // namespace kelmora::db::persons

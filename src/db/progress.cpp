@@ -41,25 +41,27 @@ std::string local_date_today() {
 }  // namespace
 
 Result<ActionProgress> get_progress(sqlite::Connection& c, std::int64_t id) {
-    auto entry = KELMORA_TRY(
-        sqlite::query_row(c, cat(kSelect, " WHERE id = ?1"), [](const sqlite::Row& r) { return read_entry(r); }, id));
+    auto entry = KELMORA_TRY(sqlite::query_row(
+        c, cat(kSelect, " WHERE id = ?1"), [](const sqlite::Row& r) { return read_entry(r); }, id));
     KELMORA_TRY(fill_images(c, entry));
     return entry;
 }
 
 Result<std::vector<ActionProgress>> list_progress(sqlite::Connection& c, std::int64_t action_id) {
     static const std::string kSql = cat(kSelect, " WHERE action_id = ?1", kNewestFirst);
-    auto entries =
-        KELMORA_TRY(sqlite::query_map(c, kSql, [](const sqlite::Row& r) { return read_entry(r); }, action_id));
+    auto entries = KELMORA_TRY(sqlite::query_map(
+        c, kSql, [](const sqlite::Row& r) { return read_entry(r); }, action_id));
     for (auto& entry : entries) KELMORA_TRY(fill_images(c, entry));
     return entries;
 }
 
-Result<std::optional<ActionProgress>> get_latest_progress(sqlite::Connection& c, std::int64_t action_id) {
+Result<std::optional<ActionProgress>> get_latest_progress(sqlite::Connection& c,
+                                                          std::int64_t action_id) {
     static const std::string kSql = cat(kSelect, " WHERE action_id = ?1", kNewestFirst, " LIMIT 1");
-    auto entry = KELMORA_TRY(
-        sqlite::query_optional(c, kSql, [](const sqlite::Row& r) { return read_entry(r); }, action_id));
-    if (entry) KELMORA_TRY(fill_images(c, *entry));
+    auto entry = KELMORA_TRY(sqlite::query_optional(
+        c, kSql, [](const sqlite::Row& r) { return read_entry(r); }, action_id));
+    if (entry)
+        KELMORA_TRY(fill_images(c, *entry));
     return entry;
 }
 
@@ -82,7 +84,8 @@ Result<ActionProgress> update_progress(sqlite::Connection& c, std::int64_t id,
     return get_progress(c, id);
 }
 
-Result<std::vector<SubtaskProgress>> list_subtask_progress(sqlite::Connection& c, std::int64_t parent_id) {
+Result<std::vector<SubtaskProgress>> list_subtask_progress(sqlite::Connection& c,
+                                                           std::int64_t parent_id) {
     auto read = [](const sqlite::Row& r) -> sqlite::Result<SubtaskProgress> {
         SubtaskProgress s;
         s.progress = KELMORA_TRY(read_entry(r));
@@ -105,11 +108,13 @@ Result<void> delete_progress(sqlite::Connection& c, std::int64_t id) {
     return {};
 }
 
-Result<std::vector<ProgressImage>> list_progress_images(sqlite::Connection& c, std::int64_t progress_id) {
-    return KELMORA_TRY(sqlite::query_map(c,
-                                         "SELECT id, progress_id, file_name, original_name, created_at "
-                                         "FROM progress_images WHERE progress_id = ?1 ORDER BY created_at ASC",
-                                         sqlite::read_record<ProgressImage>, progress_id));
+Result<std::vector<ProgressImage>> list_progress_images(sqlite::Connection& c,
+                                                        std::int64_t progress_id) {
+    return KELMORA_TRY(
+        sqlite::query_map(c,
+                          "SELECT id, progress_id, file_name, original_name, created_at "
+                          "FROM progress_images WHERE progress_id = ?1 ORDER BY created_at ASC",
+                          sqlite::read_record<ProgressImage>, progress_id));
 }
 
 Result<ProgressImage> add_progress_image(sqlite::Connection& c, std::int64_t progress_id,
@@ -119,10 +124,11 @@ Result<ProgressImage> add_progress_image(sqlite::Connection& c, std::int64_t pro
                              "INSERT INTO progress_images (progress_id, file_name, original_name) "
                              "VALUES (?1, ?2, ?3)",
                              progress_id, file_name, original_name));
-    return KELMORA_TRY(sqlite::query_row(c,
-                                         "SELECT id, progress_id, file_name, original_name, created_at "
-                                         "FROM progress_images WHERE id = ?1",
-                                         sqlite::read_record<ProgressImage>, c.last_insert_rowid()));
+    return KELMORA_TRY(
+        sqlite::query_row(c,
+                          "SELECT id, progress_id, file_name, original_name, created_at "
+                          "FROM progress_images WHERE id = ?1",
+                          sqlite::read_record<ProgressImage>, c.last_insert_rowid()));
 }
 
 Result<void> delete_progress_image(sqlite::Connection& c, std::int64_t id) {

@@ -54,18 +54,21 @@ KELMORA_RECORD(UpdateProgressInput, content, occurred_at)
 // Entries come newest first: by occurred_at, then by created_at, both descending.
 Result<ActionProgress> get_progress(sqlite::Connection& c, std::int64_t id);
 Result<std::vector<ActionProgress>> list_progress(sqlite::Connection& c, std::int64_t action_id);
-Result<std::optional<ActionProgress>> get_latest_progress(sqlite::Connection& c, std::int64_t action_id);
+Result<std::optional<ActionProgress>> get_latest_progress(sqlite::Connection& c,
+                                                          std::int64_t action_id);
 Result<ActionProgress> create_progress(sqlite::Connection& c, std::int64_t action_id,
                                        const CreateProgressInput& input);
 Result<ActionProgress> update_progress(sqlite::Connection& c, std::int64_t id,
                                        const UpdateProgressInput& input);
 // Entries of the direct subtasks of `parent_id`, whatever their status.
-Result<std::vector<SubtaskProgress>> list_subtask_progress(sqlite::Connection& c, std::int64_t parent_id);
+Result<std::vector<SubtaskProgress>> list_subtask_progress(sqlite::Connection& c,
+                                                           std::int64_t parent_id);
 // The entry's image rows go with it.
 Result<void> delete_progress(sqlite::Connection& c, std::int64_t id);
 
 // Oldest first.
-Result<std::vector<ProgressImage>> list_progress_images(sqlite::Connection& c, std::int64_t progress_id);
+Result<std::vector<ProgressImage>> list_progress_images(sqlite::Connection& c,
+                                                        std::int64_t progress_id);
 Result<ProgressImage> add_progress_image(sqlite::Connection& c, std::int64_t progress_id,
                                          const std::string& file_name,
                                          const std::optional<std::string>& original_name);

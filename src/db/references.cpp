@@ -7,9 +7,12 @@ Result<db::references::ReferenceType> FromColumn<db::references::ReferenceType>:
     const Statement& s, int i) {
     using db::references::ReferenceType;
     auto text = FromColumn<std::string>::read(s, i);
-    if (!text) return std::unexpected(std::move(text.error()));
-    if (*text == "url") return ReferenceType::url;
-    if (*text == "folder") return ReferenceType::folder;
+    if (!text)
+        return std::unexpected(std::move(text.error()));
+    if (*text == "url")
+        return ReferenceType::url;
+    if (*text == "folder")
+        return ReferenceType::folder;
     return ReferenceType::file;
 }
 }  // namespace kelmora::sqlite
@@ -26,9 +29,11 @@ Result<ActionReference> get_reference(sqlite::Connection& c, std::int64_t id) {
                                          sqlite::read_record<ActionReference>, id));
 }
 
-Result<std::vector<ActionReference>> list_references(sqlite::Connection& c, std::int64_t action_id) {
-    return KELMORA_TRY(sqlite::query_map(c, cat(kSelect, " WHERE action_id = ?1 ORDER BY created_at ASC"),
-                                         sqlite::read_record<ActionReference>, action_id));
+Result<std::vector<ActionReference>> list_references(sqlite::Connection& c,
+                                                     std::int64_t action_id) {
+    return KELMORA_TRY(
+        sqlite::query_map(c, cat(kSelect, " WHERE action_id = ?1 ORDER BY created_at ASC"),
+                          sqlite::read_record<ActionReference>, action_id));
 }
 
 Result<ActionReference> create_reference(sqlite::Connection& c, std::int64_t action_id,

@@ -19,8 +19,10 @@ TEST(Blockers, CreateAnswersAnOpenBlocker) {
     Backend b;
     auto a = insert_action(b, "blocked");
     auto other = insert_action(b, "other");
-    auto v = create_blocker(b, {{"action_id", a}, {"blocker_type", "action"},
-                                {"description", "needs the other"}, {"blocking_action_id", other},
+    auto v = create_blocker(b, {{"action_id", a},
+                                {"blocker_type", "action"},
+                                {"description", "needs the other"},
+                                {"blocking_action_id", other},
                                 {"expected_resolve_date", "2030-01-02"}});
     EXPECT_EQ(v.at("action_id"), a);
     EXPECT_EQ(v.at("blocker_type"), "action");
@@ -30,8 +32,9 @@ TEST(Blockers, CreateAnswersAnOpenBlocker) {
     EXPECT_EQ(v.at("created_at"), v.at("updated_at"));
 
     // The enumeration as a one-key map, and the array form with nulls.
-    auto r = b.call_value("create_blocker",
-                          {{"input", boost::json::array{a, {{"time", nullptr}}, "wait", nullptr, nullptr}}});
+    auto r = b.call_value(
+        "create_blocker",
+        {{"input", boost::json::array{a, {{"time", nullptr}}, "wait", nullptr, nullptr}}});
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.value().at("blocker_type"), "time");
     EXPECT_TRUE(r.value().at("blocking_action_id").is_null());
@@ -40,18 +43,22 @@ TEST(Blockers, CreateAnswersAnOpenBlocker) {
 TEST(Blockers, UpdateChangesGivenFieldsOnly) {
     Backend b;
     auto a = insert_action(b, "a");
-    auto blocker = create_blocker(b, {{"action_id", a}, {"blocker_type", "external"},
-                                      {"description", "d"}, {"expected_resolve_date", "2030-01-01"}});
+    auto blocker = create_blocker(b, {{"action_id", a},
+                                      {"blocker_type", "external"},
+                                      {"description", "d"},
+                                      {"expected_resolve_date", "2030-01-01"}});
     auto id = blocker.at("id");
     testing::run_sql(b, "UPDATE blockers SET updated_at = '2000-01-01 00:00:00'");
 
-    auto same = b.call_value("update_blocker",
-                             {{"id", id}, {"input", {{"description", nullptr}, {"blocker_type", nullptr}}}});
+    auto same = b.call_value(
+        "update_blocker",
+        {{"id", id}, {"input", {{"description", nullptr}, {"blocker_type", nullptr}}}});
     ASSERT_TRUE(same.ok) << same;
     EXPECT_EQ(same.value().at("updated_at"), "2000-01-01 00:00:00");
 
-    auto r = b.call_value("update_blocker",
-                          {{"id", id}, {"input", {{"blocker_type", "decision"}, {"expected_resolve_date", ""}}}});
+    auto r = b.call_value(
+        "update_blocker",
+        {{"id", id}, {"input", {{"blocker_type", "decision"}, {"expected_resolve_date", ""}}}});
     ASSERT_TRUE(r.ok) << r;
     auto v = r.value();
     EXPECT_EQ(v.at("blocker_type"), "decision");
@@ -64,8 +71,9 @@ TEST(Blockers, UpdateChangesGivenFieldsOnly) {
 TEST(Blockers, ResolveStampsAndStampsAgain) {
     Backend b;
     auto a = insert_action(b, "a");
-    auto id = create_blocker(b, {{"action_id", a}, {"blocker_type", "resource"}, {"description", "d"}})
-                  .at("id");
+    auto id =
+        create_blocker(b, {{"action_id", a}, {"blocker_type", "resource"}, {"description", "d"}})
+            .at("id");
     auto r = b.call_value("resolve_blocker", {{"id", id}});
     ASSERT_TRUE(r.ok) << r;
     ASSERT_TRUE(r.value().at("resolved_at").is_string());
@@ -77,7 +85,8 @@ TEST(Blockers, ResolveStampsAndStampsAgain) {
 
     // Resolved and open blockers are listed together, newest first.
     testing::run_sql(b, "UPDATE blockers SET created_at = '2001-01-01 00:00:00'");
-    auto open = create_blocker(b, {{"action_id", a}, {"blocker_type", "external"}, {"description", "new"}});
+    auto open =
+        create_blocker(b, {{"action_id", a}, {"blocker_type", "external"}, {"description", "new"}});
     auto list = b.call_value("list_blockers_for_action", {{"actionId", a}});
     ASSERT_TRUE(list.ok) << list;
     ASSERT_EQ(list.value().as_array().size(), 2u);
@@ -89,7 +98,9 @@ TEST(Blockers, GoWithTheirActionAndLoseTheBlockingOne) {
     Backend b;
     auto a = insert_action(b, "a");
     auto blocking = insert_action(b, "blocking");
-    auto id = create_blocker(b, {{"action_id", a}, {"blocker_type", "action"}, {"description", "d"},
+    auto id = create_blocker(b, {{"action_id", a},
+                                 {"blocker_type", "action"},
+                                 {"description", "d"},
                                  {"blocking_action_id", blocking}})
                   .at("id");
     testing::delete_action(b, blocking);
@@ -107,28 +118,39 @@ TEST(Blockers, GoWithTheirActionAndLoseTheBlockingOne) {
 TEST(Blockers, Errors) {
     Backend b;
     auto a = insert_action(b, "a");
-    auto id = create_blocker(b, {{"action_id", a}, {"blocker_type", "time"}, {"description", "d"}}).at("id");
+    auto id = create_blocker(b, {{"action_id", a}, {"blocker_type", "time"}, {"description", "d"}})
+                  .at("id");
     const std::string wrap = "invalid args `input` for command `create_blocker`: ";
     struct Case {
         std::string command;
         boost::json::value args;
         std::string error;
     } cases[] = {
-        {"create_blocker", {{"input", {{"action_id", 999}, {"blocker_type", "time"}, {"description", "d"}}}},
+        {"create_blocker",
+         {{"input", {{"action_id", 999}, {"blocker_type", "time"}, {"description", "d"}}}},
          "Database error: FOREIGN KEY constraint failed"},
         {"create_blocker",
-         {{"input", {{"action_id", a}, {"blocker_type", "time"}, {"description", "d"}, {"blocking_action_id", 999}}}},
+         {{"input",
+           {{"action_id", a},
+            {"blocker_type", "time"},
+            {"description", "d"},
+            {"blocking_action_id", 999}}}},
          "Database error: FOREIGN KEY constraint failed"},
-        {"update_blocker", {{"id", id}, {"input", {{"blocking_action_id", 999}}}},
+        {"update_blocker",
+         {{"id", id}, {"input", {{"blocking_action_id", 999}}}},
          "Database error: FOREIGN KEY constraint failed"},
-        {"update_blocker", {{"id", 999}, {"input", {{"description", "x"}}}},
+        {"update_blocker",
+         {{"id", 999}, {"input", {{"description", "x"}}}},
          "Database error: Query returned no rows"},
         {"resolve_blocker", {{"id", 999}}, "Database error: Query returned no rows"},
         {"create_blocker", {{"input", boost::json::object{}}}, wrap + "missing field `action_id`"},
         {"create_blocker", {{"input", {{"action_id", a}}}}, wrap + "missing field `blocker_type`"},
-        {"create_blocker", {{"input", {{"action_id", a}, {"blocker_type", "Time"}, {"description", "d"}}}},
-         wrap + "unknown variant `Time`, expected one of `action`, `external`, `time`, `resource`, `decision`"},
-        {"create_blocker", {{"input", boost::json::array{a, "time", "d", nullptr}}},
+        {"create_blocker",
+         {{"input", {{"action_id", a}, {"blocker_type", "Time"}, {"description", "d"}}}},
+         wrap + "unknown variant `Time`, expected one of `action`, `external`, `time`, `resource`, "
+                "`decision`"},
+        {"create_blocker",
+         {{"input", boost::json::array{a, "time", "d", nullptr}}},
          wrap + "invalid length 4, expected struct CreateBlockerInput with 5 elements"},
     };
     for (const auto& c : cases) {

@@ -18,7 +18,8 @@ std::vector<std::string> listed_names(Backend& b, const char* args) {
     auto r = b.call("list_persons", args);
     EXPECT_TRUE(r.ok) << r;
     std::vector<std::string> names;
-    if (!r.ok) return names;
+    if (!r.ok)
+        return names;
     auto list = r.value();
     for (const auto& p : list.as_array()) names.emplace_back(p.at("name").as_string());
     return names;
@@ -29,7 +30,8 @@ TEST(Persons, CreateAnswersTheStoredRecordInFieldOrder) {
     auto r = b.call("create_person", R"({"input":{"name":"Ana"}})");
     ASSERT_TRUE(r.ok) << r;
     auto v = r.value().as_object();
-    EXPECT_EQ(r.json.substr(0, 60), std::string(R"({"id":1,"name":"Ana","email":null,"phone":null,"notes":null,)"));
+    EXPECT_EQ(r.json.substr(0, 60),
+              std::string(R"({"id":1,"name":"Ana","email":null,"phone":null,"notes":null,)"));
     EXPECT_EQ(v.at("is_archived"), false);
     EXPECT_EQ(v.at("created_at"), v.at("updated_at"));
 
@@ -46,8 +48,8 @@ TEST(Persons, ListLeavesArchivedOutUnlessAskedAndOrdersByBytes) {
     create(b, R"({"name":"bob"})");
     create(b, R"({"name":"Zed"})");
     auto archived = create(b, R"({"name":"Amy"})");
-    auto r = b.call_value("update_person", {{"id", archived.at("id")},
-                                            {"input", {{"is_archived", true}}}});
+    auto r = b.call_value("update_person",
+                          {{"id", archived.at("id")}, {"input", {{"is_archived", true}}}});
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.value().at("is_archived"), true);
 
@@ -57,8 +59,8 @@ TEST(Persons, ListLeavesArchivedOutUnlessAskedAndOrdersByBytes) {
     EXPECT_EQ(listed_names(b, R"({"includeArchived":true})"), (Names{"Amy", "Zed", "bob"}));
 
     // Bringing the person back returns them to the default list.
-    ASSERT_TRUE(b.call_value("update_person", {{"id", archived.at("id")},
-                                               {"input", {{"is_archived", false}}}})
+    ASSERT_TRUE(b.call_value("update_person",
+                             {{"id", archived.at("id")}, {"input", {{"is_archived", false}}}})
                     .ok);
     EXPECT_EQ(listed_names(b, "{}"), (Names{"Amy", "Zed", "bob"}));
 }
@@ -69,7 +71,8 @@ TEST(Persons, UpdateChangesOnlyGivenFields) {
     // Make the stored stamp old so that a renewed one is visible.
     testing::run_sql(b, "UPDATE persons SET updated_at = '2000-01-01 00:00:00'");
 
-    auto same = b.call_value("update_person", {{"id", p.at("id")}, {"input", boost::json::object{}}});
+    auto same =
+        b.call_value("update_person", {{"id", p.at("id")}, {"input", boost::json::object{}}});
     ASSERT_TRUE(same.ok) << same;
     EXPECT_EQ(same.value().at("updated_at"), "2000-01-01 00:00:00");
     EXPECT_EQ(same.value().at("email"), "a@x");
@@ -92,7 +95,8 @@ TEST(Persons, Errors) {
         const char* args;
         const char* error;
     } cases[] = {
-        {"update_person", R"({"id":99,"input":{"name":"x"}})", "Database error: Query returned no rows"},
+        {"update_person", R"({"id":99,"input":{"name":"x"}})",
+         "Database error: Query returned no rows"},
         {"update_person", R"({"id":99,"input":{}})", "Database error: Query returned no rows"},
         {"create_person", R"({"input":{"email":"a"}})",
          "invalid args `input` for command `create_person`: missing field `name`"},

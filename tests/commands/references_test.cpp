@@ -1,5 +1,5 @@
-#include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
+#include <boost/json/serialize.hpp>
 
 #include "support/action_rows.hpp"
 #include "support/fixture.hpp"
@@ -21,13 +21,15 @@ TEST(References, CreateGetAndListOldestFirst) {
     Backend b;
     auto a = insert_action(b, "a");
     auto first = create_reference(b, a, {{"ref_type", "url"}, {"path", " https://x.test/a "}});
-    EXPECT_EQ(b.call_value("get_reference", {{"id", first.at("id")}}).json,
-              cat(R"({"id":1,"action_id":)", a, R"(,"ref_type":"url","path":" https://x.test/a ",)",
-                  R"("title":null,"created_at":)", boost::json::serialize(first.at("created_at")), "}"));
+    EXPECT_EQ(
+        b.call_value("get_reference", {{"id", first.at("id")}}).json,
+        cat(R"({"id":1,"action_id":)", a, R"(,"ref_type":"url","path":" https://x.test/a ",)",
+            R"("title":null,"created_at":)", boost::json::serialize(first.at("created_at")), "}"));
     auto second = create_reference(b, a, boost::json::array{"folder", "/home/u/docs", ""});
     EXPECT_EQ(second.at("title"), "");
-    testing::run_sql(b, "UPDATE action_references SET created_at = '2001-01-01 00:00:00' WHERE id = ?1",
-                     second.at("id").as_int64());
+    testing::run_sql(
+        b, "UPDATE action_references SET created_at = '2001-01-01 00:00:00' WHERE id = ?1",
+        second.at("id").as_int64());
 
     auto list = b.call_value("list_references", {{"actionId", a}}).value();
     ASSERT_EQ(list.as_array().size(), 2u);
@@ -40,7 +42,8 @@ TEST(References, CreateGetAndListOldestFirst) {
 TEST(References, UpdateSetsTitleOnlyWhenGiven) {
     Backend b;
     auto a = insert_action(b, "a");
-    auto id = create_reference(b, a, {{"ref_type", "file"}, {"path", "/f"}, {"title", "old"}}).at("id");
+    auto id =
+        create_reference(b, a, {{"ref_type", "file"}, {"path", "/f"}, {"title", "old"}}).at("id");
     for (const char* input : {"{}", R"({"title":null})", "[null]"}) {
         auto r = b.call(std::string("update_reference"),
                         cat(R"({"id":)", id.as_int64(), R"(,"input":)", input, "}"));
@@ -61,7 +64,8 @@ TEST(References, DeleteAndCascade) {
     create_reference(b, keep, {{"ref_type", "file"}, {"path", "/h"}});
     EXPECT_EQ(b.call_value("delete_reference", {{"id", id}}).json, "null");
     EXPECT_EQ(b.call_value("delete_reference", {{"id", id}}).json, "null");
-    EXPECT_EQ(b.call_value("get_reference", {{"id", id}}).error(), "Database error: Query returned no rows");
+    EXPECT_EQ(b.call_value("get_reference", {{"id", id}}).error(),
+              "Database error: Query returned no rows");
 
     testing::delete_action(b, a);
     EXPECT_EQ(b.call_value("list_references", {{"actionId", a}}).json, "[]");
@@ -78,16 +82,24 @@ TEST(References, Errors) {
         boost::json::value args;
         std::string error;
     } cases[] = {
-        {"create_reference", {{"actionId", 999}, {"input", {{"ref_type", "url"}, {"path", "x"}}}},
+        {"create_reference",
+         {{"actionId", 999}, {"input", {{"ref_type", "url"}, {"path", "x"}}}},
          "Database error: FOREIGN KEY constraint failed"},
         {"get_reference", {{"id", 999}}, "Database error: Query returned no rows"},
-        {"update_reference", {{"id", 999}, {"input", {{"title", "t"}}}}, "Database error: Query returned no rows"},
-        {"create_reference", {{"actionId", a}, {"input", boost::json::object{}}}, wrap + "missing field `ref_type`"},
-        {"create_reference", {{"actionId", a}, {"input", {{"ref_type", "URL"}, {"path", "x"}}}},
+        {"update_reference",
+         {{"id", 999}, {"input", {{"title", "t"}}}},
+         "Database error: Query returned no rows"},
+        {"create_reference",
+         {{"actionId", a}, {"input", boost::json::object{}}},
+         wrap + "missing field `ref_type`"},
+        {"create_reference",
+         {{"actionId", a}, {"input", {{"ref_type", "URL"}, {"path", "x"}}}},
          wrap + "unknown variant `URL`, expected one of `file`, `folder`, `url`"},
-        {"create_reference", {{"actionId", a}, {"input", boost::json::array{"url", "x"}}},
+        {"create_reference",
+         {{"actionId", a}, {"input", boost::json::array{"url", "x"}}},
          wrap + "invalid length 2, expected struct CreateReferenceInput with 3 elements"},
-        {"update_reference", {{"id", 1}, {"input", boost::json::array{}}},
+        {"update_reference",
+         {{"id", 1}, {"input", boost::json::array{}}},
          "invalid args `input` for command `update_reference`: invalid length 0, expected struct "
          "UpdateReferenceInput with 1 element"},
     };
@@ -110,16 +122,21 @@ TEST(References, UnknownStoredKindReadsAsFile) {
 
 TEST(Opener, OpenReferenceHandsThePathOverWhateverItsKind) {
     Backend b;
-    auto r = b.call("open_reference",
-                    R"({"reference":{"id":7,"action_id":1,"ref_type":"url","path":"ftp://x y","created_at":"t"}})");
+    auto r = b.call(
+        "open_reference",
+        R"({"reference":{"id":7,"action_id":1,"ref_type":"url","path":"ftp://x y","created_at":"t"}})");
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.json, "null");
     // The array form, all six fields.
-    ASSERT_TRUE(b.call("open_reference", R"({"reference":[1,1,"file","/tmp/a b.txt",null,"t"]})").ok);
+    ASSERT_TRUE(
+        b.call("open_reference", R"({"reference":[1,1,"file","/tmp/a b.txt",null,"t"]})").ok);
     EXPECT_EQ(b.shell().opened(), (std::vector<std::string>{"ftp://x y", "/tmp/a b.txt"}));
 
-    auto missing = b.call("open_reference", R"({"reference":{"id":7,"action_id":1,"ref_type":"url","created_at":"t"}})");
-    EXPECT_EQ(missing.error(), "invalid args `reference` for command `open_reference`: missing field `path`");
+    auto missing =
+        b.call("open_reference",
+               R"({"reference":{"id":7,"action_id":1,"ref_type":"url","created_at":"t"}})");
+    EXPECT_EQ(missing.error(),
+              "invalid args `reference` for command `open_reference`: missing field `path`");
 }
 
 TEST(Opener, OpenUrlAcceptsOnlyHttpPrefixes) {

@@ -18,9 +18,11 @@ constexpr const char* kHtml = "Content-Type: text/html; charset=utf-8\r\n";
 
 // Answers a fixed response per path, and a few paths that behave over time.
 class Pages {
-public:
+  public:
     Pages()
-        : server_([this](const LocalHttpServer::Request& r, LocalHttpServer::Connection& c) { serve(r, c); }) {}
+        : server_([this](const LocalHttpServer::Request& r, LocalHttpServer::Connection& c) {
+              serve(r, c);
+          }) {}
 
     void page(const std::string& path, std::string body, std::string headers = kHtml,
               std::string status = "200 OK") {
@@ -30,17 +32,22 @@ public:
     const LocalHttpServer& server() const { return server_; }
     bool endless_client_left() const { return endless_client_left_; }
 
-private:
+  private:
     void serve(const LocalHttpServer::Request& r, LocalHttpServer::Connection& c) {
         if (auto it = fixed_.find(r.target); it != fixed_.end()) {
             c.send(it->second);
         } else if (r.target.starts_with("/chain/")) {
             int left = std::stoi(r.target.substr(7));
-            c.send(left == 0 ? LocalHttpServer::response("200 OK", kHtml, "<title>end of chain</title>")
-                             : LocalHttpServer::response("302 Found", "Location: /chain/" + std::to_string(left - 1) + "\r\n", ""));
+            c.send(left == 0
+                       ? LocalHttpServer::response("200 OK", kHtml, "<title>end of chain</title>")
+                       : LocalHttpServer::response(
+                             "302 Found", "Location: /chain/" + std::to_string(left - 1) + "\r\n",
+                             ""));
         } else if (r.target == "/slow") {
             // The title arrives at once, the rest of the body never does.
-            c.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100000\r\n\r\n<title>slow</title>");
+            c.send(
+                "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                "100000\r\n\r\n<title>slow</title>");
             while (!c.stopping() && c.send(" ")) std::this_thread::sleep_for(200ms);
         } else if (r.target == "/endless") {
             c.send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<title>endless</title>");
@@ -49,7 +56,8 @@ private:
             }
             endless_client_left_ = !c.stopping();
         } else {
-            c.send(LocalHttpServer::response("404 Not Found", "Content-Type: text/plain\r\n", "none"));
+            c.send(
+                LocalHttpServer::response("404 Not Found", "Content-Type: text/plain\r\n", "none"));
         }
     }
 
@@ -83,9 +91,11 @@ TEST(UrlTitle, TitlesOfPages) {
         {"<title", nullptr},
         {"<p>\xE6\x97\xA5\xE6\x9C\xAC</p><title>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E</title>",
          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"},
-        {"<title>caf\xE9 \xE6\x97</title>", "caf\xEF\xBF\xBD \xEF\xBF\xBD"},  // Latin-1 and a cut sequence
+        {"<title>caf\xE9 \xE6\x97</title>",
+         "caf\xEF\xBF\xBD \xEF\xBF\xBD"},  // Latin-1 and a cut sequence
     };
-    for (std::size_t i = 0; i < std::size(cases); ++i) pages.page("/p" + std::to_string(i), cases[i].body);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        pages.page("/p" + std::to_string(i), cases[i].body);
     pages.page("/404", "<title>Missing</title>", kHtml, "404 Not Found");
     pages.page("/empty", "");
 
@@ -97,9 +107,10 @@ TEST(UrlTitle, TitlesOfPages) {
 
     auto requests = pages.server().requests();
     ASSERT_FALSE(requests.empty());
-    EXPECT_NE(requests[0].head.find("\r\nUser-Agent: Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) "
-                                    "AppleWebKit/537.36\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        requests[0].head.find("\r\nUser-Agent: Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) "
+                              "AppleWebKit/537.36\r\n"),
+        std::string::npos)
         << requests[0].head;
 }
 
@@ -146,13 +157,15 @@ TEST(UrlTitle, AddressesThatAreNoHttpAddressAnswerNull) {
     pages.page("/target", "<title>reachable</title>");
     Backend b;
     std::string without_scheme = pages.url("/target").substr(7);  // "127.0.0.1:PORT/target"
-    for (const std::string& url : {without_scheme, std::string("file:///etc/hostname"),
-                                   std::string("ftp://127.0.0.1/"), std::string(""), std::string("http://")})
+    for (const std::string& url :
+         {without_scheme, std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/"),
+          std::string(""), std::string("http://")})
         EXPECT_TRUE(fetch(b, url).is_null()) << url;
     EXPECT_EQ(fetch(b, "HTTP" + pages.url("/target").substr(4)), "reachable");
 
     EXPECT_EQ(b.call("fetch_url_title", R"({"url":5})").error(),
-              "invalid args `url` for command `fetch_url_title`: invalid type: integer `5`, expected a string");
+              "invalid args `url` for command `fetch_url_title`: invalid type: integer `5`, "
+              "expected a string");
 }
 
 TEST(UrlTitle, OnlyTheFirst64KiBAreSearched) {

@@ -20,7 +20,7 @@
 namespace kelmora::testing {
 
 class LocalHttpServer {
-public:
+  public:
     struct Request {
         std::string target;  // "/path?query"
         std::string head;    // the request line and headers as received
@@ -28,7 +28,7 @@ public:
 
     // The open connection a handler answers on.
     class Connection {
-    public:
+      public:
         // false once the client has gone.
         bool send(std::string_view bytes) {
             boost::system::error_code ec;
@@ -37,9 +37,10 @@ public:
         }
         bool stopping() const { return stop_; }
 
-    private:
+      private:
         friend class LocalHttpServer;
-        Connection(boost::asio::ip::tcp::socket& s, const std::atomic<bool>& stop) : socket_(s), stop_(stop) {}
+        Connection(boost::asio::ip::tcp::socket& s, const std::atomic<bool>& stop)
+            : socket_(s), stop_(stop) {}
         boost::asio::ip::tcp::socket& socket_;
         const std::atomic<bool>& stop_;
     };
@@ -80,20 +81,22 @@ public:
     }
 
     // A whole response with its length, closing the connection.
-    static std::string response(std::string_view status, std::string_view headers, std::string_view body) {
+    static std::string response(std::string_view status, std::string_view headers,
+                                std::string_view body) {
         std::string out = "HTTP/1.1 " + std::string(status) + "\r\n" + std::string(headers);
         out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
         out += body;
         return out;
     }
 
-private:
+  private:
     void accept_loop() {
         while (!stop_) {
             auto socket = std::make_shared<boost::asio::ip::tcp::socket>(io_);
             boost::system::error_code ec;
             acceptor_.accept(*socket, ec);
-            if (ec || stop_) break;
+            if (ec || stop_)
+                break;
             std::lock_guard lock(mutex_);
             connections_.emplace_back([this, socket] { serve(*socket); });
         }
@@ -103,9 +106,11 @@ private:
         boost::asio::streambuf buffer;
         boost::system::error_code ec;
         boost::asio::read_until(socket, buffer, "\r\n\r\n", ec);
-        if (ec) return;
+        if (ec)
+            return;
         Request request;
-        request.head.assign(boost::asio::buffers_begin(buffer.data()), boost::asio::buffers_end(buffer.data()));
+        request.head.assign(boost::asio::buffers_begin(buffer.data()),
+                            boost::asio::buffers_end(buffer.data()));
         auto first_space = request.head.find(' ');
         auto second_space = request.head.find(' ', first_space + 1);
         request.target = request.head.substr(first_space + 1, second_space - first_space - 1);
