@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/action_rows.hpp"
+#include "support/calls.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -10,9 +11,7 @@ using testing::Backend;
 using testing::insert_action;
 
 boost::json::value create_blocker(Backend& b, boost::json::object input) {
-    auto r = b.call_value("create_blocker", {{"input", input}});
-    EXPECT_TRUE(r.ok) << r;
-    return r.ok ? r.value() : boost::json::value();
+    return testing::call_ok(b, "create_blocker", {{"input", input}});
 }
 
 TEST(Blockers, CreateAnswersAnOpenBlocker) {
@@ -121,11 +120,7 @@ TEST(Blockers, Errors) {
     auto id = create_blocker(b, {{"action_id", a}, {"blocker_type", "time"}, {"description", "d"}})
                   .at("id");
     const std::string wrap = "invalid args `input` for command `create_blocker`: ";
-    struct Case {
-        std::string command;
-        boost::json::value args;
-        std::string error;
-    } cases[] = {
+    const testing::ErrorCase cases[] = {
         {"create_blocker",
          {{"input", {{"action_id", 999}, {"blocker_type", "time"}, {"description", "d"}}}},
          "Database error: FOREIGN KEY constraint failed"},
@@ -153,11 +148,7 @@ TEST(Blockers, Errors) {
          {{"input", boost::json::array{a, "time", "d", nullptr}}},
          wrap + "invalid length 4, expected struct CreateBlockerInput with 5 elements"},
     };
-    for (const auto& c : cases) {
-        auto r = b.call_value(c.command, c.args);
-        EXPECT_FALSE(r.ok) << c.args;
-        EXPECT_EQ(r.error(), c.error) << c.args;
-    }
+    testing::expect_errors(b, cases);
     // No failed write left a row or a change behind.
     auto list = b.call_value("list_blockers_for_action", {{"actionId", a}});
     ASSERT_EQ(list.value().as_array().size(), 1u);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
+
 #include "support/action_rows.hpp"
+#include "support/calls.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -9,9 +12,7 @@ namespace {
 using testing::Backend;
 
 boost::json::value create(Backend& b, const char* input) {
-    auto r = b.call("create_person", std::string(R"({"input":)") + input + "}");
-    EXPECT_TRUE(r.ok) << r;
-    return r.ok ? r.value() : boost::json::value();
+    return testing::call_ok(b, "create_person", {{"input", boost::json::parse(input)}});
 }
 
 std::vector<std::string> listed_names(Backend& b, const char* args) {
@@ -90,31 +91,25 @@ TEST(Persons, UpdateChangesOnlyGivenFields) {
 
 TEST(Persons, Errors) {
     Backend b;
-    struct Case {
-        const char* command;
-        const char* args;
-        const char* error;
-    } cases[] = {
-        {"update_person", R"({"id":99,"input":{"name":"x"}})",
+    auto json = [](const char* text) { return boost::json::parse(text); };
+    const testing::ErrorCase cases[] = {
+        {"update_person", json(R"({"id":99,"input":{"name":"x"}})"),
          "Database error: Query returned no rows"},
-        {"update_person", R"({"id":99,"input":{}})", "Database error: Query returned no rows"},
-        {"create_person", R"({"input":{"email":"a"}})",
+        {"update_person", json(R"({"id":99,"input":{}})"),
+         "Database error: Query returned no rows"},
+        {"create_person", json(R"({"input":{"email":"a"}})"),
          "invalid args `input` for command `create_person`: missing field `name`"},
-        {"create_person", R"({"input":["a"]})",
+        {"create_person", json(R"({"input":["a"]})"),
          "invalid args `input` for command `create_person`: invalid length 1, expected struct "
          "CreatePersonInput with 4 elements"},
-        {"update_person", R"({"id":1,"input":{"is_archived":1}})",
+        {"update_person", json(R"({"id":1,"input":{"is_archived":1}})"),
          "invalid args `input` for command `update_person`: invalid type: integer `1`, expected a "
          "boolean"},
-        {"list_persons", R"({"includeArchived":"yes"})",
+        {"list_persons", json(R"({"includeArchived":"yes"})"),
          "invalid args `includeArchived` for command `list_persons`: invalid type: string \"yes\", "
          "expected a boolean"},
     };
-    for (const auto& c : cases) {
-        auto r = b.call(c.command, c.args);
-        EXPECT_FALSE(r.ok) << c.args;
-        EXPECT_EQ(r.error(), c.error) << c.args;
-    }
+    testing::expect_errors(b, cases);
     EXPECT_EQ(listed_names(b, R"({"includeArchived":true})").size(), 0u);
 }
 

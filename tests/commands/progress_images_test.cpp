@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/action_rows.hpp"
+#include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "util.hpp"
 
@@ -19,9 +20,9 @@ using testing::insert_action;
 
 std::int64_t new_entry(Backend& b) {
     auto a = insert_action(b, "a");
-    auto r = b.call_value("create_progress", {{"actionId", a}, {"input", {{"content", "c"}}}});
-    EXPECT_TRUE(r.ok) << r;
-    return r.value().at("id").as_int64();
+    auto entry =
+        testing::call_ok(b, "create_progress", {{"actionId", a}, {"input", {{"content", "c"}}}});
+    return entry.is_object() ? entry.at("id").as_int64() : 0;
 }
 
 boost::json::value upload(Backend& b, std::int64_t entry, boost::json::array bytes,
@@ -29,9 +30,7 @@ boost::json::value upload(Backend& b, std::int64_t entry, boost::json::array byt
     boost::json::object args{{"progressId", entry}, {"imageData", bytes}};
     if (!original_name.is_null())
         args["originalName"] = original_name;
-    auto r = b.call_value("upload_progress_image", args);
-    EXPECT_TRUE(r.ok) << r;
-    return r.ok ? r.value() : boost::json::value();
+    return testing::call_ok(b, "upload_progress_image", args);
 }
 
 std::string file_text(const fs::path& p) {

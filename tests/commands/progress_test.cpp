@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/action_rows.hpp"
+#include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "util.hpp"
 
@@ -13,9 +14,7 @@ using testing::Backend;
 using testing::insert_action;
 
 boost::json::value create_progress(Backend& b, std::int64_t action, boost::json::value input) {
-    auto r = b.call_value("create_progress", {{"actionId", action}, {"input", input}});
-    EXPECT_TRUE(r.ok) << r;
-    return r.ok ? r.value() : boost::json::value();
+    return testing::call_ok(b, "create_progress", {{"actionId", action}, {"input", input}});
 }
 
 std::vector<std::int64_t> ids_of(const boost::json::value& list, const char* nested = nullptr) {
@@ -133,11 +132,7 @@ TEST(Progress, SubtaskEntriesComeFromDirectChildrenOnly) {
 TEST(Progress, Errors) {
     Backend b;
     auto a = insert_action(b, "a");
-    struct Case {
-        std::string command;
-        boost::json::value args;
-        std::string error;
-    } cases[] = {
+    const testing::ErrorCase cases[] = {
         {"create_progress",
          {{"actionId", 999}, {"input", {{"content", "x"}}}},
          "Database error: FOREIGN KEY constraint failed"},
@@ -164,11 +159,7 @@ TEST(Progress, Errors) {
          "list_subtask_progress "
          "missing required key parentId"},
     };
-    for (const auto& c : cases) {
-        auto r = b.call_value(c.command, c.args);
-        EXPECT_FALSE(r.ok) << c.args;
-        EXPECT_EQ(r.error(), c.error) << c.args;
-    }
+    testing::expect_errors(b, cases);
     EXPECT_EQ(b.call_value("list_progress", {{"actionId", a}}).json, "[]");
 }
 

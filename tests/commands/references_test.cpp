@@ -2,6 +2,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "support/action_rows.hpp"
+#include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "util.hpp"
 
@@ -12,9 +13,7 @@ using testing::Backend;
 using testing::insert_action;
 
 boost::json::value create_reference(Backend& b, std::int64_t action, boost::json::value input) {
-    auto r = b.call_value("create_reference", {{"actionId", action}, {"input", input}});
-    EXPECT_TRUE(r.ok) << r;
-    return r.ok ? r.value() : boost::json::value();
+    return testing::call_ok(b, "create_reference", {{"actionId", action}, {"input", input}});
 }
 
 TEST(References, CreateGetAndListOldestFirst) {
@@ -77,11 +76,7 @@ TEST(References, Errors) {
     Backend b;
     auto a = insert_action(b, "a");
     const std::string wrap = "invalid args `input` for command `create_reference`: ";
-    struct Case {
-        std::string command;
-        boost::json::value args;
-        std::string error;
-    } cases[] = {
+    const testing::ErrorCase cases[] = {
         {"create_reference",
          {{"actionId", 999}, {"input", {{"ref_type", "url"}, {"path", "x"}}}},
          "Database error: FOREIGN KEY constraint failed"},
@@ -103,11 +98,7 @@ TEST(References, Errors) {
          "invalid args `input` for command `update_reference`: invalid length 0, expected struct "
          "UpdateReferenceInput with 1 element"},
     };
-    for (const auto& c : cases) {
-        auto r = b.call_value(c.command, c.args);
-        EXPECT_FALSE(r.ok) << c.args;
-        EXPECT_EQ(r.error(), c.error) << c.args;
-    }
+    testing::expect_errors(b, cases);
 }
 
 TEST(References, UnknownStoredKindReadsAsFile) {

@@ -1,9 +1,11 @@
 #include <chrono>
+#include <future>
 #include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "support/local_http_server.hpp"
 
@@ -30,7 +32,10 @@ class Pages {
     }
     std::string url(std::string_view path) const { return server_.url(path); }
     const LocalHttpServer& server() const { return server_; }
-    bool endless_client_left() const { return endless_client_left_; }
+    // Waits until the server has seen the client of /endless go (its next send fails).
+    bool endless_client_left() {
+        return endless_left_.get_future().wait_for(30s) == std::future_status::ready;
+    }
 
   private:
     void serve(const LocalHttpServer::Request& r, LocalHttpServer::Connection& c) {
@@ -54,7 +59,7 @@ class Pages {
             std::string chunk(64 * 1024, 'x');
             while (!c.stopping() && c.send(chunk)) {
             }
-            endless_client_left_ = !c.stopping();
+            if (!c.stopping()) endless_left_.set_value();
         } else {
             c.send(
                 LocalHttpServer::response("404 Not Found", "Content-Type: text/plain\r\n", "none"));
@@ -62,14 +67,12 @@ class Pages {
     }
 
     std::map<std::string, std::string> fixed_;
-    std::atomic<bool> endless_client_left_{false};
+    std::promise<void> endless_left_;
     LocalHttpServer server_;
 };
 
 boost::json::value fetch(Backend& b, const std::string& url) {
-    auto r = b.call_value("fetch_url_title", {{"url", url}});
-    EXPECT_TRUE(r.ok) << r;
-    return r.ok ? r.value() : boost::json::value();
+    return testing::call_ok(b, "fetch_url_title", {{"url", url}});
 }
 
 TEST(UrlTitle, TitlesOfPages) {
