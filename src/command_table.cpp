@@ -13,6 +13,11 @@
 #include "commands/collections.hpp"
 #include "commands/projects.hpp"
 #include "commands/reminders.hpp"
+#include "commands/blockers.hpp"
+#include "commands/persons.hpp"
+#include "commands/progress.hpp"
+#include "commands/references.hpp"
+#include "commands/url_title.hpp"
 #include "commands/settings.hpp"
 #include "ipc/command.hpp"
 #include "util.hpp"
@@ -76,6 +81,35 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::list_reminder_logs>("list_reminder_logs", "state, page, pageSize, projectId"),
     sync_command<&commands::list_reminder_logs_by_action>("list_reminder_logs_by_action",
                                                           "state, actionId, page, pageSize"),
+    // people, blockers, references, web page titles, progress log and progress images
+    sync_command<&commands::list_persons>("list_persons", "state, includeArchived"),
+    sync_command<&commands::create_person>("create_person", "state, input"),
+    sync_command<&commands::update_person>("update_person", "state, id, input"),
+    sync_command<&commands::create_blocker>("create_blocker", "state, input"),
+    sync_command<&commands::update_blocker>("update_blocker", "state, id, input"),
+    sync_command<&commands::resolve_blocker>("resolve_blocker", "state, id"),
+    sync_command<&commands::list_blockers_for_action>("list_blockers_for_action", "state, actionId"),
+    sync_command<&commands::list_references>("list_references", "state, actionId"),
+    sync_command<&commands::get_reference>("get_reference", "state, id"),
+    sync_command<&commands::create_reference>("create_reference", "state, actionId, input"),
+    sync_command<&commands::update_reference>("update_reference", "state, id, input"),
+    sync_command<&commands::delete_reference>("delete_reference", "state, id"),
+    // The opener needs the shell; `app` is supplied by it, never sent by the page.
+    sync_command<&commands::open_reference>("open_reference", "app, reference"),
+    sync_command<&commands::open_url>("open_url", "app, url"),
+    async_command<&commands::fetch_url_title>("fetch_url_title", "url"),
+    sync_command<&commands::list_progress>("list_progress", "state, actionId"),
+    sync_command<&commands::get_progress>("get_progress", "state, id"),
+    sync_command<&commands::create_progress>("create_progress", "state, actionId, input"),
+    sync_command<&commands::update_progress>("update_progress", "state, id, input"),
+    sync_command<&commands::delete_progress>("delete_progress", "appHandle, state, id"),
+    sync_command<&commands::get_latest_progress>("get_latest_progress", "state, actionId"),
+    sync_command<&commands::list_subtask_progress>("list_subtask_progress", "state, parentId"),
+    sync_command<&commands::upload_progress_image>(
+        "upload_progress_image", "appHandle, state, progressId, imageData, originalName"),
+    sync_command<&commands::delete_progress_image>("delete_progress_image",
+                                                   "appHandle, state, id, fileName"),
+    sync_command<&commands::get_image_path>("get_image_path", "appHandle, fileName"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

@@ -1,0 +1,64 @@
+#include "commands/progress.hpp"
+
+#include "commands/files.hpp"
+#include "util.hpp"
+
+namespace kelmora::commands {
+
+using namespace db::progress;
+
+Result<std::vector<ActionProgress>> list_progress(const AppState& state, std::int64_t action_id) {
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::progress::list_progress(c, action_id); });
+}
+
+Result<ActionProgress> get_progress(const AppState& state, std::int64_t id) {
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::progress::get_progress(c, id); });
+}
+
+Result<ActionProgress> create_progress(const AppState& state, std::int64_t action_id,
+                                       CreateProgressInput input) {
+    return with_connection(state, [&](sqlite::Connection& c) {
+        return db::progress::create_progress(c, action_id, input);
+    });
+}
+
+Result<ActionProgress> update_progress(const AppState& state, std::int64_t id,
+                                       UpdateProgressInput input) {
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return db::progress::update_progress(c, id, input); });
+}
+
+Result<void> delete_progress(shell::AppHandle app, const AppState& state, std::int64_t id) {
+    return with_connection(state, [&](sqlite::Connection& c) -> Result<void> {
+        auto images = KELMORA_TRY(db::progress::list_progress_images(c, id));
+        auto dir = KELMORA_TRY(images_dir(app));
+        // Rows first: a failed delete must leave the entry with all its files.
+        KELMORA_TRY(db::progress::delete_progress(c, id));
+        for (const auto& image : images) {
+            // A damaged or foreign database must never reach outside the folder.
+            if (!check_bare_file_name(image.file_name))
+                continue;
+            // The entry is gone already; a file that cannot be removed only takes up room.
+            (void)remove_file_if_present(dir / image.file_name);
+        }
+        return {};
+    });
+}
+
+Result<std::optional<ActionProgress>> get_latest_progress(const AppState& state,
+                                                          std::int64_t action_id) {
+    return with_connection(state, [&](sqlite::Connection& c) {
+        return db::progress::get_latest_progress(c, action_id);
+    });
+}
+
+Result<std::vector<SubtaskProgress>> list_subtask_progress(const AppState& state,
+                                                           std::int64_t parent_id) {
+    return with_connection(state, [&](sqlite::Connection& c) {
+        return db::progress::list_subtask_progress(c, parent_id);
+    });
+}
+
+}  // namespace kelmora::commands

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/progress.hpp"
+#include "error.hpp"
+#include "ipc/command_state.hpp"
+#include "ipc/record.hpp"
+#include "shell/shell.hpp"
+#include "state.hpp"
+
+namespace kelmora::commands {
+
+// The progress log.
+Result<std::vector<db::progress::ActionProgress>> list_progress(const AppState& state,
+                                                                std::int64_t action_id);
+Result<db::progress::ActionProgress> get_progress(const AppState& state, std::int64_t id);
+Result<db::progress::ActionProgress> create_progress(const AppState& state, std::int64_t action_id,
+                                                     db::progress::CreateProgressInput input);
+Result<db::progress::ActionProgress> update_progress(const AppState& state, std::int64_t id,
+                                                     db::progress::UpdateProgressInput input);
+// Deletes the entry with its image rows, then its image files.
+Result<void> delete_progress(shell::AppHandle app, const AppState& state, std::int64_t id);
+Result<std::optional<db::progress::ActionProgress>> get_latest_progress(const AppState& state,
+                                                                        std::int64_t action_id);
+Result<std::vector<db::progress::SubtaskProgress>> list_subtask_progress(const AppState& state,
+                                                                         std::int64_t parent_id);
+
+// Progress images. The file is written before its row, and removed before its row is deleted.
+Result<db::progress::ProgressImage> upload_progress_image(shell::AppHandle app,
+                                                          const AppState& state,
+                                                          std::int64_t progress_id,
+                                                          std::vector<std::uint8_t> image_data,
+                                                          std::optional<std::string> original_name);
+Result<void> delete_progress_image(shell::AppHandle app, const AppState& state, std::int64_t id,
+                                   std::string file_name);
+// The absolute path of a file in the images folder, whether or not it exists.
+Result<std::string> get_image_path(shell::AppHandle app, std::string file_name);
+
+}  // namespace kelmora::commands

@@ -1,0 +1,109 @@
+#include "commands/url_title.hpp"
+
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace kelmora::commands {
+
+namespace {
+
+constexpr long kTimeoutMs = 5000;
+constexpr long kMaxRedirects = 10;
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36";
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* h) const { curl_url_cleanup(h); }
+};
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+using Url = std::unique_ptr<CURLU, UrlDeleter>;
+
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Only visible ASCII and tab, and "text/html" somewhere in it, byte for byte.
+bool is_html_content_type(CURL* easy) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(easy, "content-type", 0, CURLH_HEADER, -1, &header) != CURLHE_OK)
+        return false;
+    std::string_view value = header->value;
+    for (unsigned char c : value)
+        if (c != '\t' && (c < 32 || c > 126))
+            return false;
+    return value.find("text/html") != std::string_view::npos;
+}
+
+struct Transfer {
+    CURL* easy = nullptr;
+    bool checked = false;
+    bool html = false;
+    bool window_full = false;
+    std::string body;
+};
+
+// Keeps the first window of the body and stops the transfer once it is full, so that a large
+// page costs no more memory than a small one.
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::size_t n = size * count;
+    if (!t->checked) {
+        t->checked = true;
+        t->html = is_html_content_type(t->easy);
+    }
+    if (!t->html)
+        return 0;  // ends the transfer without reading the body
+    std::size_t room = url_title::kWindowBytes - t->body.size();
+    std::size_t take = std::min(room, n);
+    t->body.append(data, take);
+    if (take < n) {
+        t->window_full = true;
+        return 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::optional<std::string> fetch_url_title(std::string url) {
+    init_curl_once();
+    // Parsed without guessing a scheme: an address without one is no address.
+    Url parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    Easy easy(curl_easy_init());
+    if (!easy)
+        return std::nullopt;
+    Transfer transfer;
+    transfer.easy = easy.get();
+    CURL* h = easy.get();
+    bool ok = curl_easy_setopt(h, CURLOPT_CURLU, parsed.get()) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeoutMs) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+    if (!ok)
+        return std::nullopt;
+    CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && transfer.window_full))
+        return std::nullopt;
+    // A response without a body still needs the HTML type; its empty text has no title anyway.
+    if (!transfer.checked && !is_html_content_type(h))
+        return std::nullopt;
+    return url_title::title_of_page(transfer.body);
+}
+
+}  // namespace kelmora::commands

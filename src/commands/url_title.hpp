@@ -1,0 +1,27 @@
+#pragma once
+// The title of the web page behind an address, for web-address references.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelmora::commands {
+
+// Fetches `url` (http and https only, redirects included) within 5 seconds and answers the text
+// of its <title> element, or null for every failure and every page without a usable title.
+std::optional<std::string> fetch_url_title(std::string url);
+
+// The pieces of the title search, on the received bytes.
+namespace url_title {
+inline constexpr std::size_t kWindowBytes = 65536;
+
+// The bytes as UTF-8, each invalid or cut-off sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+// Trims Unicode white space at both ends of a valid UTF-8 text.
+std::string_view trim_unicode_space(std::string_view text);
+// "&amp;", "&lt;", "&gt;", "&quot;", "&#39;", "&#x27;" and "&nbsp;", replaced one after another.
+std::string decode_html_entities(std::string text);
+// The title of a page given as its first bytes (at most the window), or nullopt.
+std::optional<std::string> title_of_page(std::string_view body);
+}  // namespace url_title
+
+}  // namespace kelmora::commands
