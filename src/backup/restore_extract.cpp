@@ -27,7 +27,9 @@ bool safe_entry_name(std::string_view name) {
         auto end = name.find('/', start);
         if (end == std::string_view::npos) end = name.size();
         auto part = name.substr(start, end - start);
-        if (part == "..") return false;
+        // An empty part ("a//b") would make the rest of the name absolute; only a folder's
+        // trailing slash may leave one.
+        if (part == ".." || (part.empty() && end != name.size())) return false;
         bool drive = part.size() >= 2 && part[1] == ':' &&
                      ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'));
         if (drive) return false;
@@ -131,7 +133,9 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
         }
         if (rest.empty() || e.name.ends_with('/') || !e.regular) continue;
         if (e.encrypted) return std::unexpected(file_failure(e.name, "the entry is encrypted"));
-        auto file = target / fs::path(std::string(rest));
+        fs::path relative = std::string(rest);
+        if (!relative.is_relative()) return std::unexpected(cat("Unsafe entry name in backup ZIP: ", e.name));
+        auto file = target / relative;
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
         if (ec) return std::unexpected(file_failure(e.name, ec.message()));

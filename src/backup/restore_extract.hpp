@@ -10,8 +10,8 @@
 
 namespace kelmora::backup {
 
-// False for a name that could reach outside its folder: an absolute path, a ".." component, a
-// backslash, a drive prefix ("C:") or a NUL.
+// False for a name that could reach outside its folder: an absolute path, an empty or ".."
+// component, a backslash, a drive prefix ("C:") or a NUL.
 bool safe_entry_name(std::string_view name);
 
 // "_restore_staging" in the data directory, removed with everything in it when the object goes.
