@@ -23,7 +23,8 @@ KELMORA_RECORD(BackupResult, success, message, backupPath, durationMs, imageCoun
 // Writes "kelmora_backup_<UTC stamp>.zip" into `backup_dir` (created with its parents). The
 // archive is written under a temporary name and renamed when complete; a failure leaves neither
 // the archive nor the temporary database copy behind. One creation runs at a time per process.
-Result<BackupResult> create_backup(const std::filesystem::path& db_path, const std::filesystem::path& backup_dir,
+Result<BackupResult> create_backup(const std::filesystem::path& db_path,
+                                   const std::filesystem::path& backup_dir,
                                    const std::filesystem::path& images_dir,
                                    const std::filesystem::path& logos_dir);
 

@@ -24,7 +24,8 @@ KELMORA_RECORD(BackupInfo, filename, path, size, createdAt, imageCount, isValid)
 // Describes one archive from its central directory; the name need not have the archive form.
 Result<BackupInfo> backup_info(const std::filesystem::path& archive);
 
-// The readable archives of `dir` ("kelmora_backup_*.zip"), newest first; none when `dir` is missing.
+// The readable archives of `dir` ("kelmora_backup_*.zip"), newest first; none when `dir` is
+// missing.
 Result<std::vector<BackupInfo>> list_backups(const std::filesystem::path& dir);
 
 // Keeps the newest `limit` archives of `dir` and removes older ones. Never removes `keep` (the

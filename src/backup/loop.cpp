@@ -28,7 +28,8 @@ KELMORA_RECORD(BackupFailed, error)
 std::string some_text(const std::string& text) {
     std::string out = "Some(\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
+        if (c == '"' || c == '\\')
+            out += '\\';
         out += c;
     }
     return out + "\")";
@@ -36,11 +37,14 @@ std::string some_text(const std::string& text) {
 
 }  // namespace
 
-boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
+boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
+                                             std::shared_ptr<BackupScheduler> scheduler,
                                              BackupPaths paths) {
     auto config = co_await read_backup_config(*scheduler);
-    if (!config.enabled || !config.backupDir) co_return;
-    if (!backup_due(config.lastBackupAt, config.intervalHours, Clock::now())) co_return;
+    if (!config.enabled || !config.backupDir)
+        co_return;
+    if (!backup_due(config.lastBackupAt, config.intervalHours, Clock::now()))
+        co_return;
     std::filesystem::path dir = *config.backupDir;
 
     log::info(kSchedulerLogTarget, "Scheduled backup starting...");
@@ -53,18 +57,27 @@ boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app, std::shared_p
         app->emit_json("backup-failed", BackupFailed{text});
         co_return;
     }
-    log::info(kSchedulerLogTarget, cat("Scheduled backup completed: ", some_text(result->backupPath.value_or(""))));
-    auto saved = co_await store_last_backup_at(*scheduler, rfc3339_utc(Clock::now()), OnSaveFailure::UpdateShared);
-    if (!saved) log::error(kSchedulerLogTarget, cat("Failed to save config after backup: ", saved.error().text()));
+    log::info(kSchedulerLogTarget,
+              cat("Scheduled backup completed: ", some_text(result->backupPath.value_or(""))));
+    auto saved = co_await store_last_backup_at(*scheduler, rfc3339_utc(Clock::now()),
+                                               OnSaveFailure::UpdateShared);
+    if (!saved)
+        log::error(kSchedulerLogTarget,
+                   cat("Failed to save config after backup: ", saved.error().text()));
 
     std::filesystem::path made = result->backupPath.value_or("");
-    auto pruned = co_await on_blocking_pool(rt, [&] { return prune_old_backups(dir, config.maxBackups, made); });
-    if (!pruned) log::error(kSchedulerLogTarget, cat("Failed to cleanup old backups: ", pruned.error().text()));
+    auto pruned = co_await on_blocking_pool(
+        rt, [&] { return prune_old_backups(dir, config.maxBackups, made); });
+    if (!pruned)
+        log::error(kSchedulerLogTarget,
+                   cat("Failed to cleanup old backups: ", pruned.error().text()));
     app->emit_json("backup-completed", *result);
 }
 
-boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
-                                                  std::filesystem::path db_path, std::filesystem::path images_dir,
+boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app,
+                                                  std::shared_ptr<BackupScheduler> scheduler,
+                                                  std::filesystem::path db_path,
+                                                  std::filesystem::path images_dir,
                                                   std::filesystem::path logos_dir) {
     log::info(kSchedulerLogTarget, "Backup scheduler started");
     BackupPaths paths{std::move(db_path), std::move(images_dir), std::move(logos_dir)};
@@ -85,10 +98,11 @@ void spawn_backup_scheduler(shell::AppHandle app, std::shared_ptr<BackupSchedule
                             std::filesystem::path db_path, std::filesystem::path images_dir,
                             std::filesystem::path logos_dir) {
     auto& io = app->runtime().io();
-    boost::asio::co_spawn(io,
-                          run_backup_scheduler(std::move(app), std::move(scheduler), std::move(db_path),
-                                               std::move(images_dir), std::move(logos_dir)),
-                          boost::asio::detached);
+    boost::asio::co_spawn(
+        io,
+        run_backup_scheduler(std::move(app), std::move(scheduler), std::move(db_path),
+                             std::move(images_dir), std::move(logos_dir)),
+        boost::asio::detached);
 }
 
 }  // namespace kelmora::backup

@@ -23,12 +23,15 @@ struct BackupPaths {
 // One pass: reads the settings and, when automatic backups are on, a folder is set and the interval
 // has passed, makes an archive, records its time, prunes and sends "backup-completed" (or
 // "backup-failed").
-boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
+boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
+                                             std::shared_ptr<BackupScheduler> scheduler,
                                              BackupPaths paths);
 
 // Never returns: sleeps 60 seconds, then makes a pass, for as long as the process lives.
-boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
-                                                  std::filesystem::path db_path, std::filesystem::path images_dir,
+boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app,
+                                                  std::shared_ptr<BackupScheduler> scheduler,
+                                                  std::filesystem::path db_path,
+                                                  std::filesystem::path images_dir,
                                                   std::filesystem::path logos_dir);
 
 // Spawns run_backup_scheduler on the application's run time without waiting for it.

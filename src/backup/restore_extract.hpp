@@ -16,7 +16,7 @@ bool safe_entry_name(std::string_view name);
 
 // "_restore_staging" in the data directory, removed with everything in it when the object goes.
 class Staging {
-public:
+  public:
     explicit Staging(const std::filesystem::path& app_data_dir);
     ~Staging();
     Staging(const Staging&) = delete;
@@ -35,7 +35,7 @@ public:
                                             const std::filesystem::path& logos_dir,
                                             const std::filesystem::path& safety);
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

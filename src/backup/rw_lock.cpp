@@ -35,7 +35,8 @@ boost::asio::awaitable<AsyncRwLock::Guard> AsyncRwLock::lock(Mode mode) {
                 auto ex = boost::asio::get_associated_executor(*h);
                 boost::asio::post(ex, [h]() mutable { std::move (*h)(); });
             };
-            if (try_grant_or_queue(mode, wake)) wake();
+            if (try_grant_or_queue(mode, wake))
+                wake();
         },
         boost::asio::use_awaitable);
     co_return Guard(this, mode);
@@ -44,7 +45,8 @@ boost::asio::awaitable<AsyncRwLock::Guard> AsyncRwLock::lock(Mode mode) {
 AsyncRwLock::Guard AsyncRwLock::lock_blocking(Mode mode) {
     auto granted = std::make_shared<std::promise<void>>();
     auto future = granted->get_future();
-    if (!try_grant_or_queue(mode, [granted] { granted->set_value(); })) future.wait();
+    if (!try_grant_or_queue(mode, [granted] { granted->set_value(); }))
+        future.wait();
     return Guard(this, mode);
 }
 
@@ -59,15 +61,18 @@ void AsyncRwLock::release(Mode mode) {
         while (!waiters_.empty()) {
             auto& next = waiters_.front();
             if (next.mode == Mode::Write) {
-                if (writer_ || readers_ > 0) break;
+                if (writer_ || readers_ > 0)
+                    break;
                 writer_ = true;
             } else {
-                if (writer_) break;
+                if (writer_)
+                    break;
                 ++readers_;
             }
             woken.push_back(std::move(next.wake));
             waiters_.pop_front();
-            if (writer_) break;
+            if (writer_)
+                break;
         }
     }
     for (auto& wake : woken) wake();

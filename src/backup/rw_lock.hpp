@@ -12,21 +12,23 @@
 namespace kelmora::backup {
 
 class AsyncRwLock {
-public:
+  public:
     enum class Mode { Read, Write };
 
     class Guard {
-    public:
+      public:
         Guard(AsyncRwLock* lock, Mode mode) : lock_(lock), mode_(mode) {}
-        Guard(Guard&& other) noexcept : lock_(std::exchange(other.lock_, nullptr)), mode_(other.mode_) {}
+        Guard(Guard&& other) noexcept
+            : lock_(std::exchange(other.lock_, nullptr)), mode_(other.mode_) {}
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         Guard& operator=(Guard&&) = delete;
         ~Guard() {
-            if (lock_) lock_->release(mode_);
+            if (lock_)
+                lock_->release(mode_);
         }
 
-    private:
+      private:
         AsyncRwLock* lock_;
         Mode mode_;
     };
@@ -39,7 +41,7 @@ public:
     // For callers outside the run time (the synchronous commands): blocks the thread until granted.
     Guard lock_blocking(Mode mode);
 
-private:
+  private:
     struct Waiter {
         Mode mode;
         std::function<void()> wake;
@@ -57,7 +59,7 @@ private:
 // A value under an AsyncRwLock; readers get copies, writers replace or change it in place.
 template <class T>
 class Guarded {
-public:
+  public:
     explicit Guarded(T value) : value_(std::move(value)) {}
 
     boost::asio::awaitable<T> copy() const {
@@ -74,7 +76,7 @@ public:
         change(value_);
     }
 
-private:
+  private:
     mutable AsyncRwLock lock_;
     T value_;
 };

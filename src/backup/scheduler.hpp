@@ -32,12 +32,13 @@ boost::asio::awaitable<BackupConfig> read_backup_config(const BackupScheduler& s
 BackupConfig read_backup_config_now(const BackupScheduler& s);
 
 // Saves `config` to the file, then replaces the shared settings; a failed save changes nothing.
-boost::asio::awaitable<Result<void>> write_backup_config(const BackupScheduler& s, BackupConfig config);
+boost::asio::awaitable<Result<void>> write_backup_config(const BackupScheduler& s,
+                                                         BackupConfig config);
 
 enum class OnSaveFailure { KeepShared, UpdateShared };
 
-// Sets `lastBackupAt` alone on the current settings, so a change stored meanwhile survives. A failed
-// save is answered; with UpdateShared the shared settings take the new time all the same.
+// Sets `lastBackupAt` alone on the current settings, so a change stored meanwhile survives. A
+// failed save is answered; with UpdateShared the shared settings take the new time all the same.
 boost::asio::awaitable<Result<void>> store_last_backup_at(const BackupScheduler& s, std::string at,
                                                           OnSaveFailure on_failure);
 

@@ -25,7 +25,8 @@ std::optional<Nanos> parse_rfc3339(std::string_view text);
 // when the name has another form or the stamp is no valid time.
 std::string created_at_from_name(std::string_view file_name);
 
-// The archive name filter: begins with "kelmora_backup_" and ends with ".zip", letter case included.
+// The archive name filter: begins with "kelmora_backup_" and ends with ".zip", letter case
+// included.
 bool is_archive_name(std::string_view file_name);
 
 // Whether a scheduled archive is due: no or unreadable last time, or at least `interval_hours`

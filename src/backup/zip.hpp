@@ -17,7 +17,7 @@ namespace kelmora::backup {
 using ZipStatus = std::expected<void, std::string>;
 
 class ZipWriter {
-public:
+  public:
     // Creates (or empties) the file at `path`.
     static std::expected<ZipWriter, std::string> create(const std::filesystem::path& path);
     ZipWriter(ZipWriter&& other) noexcept;
@@ -33,7 +33,7 @@ public:
     // Writes the central directory and closes the file.
     ZipStatus finish();
 
-private:
+  private:
     explicit ZipWriter(::archive* a) : a_(a) {}
     ::archive* a_;
 };
@@ -45,7 +45,7 @@ struct ZipEntry {
 };
 
 class ZipReader {
-public:
+  public:
     enum class Stage { Open, Directory };
     struct OpenError {
         Stage stage;
@@ -64,7 +64,7 @@ public:
     // Streams the current entry's bytes to `sink` in pieces.
     ZipStatus read(const std::function<ZipStatus(std::span<const std::uint8_t>)>& sink);
 
-private:
+  private:
     ZipReader(::archive* a, int fd) : a_(a), fd_(fd) {}
     ::archive* a_;
     int fd_;

@@ -21,20 +21,21 @@ namespace kelmora::commands {
 using backup::BackupScheduler;
 
 boost::asio::awaitable<backup::BackupConfig> get_backup_config(const BackupScheduler& scheduler);
-boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& scheduler, backup::BackupConfig config);
-boost::asio::awaitable<Result<backup::BackupResult>> create_backup_now(shell::AppHandle app,
-                                                                      const BackupScheduler& scheduler);
-boost::asio::awaitable<Result<std::vector<backup::BackupInfo>>> list_all_backups(const BackupScheduler& scheduler,
-                                                                                shell::AppHandle app);
+boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& scheduler,
+                                                       backup::BackupConfig config);
+boost::asio::awaitable<Result<backup::BackupResult>> create_backup_now(
+    shell::AppHandle app, const BackupScheduler& scheduler);
+boost::asio::awaitable<Result<std::vector<backup::BackupInfo>>> list_all_backups(
+    const BackupScheduler& scheduler, shell::AppHandle app);
 Result<backup::BackupInfo> get_backup_info(const BackupScheduler& scheduler, shell::AppHandle app,
                                            std::string backup_path);
-boost::asio::awaitable<Result<backup::RestoreResult>> restore_from_backup(shell::AppHandle app,
-                                                                         const BackupScheduler& scheduler,
-                                                                         std::string backup_path);
-boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& scheduler, shell::AppHandle app,
-                                                   std::string backup_path);
+boost::asio::awaitable<Result<backup::RestoreResult>> restore_from_backup(
+    shell::AppHandle app, const BackupScheduler& scheduler, std::string backup_path);
+boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& scheduler,
+                                                   shell::AppHandle app, std::string backup_path);
 boost::asio::awaitable<std::optional<std::string>> select_backup_directory(shell::AppHandle app);
 std::vector<backup::CloudDir> detect_cloud_dirs();
-Result<void> reveal_backup_in_folder(const BackupScheduler& scheduler, shell::AppHandle app, std::string backup_path);
+Result<void> reveal_backup_in_folder(const BackupScheduler& scheduler, shell::AppHandle app,
+                                     std::string backup_path);
 
 }  // namespace kelmora::commands

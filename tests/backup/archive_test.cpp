@@ -29,17 +29,22 @@ struct DataDir {
     fs::path logos = tmp.path() / "logos";
 
     explicit DataDir(bool with_db = true) {
-        if (!with_db) return;
+        if (!with_db)
+            return;
         auto c = db::init_db(db);
         EXPECT_TRUE(c.has_value());
-        EXPECT_TRUE(sqlite::exec(*c, "INSERT INTO settings (key, value) VALUES ('marker', 'kept')").has_value());
+        EXPECT_TRUE(sqlite::exec(*c, "INSERT INTO settings (key, value) VALUES ('marker', 'kept')")
+                        .has_value());
     }
-    Result<BackupResult> backup_to(const fs::path& dir) const { return create_backup(db, dir, images, logos); }
+    Result<BackupResult> backup_to(const fs::path& dir) const {
+        return create_backup(db, dir, images, logos);
+    }
 };
 
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> out;
-    if (!fs::exists(dir)) return out;
+    if (!fs::exists(dir))
+        return out;
     for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
@@ -76,7 +81,8 @@ TEST(CreateBackup, WritesDatabaseThenImagesThenLogosAsDeflateEntries) {
     std::time_t now = std::chrono::system_clock::to_time_t(before);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    std::uint16_t today = static_cast<std::uint16_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday);
+    std::uint16_t today = static_cast<std::uint16_t>(((utc.tm_year - 80) << 9) |
+                                                     ((utc.tm_mon + 1) << 5) | utc.tm_mday);
     for (const auto& e : central) {
         EXPECT_EQ(e.method, 8) << e.name;  // Deflate
         EXPECT_EQ(e.dos_time, central[0].dos_time) << "one time for all entries";
@@ -91,9 +97,8 @@ TEST(CreateBackup, WritesDatabaseThenImagesThenLogosAsDeflateEntries) {
     write_file_bytes(d.tmp.path() / "copy.db", contents[0].second);
     auto copy = sqlite::Connection::open(d.tmp.path() / "copy.db", sqlite::Create::No);
     ASSERT_TRUE(copy.has_value());
-    auto value = sqlite::query_row(
-        *copy, "SELECT value FROM settings WHERE key = 'marker'",
-        [](const sqlite::Row& row) { return row.get<std::string>(0); });
+    auto value = sqlite::query_row(*copy, "SELECT value FROM settings WHERE key = 'marker'",
+                                   [](const sqlite::Row& row) { return row.get<std::string>(0); });
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(*value, "kept");
 }
@@ -155,7 +160,8 @@ TEST(CreateBackup, TwoRunsInOneSecondLeaveOneArchive) {
         auto first = d.backup_to(out);
         auto second = d.backup_to(out);
         ASSERT_TRUE(first && second);
-        if (first->backupPath != second->backupPath) continue;
+        if (first->backupPath != second->backupPath)
+            continue;
         EXPECT_EQ(names_in(out).size(), 1u);
         return;
     }

@@ -11,10 +11,13 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 constexpr const char* kDefaultFile =
-    "{\n  \"enabled\": false,\n  \"backupDir\": null,\n  \"intervalHours\": 24,\n  \"maxBackups\": 7,\n"
+    "{\n  \"enabled\": false,\n  \"backupDir\": null,\n  \"intervalHours\": 24,\n  \"maxBackups\": "
+    "7,\n"
     "  \"lastBackupAt\": null\n}";
 
-void write_text(const fs::path& p, std::string_view text) { testing::write_file_bytes(p, testing::to_bytes(text)); }
+void write_text(const fs::path& p, std::string_view text) {
+    testing::write_file_bytes(p, testing::to_bytes(text));
+}
 std::string read_text(const fs::path& p) {
     auto b = testing::read_file_bytes(p);
     return std::string(b.begin(), b.end());
@@ -29,8 +32,9 @@ std::vector<std::string> names(const fs::path& dir) {
 TEST(BackupConfigFile, DefaultsWithoutFileAndNothingWritten) {
     TempDir t;
     auto c = load_backup_config(t.path());
-    EXPECT_EQ(ipc::to_json(c),
-              R"({"enabled":false,"backupDir":null,"intervalHours":24,"maxBackups":7,"lastBackupAt":null})");
+    EXPECT_EQ(
+        ipc::to_json(c),
+        R"({"enabled":false,"backupDir":null,"intervalHours":24,"maxBackups":7,"lastBackupAt":null})");
     EXPECT_FALSE(fs::exists(t.path() / "backup_config.json"));
 }
 
@@ -42,7 +46,8 @@ TEST(BackupConfigFile, SavesThePrettyFormIntoANewFolder) {
     BackupConfig set{true, "/mnt/\"quoted\"", 4294967295u, 0, "not a time"};
     ASSERT_TRUE(save_backup_config(dir, set).has_value());
     EXPECT_EQ(ipc::to_json(load_backup_config(dir)), ipc::to_json(set));
-    EXPECT_EQ(names(dir), std::vector<std::string>{"backup_config.json"}) << "no temporary file stays";
+    EXPECT_EQ(names(dir), std::vector<std::string>{"backup_config.json"})
+        << "no temporary file stays";
 }
 
 TEST(BackupConfigFile, UnusableFilesGiveTheDefaults) {
@@ -65,8 +70,9 @@ TEST(BackupConfigFile, UnusableFilesGiveTheDefaults) {
 
 TEST(BackupConfigFile, UnknownKeysAreIgnoredAndGoneAfterSave) {
     TempDir t;
-    write_text(t.path() / "backup_config.json",
-               R"( {"extra":1,"enabled":true,"intervalHours":4294967295,"maxBackups":2,"lastBackupAt":"soon"} )");
+    write_text(
+        t.path() / "backup_config.json",
+        R"( {"extra":1,"enabled":true,"intervalHours":4294967295,"maxBackups":2,"lastBackupAt":"soon"} )");
     auto c = load_backup_config(t.path());
     EXPECT_TRUE(c.enabled);
     EXPECT_EQ(c.intervalHours, 4294967295u);

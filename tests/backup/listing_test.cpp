@@ -14,7 +14,9 @@ using testing::TempDir;
 using testing::to_bytes;
 using testing::write_raw_zip;
 
-void valid_archive(const fs::path& path) { write_raw_zip(path, {{"kelmora.db", to_bytes("db")}}); }
+void valid_archive(const fs::path& path) {
+    write_raw_zip(path, {{"kelmora.db", to_bytes("db")}});
+}
 
 std::vector<std::string> filenames(const std::vector<BackupInfo>& list) {
     std::vector<std::string> out;
@@ -32,10 +34,11 @@ TEST(BackupInfo, CountsImageAndLogoFilesButNotFolders) {
                          {"other.txt", to_bytes("o")}});
     auto info = backup_info(path);
     ASSERT_TRUE(info.has_value()) << info.error().text();
-    EXPECT_EQ(ipc::to_json(*info),
-              "{\"filename\":\"kelmora_backup_20250314_093012.zip\",\"path\":\"" + path.string() + "\",\"size\":" +
-                  std::to_string(fs::file_size(path)) +
-                  ",\"createdAt\":\"2025-03-14T09:30:12+00:00\",\"imageCount\":2,\"isValid\":true}");
+    EXPECT_EQ(
+        ipc::to_json(*info),
+        "{\"filename\":\"kelmora_backup_20250314_093012.zip\",\"path\":\"" + path.string() +
+            "\",\"size\":" + std::to_string(fs::file_size(path)) +
+            ",\"createdAt\":\"2025-03-14T09:30:12+00:00\",\"imageCount\":2,\"isValid\":true}");
 }
 
 TEST(BackupInfo, ArchiveWithoutDatabaseIsInvalid) {
@@ -65,7 +68,8 @@ TEST(ListBackups, NewestFirstThenNamesWithoutTime) {
     valid_archive(t.path() / "kelmora_backup_20250101_080000.zip");
     valid_archive(t.path() / "kelmora_backup_old.zip");
     valid_archive(t.path() / "kelmora_backup_20250102_080000.zip");
-    write_raw_zip(t.path() / "kelmora_backup_20250103_080000.zip", {{"images/x.png", to_bytes("x")}});
+    write_raw_zip(t.path() / "kelmora_backup_20250103_080000.zip",
+                  {{"images/x.png", to_bytes("x")}});
     // Not listed: not a zip, and names outside the filter.
     testing::write_file_bytes(t.path() / "kelmora_backup_20250104_080000.zip", to_bytes("garbage"));
     valid_archive(t.path() / "backup.zip");
@@ -75,8 +79,9 @@ TEST(ListBackups, NewestFirstThenNamesWithoutTime) {
     auto list = list_backups(t.path());
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(filenames(*list),
-              (std::vector<std::string>{"kelmora_backup_20250103_080000.zip", "kelmora_backup_20250102_080000.zip",
-                                        "kelmora_backup_20250101_080000.zip", "kelmora_backup_old.zip"}));
+              (std::vector<std::string>{
+                  "kelmora_backup_20250103_080000.zip", "kelmora_backup_20250102_080000.zip",
+                  "kelmora_backup_20250101_080000.zip", "kelmora_backup_old.zip"}));
     EXPECT_FALSE((*list)[0].isValid);
     EXPECT_TRUE((*list)[1].isValid);
     EXPECT_EQ((*list)[3].createdAt, "");
@@ -96,11 +101,13 @@ TEST(ListBackups, MissingFolderIsEmptyAndAFileIsAnError) {
 }
 
 class Prune : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (int day = 1; day <= 5; ++day) valid_archive(archive(day));
     }
-    fs::path archive(int day) const { return t.path() / ("kelmora_backup_2025010" + std::to_string(day) + "_080000.zip"); }
+    fs::path archive(int day) const {
+        return t.path() / ("kelmora_backup_2025010" + std::to_string(day) + "_080000.zip");
+    }
     std::vector<std::string> left() const { return filenames(*list_backups(t.path())); }
     TempDir t;
     testing::LogCapture logs;
@@ -110,7 +117,8 @@ TEST_F(Prune, KeepsTheNewestUpToTheLimit) {
     ASSERT_TRUE(prune_old_backups(t.path(), 5).has_value());
     EXPECT_EQ(left().size(), 5u);
     ASSERT_TRUE(prune_old_backups(t.path(), 3).has_value());
-    EXPECT_EQ(left(), (std::vector<std::string>{"kelmora_backup_20250105_080000.zip", "kelmora_backup_20250104_080000.zip",
+    EXPECT_EQ(left(), (std::vector<std::string>{"kelmora_backup_20250105_080000.zip",
+                                                "kelmora_backup_20250104_080000.zip",
                                                 "kelmora_backup_20250103_080000.zip"}));
     EXPECT_EQ(logs.messages("kelmora_lib::backup"),
               (std::vector<std::string>{"Removed old backup: kelmora_backup_20250102_080000.zip",
@@ -121,7 +129,8 @@ TEST_F(Prune, NeverRemovesTheNewArchiveNorNamesWithoutTime) {
     valid_archive(t.path() / "kelmora_backup_my copy.zip");
     // The archive just made is kept even when the clock made it look older than the others.
     ASSERT_TRUE(prune_old_backups(t.path(), 0, archive(2)).has_value());
-    EXPECT_EQ(left(), (std::vector<std::string>{"kelmora_backup_20250102_080000.zip", "kelmora_backup_my copy.zip"}));
+    EXPECT_EQ(left(), (std::vector<std::string>{"kelmora_backup_20250102_080000.zip",
+                                                "kelmora_backup_my copy.zip"}));
 }
 
 }  // namespace

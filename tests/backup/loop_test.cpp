@@ -18,14 +18,16 @@ using testing::Backend;
 using testing::TempDir;
 
 class BackupPass : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<BackupScheduler> scheduler() { return b.app().state<BackupScheduler>(); }
 
     template <class Awaitable>
     auto run(Awaitable a) {
         return boost::asio::co_spawn(b.runtime().io(), std::move(a), boost::asio::use_future).get();
     }
-    void configure(BackupConfig c) { ASSERT_TRUE(run(write_backup_config(*scheduler(), c)).has_value()); }
+    void configure(BackupConfig c) {
+        ASSERT_TRUE(run(write_backup_config(*scheduler(), c)).has_value());
+    }
     void pass() {
         auto d = b.data_dir();
         run(run_backup_pass(b.app(), scheduler(), {d / "kelmora.db", d / "images", d / "logos"}));
@@ -49,7 +51,8 @@ protected:
 };
 
 TEST_F(BackupPass, DueArchiveIsMadeRecordedPrunedAndAnnounced) {
-    testing::write_raw_zip(out.path() / "kelmora_backup_20200101_000000.zip", {{"kelmora.db", testing::to_bytes("x")}});
+    testing::write_raw_zip(out.path() / "kelmora_backup_20200101_000000.zip",
+                           {{"kelmora.db", testing::to_bytes("x")}});
     configure({true, out.path().string(), 24, 1, std::nullopt});
     pass();
     auto emitted = b.shell().emitted();
@@ -63,10 +66,11 @@ TEST_F(BackupPass, DueArchiveIsMadeRecordedPrunedAndAnnounced) {
     auto config = current();
     ASSERT_TRUE(config.lastBackupAt);
     EXPECT_TRUE(parse_rfc3339(*config.lastBackupAt));
-    EXPECT_EQ(ipc::to_json(load_backup_config(b.data_dir())), ipc::to_json(config)) << "file and shared copy agree";
-    EXPECT_EQ(pass_lines(),
-              (std::vector<std::string>{"Scheduled backup starting...",
-                                        "Scheduled backup completed: Some(\"" + made.string() + "\")"}));
+    EXPECT_EQ(ipc::to_json(load_backup_config(b.data_dir())), ipc::to_json(config))
+        << "file and shared copy agree";
+    EXPECT_EQ(pass_lines(), (std::vector<std::string>{
+                                "Scheduled backup starting...",
+                                "Scheduled backup completed: Some(\"" + made.string() + "\")"}));
 
     // Not due again within the interval.
     pass();
@@ -93,7 +97,8 @@ TEST_F(BackupPass, FailureIsAnnouncedAndTheTimeStays) {
     auto emitted = b.shell().emitted();
     ASSERT_EQ(emitted.size(), 1u);
     EXPECT_EQ(emitted[0].event, "backup-failed");
-    EXPECT_EQ(emitted[0].payload, R"({"error":"Failed to create backup directory: Not a directory"})");
+    EXPECT_EQ(emitted[0].payload,
+              R"({"error":"Failed to create backup directory: Not a directory"})");
     EXPECT_EQ(current().lastBackupAt, "garbage");
 }
 
@@ -101,8 +106,10 @@ TEST_F(BackupPass, StoringTheTimeKeepsChangesMadeMeanwhile) {
     configure({true, out.path().string(), 24, 7, std::nullopt});
     // The page changes the settings while an archive is being made; only the time is added.
     configure({false, "/elsewhere", 3, 2, std::nullopt});
-    ASSERT_TRUE(run(store_last_backup_at(*scheduler(), "2025-01-01T00:00:00+00:00", OnSaveFailure::KeepShared)));
-    EXPECT_EQ(ipc::to_json(current()), ipc::to_json(BackupConfig{false, "/elsewhere", 3, 2, "2025-01-01T00:00:00+00:00"}));
+    ASSERT_TRUE(run(store_last_backup_at(*scheduler(), "2025-01-01T00:00:00+00:00",
+                                         OnSaveFailure::KeepShared)));
+    EXPECT_EQ(ipc::to_json(current()),
+              ipc::to_json(BackupConfig{false, "/elsewhere", 3, 2, "2025-01-01T00:00:00+00:00"}));
     EXPECT_EQ(ipc::to_json(load_backup_config(b.data_dir())), ipc::to_json(current()));
 }
 

@@ -33,7 +33,7 @@ std::string text_of(const fs::path& p) {
 
 // A data directory that has run once: a setting and a few images, and an archive of that state.
 class Restore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Backend b(data);
         ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"archived"})").ok);
@@ -64,11 +64,17 @@ protected:
         EXPECT_FALSE(fs::exists(data / "_restore_staging"));
     }
 
-    std::vector<std::string> errors(const LogCapture& logs) {
-        std::vector<std::string> out;
+    // Starts the program on the pending restore, which must be refused with one logged error.
+    std::string start_expecting_refusal() {
+        LogCapture logs;
+        Backend b(data);
+        expect_current_data(b);
+        std::vector<std::string> errors;
         for (const auto& l : logs.lines())
-            if (l.error && l.target == "kelmora_lib::backup") out.push_back(l.message);
-        return out;
+            if (l.error && l.target == "kelmora_lib::backup")
+                errors.push_back(l.message);
+        EXPECT_EQ(errors.size(), 1u);
+        return errors.empty() ? "" : errors[0];
     }
 
     TempDir tmp;
@@ -81,9 +87,12 @@ TEST_F(Restore, PendingRestoreIsAppliedAtStartBeforeTheDatabaseOpens) {
         Backend b(data);
         auto r = b.call_value("restore_from_backup", {{"backupPath", archive.string()}});
         ASSERT_TRUE(r.ok) << r;
-        EXPECT_EQ(r.json, R"({"success":true,"message":"Restore marked as pending. Restart the app to complete the restore."})");
+        EXPECT_EQ(
+            r.json,
+            R"({"success":true,"message":"Restore marked as pending. Restart the app to complete the restore."})");
         auto marker = text_of(data / "pending_restore.json");
-        EXPECT_TRUE(marker.starts_with("{\n  \"backup_path\": \"" + archive.string() + "\",\n  \"requested_at\": \""))
+        EXPECT_TRUE(marker.starts_with("{\n  \"backup_path\": \"" + archive.string() +
+                                       "\",\n  \"requested_at\": \""))
             << marker;
         EXPECT_TRUE(marker.ends_with("\"\n}"));
         EXPECT_EQ(setting(b, "k"), "\"current\"") << "nothing changes before the restart";
@@ -111,14 +120,11 @@ TEST_F(Restore, DamagedDatabaseEntryLeavesTheDataIntact) {
     write_file_bytes(archive, bytes);
     ASSERT_TRUE(backup_info(archive).has_value());
     mark_pending(archive);
-
-    LogCapture logs;
-    Backend b(data);
-    expect_current_data(b);
-    auto e = errors(logs);
-    ASSERT_EQ(e.size(), 1u);
-    EXPECT_TRUE(e[0].starts_with("Failed to extract database: Failed to read DB from ZIP: ")) << e[0];
-    EXPECT_TRUE(fs::exists(data / "_pre_restore_safety.db")) << "the safety copy is kept after a failure";
+    auto error = start_expecting_refusal();
+    EXPECT_TRUE(error.starts_with("Failed to extract database: Failed to read DB from ZIP: "))
+        << error;
+    EXPECT_TRUE(fs::exists(data / "_pre_restore_safety.db"))
+        << "the safety copy is kept after a failure";
 }
 
 TEST_F(Restore, NonDatabaseEntryLeavesTheDataIntact) {
@@ -126,13 +132,9 @@ TEST_F(Restore, NonDatabaseEntryLeavesTheDataIntact) {
     for (const char* content : {"plain text, no database", ""}) {
         write_raw_zip(fake, {{"kelmora.db", to_bytes(content)}, {"images/x.png", to_bytes("x")}});
         mark_pending(fake);
-        LogCapture logs;
-        Backend b(data);
-        expect_current_data(b);
-        auto e = errors(logs);
-        ASSERT_EQ(e.size(), 1u);
-        EXPECT_EQ(e[0], "Failed to extract database: the database entry is not an SQLite database: "
-                        "the file has no SQLite header");
+        EXPECT_EQ(start_expecting_refusal(),
+                  "Failed to extract database: the database entry is not an SQLite database: "
+                  "the file has no SQLite header");
     }
 }
 
@@ -140,22 +142,24 @@ TEST_F(Restore, HostileEntryNamesLeaveTheDataIntact) {
     auto real = testing::read_zip_contents(archive);
     ASSERT_EQ(real[0].first, "kelmora.db");
     auto outside = tmp.path() / "escaped.png";
-    const std::string hostile[] = {"images/../../escaped.png", "images/../kelmora.db", outside.string(),
-                                   "logos/C:/x.png", "images/a\\..\\..\\x.png", "../outside.png",
-                                   "logos/" + outside.string(), "images/" + outside.string()};
+    const std::string hostile[] = {"images/../../escaped.png",
+                                   "images/../kelmora.db",
+                                   outside.string(),
+                                   "logos/C:/x.png",
+                                   "images/a\\..\\..\\x.png",
+                                   "../outside.png",
+                                   "logos/" + outside.string(),
+                                   "images/" + outside.string()};
     for (const auto& name : hostile) {
         auto evil = data / "backups" / "kelmora_backup_20250101_000000.zip";
-        write_raw_zip(evil, {{"kelmora.db", real[0].second}, {"images/ok.png", to_bytes("ok")}, {name, to_bytes("evil")}});
+        write_raw_zip(evil, {{"kelmora.db", real[0].second},
+                             {"images/ok.png", to_bytes("ok")},
+                             {name, to_bytes("evil")}});
         mark_pending(evil);
-        LogCapture logs;
-        Backend b(data);
-        expect_current_data(b);
+        EXPECT_EQ(start_expecting_refusal(), "Unsafe entry name in backup ZIP: " + name);
         EXPECT_FALSE(fs::exists(data / "images" / "ok.png")) << name;
         EXPECT_FALSE(fs::exists(outside)) << name;
         EXPECT_FALSE(fs::exists(data / "outside.png"));
-        auto e = errors(logs);
-        ASSERT_EQ(e.size(), 1u) << name;
-        EXPECT_EQ(e[0], "Unsafe entry name in backup ZIP: " + name);
     }
 }
 
@@ -197,16 +201,13 @@ TEST_F(Restore, UnusableMarkersAreRemovedAndLogged) {
         {"{not json", "Failed to parse pending_restore.json: "},
         {R"({"backup_path": 5})", "No backup_path in pending_restore.json"},
         {"[]", "No backup_path in pending_restore.json"},
-        {R"({"backup_path": "/nowhere/kelmora_backup_x.zip"})", "Backup file not found: /nowhere/kelmora_backup_x.zip"},
+        {R"({"backup_path": "/nowhere/kelmora_backup_x.zip"})",
+         "Backup file not found: /nowhere/kelmora_backup_x.zip"},
     };
     for (const auto& c : cases) {
         write_file_bytes(data / "pending_restore.json", to_bytes(c.marker));
-        LogCapture logs;
-        Backend b(data);
-        expect_current_data(b);
-        auto e = errors(logs);
-        ASSERT_EQ(e.size(), 1u) << c.marker;
-        EXPECT_TRUE(e[0].starts_with(c.error)) << e[0];
+        auto error = start_expecting_refusal();
+        EXPECT_TRUE(error.starts_with(c.error)) << c.marker << ": " << error;
     }
 }
 
@@ -229,8 +230,9 @@ TEST(RestoreStart, FirstStartWithoutDatabaseTakesTheArchive) {
     }
     auto data = tmp.path() / "fresh";
     fs::create_directories(data);
-    write_file_bytes(data / "pending_restore.json",
-                     to_bytes(pretty_json(PendingRestore{archive.string(), "2025-01-01T00:00:00+00:00"})));
+    write_file_bytes(
+        data / "pending_restore.json",
+        to_bytes(pretty_json(PendingRestore{archive.string(), "2025-01-01T00:00:00+00:00"})));
     LogCapture logs;
     Backend b(data);
     EXPECT_EQ(setting(b, "k"), "\"archived\"");

@@ -16,10 +16,11 @@ using Held = std::optional<AsyncRwLock::Guard>;
 
 // One thread runs the waiters step by step, so the order of grants is exact.
 class RwLock : public ::testing::Test {
-protected:
+  protected:
     void take(Held& slot, Mode mode) {
         boost::asio::co_spawn(
-            io, [&, mode]() -> boost::asio::awaitable<void> { slot.emplace(co_await lock.lock(mode)); },
+            io,
+            [&, mode]() -> boost::asio::awaitable<void> { slot.emplace(co_await lock.lock(mode)); },
             boost::asio::detached);
         io.poll();
         io.restart();

@@ -8,7 +8,8 @@ namespace {
 using namespace std::chrono;
 
 Clock::time_point at(int y, int mo, int d, int h, int mi, int s, nanoseconds ns = {}) {
-    return time_point_cast<Clock::duration>(sys_days{year{y} / mo / d} + hours{h} + minutes{mi} + seconds{s} + ns);
+    return time_point_cast<Clock::duration>(sys_days{year{y} / mo / d} + hours{h} + minutes{mi} +
+                                            seconds{s} + ns);
 }
 
 TEST(BackupTime, ArchiveStampAndRfc3339Fractions) {
@@ -48,8 +49,9 @@ TEST(BackupTime, ParsesAnyOffset) {
     ASSERT_TRUE(utc);
     EXPECT_EQ(parse_rfc3339("2025-03-14T17:30:12+08:00"), utc);
     EXPECT_EQ(parse_rfc3339("2025-03-14T09:30:12.5+00:00"), *utc + milliseconds{500});
-    for (const char* bad : {"", "yesterday", "2025-03-14T09:30:12", "2025-03-14 09:30", "2025-02-30T00:00:00Z",
-                            "2025-03-14T09:30:12+0800", "2025-03-14T09:30:12Zjunk"})
+    for (const char* bad :
+         {"", "yesterday", "2025-03-14T09:30:12", "2025-03-14 09:30", "2025-02-30T00:00:00Z",
+          "2025-03-14T09:30:12+0800", "2025-03-14T09:30:12Zjunk"})
         EXPECT_FALSE(parse_rfc3339(bad)) << bad;
 }
 
@@ -74,7 +76,8 @@ TEST(BackupTime, DueAfterWholeIntervalHours) {
         {"2025-03-14T19:30:00+08:00", 1, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(backup_due(c.last, c.interval, now), c.due) << c.last.value_or("null") << " / " << c.interval;
+        EXPECT_EQ(backup_due(c.last, c.interval, now), c.due)
+            << c.last.value_or("null") << " / " << c.interval;
 }
 
 }  // namespace

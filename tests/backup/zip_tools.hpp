@@ -18,7 +18,9 @@ namespace kelmora::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes to_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes to_bytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
 inline Bytes read_file_bytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -44,14 +46,18 @@ enum class Method : std::uint16_t { Store = 0, Bzip2 = 12, Zstd = 93, Xz = 95 };
 
 // The whole compressed stream of `data`, made by libarchive's raw format with one filter.
 inline Bytes compress(const Bytes& data, Method method) {
-    if (method == Method::Store) return data;
+    if (method == Method::Store)
+        return data;
     struct Sink {
         Bytes out;
     } sink;
     archive* a = archive_write_new();
-    if (method == Method::Bzip2) archive_write_add_filter_bzip2(a);
-    if (method == Method::Xz) archive_write_add_filter_xz(a);
-    if (method == Method::Zstd) archive_write_add_filter_zstd(a);
+    if (method == Method::Bzip2)
+        archive_write_add_filter_bzip2(a);
+    if (method == Method::Xz)
+        archive_write_add_filter_xz(a);
+    if (method == Method::Zstd)
+        archive_write_add_filter_zstd(a);
     archive_write_set_format_raw(a);
     archive_write_set_bytes_in_last_block(a, 1);
     archive_write_open(
@@ -97,7 +103,8 @@ inline void write_raw_zip(const std::filesystem::path& path, const std::vector<R
         std::uint32_t crc = crc32(e.data);
         auto header = [&](Bytes& b, bool central_entry) {
             put32(b, central_entry ? 0x02014b50 : 0x04034b50);
-            if (central_entry) put16(b, 63);
+            if (central_entry)
+                put16(b, 63);
             put16(b, 63);  // version needed
             put16(b, 0);   // flags
             put16(b, static_cast<std::uint16_t>(e.method));
@@ -146,22 +153,35 @@ struct CentralEntry {
 
 inline std::vector<CentralEntry> read_central_directory(const std::filesystem::path& path) {
     Bytes b = read_file_bytes(path);
-    auto u16 = [&](std::size_t i) { return static_cast<std::uint16_t>(b.at(i) | (b.at(i + 1) << 8)); };
-    auto u32 = [&](std::size_t i) { return static_cast<std::uint32_t>(u16(i) | (std::uint32_t(u16(i + 2)) << 16)); };
+    auto u16 = [&](std::size_t i) {
+        return static_cast<std::uint16_t>(b.at(i) | (b.at(i + 1) << 8));
+    };
+    auto u32 = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(u16(i) | (std::uint32_t(u16(i + 2)) << 16));
+    };
     std::size_t eocd = b.size() - 22;
     while (u32(eocd) != 0x06054b50) {
-        if (eocd == 0) throw std::runtime_error("no end of central directory");
+        if (eocd == 0)
+            throw std::runtime_error("no end of central directory");
         --eocd;
     }
     std::size_t count = u16(eocd + 10), pos = u32(eocd + 16);
     std::vector<CentralEntry> out;
     for (std::size_t i = 0; i < count; ++i) {
-        if (u32(pos) != 0x02014b50) throw std::runtime_error("bad central directory");
-        std::size_t name_len = u16(pos + 28), extra_len = u16(pos + 30), comment_len = u16(pos + 32);
-        CentralEntry e{std::string(b.begin() + pos + 46, b.begin() + pos + 46 + name_len), u16(pos + 10),
-                       u16(pos + 12), u16(pos + 14), u32(pos + 38), false};
-        for (std::size_t x = pos + 46 + name_len; x + 4 <= pos + 46 + name_len + extra_len; x += 4 + u16(x + 2))
-            if (u16(x) == 0x0001) e.has_zip64_extra = true;
+        if (u32(pos) != 0x02014b50)
+            throw std::runtime_error("bad central directory");
+        std::size_t name_len = u16(pos + 28), extra_len = u16(pos + 30),
+                    comment_len = u16(pos + 32);
+        CentralEntry e{std::string(b.begin() + pos + 46, b.begin() + pos + 46 + name_len),
+                       u16(pos + 10),
+                       u16(pos + 12),
+                       u16(pos + 14),
+                       u32(pos + 38),
+                       false};
+        for (std::size_t x = pos + 46 + name_len; x + 4 <= pos + 46 + name_len + extra_len;
+             x += 4 + u16(x + 2))
+            if (u16(x) == 0x0001)
+                e.has_zip64_extra = true;
         out.push_back(e);
         pos += 46 + name_len + extra_len + comment_len;
     }
@@ -169,7 +189,8 @@ inline std::vector<CentralEntry> read_central_directory(const std::filesystem::p
 }
 
 // The entries' names and contents, read back through libarchive.
-inline std::vector<std::pair<std::string, Bytes>> read_zip_contents(const std::filesystem::path& path) {
+inline std::vector<std::pair<std::string, Bytes>> read_zip_contents(
+    const std::filesystem::path& path) {
     std::vector<std::pair<std::string, Bytes>> out;
     archive* a = archive_read_new();
     archive_read_support_format_zip_seekable(a);
@@ -182,7 +203,8 @@ inline std::vector<std::pair<std::string, Bytes>> read_zip_contents(const std::f
         Bytes data;
         char buf[8192];
         la_ssize_t n;
-        while ((n = archive_read_data(a, buf, sizeof buf)) > 0) data.insert(data.end(), buf, buf + n);
+        while ((n = archive_read_data(a, buf, sizeof buf)) > 0)
+            data.insert(data.end(), buf, buf + n);
         out.emplace_back(archive_entry_pathname(e), std::move(data));
     }
     archive_read_free(a);

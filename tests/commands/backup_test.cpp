@@ -4,9 +4,9 @@
 
 #include <boost/json/serialize.hpp>
 
+#include "../backup/zip_tools.hpp"
 #include "backup/time.hpp"
 #include "support/fixture.hpp"
-#include "../backup/zip_tools.hpp"
 
 namespace kelmora {
 namespace {
@@ -21,13 +21,20 @@ constexpr const char* kDefaults =
     R"({"enabled":false,"backupDir":null,"intervalHours":24,"maxBackups":7,"lastBackupAt":null})";
 
 boost::json::object config_with(const fs::path& dir, std::uint32_t max_backups = 7) {
-    return {{"enabled", false}, {"backupDir", dir.string()}, {"intervalHours", 24},
-            {"maxBackups", max_backups}, {"lastBackupAt", nullptr}};
+    return {{"enabled", false},
+            {"backupDir", dir.string()},
+            {"intervalHours", 24},
+            {"maxBackups", max_backups},
+            {"lastBackupAt", nullptr}};
 }
 
-std::string path_arg(const fs::path& p) { return boost::json::serialize(boost::json::object{{"backupPath", p.string()}}); }
+std::string path_arg(const fs::path& p) {
+    return boost::json::serialize(boost::json::object{{"backupPath", p.string()}});
+}
 
-void valid_archive(const fs::path& p) { testing::write_raw_zip(p, {{"kelmora.db", to_bytes("db")}}); }
+void valid_archive(const fs::path& p) {
+    testing::write_raw_zip(p, {{"kelmora.db", to_bytes("db")}});
+}
 
 TEST(BackupCommands, FirstStartAnswersTheDefaults) {
     Backend b;
@@ -52,9 +59,11 @@ TEST(BackupCommands, SetConfigStoresAndRejectsBadRecords) {
         {R"({"enabled":true,"maxBackups":3})",
          "invalid args `config` for command `set_backup_config`: missing field `intervalHours`"},
         {R"({"enabled":true,"intervalHours":4294967296,"maxBackups":3})",
-         "invalid args `config` for command `set_backup_config`: invalid value: integer `4294967296`, expected u32"},
+         "invalid args `config` for command `set_backup_config`: invalid value: integer "
+         "`4294967296`, expected u32"},
         {R"("text")",
-         "invalid args `config` for command `set_backup_config`: invalid type: string \"text\", expected struct BackupConfig"},
+         "invalid args `config` for command `set_backup_config`: invalid type: string \"text\", "
+         "expected struct BackupConfig"},
     };
     for (const auto& c : cases) {
         auto r = b.call("set_backup_config", std::string(R"({"config":)") + c.config + "}");
@@ -113,7 +122,8 @@ TEST(BackupCommands, PathsFromThePageMustNameArchivesOfTheBackupFolder) {
     auto outside = elsewhere.path() / "kelmora_backup_20250101_000000.zip";
     valid_archive(outside);
     const char* refused = "Invalid input: The file is not an archive of the backup folder";
-    for (const char* command : {"get_backup_info", "restore_from_backup", "delete_backup", "reveal_backup_in_folder"})
+    for (const char* command :
+         {"get_backup_info", "restore_from_backup", "delete_backup", "reveal_backup_in_folder"})
         EXPECT_EQ(b.call(command, path_arg(outside)).error(), refused) << command;
     // A link inside the folder that points outside is refused as well.
     fs::create_directories(b.data_dir() / "backups");
@@ -157,14 +167,16 @@ TEST(BackupCommands, InfoAndRestoreRequests) {
     EXPECT_EQ(b.call("restore_from_backup", path_arg(dir / "missing.zip")).error(),
               "Failed to open backup file: No such file or directory");
     EXPECT_EQ(b.call("get_backup_info", "{}").error(),
-              "invalid args `backupPath` for command `get_backup_info`: command get_backup_info missing required key "
+              "invalid args `backupPath` for command `get_backup_info`: command get_backup_info "
+              "missing required key "
               "backupPath");
 }
 
 TEST(BackupCommands, RevealShowsTheArchive) {
     Backend b;
     auto archive = b.data_dir() / "backups" / "kelmora_backup_20250101_000000.zip";
-    EXPECT_EQ(b.call("reveal_backup_in_folder", path_arg(archive)).error(), "Not found: Backup file not found");
+    EXPECT_EQ(b.call("reveal_backup_in_folder", path_arg(archive)).error(),
+              "Not found: Backup file not found");
     valid_archive(archive);
     auto r = b.call("reveal_backup_in_folder", path_arg(archive));
     ASSERT_TRUE(r.ok) << r;
@@ -191,8 +203,12 @@ TEST(BackupCommands, DetectCloudDirsInTheHomeFolder) {
     auto r = b.call("detect_cloud_dirs");
     setenv("HOME", saved.c_str(), 1);
     EXPECT_EQ(r.json, boost::json::serialize(boost::json::array{
-                          {{"name", "Dropbox"}, {"path", (home.path() / "Dropbox").string()}, {"provider", "dropbox"}},
-                          {{"name", "OneDrive"}, {"path", (home.path() / "OneDrive").string()}, {"provider", "onedrive"}},
+                          {{"name", "Dropbox"},
+                           {"path", (home.path() / "Dropbox").string()},
+                           {"provider", "dropbox"}},
+                          {{"name", "OneDrive"},
+                           {"path", (home.path() / "OneDrive").string()},
+                           {"provider", "onedrive"}},
                       }));
 }
 
