@@ -18,6 +18,7 @@
 #include "commands/progress.hpp"
 #include "commands/references.hpp"
 #include "commands/url_title.hpp"
+#include "commands/backup.hpp"
 #include "commands/settings.hpp"
 #include "ipc/command.hpp"
 #include "util.hpp"
@@ -110,6 +111,17 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::delete_progress_image>("delete_progress_image",
                                                    "appHandle, state, id, fileName"),
     sync_command<&commands::get_image_path>("get_image_path", "appHandle, fileName"),
+    // backup and restore
+    async_command<&commands::get_backup_config>("get_backup_config", "scheduler"),
+    async_command<&commands::set_backup_config>("set_backup_config", "scheduler, config"),
+    async_command<&commands::create_backup_now>("create_backup_now", "app, scheduler"),
+    async_command<&commands::list_all_backups>("list_all_backups", "scheduler, app"),
+    sync_command<&commands::get_backup_info>("get_backup_info", "scheduler, app, backupPath"),
+    async_command<&commands::restore_from_backup>("restore_from_backup", "app, scheduler, backupPath"),
+    async_command<&commands::delete_backup>("delete_backup", "scheduler, app, backupPath"),
+    async_command<&commands::select_backup_directory>("select_backup_directory", "app"),
+    sync_command<&commands::detect_cloud_dirs>("detect_cloud_dirs", ""),
+    sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder", "scheduler, app, backupPath"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

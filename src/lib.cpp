@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "backup/loop.hpp"
+#include "backup/restore.hpp"
+#include "backup/scheduler.hpp"
 #include "db/mod.hpp"
 #include "log.hpp"
 #include "reminder_scheduler.hpp"
@@ -47,7 +50,8 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
         return std::unexpected(db_path.error().text());
     paths.db_path = *db_path;
 
-    // The pending restore of the backup subsystem runs here, before the database is opened.
+    // A restore left pending replaces the files before anything opens them.
+    backup::execute_pending_restore(paths.data_dir, paths.db_path, paths.images_dir, paths.logos_dir);
 
     auto conn = db::init_db(paths.db_path);
     if (!conn)
@@ -57,8 +61,9 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
     log::info(kLibTarget, cat("Database initialized at ", paths.db_path.string()));
 
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
-
-    // The backup state and its loop come here.
+    auto scheduler = backup::init_backup_state(paths.data_dir);
+    app->states().manage(scheduler);
+    backup::spawn_backup_scheduler(app, scheduler, paths.db_path, paths.images_dir, paths.logos_dir);
 
     // The loop's first pass comes at once and needs AppState.
     start_reminder_scheduler(app);

@@ -152,7 +152,7 @@ std::optional<std::tuple<Slot<Args>...>> obtain_all(const CommandSpec& spec, con
                                                    std::index_sequence<I...>) {
     std::tuple<std::optional<Slot<Args>>...> slots;
     std::optional<std::string> failure;
-    auto step = [&]<std::size_t K, class P>() {
+    [[maybe_unused]] auto step = [&]<std::size_t K, class P>() {
         if (failure) return;
         auto got = obtain<P>(call, spec.name, key_at(spec.keys, K));
         if (!got)

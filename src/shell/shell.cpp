@@ -1,5 +1,6 @@
 #include "shell/shell.hpp"
 
+#include <gio/gio.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "shell/page_events.hpp"
 #include "shell/plugin.hpp"
@@ -87,7 +89,44 @@ std::expected<void, std::string> Shell::do_open_with_system(const std::string& t
     return {};
 }
 
+namespace {
+
+struct GErrorFree {
+    void operator()(GError* e) const { g_error_free(e); }
+};
+struct GObjectUnref {
+    void operator()(gpointer o) const { g_object_unref(o); }
+};
+struct GFree {
+    void operator()(gpointer p) const { g_free(p); }
+};
+
+// Asks the desktop's file manager to show `file` selected (the freedesktop FileManager1 interface).
+bool show_in_file_manager(const std::filesystem::path& file) {
+    GError* raw = nullptr;
+    std::unique_ptr<GDBusConnection, GObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    std::unique_ptr<GError, GErrorFree> error(raw);
+    if (!bus) return false;
+    std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+    if (!uri) return false;
+    GVariantBuilder items;
+    g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&items, "s", uri.get());
+    raw = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
+    error.reset(raw);
+    if (!reply) return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+}  // namespace
+
 std::expected<void, std::string> Shell::do_reveal_in_folder(const std::filesystem::path& file) {
+    if (show_in_file_manager(file)) return {};
+    // Without a file manager on the bus, the containing folder is opened instead.
     return do_open_with_system(file.parent_path().string());
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// Runs blocking work (an archive, a listing) on the run time's blocking pool and resumes the
+// calling coroutine on its own executor. Include only in .cpp files: it pulls in Asio.
+#include <type_traits>
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "runtime.hpp"
+
+namespace kelmora::backup {
+
+template <class F>
+auto on_blocking_pool(Runtime& rt, F work) -> boost::asio::awaitable<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    co_return co_await boost::asio::co_spawn(
+        rt.blocking_pool().get_executor(),
+        [work = std::move(work)]() mutable -> boost::asio::awaitable<R> { co_return work(); },
+        boost::asio::use_awaitable);
+}
+
+}  // namespace kelmora::backup

@@ -1,0 +1,169 @@
+#include "backup/create.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "backup/files.hpp"
+#include "backup/time.hpp"
+#include "backup/zip.hpp"
+#include "sqlite/connection.hpp"
+#include "util.hpp"
+
+namespace kelmora::backup {
+
+namespace {
+
+std::mutex& creation_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Removes the temporary files of a run on every way out; after a successful rename the partial
+// archive is gone already.
+struct RemoveOnExit {
+    std::filesystem::path temp_db, partial_zip;
+    ~RemoveOnExit() {
+        std::error_code ec;
+        std::filesystem::remove(temp_db, ec);
+        std::filesystem::remove(partial_zip, ec);
+    }
+};
+
+struct ReadFailure {
+    bool opening;
+    std::string text;
+};
+
+std::expected<std::vector<std::uint8_t>, ReadFailure> read_whole(
+    const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(ReadFailure{true, std::strerror(errno)});
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ReadFailure f{false, std::strerror(errno)};
+            ::close(fd);
+            return std::unexpected(std::move(f));
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+AppError fail(const char* step, const std::string& cause) {
+    return AppError::other(cat(step, cause));
+}
+
+// Adds every regular file under `folder` as "<prefix>/<relative path>"; returns the count.
+Result<std::uint64_t> add_folder(ZipWriter& zip, const std::filesystem::path& folder,
+                                 const char* prefix, std::time_t mtime) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+        return 0;
+    std::uint64_t count = 0;
+    auto options = std::filesystem::directory_options::skip_permission_denied;
+    std::filesystem::recursive_directory_iterator it(folder, options, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const auto& path = it->path();
+        std::error_code type_ec;
+        if (!std::filesystem::is_regular_file(path, type_ec))
+            continue;
+        auto relative = path.lexically_relative(folder);
+        if (relative.empty())
+            relative = path;
+        std::string name = cat(prefix, "/", path_text(relative));
+        auto bytes = read_whole(path);
+        if (!bytes)
+            return std::unexpected(
+                fail(bytes.error().opening ? "Failed to open file: " : "Failed to read file: ",
+                     bytes.error().text));
+        if (auto ok = zip.begin_entry(name, bytes->size(), mtime); !ok)
+            return std::unexpected(fail("Failed to add file to ZIP: ", ok.error()));
+        if (auto ok = zip.write(*bytes); !ok)
+            return std::unexpected(fail("Failed to write file to ZIP: ", ok.error()));
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+Result<BackupResult> create_backup(const std::filesystem::path& db_path,
+                                   const std::filesystem::path& backup_dir,
+                                   const std::filesystem::path& images_dir,
+                                   const std::filesystem::path& logos_dir) {
+    std::lock_guard one_at_a_time(creation_mutex());
+    auto started = std::chrono::steady_clock::now();
+
+    std::error_code ec;
+    std::filesystem::create_directories(backup_dir, ec);
+    if (ec)
+        return std::unexpected(fail("Failed to create backup directory: ", ec.message()));
+
+    auto now = Clock::now();
+    auto stamp = archive_stamp(now);
+    auto archive_path = backup_dir / cat("kelmora_backup_", stamp, ".zip");
+    RemoveOnExit temps{backup_dir / cat("_temp_backup_", stamp, ".db"),
+                       backup_dir / cat("_temp_backup_", stamp, ".zip")};
+    std::filesystem::remove(temps.temp_db, ec);  // VACUUM INTO refuses an existing file
+
+    {
+        // A missing database is an error: opening without create never archives a new empty file.
+        auto conn = sqlite::Connection::open(db_path, sqlite::Create::No);
+        if (!conn)
+            return std::unexpected(
+                fail("Failed to open database for backup: ", conn.error().message));
+        // The target is a bound parameter, so no path can change the statement.
+        auto copied = sqlite::exec(*conn, "VACUUM INTO ?1", temps.temp_db.native());
+        if (!copied)
+            return std::unexpected(fail("VACUUM INTO failed: ", copied.error().message));
+    }
+
+    auto zip = ZipWriter::create(temps.partial_zip);
+    if (!zip)
+        return std::unexpected(fail("Failed to create backup ZIP: ", zip.error()));
+    auto mtime = zip_entry_time(Clock::to_time_t(Clock::now()));
+
+    auto db_bytes = read_whole(temps.temp_db);
+    if (!db_bytes)
+        return std::unexpected(fail("Failed to read temp db: ", db_bytes.error().text));
+    if (auto ok = zip->begin_entry("kelmora.db", db_bytes->size(), mtime); !ok)
+        return std::unexpected(fail("Failed to add db to ZIP: ", ok.error()));
+    if (auto ok = zip->write(*db_bytes); !ok)
+        return std::unexpected(fail("Failed to write db to ZIP: ", ok.error()));
+    db_bytes->clear();
+    db_bytes->shrink_to_fit();
+    std::filesystem::remove(temps.temp_db, ec);
+
+    std::uint64_t count = 0;
+    for (auto [folder, prefix] : {std::pair{&images_dir, "images"}, std::pair{&logos_dir, "logos"}})
+        count += KELMORA_TRY(add_folder(*zip, *folder, prefix, mtime));
+
+    if (auto ok = zip->finish(); !ok)
+        return std::unexpected(fail("Failed to finish ZIP: ", ok.error()));
+    std::filesystem::rename(temps.partial_zip, archive_path, ec);
+    if (ec)
+        return std::unexpected(fail("Failed to finish ZIP: ", ec.message()));
+
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    return BackupResult{true, "Backup completed successfully", path_text(archive_path),
+                        static_cast<std::uint64_t>(elapsed.count()), count};
+}
+
+}  // namespace kelmora::backup

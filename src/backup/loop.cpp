@@ -1,0 +1,108 @@
+#include "backup/loop.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+
+#include <exception>
+
+#include "backup/blocking.hpp"
+#include "backup/create.hpp"
+#include "backup/listing.hpp"
+#include "backup/time.hpp"
+#include "log.hpp"
+#include "util.hpp"
+
+namespace kelmora::backup {
+
+namespace {
+
+struct BackupFailed {
+    std::string error;
+};
+KELMORA_RECORD(BackupFailed, error)
+
+// The path as an optional value is written in the log: Some("path").
+std::string some_text(const std::string& text) {
+    std::string out = "Some(\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\")";
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
+                                             std::shared_ptr<BackupScheduler> scheduler,
+                                             BackupPaths paths) {
+    auto config = co_await read_backup_config(*scheduler);
+    if (!config.enabled || !config.backupDir)
+        co_return;
+    if (!backup_due(config.lastBackupAt, config.intervalHours, Clock::now()))
+        co_return;
+    std::filesystem::path dir = *config.backupDir;
+
+    log::info(kSchedulerLogTarget, "Scheduled backup starting...");
+    auto& rt = app->runtime();
+    auto result = co_await on_blocking_pool(
+        rt, [&] { return create_backup(paths.db, dir, paths.images, paths.logos); });
+    if (!result) {
+        auto text = result.error().text();
+        log::error(kSchedulerLogTarget, cat("Scheduled backup failed: ", text));
+        app->emit_json("backup-failed", BackupFailed{text});
+        co_return;
+    }
+    log::info(kSchedulerLogTarget,
+              cat("Scheduled backup completed: ", some_text(result->backupPath.value_or(""))));
+    auto saved = co_await store_last_backup_at(*scheduler, rfc3339_utc(Clock::now()),
+                                               OnSaveFailure::UpdateShared);
+    if (!saved)
+        log::error(kSchedulerLogTarget,
+                   cat("Failed to save config after backup: ", saved.error().text()));
+
+    std::filesystem::path made = result->backupPath.value_or("");
+    auto pruned = co_await on_blocking_pool(
+        rt, [&] { return prune_old_backups(dir, config.maxBackups, made); });
+    if (!pruned)
+        log::error(kSchedulerLogTarget,
+                   cat("Failed to cleanup old backups: ", pruned.error().text()));
+    app->emit_json("backup-completed", *result);
+}
+
+boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app,
+                                                  std::shared_ptr<BackupScheduler> scheduler,
+                                                  std::filesystem::path db_path,
+                                                  std::filesystem::path images_dir,
+                                                  std::filesystem::path logos_dir) {
+    log::info(kSchedulerLogTarget, "Backup scheduler started");
+    BackupPaths paths{std::move(db_path), std::move(images_dir), std::move(logos_dir)};
+    boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
+    for (;;) {
+        timer.expires_after(kSchedulerPeriod);
+        co_await timer.async_wait(boost::asio::use_awaitable);
+        // No failure ends the loop; a fault in one pass is logged and the next pass comes as usual.
+        try {
+            co_await run_backup_pass(app, scheduler, paths);
+        } catch (const std::exception& e) {
+            log::error(kSchedulerLogTarget, cat("Scheduled backup failed: ", e.what()));
+        }
+    }
+}
+
+void spawn_backup_scheduler(shell::AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
+                            std::filesystem::path db_path, std::filesystem::path images_dir,
+                            std::filesystem::path logos_dir) {
+    auto& io = app->runtime().io();
+    boost::asio::co_spawn(
+        io,
+        run_backup_scheduler(std::move(app), std::move(scheduler), std::move(db_path),
+                             std::move(images_dir), std::move(logos_dir)),
+        boost::asio::detached);
+}
+
+}  // namespace kelmora::backup

@@ -1,0 +1,81 @@
+#include "backup/rw_lock.hpp"
+
+#include <future>
+#include <memory>
+#include <vector>
+
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+namespace kelmora::backup {
+
+bool AsyncRwLock::try_grant_or_queue(Mode mode, std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    bool free = mode == Mode::Write ? (!writer_ && readers_ == 0 && waiters_.empty())
+                                    : (!writer_ && waiters_.empty());
+    if (!free) {
+        waiters_.push_back({mode, std::move(wake)});
+        return false;
+    }
+    if (mode == Mode::Write)
+        writer_ = true;
+    else
+        ++readers_;
+    return true;
+}
+
+boost::asio::awaitable<AsyncRwLock::Guard> AsyncRwLock::lock(Mode mode) {
+    co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(
+        [this, mode](auto handler) {
+            auto h = std::make_shared<decltype(handler)>(std::move(handler));
+            // The coroutine resumes on its own executor, never inside release().
+            auto wake = [h] {
+                auto ex = boost::asio::get_associated_executor(*h);
+                boost::asio::post(ex, [h]() mutable { std::move (*h)(); });
+            };
+            if (try_grant_or_queue(mode, wake))
+                wake();
+        },
+        boost::asio::use_awaitable);
+    co_return Guard(this, mode);
+}
+
+AsyncRwLock::Guard AsyncRwLock::lock_blocking(Mode mode) {
+    auto granted = std::make_shared<std::promise<void>>();
+    auto future = granted->get_future();
+    if (!try_grant_or_queue(mode, [granted] { granted->set_value(); }))
+        future.wait();
+    return Guard(this, mode);
+}
+
+void AsyncRwLock::release(Mode mode) {
+    std::vector<std::function<void()>> woken;
+    {
+        std::lock_guard lock(mutex_);
+        if (mode == Mode::Write)
+            writer_ = false;
+        else
+            --readers_;
+        while (!waiters_.empty()) {
+            auto& next = waiters_.front();
+            if (next.mode == Mode::Write) {
+                if (writer_ || readers_ > 0)
+                    break;
+                writer_ = true;
+            } else {
+                if (writer_)
+                    break;
+                ++readers_;
+            }
+            woken.push_back(std::move(next.wake));
+            waiters_.pop_front();
+            if (writer_)
+                break;
+        }
+    }
+    for (auto& wake : woken) wake();
+}
+
+}  // namespace kelmora::backup
