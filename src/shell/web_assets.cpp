@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include <brotli/decode.h>
 
@@ -59,6 +60,16 @@ std::string content_type_of(std::string_view key) {
     return "application/octet-stream";
 }
 
+std::vector<std::string_view> split_sources(std::string_view directive) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < directive.size();) {
+        auto end = std::min(directive.find(' ', at), directive.size());
+        if (end > at) words.push_back(directive.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
 const WebAsset* find_asset(std::string_view key) {
     auto assets = web_assets();
     auto it = std::ranges::find(assets, key, &WebAsset::key);
@@ -86,23 +97,25 @@ ServedAsset serve_asset(std::string_view path) {
     return served;
 }
 
+std::string policy_with_sources(std::string_view policy, std::string_view directive,
+                                std::span<const std::string_view> sources) {
+    std::string out;
+    for (std::size_t start = 0; start <= policy.size();) {
+        auto end = std::min(policy.find("; ", start), policy.size());
+        std::string_view part = policy.substr(start, end - start);
+        if (!out.empty()) out += "; ";
+        out += part;
+        if (part == directive || (part.starts_with(directive) && part[directive.size()] == ' '))
+            for (auto words = split_sources(part); auto source : sources)
+                if (std::ranges::find(words, source) == words.end()) out += cat(" ", source);
+        start = end + 2;
+    }
+    return out;
+}
+
 std::string content_security_policy() {
-    static const std::string policy = [] {
-        std::string_view configured = configured_csp();
-        std::string out;
-        std::size_t start = 0;
-        while (start <= configured.size()) {
-            auto end = configured.find("; ", start);
-            if (end == std::string_view::npos) end = configured.size();
-            std::string_view directive = configured.substr(start, end - start);
-            if (!out.empty()) out += "; ";
-            out += directive;
-            if (directive == "script-src" || directive.starts_with("script-src "))
-                for (auto hash : web_script_hashes()) out += cat(" ", hash);
-            start = end + 2;
-        }
-        return out;
-    }();
+    static const std::string policy =
+        policy_with_sources(configured_csp(), "script-src", web_script_hashes());
     return policy;
 }
 

@@ -107,5 +107,20 @@ TEST(WebAssets, PolicyAdmitsTheBundleByItsHashInScriptSrc) {
     EXPECT_TRUE(configured.starts_with("default-src 'self'; script-src 'self'; "));
 }
 
+TEST(WebAssets, SourcesGoIntoTheNamedDirectiveOnly) {
+    constexpr std::string_view self[] = {"'self'"};
+    struct Case {
+        std::string_view policy, directive, expected;
+    } cases[] = {
+        {"default-src 'self'; connect-src ipc:", "connect-src", "default-src 'self'; connect-src ipc: 'self'"},
+        {"connect-src 'self'; img-src data:", "connect-src", "connect-src 'self'; img-src data:"},
+        {"script-src-elem x; script-src y", "script-src", "script-src-elem x; script-src y 'self'"},
+        {"default-src 'self'", "script-src", "default-src 'self'"},
+        {"script-src", "script-src", "script-src 'self'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::policy_with_sources(c.policy, c.directive, self), c.expected) << c.policy;
+}
+
 }  // namespace
 }  // namespace kelmora
