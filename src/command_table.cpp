@@ -8,6 +8,10 @@
 #include <unordered_map>
 
 #include "changelog.hpp"
+#include "commands/actions.hpp"
+#include "commands/notes_images.hpp"
+#include "commands/collections.hpp"
+#include "commands/projects.hpp"
 #include "commands/settings.hpp"
 #include "ipc/command.hpp"
 #include "util.hpp"
@@ -25,6 +29,44 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::set_setting>("set_setting", "state, key, value"),
     // release notes
     sync_command<&changelog::get_changelog>("get_changelog", "app"),
+    // actions
+    sync_command<&commands::list_actions>("list_actions", "state, filter"),
+    sync_command<&commands::get_action>("get_action", "state, id"),
+    sync_command<&commands::create_action>("create_action", "state, input"),
+    sync_command<&commands::batch_create_actions>("batch_create_actions", "state, inputs"),
+    sync_command<&commands::update_action>("update_action", "state, id, input"),
+    sync_command<&commands::change_action_status>("change_action_status", "state, id, input"),
+    sync_command<&commands::delete_action>("delete_action", "state, id"),
+    sync_command<&commands::set_focus_slot>("set_focus_slot", "state, id, input"),
+    sync_command<&commands::clear_focus_slot>("clear_focus_slot", "state, id"),
+    sync_command<&commands::list_all_subtasks>("list_all_subtasks", "state"),
+    sync_command<&commands::list_subtasks>("list_subtasks", "state, parentId"),
+    sync_command<&commands::count_subtasks>("count_subtasks", "state, parentId"),
+    sync_command<&commands::reorder_actions>("reorder_actions", "state, items"),
+    sync_command<&commands::carry_over_focus_actions>("carry_over_focus_actions", "state, today"),
+    // action notes images
+    sync_command<&commands::get_action_notes_images>("get_action_notes_images", "state, actionId"),
+    sync_command<&commands::upload_action_notes_image>("upload_action_notes_image",
+                                                       "appHandle, state, actionId, imageData, originalName"),
+    sync_command<&commands::delete_action_notes_image>("delete_action_notes_image",
+                                                       "appHandle, state, id, fileName"),
+    // projects and their logo files
+    sync_command<&commands::list_projects>("list_projects", "state, includeArchived"),
+    sync_command<&commands::create_project>("create_project", "state, input"),
+    sync_command<&commands::update_project>("update_project", "state, id, input"),
+    sync_command<&commands::archive_project>("archive_project", "state, id, archived"),
+    sync_command<&commands::reorder_projects>("reorder_projects", "state, items"),
+    sync_command<&commands::upload_project_logo>("upload_project_logo", "appHandle, filePath"),
+    sync_command<&commands::delete_project_logo>("delete_project_logo", "appHandle, fileName"),
+    sync_command<&commands::get_logo_path>("get_logo_path", "appHandle, fileName"),
+    // collections
+    sync_command<&commands::list_collections>("list_collections", "state"),
+    sync_command<&commands::get_collection>("get_collection", "state, id"),
+    sync_command<&commands::create_collection>("create_collection", "state, input"),
+    sync_command<&commands::update_collection>("update_collection", "state, id, input"),
+    sync_command<&commands::delete_collection>("delete_collection", "state, id"),
+    sync_command<&commands::reorder_collections>("reorder_collections", "state, items"),
+    sync_command<&commands::get_collection_stats>("get_collection_stats", "state, collectionId"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

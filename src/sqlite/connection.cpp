@@ -8,8 +8,8 @@ namespace kelmora::sqlite {
 
 namespace {
 Error engine_error(sqlite3* db, int code) {
+    // The engine's own message where it has one, else the code and its description.
     const char* msg = db ? sqlite3_errmsg(db) : nullptr;
-    if (msg && *msg && std::string_view(msg) != sqlite3_errstr(code)) return Error{code, msg};
     if (msg && *msg) return Error{code, msg};
     return Error{code, cat("Error code ", code, ": ", sqlite3_errstr(code))};
 }

@@ -216,7 +216,7 @@ Result<Statement> prepare_bound(Connection& c, std::string_view sql, const P&...
     if (!st) return st;
     int index = 1;
     Result<void> ok{};
-    auto bind_next = [&](const auto& value) {
+    [[maybe_unused]] auto bind_next = [&](const auto& value) {
         if (ok) ok = bind(*st, index, value);
         ++index;
     };

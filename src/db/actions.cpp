@@ -1,0 +1,168 @@
+#include "db/actions.hpp"
+
+#include <boost/describe/enum_to_string.hpp>
+
+#include "db/actions_rows.hpp"
+#include "ipc/decode.hpp"
+#include "util.hpp"
+
+namespace kelmora::db::actions {
+
+std::string_view text_of(ActionStatus status) {
+    return boost::describe::enum_to_string(status, "");
+}
+std::string_view text_of(EnergyLevel level) {
+    return boost::describe::enum_to_string(level, "");
+}
+std::string_view text_of(FocusSlot slot) {
+    return boost::describe::enum_to_string(slot, "");
+}
+
+std::optional<ActionStatus> parse_action_status(std::string_view text) {
+    return ipc::enum_from_text<ActionStatus>(text);
+}
+std::optional<EnergyLevel> parse_energy_level(std::string_view text) {
+    return ipc::enum_from_text<EnergyLevel>(text);
+}
+std::optional<FocusSlot> parse_focus_slot(std::string_view text) {
+    return ipc::enum_from_text<FocusSlot>(text);
+}
+
+sqlite::Result<Action> map_action_row(const sqlite::Row& row) {
+    // The enumeration texts are read first, then the columns in order; the first failure wins.
+    auto status = KELMORA_TRY(row.get<std::string>(5));
+    auto energy = KELMORA_TRY(row.get<std::optional<std::string>>(6));
+    auto slot = KELMORA_TRY(row.get<std::optional<std::string>>(13));
+    Action a;
+    a.id = KELMORA_TRY(row.get<std::int64_t>(0));
+    a.title = KELMORA_TRY(row.get<std::string>(1));
+    a.notes = KELMORA_TRY(row.get<std::optional<std::string>>(2));
+    a.project_id = KELMORA_TRY(row.get<std::optional<std::int64_t>>(3));
+    a.parent_id = KELMORA_TRY(row.get<std::optional<std::int64_t>>(4));
+    a.status = parse_action_status(status).value_or(ActionStatus::inbox);
+    if (energy)
+        a.energy_level = parse_energy_level(*energy);
+    a.time_estimate = KELMORA_TRY(row.get<std::optional<std::int32_t>>(7));
+    a.due_date = KELMORA_TRY(row.get<std::optional<std::string>>(8));
+    a.scheduled_date = KELMORA_TRY(row.get<std::optional<std::string>>(9));
+    a.completed_at = KELMORA_TRY(row.get<std::optional<std::string>>(10));
+    a.waiting_for_person_id = KELMORA_TRY(row.get<std::optional<std::int64_t>>(11));
+    a.waiting_since = KELMORA_TRY(row.get<std::optional<std::string>>(12));
+    if (slot)
+        a.focus_slot = parse_focus_slot(*slot);
+    a.focus_date = KELMORA_TRY(row.get<std::optional<std::string>>(14));
+    a.sort_order = KELMORA_TRY(row.get<std::int32_t>(15));
+    a.created_at = KELMORA_TRY(row.get<std::string>(16));
+    a.updated_at = KELMORA_TRY(row.get<std::string>(17));
+    return a;
+}
+
+Result<Action> get_action(sqlite::Connection& c, std::int64_t id) {
+    return sqlite::query_row(c, cat(kActionColumns, " WHERE id = ?1"), map_action_row, id);
+}
+
+Result<std::vector<Action>> list_actions(sqlite::Connection& c,
+                                         const std::optional<ListActionsFilter>& filter) {
+    std::string sql = cat(kActionColumns, " WHERE 1=1");
+    Params params;
+    if (filter) {
+        if (filter->status) {
+            sql += " AND status = ?";
+            params.add(*filter->status);
+        }
+        if (filter->project_id) {
+            sql += " AND project_id = ?";
+            params.add(*filter->project_id);
+        }
+        if (filter->parent_id) {
+            sql += " AND parent_id = ?";
+            params.add(*filter->parent_id);
+        }
+        if (filter->focus_date) {
+            sql += " AND focus_date = ?";
+            params.add(*filter->focus_date);
+        }
+        if (filter->no_project.value_or(false))
+            sql += " AND project_id IS NULL";
+    }
+    // Without an explicit parent only top-level actions are listed.
+    if (!filter || !filter->parent_id)
+        sql += " AND parent_id IS NULL";
+    sql += " ORDER BY sort_order ASC, created_at DESC";
+    return query_actions(c, sql, params);
+}
+
+Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& input) {
+    ActionStatus status = input.status.value_or(ActionStatus::inbox);
+    std::optional<std::int64_t> project = input.project_id;
+    if (!project && input.parent_id) {
+        // A subtask takes its parent's project; a failed lookup (a missing parent) leaves it
+        // without one, and the insert below reports the missing parent.
+        auto parent_project =
+            sqlite::query_row(c, "SELECT project_id FROM actions WHERE id = ?1",
+                              sqlite::column<std::optional<std::int64_t>>(0), *input.parent_id);
+        if (parent_project)
+            project = *parent_project;
+    }
+    KELMORA_TRY(sqlite::exec(c,
+                             "INSERT INTO actions (title, notes, project_id, parent_id, status, "
+                             "energy_level, time_estimate, due_date, scheduled_date) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                             input.title, input.notes, project, input.parent_id, status,
+                             input.energy_level, input.time_estimate, input.due_date,
+                             input.scheduled_date));
+    std::int64_t id = c.last_insert_rowid();
+    KELMORA_TRY(sqlite::exec(c,
+                             "INSERT INTO action_logs (action_id, log_type, new_value) VALUES (?1, "
+                             "'created', ?2)",
+                             id, status));
+    return get_action(c, id);
+}
+
+Result<std::vector<Action>> batch_create_actions(sqlite::Connection& c,
+                                                 const std::vector<CreateActionInput>& inputs) {
+    auto tx = KELMORA_TRY(sqlite::Transaction::begin(c, sqlite::Behavior::Deferred));
+    std::vector<Action> created;
+    created.reserve(inputs.size());
+    for (const auto& input : inputs) created.push_back(KELMORA_TRY(create_action(c, input)));
+    KELMORA_TRY(tx.commit());
+    return created;
+}
+
+Result<Action> update_action(sqlite::Connection& c, std::int64_t id,
+                             const UpdateActionInput& input) {
+    std::vector<std::string_view> parts;
+    Params params;
+    auto set = [&](std::string_view part, const auto& field) {
+        if (!field)
+            return;
+        parts.push_back(part);
+        params.add(*field);
+    };
+    set("title = ?", input.title);
+    set("notes = ?", input.notes);
+    set("project_id = ?", input.project_id);
+    set("energy_level = ?", input.energy_level);
+    set("time_estimate = ?", input.time_estimate);
+    set("due_date = ?", input.due_date);
+    set("scheduled_date = ?", input.scheduled_date);
+    set("sort_order = ?", input.sort_order);
+    if (parts.empty())
+        return get_action(c, id);
+
+    std::string sql = "UPDATE actions SET ";
+    for (auto part : parts) sql += cat(part, ", ");
+    sql += "updated_at = datetime('now') WHERE id = ?";
+    params.add(id);
+    KELMORA_TRY(run_statement(c, sql, params));
+    KELMORA_TRY(sqlite::exec(
+        c, "INSERT INTO action_logs (action_id, log_type) VALUES (?1, 'updated')", id));
+    return get_action(c, id);
+}
+
+Result<void> delete_action(sqlite::Connection& c, std::int64_t id) {
+    // The foreign keys remove the subtree and everything hanging off it.
+    return sqlite::exec(c, "DELETE FROM actions WHERE id = ?1", id);
+}
+
+}  // namespace kelmora::db::actions

@@ -1,0 +1,45 @@
+#include "db/actions.hpp"
+#include "util.hpp"
+
+namespace kelmora::db::actions {
+
+Result<std::vector<Action>> list_subtasks(sqlite::Connection& c, std::int64_t parent_id) {
+    return sqlite::query_map(
+        c, cat(kActionColumns, " WHERE parent_id = ?1 ORDER BY sort_order ASC, created_at DESC"),
+        map_action_row, parent_id);
+}
+
+Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection& c,
+                                                             std::int64_t parent_id) {
+    return sqlite::query_row(
+        c,
+        "SELECT COUNT(*) as total, SUM(CASE WHEN status = 'done' THEN 1 ELSE 0 END) as done "
+        "FROM actions WHERE parent_id = ?1",
+        [](const sqlite::Row& row) -> sqlite::Result<std::pair<std::int32_t, std::int32_t>> {
+            auto total = KELMORA_TRY(row.get<std::int32_t>(0));
+            // SUM over no rows is NULL.
+            auto done = KELMORA_TRY(row.get<std::optional<std::int32_t>>(1));
+            return std::pair{total, done.value_or(0)};
+        },
+        parent_id);
+}
+
+Result<std::vector<Action>> list_all_subtasks(sqlite::Connection& c) {
+    return sqlite::query_map(c,
+                             cat(kActionColumns,
+                                 " WHERE parent_id IS NOT NULL ORDER BY parent_id ASC, sort_order "
+                                 "ASC, created_at DESC"),
+                             map_action_row);
+}
+
+Result<void> reorder_actions(sqlite::Connection& c, const std::vector<ReorderActionInput>& items) {
+    auto tx = KELMORA_TRY(sqlite::Transaction::begin(c, sqlite::Behavior::Deferred));
+    for (const auto& item : items)
+        KELMORA_TRY(sqlite::exec(c,
+                                 "UPDATE actions SET sort_order = ?1, updated_at = datetime('now') "
+                                 "WHERE id = ?2",
+                                 item.sort_order, item.id));
+    return tx.commit();
+}
+
+}  // namespace kelmora::db::actions

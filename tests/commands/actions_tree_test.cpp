@@ -1,0 +1,158 @@
+// Subtasks, deletion with its cascade, batch creation and reordering through the dispatch table.
+#include <gtest/gtest.h>
+
+#include "actions_support.hpp"
+
+namespace kelmora {
+namespace {
+
+using testing::ActionsTest;
+using testing::ids;
+
+std::string under(std::int64_t parent) {
+    return R"(,"parent_id":)" + std::to_string(parent) + "}";
+}
+
+TEST_F(ActionsTest, CountSubtasksCountsDirectChildrenAndOnlyDoneAsDone) {
+    auto p = create(R"({"title":"p"})");
+    create(R"({"title":"1","status":"done")" + under(p));
+    create(R"({"title":"2","status":"dropped")" + under(p));
+    auto third = create(R"({"title":"3")" + under(p));
+    create(R"({"title":"grandchild","status":"done")" + under(third));
+    EXPECT_EQ(b.call("count_subtasks", "{\"parentId\":" + std::to_string(p) + "}").json, "[3,1]");
+    EXPECT_EQ(b.call("count_subtasks", "{\"parentId\":" + std::to_string(third) + "}").json,
+              "[1,1]");
+    EXPECT_EQ(b.call("count_subtasks", R"({"parentId":999})").json, "[0,0]");
+    EXPECT_EQ(b.call("list_subtasks", R"({"parentId":999})").json, "[]");
+}
+
+TEST_F(ActionsTest, SubtaskListsAreOrderedByParentThenListOrder) {
+    auto p = create(R"({"title":"p"})");
+    auto q = create(R"({"title":"q"})");
+    auto q1 = create(R"({"title":"q1")" + under(q));
+    auto p1 = create(R"({"title":"p1")" + under(p));
+    auto p2 = create(R"({"title":"p2","status":"dropped")" + under(p));
+    auto p3 = create(R"({"title":"p3")" + under(p));
+    sql("UPDATE actions SET created_at = '2024-01-0' || id || ' 00:00:00'");
+    sql("UPDATE actions SET sort_order = 1 WHERE title = 'p3'");
+    EXPECT_EQ(ids(ok("list_subtasks", "{\"parentId\":" + std::to_string(p) + "}")),
+              (std::vector<std::int64_t>{p2, p1, p3}));
+    EXPECT_EQ(ids(ok("list_all_subtasks", "{}")), (std::vector<std::int64_t>{p2, p1, p3, q1}));
+}
+
+TEST_F(ActionsTest, DeleteRemovesTheSubtreeAndEverythingHangingOffIt) {
+    auto p = create(R"({"title":"p"})");
+    auto child = create(R"({"title":"c")" + under(p));
+    auto grandchild = create(R"({"title":"g")" + under(child));
+    auto other = create(R"({"title":"other"})");
+    auto g = std::to_string(grandchild);
+    sql("INSERT INTO blockers (action_id, blocker_type, description) VALUES (" + g +
+        ", 'external', 'x')");
+    sql("INSERT INTO blockers (action_id, blocker_type, description, blocking_action_id) VALUES (" +
+        std::to_string(other) + ", 'action', 'waits', " + std::to_string(child) + ")");
+    sql("INSERT INTO action_references (action_id, ref_type, path) VALUES (" + g +
+        ", 'url', 'http://x')");
+    sql("INSERT INTO action_progress (id, action_id, content) VALUES (50, " + g + ", 'step')");
+    sql("INSERT INTO progress_images (progress_id, file_name) VALUES (50, 'p.png')");
+    sql("INSERT INTO action_notes_images (action_id, file_name) VALUES (" + g + ", 'n.png')");
+    sql("INSERT INTO reminders (id, action_id, remind_at) VALUES (60, " + g +
+        ", '2024-01-01 09:00')");
+    sql("INSERT INTO reminder_logs (reminder_id, action_id, action_title) VALUES (60, " + g +
+        ", 'g')");
+
+    auto r = b.call("delete_action", "{\"id\":" + std::to_string(p) + "}");
+    ASSERT_TRUE(r.ok) << r;
+    EXPECT_EQ(r.json, "null");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM actions"), 1);
+    for (const char* table : {"action_references", "action_progress", "progress_images",
+                              "action_notes_images", "reminders", "reminder_logs"})
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE action_id != " + std::to_string(other)),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM blockers"), 1);
+    EXPECT_EQ(text("SELECT blocking_action_id FROM blockers"), "<null>");
+
+    // An unknown id is no error.
+    EXPECT_EQ(b.call("delete_action", R"({"id":12345})").json, "null");
+}
+
+TEST_F(ActionsTest, BatchCreateKeepsInputOrderAndIsAllOrNothing) {
+    EXPECT_EQ(b.call("batch_create_actions", R"({"inputs":[]})").json, "[]");
+    auto made =
+        ok("batch_create_actions",
+           R"({"inputs":[{"title":"one"},["two",null,null,null,"ready",null,null,null,null]]})");
+    ASSERT_EQ(made.as_array().size(), 2u);
+    EXPECT_EQ(made.at(0).at("title"), "one");
+    EXPECT_EQ(made.at(1).at("status"), "ready");
+
+    auto r = b.call("batch_create_actions",
+                    R"({"inputs":[{"title":"a"},{"title":"b","parent_id":999},{"title":"c"}]})");
+    EXPECT_EQ(r.error(), "Database error: FOREIGN KEY constraint failed");
+    r = b.call("batch_create_actions",
+               R"({"inputs":[{"title":"a"},{"title":"b"},{"title":"c","project_id":999}]})");
+    EXPECT_EQ(r.error(), "Database error: FOREIGN KEY constraint failed");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM actions"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs"), 2);
+
+    r = b.call("batch_create_actions", R"({"inputs":{"title":"a"}})");
+    EXPECT_EQ(r.error(),
+              "invalid args `inputs` for command `batch_create_actions`: invalid type: map, "
+              "expected a sequence");
+}
+
+TEST_F(ActionsTest, ReorderAppliesEveryItemOrNone) {
+    auto a = create(R"({"title":"a"})");
+    auto c = create(R"({"title":"c"})");
+    sql("UPDATE actions SET updated_at = '2000-01-01 00:00:00'");
+    auto items = [&](const std::string& body) {
+        return b.call("reorder_actions", "{\"items\":[" + body + "]}");
+    };
+
+    EXPECT_EQ(b.call("reorder_actions", R"({"items":[]})").json, "null");
+    auto r =
+        items(R"({"id":)" + std::to_string(a) + R"(,"sort_order":-3},[)" + std::to_string(c) +
+              R"(,8],{"id":999,"sort_order":1},{"sort_order":9,"id":)" + std::to_string(c) + "}");
+    ASSERT_TRUE(r.ok) << r;
+    EXPECT_EQ(action(a).at("sort_order"), -3);
+    EXPECT_EQ(action(c).at("sort_order"), 9);  // the later item wins
+    EXPECT_NE(action(a).at("updated_at"), "2000-01-01 00:00:00");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE log_type = 'updated'"), 0);
+
+    // A statement that fails part-way leaves every item unapplied.
+    sql("CREATE TRIGGER refuse_order BEFORE UPDATE OF sort_order ON actions WHEN NEW.sort_order = "
+        "99 "
+        "BEGIN SELECT RAISE(ABORT, 'order refused'); END");
+    r = items(R"({"id":)" + std::to_string(a) + R"(,"sort_order":1},{"id":)" + std::to_string(c) +
+              R"(,"sort_order":99})");
+    EXPECT_EQ(r.error(), "Database error: order refused");
+    EXPECT_EQ(action(a).at("sort_order"), -3);
+    // The connection is usable again afterwards: no transaction was left open.
+    EXPECT_TRUE(items(R"({"id":)" + std::to_string(a) + R"(,"sort_order":2})").ok);
+}
+
+TEST_F(ActionsTest, ReorderItemDecodingErrors) {
+    const std::string prefix = "invalid args `items` for command `reorder_actions`: ";
+    struct Case {
+        const char* items;
+        std::string error;
+    } cases[] = {
+        {R"([{"sort_order":1}])", "missing field `id`"},
+        {R"([{}])", "missing field `id`"},
+        {R"([{"id":1}])", "missing field `sort_order`"},
+        {R"([{"id":1,"sort_order":3000000000}])",
+         "invalid value: integer `3000000000`, expected i32"},
+        {R"([{"id":1,"sort_order":1.5}])", "invalid value: floating point `1.5`, expected i32"},
+        {R"([{"id":1,"sort_order":"1"}])", "invalid type: string \"1\", expected i32"},
+        {R"([{"id":"1","sort_order":"x"}])", "invalid type: string \"1\", expected i64"},
+        {R"([[1]])", "invalid length 1, expected struct ReorderActionInput with 2 elements"},
+        {R"([[1,2,3]])", "invalid length 3, expected fewer elements in array"},
+        {R"([5])", "invalid type: integer `5`, expected struct ReorderActionInput"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(b.call("reorder_actions", std::string("{\"items\":") + c.items + "}").error(),
+                  prefix + c.error)
+            << c.items;
+}
+
+}  // namespace
+}  // namespace kelmora

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "support/fixture.hpp"
+#include "util.hpp"
+
+namespace kelmora {
+namespace {
+
+using testing::Backend;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+testing::Reply upload(Backend& b, const fs::path& source) {
+    return b.call_value("upload_project_logo", boost::json::object{{"filePath", source.string()}});
+}
+
+// Answers "image:<name>" and checks that the copy holds the source's bytes.
+std::string uploaded_name(Backend& b, const fs::path& source) {
+    auto r = upload(b, source);
+    EXPECT_TRUE(r.ok) << source << ": " << r;
+    if (!r.ok)
+        return {};
+    std::string icon(r.value().as_string());
+    EXPECT_TRUE(icon.starts_with("image:")) << icon;
+    auto name = icon.substr(6);
+    EXPECT_EQ(read(b.data_dir() / "logos" / name), read(source)) << name;
+    return name;
+}
+
+const std::regex kUuidName(
+    "[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.([a-z]+)");
+
+TEST(ProjectLogos, UploadCopiesUnderANewNameWithTheLowerCasedExtension) {
+    Backend b;
+    TempDir src;
+    fs::create_directories(src.path() / "dir.jpg");
+    struct Case {
+        const char* file;
+        const char* ext;
+    } cases[] = {
+        {"logo.png", "png"},    {"LOGO.PNG", "png"},  {"a.b.JPeG", "jpeg"},
+        {"icon.svg", "svg"},    {"pic.Webp", "webp"}, {"photo.jpg", "jpg"},
+        {"noextension", "png"}, {".hidden", "png"},   {"dir.jpg/plain", "png"},
+    };
+    for (const auto& c : cases) {
+        auto source = src.path() / c.file;
+        write(source, cat("<bytes of ", c.file, ">\n\x01\xff"));
+        auto name = uploaded_name(b, source);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(name, m, kUuidName)) << name;
+        EXPECT_EQ(m[1], c.ext) << c.file;
+    }
+    // The same file twice: two names, two files.
+    auto first = uploaded_name(b, src.path() / "logo.png");
+    auto second = uploaded_name(b, src.path() / "logo.png");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(std::distance(fs::directory_iterator(b.data_dir() / "logos"), {}),
+              std::size(cases) + 2);
+}
+
+TEST(ProjectLogos, UnsupportedFormatsCreateNothing) {
+    Backend b;
+    TempDir src;
+    struct Case {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"anim.gif", "Unsupported image format: gif"},
+        {"ANIM.GIF", "Unsupported image format: gif"},
+        {"trailing.", "Unsupported image format: "},
+        {"archive.png.zip", "Unsupported image format: zip"},
+        {"x.png.", "Unsupported image format: "},
+    };
+    for (const auto& c : cases) {
+        write(src.path() / c.file, "GIF89a");
+        auto r = upload(b, src.path() / c.file);
+        EXPECT_FALSE(r.ok) << c.file;
+        EXPECT_EQ(r.error(), c.error);
+    }
+    EXPECT_FALSE(fs::exists(b.data_dir() / "logos"));
+}
+
+TEST(ProjectLogos, UploadFailuresLeaveNoFileBehind) {
+    Backend b;
+    TempDir src;
+    auto r = upload(b, src.path() / "missing.png");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error(), "No such file or directory");
+    fs::create_directories(src.path() / "folder.png");
+    EXPECT_FALSE(upload(b, src.path() / "folder.png").ok);
+    // A NUL would make the copy read a different file than was named.
+    write(src.path() / "real.png", "x");
+    r = upload(b, (src.path() / "real.png").string() + std::string("\0.svg", 5));
+    EXPECT_EQ(r.error(), "file name contained an unexpected NUL byte");
+
+    EXPECT_TRUE(fs::is_directory(b.data_dir() / "logos"));
+    EXPECT_TRUE(fs::is_empty(b.data_dir() / "logos"));
+    EXPECT_EQ(b.call("upload_project_logo", "{}").error(),
+              "invalid args `filePath` for command `upload_project_logo`: command "
+              "upload_project_logo missing required key filePath");
+}
+
+TEST(ProjectLogos, DeleteRemovesOnlyTheNamedFile) {
+    Backend b;
+    TempDir src;
+    write(src.path() / "a.png", "a");
+    auto keep = uploaded_name(b, src.path() / "a.png");
+    auto gone = uploaded_name(b, src.path() / "a.png");
+    auto del = [&](const std::string& name) {
+        return b.call_value("delete_project_logo", boost::json::object{{"fileName", name}});
+    };
+
+    auto r = del(gone);
+    ASSERT_TRUE(r.ok) << r;
+    EXPECT_EQ(r.json, "null");
+    EXPECT_FALSE(fs::exists(b.data_dir() / "logos" / gone));
+    EXPECT_EQ(del(gone).json, "null");  // already gone
+    EXPECT_TRUE(fs::exists(b.data_dir() / "logos" / keep));
+
+    // A folder is not a logo file: the removal fails and the folder stays.
+    fs::create_directories(b.data_dir() / "logos" / "sub");
+    r = del("sub");
+    EXPECT_EQ(r.error(), "Is a directory");
+    EXPECT_TRUE(fs::is_directory(b.data_dir() / "logos" / "sub"));
+}
+
+TEST(ProjectLogos, FileNamesMustBeBare) {
+    Backend b;
+    TempDir src;
+    write(src.path() / "a.png", "a");
+    auto name = uploaded_name(b, src.path() / "a.png");
+    // Files one level up that a path-like name would reach.
+    write(b.data_dir() / "victim", "v");
+    const std::string refused[] = {"",
+                                   ".",
+                                   "..",
+                                   "../victim",
+                                   "logos/" + name,
+                                   "..\\victim",
+                                   "c:victim",
+                                   std::string("a\0b", 3)};
+    for (const auto& bad : refused) {
+        for (const char* command : {"delete_project_logo", "get_logo_path"}) {
+            auto r = b.call_value(command, boost::json::object{{"fileName", bad}});
+            EXPECT_FALSE(r.ok) << command << " " << bad;
+            EXPECT_TRUE(r.error().starts_with("Invalid input: ")) << r;
+        }
+    }
+    EXPECT_EQ(read(b.data_dir() / "victim"), "v");
+    EXPECT_TRUE(fs::exists(b.data_dir() / "logos" / name));
+}
+
+TEST(ProjectLogos, LogoPathIsAnsweredAlsoForMissingFiles) {
+    Backend b;
+    for (const char* name : {"nothing-here.png", "x.svg"}) {
+        auto r = b.call_value("get_logo_path", boost::json::object{{"fileName", name}});
+        ASSERT_TRUE(r.ok) << r;
+        EXPECT_EQ(r.value().as_string(), (b.data_dir() / "logos" / name).string());
+    }
+    // Resolving the path creates the folder the page will show the logo from.
+    EXPECT_TRUE(fs::is_directory(b.data_dir() / "logos"));
+}
+
+TEST(ProjectLogos, LogoPathTextReplacesBytesThatAreNoUtf8) {
+    TempDir root;
+    // A Latin-1 folder name, then a cut-off three-byte sequence.
+    auto data_dir = root.path() / "d\xe9j\xe0\xe2\x82-data";
+    Backend b(data_dir);
+    auto r = b.call("get_logo_path", R"({"fileName":"l.png"})");
+    ASSERT_TRUE(r.ok) << r;
+    EXPECT_EQ(r.value().as_string(),
+              (root.path() / "d\uFFFDj\uFFFD\uFFFD-data" / "logos" / "l.png").string());
+}
+
+}  // namespace
+}  // namespace kelmora

@@ -1,0 +1,123 @@
+// The dispatch mechanism: name matching, state lookup, payload forms, async tasks, faults.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include <boost/json/parse.hpp>
+
+#include "command_table.hpp"
+#include "ipc/command.hpp"
+#include "support/fixture.hpp"
+
+namespace kelmora {
+namespace {
+
+using testing::Backend;
+
+TEST(Dispatch, NamesMatchExactly) {
+    Backend b;
+    for (const char* name : {"Get_setting", "get_setting ", "get", "get_settings", ""}) {
+        auto r = b.call(name, R"({"key":"k"})");
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error(), std::string("Command ") + name + " not found");
+    }
+}
+
+TEST(Dispatch, TableNamesAreUniqueAndKeysNamed) {
+    std::set<std::string_view> names;
+    for (const auto& spec : command_table()) {
+        EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
+        EXPECT_NE(spec.handler, nullptr);
+    }
+}
+
+TEST(Dispatch, BytesPayloadNamesTheKey) {
+    Backend b;
+    auto r = b.call_bytes("get_setting", {1, 2, 3});
+    EXPECT_EQ(r.error(),
+              "invalid args `key` for command `get_setting`: command get_setting expected a value for "
+              "key key but the IPC call used a bytes payload");
+}
+
+TEST(Dispatch, UnmanagedStateIsReported) {
+    auto rt = std::move(*Runtime::build());
+    auto shell = std::make_shared<shell::HeadlessShell>(*rt, shell::HeadlessShell::Options{});
+    std::promise<ipc::Answer> answer;
+    ipc::Call call{"get_setting", boost::json::parse(R"({"key":"k"})"), shell::AppHandle(shell),
+                   ipc::Responder([&](ipc::Answer a) { answer.set_value(a); })};
+    ASSERT_TRUE(invoke_handler(call));
+    auto a = answer.get_future().get();
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.json,
+              "\"state not managed for field `state` on command `get_setting`. You must call "
+              "`.manage()` before using this command\"");
+}
+
+TEST(Dispatch, PoisonedLockStaysPoisoned) {
+    Backend b;
+    EXPECT_THROW(with_connection(b.state(),
+                                 [](sqlite::Connection&) -> Result<int> {
+                                     throw std::runtime_error("fault while holding the lock");
+                                 }),
+                 std::runtime_error);
+    for (int i = 0; i < 2; ++i) {
+        auto r = b.call("get_setting", R"({"key":"k"})");
+        EXPECT_EQ(r.error(), "Lock error: poisoned lock: another task failed inside");
+    }
+    // A command without database work keeps working.
+    EXPECT_TRUE(b.call("get_changelog").ok);
+}
+
+TEST(Dispatch, ErrorResultDoesNotPoison) {
+    Backend b;
+    auto r = with_connection(b.state(), [](sqlite::Connection& c) {
+        return sqlite::exec(c, "INSERT INTO nowhere VALUES (1)");
+    });
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "Database error: no such table: nowhere");
+    EXPECT_TRUE(b.call("get_setting", R"({"key":"k"})").ok);
+}
+
+// An asynchronous command decodes inside its task; the dispatch call has returned by then.
+Result<std::int32_t> twice(shell::AppHandle, std::int32_t n) { return 2 * n; }
+constexpr ipc::CommandSpec kTwice = ipc::async_command<&twice>("twice", "app, n");
+
+TEST(Dispatch, AsyncCommandsAnswerFromTheirTask) {
+    Backend b;
+    auto run = [&](const char* args) {
+        auto p = std::make_shared<std::promise<ipc::Answer>>();
+        ipc::Call call{"twice", boost::json::parse(args), b.app(),
+                       ipc::Responder([p](ipc::Answer a) { p->set_value(a); })};
+        kTwice.handler(kTwice, std::move(call));
+        return p->get_future().get();
+    };
+    EXPECT_EQ(run(R"({"n":21})").json, "42");
+    auto bad = run(R"({"n":1.5})");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.json, "\"invalid args `n` for command `twice`: invalid type: floating point `1.5`, expected i32\"");
+}
+
+TEST(Dispatch, AppErrorTexts) {
+    EXPECT_EQ(AppError(sqlite::Error{0, "Query returned no rows"}).text(), "Database error: Query returned no rows");
+    EXPECT_EQ(AppError::not_found("Backup file not found").text(), "Not found: Backup file not found");
+    EXPECT_EQ(AppError::invalid_input("x").text(), "Invalid input: x");
+    EXPECT_EQ(AppError::lock("y").text(), "Lock error: y");
+    EXPECT_EQ(AppError::other("plain").text(), "plain");
+}
+
+TEST(Sqlite, TypedReadsFailWithColumnTexts) {
+    Backend b;
+    auto read = [&](const char* sql) {
+        return with_connection(b.state(), [&](sqlite::Connection& c) {
+            return sqlite::query_row(c, sql, sqlite::column<std::string>(0));
+        });
+    };
+    EXPECT_EQ(read("SELECT NULL AS title").error().text(), "Database error: Invalid column type Null at index: 0, name: title");
+    EXPECT_EQ(read("SELECT 5 AS n").error().text(), "Database error: Invalid column type Integer at index: 0, name: n");
+    EXPECT_EQ(read("SELECT value FROM settings WHERE key = 'none'").error().text(),
+              "Database error: Query returned no rows");
+    EXPECT_EQ(*read("SELECT 'x'"), "x");
+}
+
+}  // namespace
+}  // namespace kelmora
