@@ -40,19 +40,24 @@ std::string bridge_policy() {
 
 std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected("cannot read " + path.string());
+    if (!in)
+        return std::unexpected("cannot read " + path.string());
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 Page local_file(const shell::AppHandle& app, std::string_view encoded) {
     encoded = encoded.substr(0, encoded.find_first_of("?#"));
     auto data_dir = app->app_data_dir();
-    if (!data_dir) return Page{status::internal_server_error, {}, data_dir.error()};
+    if (!data_dir)
+        return Page{status::internal_server_error, {}, data_dir.error()};
     auto real = shell::resolve_asset_path(*data_dir, encoded);
-    if (!real) return Page{status::forbidden, {{"Content-Type", "text/plain"}}, real.error()};
+    if (!real)
+        return Page{status::forbidden, {{"Content-Type", "text/plain"}}, real.error()};
     auto body = read_whole_file(*real);
-    if (!body) return Page{status::not_found, {{"Content-Type", "text/plain"}}, body.error()};
-    return Page{status::ok, {{"Content-Type", std::string(shell::asset_content_type(*real))}},
+    if (!body)
+        return Page{status::not_found, {{"Content-Type", "text/plain"}}, body.error()};
+    return Page{status::ok,
+                {{"Content-Type", std::string(shell::asset_content_type(*real))}},
                 std::move(*body)};
 }
 
@@ -62,7 +67,8 @@ Page serve_get(const shell::AppHandle& app, const std::string& target) {
     if (target.starts_with(kAssetPrefix))
         return local_file(app, std::string_view(target).substr(kAssetPrefix.size()));
     if (target == kScriptPath)
-        return Page{status::ok, {{"Content-Type", "text/javascript"}}, std::string(kBridgeIpcScript)};
+        return Page{
+            status::ok, {{"Content-Type", "text/javascript"}}, std::string(kBridgeIpcScript)};
     auto asset = shell::serve_asset(target);
     Page page{status::ok, {{"Content-Type", asset.content_type}}, std::move(asset.body)};
     if (asset.is_document) {

@@ -29,22 +29,24 @@ std::string sha256_source(const std::string& bytes) {
     unsigned int n = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_sha256(), nullptr);
     std::string b64(64, '\0');
-    b64.resize(static_cast<std::size_t>(
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), digest, static_cast<int>(n))));
+    b64.resize(static_cast<std::size_t>(EVP_EncodeBlock(
+        reinterpret_cast<unsigned char*>(b64.data()), digest, static_cast<int>(n))));
     return "'sha256-" + b64 + "'";
 }
 
 // The built page's script bundle, as ui/dist holds it.
 fs::path bundle_path() {
     for (const auto& f : fs::directory_iterator(kDist / "assets"))
-        if (f.path().extension() == ".js") return f.path();
+        if (f.path().extension() == ".js")
+            return f.path();
     return {};
 }
 
 TEST(WebAssets, TableHoldsEveryBuiltFileDecompressedExactly) {
     std::size_t files = 0;
     for (const auto& f : fs::recursive_directory_iterator(kDist)) {
-        if (!f.is_regular_file()) continue;
+        if (!f.is_regular_file())
+            continue;
         ++files;
         std::string key = "/" + fs::relative(f.path(), kDist).generic_string();
         auto served = serve_asset(key);
@@ -81,8 +83,9 @@ TEST(WebAssets, ContentTypesByExtension) {
 
 TEST(WebAssets, PathsWithoutAnAssetGetTheDocument) {
     const std::string document = read_file(kDist / "index.html");
-    for (const char* path : {"/", "", "/projects", "/projects/", "/today?from=tray", "/projects/12#notes",
-                             "/assets/missing.js", "/index", "/../etc/passwd"}) {
+    for (const char* path :
+         {"/", "", "/projects", "/projects/", "/today?from=tray", "/projects/12#notes",
+          "/assets/missing.js", "/index", "/../etc/passwd"}) {
         auto served = serve_asset(path);
         EXPECT_EQ(served.key, "/index.html") << path;
         EXPECT_TRUE(served.is_document) << path;
@@ -112,7 +115,8 @@ TEST(WebAssets, SourcesGoIntoTheNamedDirectiveOnly) {
     struct Case {
         std::string_view policy, directive, expected;
     } cases[] = {
-        {"default-src 'self'; connect-src ipc:", "connect-src", "default-src 'self'; connect-src ipc: 'self'"},
+        {"default-src 'self'; connect-src ipc:", "connect-src",
+         "default-src 'self'; connect-src ipc: 'self'"},
         {"connect-src 'self'; img-src data:", "connect-src", "connect-src 'self'; img-src data:"},
         {"script-src-elem x; script-src y", "script-src", "script-src-elem x; script-src y 'self'"},
         {"default-src 'self'", "script-src", "default-src 'self'"},

@@ -30,7 +30,8 @@ struct Entry {
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error(cat("cannot read ", p));
+    if (!in)
+        throw std::runtime_error(cat("cannot read ", p));
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -58,25 +59,30 @@ std::string csp_hash(const std::string& plain) {
     return cat("'sha256-", base64, "'");
 }
 
-bool is_script(const std::string& key) { return key.ends_with(".js") || key.ends_with(".mjs"); }
+bool is_script(const std::string& key) {
+    return key.ends_with(".js") || key.ends_with(".mjs");
+}
 
 // The served policy carries hashes of script files only, so an inline script in a document would
 // never run: refuse to embed such a page rather than ship one that silently breaks.
 void check_no_inline_script(const Entry& e) {
-    if (!e.key.ends_with(".html")) return;
+    if (!e.key.ends_with(".html"))
+        return;
     std::string lower = e.plain;
     std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
     for (auto at = lower.find("<script"); at != std::string::npos;
          at = lower.find("<script", at + 1)) {
         auto tag_end = lower.find('>', at);
         auto close = lower.find("</script", at);
-        if (tag_end == std::string::npos || close == std::string::npos) continue;
+        if (tag_end == std::string::npos || close == std::string::npos)
+            continue;
         std::string_view tag(lower.data() + at, tag_end - at);
         std::string_view body(lower.data() + tag_end + 1, close - tag_end - 1);
         bool has_src = tag.find(" src=") != std::string_view::npos;
         if (!has_src && body.find_first_not_of(" \t\r\n") != std::string_view::npos)
-            throw std::runtime_error(cat(e.key, " has an inline script, which the page's security "
-                                                "policy would block; load it from a file"));
+            throw std::runtime_error(cat(e.key,
+                                         " has an inline script, which the page's security "
+                                         "policy would block; load it from a file"));
     }
 }
 
@@ -115,7 +121,8 @@ std::string table(const std::vector<Entry>& entries) {
     std::vector<std::string> hashes;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out += bytes_array(cat("kAsset", i), brotli(entries[i].plain));
-        if (is_script(entries[i].key)) hashes.push_back(csp_hash(entries[i].plain));
+        if (is_script(entries[i].key))
+            hashes.push_back(csp_hash(entries[i].plain));
     }
     out += "\nconstexpr WebAsset kAssets[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -127,23 +134,26 @@ std::string table(const std::vector<Entry>& entries) {
         out += "};\n\n";
     }
     out += "}  // namespace\n\nstd::span<const WebAsset> web_assets() { return kAssets; }\n\n";
-    out += hashes.empty()
-               ? "std::span<const std::string_view> web_script_hashes() { return {}; }\n"
-               : "std::span<const std::string_view> web_script_hashes() { return kScriptHashes; }\n";
+    out +=
+        hashes.empty()
+            ? "std::span<const std::string_view> web_script_hashes() { return {}; }\n"
+            : "std::span<const std::string_view> web_script_hashes() { return kScriptHashes; }\n";
     return out + "\n}  // namespace kelmora::shell\n";
 }
 
 std::vector<Entry> read_dist(const fs::path& dist) {
     std::vector<Entry> entries;
     for (const auto& f : fs::recursive_directory_iterator(dist)) {
-        if (!f.is_regular_file()) continue;
+        if (!f.is_regular_file())
+            continue;
         Entry e{"/" + fs::relative(f.path(), dist).generic_string(), read_file(f.path())};
         check_no_inline_script(e);
         entries.push_back(std::move(e));
     }
     std::ranges::sort(entries, {}, &Entry::key);
     if (std::ranges::find(entries, "/index.html", &Entry::key) == entries.end())
-        throw std::runtime_error(cat(dist, " has no index.html: build the page first (scripts/build.sh)"));
+        throw std::runtime_error(
+            cat(dist, " has no index.html: build the page first (scripts/build.sh)"));
     return entries;
 }
 
@@ -157,11 +167,13 @@ int main(int argc, char** argv) {
     try {
         std::string text = table(read_dist(argv[1]));
         fs::path output = argv[2];
-        if (fs::exists(output) && read_file(output) == text) return 0;
+        if (fs::exists(output) && read_file(output) == text)
+            return 0;
         fs::create_directories(output.parent_path());
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         out << text;
-        if (!out.flush()) throw std::runtime_error(cat("cannot write ", output));
+        if (!out.flush())
+            throw std::runtime_error(cat("cannot write ", output));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "embed_assets: %s\n", e.what());
         return 1;
