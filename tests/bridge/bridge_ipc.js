@@ -86,11 +86,18 @@
     return stream;
   }
 
+  // The same checks and texts as the shell's event plugin.
+  const EVENT_NAME = /^[A-Za-z0-9\-/:_]+$/;
+  const BAD_EVENT =
+    "invalid args `event`: an event name may hold only letters, digits, '-', '/', ':' and '_'";
+  function missing(key, cmd) {
+    return "invalid args `" + key + "` for command " + cmd + ": missing or invalid";
+  }
+
   function listen(args) {
-    if (typeof args.event !== "string" || args.event === "")
-      return Promise.reject("invalid args `event` for command `listen`");
-    if (typeof args.handler !== "number")
-      return Promise.reject("invalid args `handler` for command `listen`");
+    if (typeof args.event !== "string" || !EVENT_NAME.test(args.event)) return Promise.reject(BAD_EVENT);
+    if (!Number.isInteger(args.handler) || args.handler < 0)
+      return Promise.reject(missing("handler", "plugin:event|listen"));
     return openStream().then(function () {
       const id = nextEventId++;
       subscriptions.set(id, { event: args.event, handler: args.handler });
@@ -99,6 +106,8 @@
   }
 
   function unlisten(args) {
+    if (typeof args.event !== "string" || !EVENT_NAME.test(args.event)) return Promise.reject(BAD_EVENT);
+    if (!Number.isInteger(args.eventId)) return Promise.reject(missing("eventId", "plugin:event|unlisten"));
     const s = subscriptions.get(args.eventId);
     if (s && s.event === args.event) subscriptions.delete(args.eventId);
     return Promise.resolve(null);

@@ -56,20 +56,38 @@ describe("the page against the bridge", () => {
     );
   });
 
-  test("an event emitted through the backend reaches the page's listener", async () => {
-    const received = await page.evaluate(async () => {
+  test("an event emitted through the backend reaches the page's listener until it unlistens", async () => {
+    const result = await page.evaluate(async () => {
       const k = window.__KELMORA__;
-      const got = new Promise((resolve) => {
-        const handler = k.transformCallback((e) => resolve(e));
-        k.invoke("plugin:event|listen", { event: "e2e-ping", target: { kind: "Any" }, handler })
-          .then(() => k.invoke("plugin:event|emit", { event: "e2e-ping", payload: { n: 7 } }))
-          .catch((e) => resolve({ failed: String(e) }));
+      const seen = [];
+      let first;
+      const arrived = new Promise((resolve) => (first = resolve));
+      const handler = k.transformCallback((e) => {
+        seen.push(e);
+        first();
       });
-      return got;
+      try {
+        const eventId = await k.invoke("plugin:event|listen", { event: "e2e-ping", target: { kind: "Any" }, handler });
+        await k.invoke("plugin:event|emit", { event: "e2e-ping", payload: { n: 7 } });
+        await arrived;
+        await k.invoke("plugin:event|unlisten", { event: "e2e-ping", eventId });
+        await k.invoke("plugin:event|emit", { event: "e2e-ping", payload: { n: 8 } });
+        // A second subscription proves the later emit went out; the ended one must not see it.
+        const other = new Promise((resolve) => {
+          const h = k.transformCallback(resolve);
+          k.invoke("plugin:event|listen", { event: "e2e-pong", target: { kind: "Any" }, handler: h })
+            .then(() => k.invoke("plugin:event|emit", { event: "e2e-pong", payload: null }));
+        });
+        await other;
+        return { seen };
+      } catch (e) {
+        return { failed: String(e) };
+      }
     });
-    assert.equal(received.failed, undefined, received.failed);
-    assert.equal(received.event, "e2e-ping");
-    assert.deepEqual(received.payload, { n: 7 });
+    assert.equal(result.failed, undefined, result.failed);
+    assert.equal(result.seen.length, 1);
+    assert.equal(result.seen[0].event, "e2e-ping");
+    assert.deepEqual(result.seen[0].payload, { n: 7 });
   });
 
   test("local files show only from under the data directory", async () => {
