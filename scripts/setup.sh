@@ -27,10 +27,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The page and the browser tests. The lock file pins every version; never fetch a browser of npm's own.
-if [ -f "$root/ui/package.json" ]; then
-  cd "$root/ui"
-  if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
+# The page (ui) and the browser tests (tests/e2e, playwright-core driving Debian's chromium). The
+# lock files pin every version; never fetch a browser of npm's own.
+for dir in "$root/ui" "$root/tests/e2e"; do
+  [ -f "$dir/package.json" ] || continue
+  if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
   fi
-fi
+done

@@ -30,4 +30,8 @@ ServedAsset serve_asset(std::string_view path);
 // The configured content security policy with the recorded script hashes added to script-src.
 std::string content_security_policy();
 
+// `policy` ("a x; b y") with `sources` appended to its directive named `directive`.
+std::string policy_with_sources(std::string_view policy, std::string_view directive,
+                                std::span<const std::string_view> sources);
+
 }  // namespace kelmora::shell

@@ -1,0 +1,175 @@
+// window.__KELMORA__ over HTTP, for the page served by kelmora-test-bridge: the same contract as
+// the desktop shell's object (resources/ipc/kelmora_ipc.js), with another transport.
+//
+//   invoke(cmd, args)  POST /invoke/<cmd> with the JSON arguments (or the raw bytes of a
+//                      Uint8Array / ArrayBuffer); 200 resolves with the result, 400 rejects with
+//                      the error text.
+//   events             "plugin:event|listen" and "plugin:event|unlisten" are answered here: the
+//                      page's subscriptions are matched against the bridge's event stream
+//                      (GET /events), each event reaching its handlers as {event, id, payload}.
+//                      A subscription resolves once the stream is open, so no event emitted
+//                      after it is missed. "plugin:event|emit" goes to the backend like any call.
+//   convertFileSrc     "/asset/" + encodeURIComponent(path), the bridge's asset route.
+(function () {
+  "use strict";
+  if (window.__KELMORA__) return;
+
+  const callbacks = new Map();
+  let nextCallback = 1;
+
+  function transformCallback(fn, once) {
+    const id = nextCallback++;
+    callbacks.set(id, { fn: fn, once: !!once });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  function call(id, value) {
+    const entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    entry.fn(value);
+  }
+
+  class Channel {
+    #next = 0;
+    #pending = new Map();
+    constructor(onmessage) {
+      this.onmessage = onmessage || function () {};
+      this.id = transformCallback((m) => this.#receive(m));
+    }
+    // Messages arrive as {index, message}; a late one waits for those before it.
+    #receive(m) {
+      this.#pending.set(m.index, m.message);
+      while (this.#pending.has(this.#next)) {
+        const message = this.#pending.get(this.#next);
+        this.#pending.delete(this.#next);
+        this.#next++;
+        this.onmessage(message);
+      }
+    }
+    toJSON() {
+      return "__CHANNEL__:" + this.id;
+    }
+  }
+
+  // The page's subscriptions: event id -> {event, handler}.
+  const subscriptions = new Map();
+  let nextEventId = 1;
+  let stream = null;
+
+  function openStream() {
+    if (stream) return stream;
+    stream = new Promise(function (resolve, reject) {
+      const source = new EventSource("/events");
+      source.onopen = function () {
+        resolve(source);
+      };
+      source.onerror = function () {
+        // EventSource reconnects by itself; only a stream that never opened fails the listen.
+        if (source.readyState === EventSource.CLOSED) {
+          stream = null;
+          reject("the bridge's event stream could not be opened");
+        }
+      };
+      source.onmessage = function (e) {
+        const message = JSON.parse(e.data);
+        for (const [id, s] of Array.from(subscriptions)) {
+          if (s.event === message.event && subscriptions.has(id))
+            call(s.handler, { event: message.event, id: id, payload: message.payload });
+        }
+      };
+    });
+    return stream;
+  }
+
+  // The same checks and texts as the shell's event plugin.
+  const EVENT_NAME = /^[A-Za-z0-9\-/:_]+$/;
+  const BAD_EVENT =
+    "invalid args `event`: an event name may hold only letters, digits, '-', '/', ':' and '_'";
+  function missing(key, cmd) {
+    return "invalid args `" + key + "` for command " + cmd + ": missing or invalid";
+  }
+
+  function listen(args) {
+    if (typeof args.event !== "string" || !EVENT_NAME.test(args.event)) return Promise.reject(BAD_EVENT);
+    if (!Number.isInteger(args.handler) || args.handler < 0)
+      return Promise.reject(missing("handler", "plugin:event|listen"));
+    return openStream().then(function () {
+      const id = nextEventId++;
+      subscriptions.set(id, { event: args.event, handler: args.handler });
+      return id;
+    });
+  }
+
+  function unlisten(args) {
+    if (typeof args.event !== "string" || !EVENT_NAME.test(args.event)) return Promise.reject(BAD_EVENT);
+    if (!Number.isInteger(args.eventId)) return Promise.reject(missing("eventId", "plugin:event|unlisten"));
+    const s = subscriptions.get(args.eventId);
+    if (s && s.event === args.event) subscriptions.delete(args.eventId);
+    return Promise.resolve(null);
+  }
+
+  function post(cmd, args) {
+    let body;
+    let type = "application/json";
+    if (args instanceof ArrayBuffer) args = new Uint8Array(args);
+    if (args instanceof Uint8Array) {
+      body = args;
+      type = "application/octet-stream";
+    } else {
+      body = JSON.stringify(args);
+    }
+    return fetch("/invoke/" + encodeURIComponent(cmd), {
+      method: "POST",
+      headers: { "Content-Type": type },
+      body: body,
+    }).then(
+      function (response) {
+        return response.text().then(function (text) {
+          if (response.status !== 200 && response.status !== 400)
+            throw "the bridge answered " + response.status + " for " + cmd;
+          const value = text === "" ? null : JSON.parse(text);
+          if (response.status === 200) return value;
+          throw typeof value === "string" ? value : JSON.stringify(value);
+        });
+      },
+      function (e) {
+        throw "the bridge could not be reached: " + String(e);
+      },
+    );
+  }
+
+  function invoke(cmd, args) {
+    if (args === undefined || args === null) args = {};
+    try {
+      if (cmd === "plugin:event|listen") return listen(args);
+      if (cmd === "plugin:event|unlisten") return unlisten(args);
+      return post(cmd, args);
+    } catch (e) {
+      return Promise.reject(String(e));
+    }
+  }
+
+  function convertFileSrc(path, protocol) {
+    protocol = protocol || "asset";
+    if (protocol === "asset") return "/asset/" + encodeURIComponent(path);
+    return protocol + "://localhost/" + encodeURIComponent(path);
+  }
+
+  Object.defineProperty(window, "__KELMORA__", {
+    value: Object.freeze({
+      platform: "linux",
+      invoke: invoke,
+      transformCallback: transformCallback,
+      unregisterCallback: unregisterCallback,
+      Channel: Channel,
+      convertFileSrc: convertFileSrc,
+    }),
+    writable: false,
+    configurable: false,
+  });
+})();

@@ -1,0 +1,73 @@
+// Starts kelmora-test-bridge on an empty data directory and Debian's chromium against it.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+
+const bridgePath = process.env.KELMORA_BRIDGE ?? join(root, "build/tests/bridge/kelmora-test-bridge");
+const chromiumPath = process.env.KELMORA_CHROMIUM ?? "/usr/bin/chromium";
+
+const chromiumFlags = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+// The bridge's first line names its address; anything else before it is a failed start.
+export async function startBridge() {
+  const xdgDataHome = mkdtempSync(join(tmpdir(), "kelmora-e2e-data-"));
+  const child = spawn(bridgePath, [], {
+    env: { ...process.env, XDG_DATA_HOME: xdgDataHome },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const url = await new Promise((resolveUrl, reject) => {
+    const timer = setTimeout(() => reject(new Error("the bridge did not start within 20 s")), 20_000);
+    child.once("error", reject);
+    child.once("exit", (code) => reject(new Error(`the bridge exited with ${code} before listening`)));
+    createInterface({ input: child.stdout }).once("line", (line) => {
+      clearTimeout(timer);
+      const match = /^listening on (http:\/\/127\.0\.0\.1:\d+)$/.exec(line);
+      if (match) resolveUrl(match[1]);
+      else reject(new Error(`unexpected first line from the bridge: ${line}`));
+    });
+  });
+  return {
+    url,
+    dataDir: join(xdgDataHome, "com.kelmora.app"),
+    async stop() {
+      if (child.exitCode === null) {
+        const exited = new Promise((r) => child.once("exit", r));
+        child.kill("SIGTERM");
+        await exited;
+      }
+      rmSync(xdgDataHome, { recursive: true, force: true });
+    },
+  };
+}
+
+// A headless chromium with a profile of its own, removed on close.
+export async function startBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), "kelmora-e2e-profile-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    args: chromiumFlags,
+    viewport: { width: 1200, height: 800 },
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,138 @@
+// The embedded page in headless chromium against the real backend behind kelmora-test-bridge.
+import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { root, startBridge, startBrowser } from "./harness.mjs";
+
+// A 1 x 1 PNG.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+describe("the page against the bridge", () => {
+  let bridge;
+  let browser;
+  let page;
+  const problems = [];
+
+  before(async () => {
+    bridge = await startBridge();
+    browser = await startBrowser();
+    page = await browser.context.newPage();
+    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+    page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
+    await page.goto(bridge.url + "/");
+  });
+
+  after(async () => {
+    await browser?.close();
+    await bridge?.stop();
+  });
+
+  test("loads and shows the product name and version", async () => {
+    await page.getByRole("heading", { name: "Kelmora" }).waitFor();
+    assert.equal(await page.title(), "Kelmora");
+    assert.match(await page.getByTestId("version").innerText(), /^\d+\.\d+\.\d+/);
+    assert.equal(await page.evaluate(() => window.__KELMORA__.platform), "linux");
+    mkdirSync(join(root, "build/e2e"), { recursive: true });
+    await page.screenshot({ path: join(root, "build/e2e/page.png") });
+    assert.deepEqual(problems, []);
+  });
+
+  test("a command call returns its result, and a refused one its error text", async () => {
+    const value = await page.evaluate(async () => {
+      const k = window.__KELMORA__;
+      await k.invoke("set_setting", { key: "e2e_key", value: "from the page" });
+      return k.invoke("get_setting", { key: "e2e_key" });
+    });
+    assert.equal(value, "from the page");
+    const error = await page.evaluate(() => window.__KELMORA__.invoke("get_setting", {}).catch((e) => e));
+    assert.equal(
+      error,
+      "invalid args `key` for command `get_setting`: command get_setting missing required key key",
+    );
+  });
+
+  test("an event emitted through the backend reaches the page's listener until it unlistens", async () => {
+    const result = await page.evaluate(async () => {
+      const k = window.__KELMORA__;
+      const seen = [];
+      let first;
+      const arrived = new Promise((resolve) => (first = resolve));
+      const handler = k.transformCallback((e) => {
+        seen.push(e);
+        first();
+      });
+      try {
+        const eventId = await k.invoke("plugin:event|listen", { event: "e2e-ping", target: { kind: "Any" }, handler });
+        await k.invoke("plugin:event|emit", { event: "e2e-ping", payload: { n: 7 } });
+        await arrived;
+        await k.invoke("plugin:event|unlisten", { event: "e2e-ping", eventId });
+        await k.invoke("plugin:event|emit", { event: "e2e-ping", payload: { n: 8 } });
+        // A second subscription proves the later emit went out; the ended one must not see it.
+        const other = new Promise((resolve) => {
+          const h = k.transformCallback(resolve);
+          k.invoke("plugin:event|listen", { event: "e2e-pong", target: { kind: "Any" }, handler: h })
+            .then(() => k.invoke("plugin:event|emit", { event: "e2e-pong", payload: null }));
+        });
+        await other;
+        return { seen };
+      } catch (e) {
+        return { failed: String(e) };
+      }
+    });
+    assert.equal(result.failed, undefined, result.failed);
+    assert.equal(result.seen.length, 1);
+    assert.equal(result.seen[0].event, "e2e-ping");
+    assert.deepEqual(result.seen[0].payload, { n: 7 });
+  });
+
+  test("local files show only from under the data directory", async () => {
+    const inside = join(bridge.dataDir, "images", "e2e.png");
+    mkdirSync(join(bridge.dataDir, "images"), { recursive: true });
+    writeFileSync(inside, PNG);
+    const elsewhere = mkdtempSync(join(tmpdir(), "kelmora-e2e-outside-"));
+    const outside = join(elsewhere, "e2e.png");
+    writeFileSync(outside, PNG);
+    try {
+      const load = (path) =>
+        page.evaluate(
+          (src) =>
+            new Promise((resolve) => {
+              const img = new Image();
+              img.onload = () => resolve(img.naturalWidth);
+              img.onerror = () => resolve("refused");
+              img.src = window.__KELMORA__.convertFileSrc(src);
+            }),
+          path,
+        );
+      assert.equal(await load(inside), 1);
+      assert.equal(await load(outside), "refused");
+    } finally {
+      rmSync(elsewhere, { recursive: true, force: true });
+    }
+  });
+
+  test("an inline script without the recorded hash does not run", async () => {
+    const ran = await page.evaluate(async () => {
+      const s = document.createElement("script");
+      s.textContent = "window.__inlineRan = true;";
+      document.head.appendChild(s);
+      await new Promise((r) => setTimeout(r, 50));
+      return window.__inlineRan === true;
+    });
+    assert.equal(ran, false);
+  });
+
+  test("a reload on a client route gets the document again", async () => {
+    problems.length = 0;
+    await page.goto(bridge.url + "/projects");
+    await page.getByRole("heading", { name: "Kelmora" }).waitFor();
+    assert.equal(new URL(page.url()).pathname, "/projects");
+    // The blocked inline script of the test before reported a violation; this page has none.
+    assert.deepEqual(problems, []);
+  });
+});

@@ -1,0 +1,68 @@
+// The page's side of the shell: everything goes through window.__KELMORA__, which the desktop
+// shell injects at document start (and the test bridge installs over HTTP).
+import type { Command } from "./commands";
+
+export type InvokeArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
+
+export interface ChannelLike<T> {
+  readonly id: number;
+  onmessage: (message: T) => void;
+  toJSON(): string;
+}
+
+export interface KelmoraInterface {
+  readonly platform: string;
+  invoke(cmd: string, args?: InvokeArgs): Promise<unknown>;
+  transformCallback<T>(callback: (response: T) => void, once?: boolean): number;
+  unregisterCallback(id: number): void;
+  readonly Channel: new <T>(onmessage?: (message: T) => void) => ChannelLike<T>;
+  convertFileSrc(filePath: string, protocol?: string): string;
+}
+
+declare global {
+  interface Window {
+    __KELMORA__?: KelmoraInterface;
+  }
+}
+
+function shell(): KelmoraInterface {
+  const iface = globalThis.window?.__KELMORA__;
+  if (!iface) throw new Error("window.__KELMORA__ is missing: the page is not running in the Kelmora shell");
+  return iface;
+}
+
+// Calls a backend or plugin command. Resolves with its JSON result (null when it has none);
+// rejects with the command's error text. A command without arguments is called without an object.
+export function invoke<T = unknown>(cmd: Command, args?: InvokeArgs): Promise<T> {
+  let iface: KelmoraInterface;
+  try {
+    iface = shell();
+  } catch (e) {
+    return Promise.reject(String((e as Error).message));
+  }
+  return iface.invoke(cmd, args) as Promise<T>;
+}
+
+export function transformCallback<T>(callback: (response: T) => void, once = false): number {
+  return shell().transformCallback(callback, once);
+}
+
+export function unregisterCallback(id: number): void {
+  shell().unregisterCallback(id);
+}
+
+// A stream of messages from the backend, delivered in the order sent. Pass it as an argument value.
+export function createChannel<T>(onmessage?: (message: T) => void): ChannelLike<T> {
+  const ChannelClass = shell().Channel;
+  return new ChannelClass<T>(onmessage);
+}
+
+// The asset-protocol address of a local file (served only under the application data directory).
+export function convertFileSrc(filePath: string, protocol = "asset"): string {
+  return shell().convertFileSrc(filePath, protocol);
+}
+
+// The OS plugin's platform value ("linux").
+export function platform(): string {
+  return shell().platform;
+}

@@ -1,0 +1,22 @@
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import tailwindcss from "@tailwindcss/vite";
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vitest/config";
+
+// The program's version has one source: the project() line of the top CMakeLists.txt.
+function programVersion(): string {
+  const cmake = readFileSync(fileURLToPath(new URL("../CMakeLists.txt", import.meta.url)), "utf8");
+  const match = /project\(\s*kelmora\s+VERSION\s+([0-9][0-9A-Za-z.+-]*)/.exec(cmake);
+  if (!match) throw new Error("No project(kelmora VERSION ...) line in CMakeLists.txt");
+  return match[1];
+}
+
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  define: { __APP_VERSION__: JSON.stringify(programVersion()) },
+  // The development server of the desktop configuration.
+  server: { port: 1420, strictPort: true },
+  build: { outDir: "dist", emptyOutDir: true },
+  test: { include: ["src/**/*.test.ts"], environment: "node" },
+});
