@@ -3,13 +3,7 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT2GTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.1)
 
-# Until the generated page table is part of the build, a stand-in document serves.
-if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/shell/web_assets.cpp)
-  target_sources(kelmora_lib PRIVATE ${CMAKE_SOURCE_DIR}/src/shell/web_assets_fallback_gtk.cpp)
-endif()
-
 file(GLOB KELMORA_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*_gtk.cpp)
-list(FILTER KELMORA_GTK_SOURCES EXCLUDE REGEX "web_assets_fallback_gtk\\.cpp$")
 
 # The page interface script is compiled in as a string.
 file(READ ${CMAKE_SOURCE_DIR}/resources/ipc/kelmora_ipc.js KELMORA_IPC_JS)

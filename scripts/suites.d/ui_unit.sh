@@ -9,7 +9,7 @@ trap 'rm -f "$report"' EXIT
 rc=$?
 if [ -s "$report" ]; then
   node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-    const failed = r.numFailedTests + (r.numFailedTestSuites ?? 0);
+    const failed = r.numFailedTests || (r.success ? 0 : 1);
     console.log(`${r.numPassedTests} ${failed}`);' "$report" > "$out"
 else
   echo "0 1" > "$out"
