@@ -3,6 +3,7 @@
 #include <boost/describe/enum_to_string.hpp>
 
 #include "db/actions_rows.hpp"
+#include "db/partial_update.hpp"
 #include "ipc/decode.hpp"
 #include "util.hpp"
 
@@ -131,30 +132,18 @@ Result<std::vector<Action>> batch_create_actions(sqlite::Connection& c,
 
 Result<Action> update_action(sqlite::Connection& c, std::int64_t id,
                              const UpdateActionInput& input) {
-    std::vector<std::string_view> parts;
-    Params params;
-    auto set = [&](std::string_view part, const auto& field) {
-        if (!field)
-            return;
-        parts.push_back(part);
-        params.add(*field);
-    };
-    set("title = ?", input.title);
-    set("notes = ?", input.notes);
-    set("project_id = ?", input.project_id);
-    set("energy_level = ?", input.energy_level);
-    set("time_estimate = ?", input.time_estimate);
-    set("due_date = ?", input.due_date);
-    set("scheduled_date = ?", input.scheduled_date);
-    set("sort_order = ?", input.sort_order);
-    if (parts.empty())
+    PartialUpdate update("actions", TouchUpdatedAt::Yes);
+    update.set_given("title = ?", input.title);
+    update.set_given("notes = ?", input.notes);
+    update.set_given("project_id = ?", input.project_id);
+    update.set_given("energy_level = ?", input.energy_level);
+    update.set_given("time_estimate = ?", input.time_estimate);
+    update.set_given("due_date = ?", input.due_date);
+    update.set_given("scheduled_date = ?", input.scheduled_date);
+    update.set_given("sort_order = ?", input.sort_order);
+    if (update.empty())
         return get_action(c, id);
-
-    std::string sql = "UPDATE actions SET ";
-    for (auto part : parts) sql += cat(part, ", ");
-    sql += "updated_at = datetime('now') WHERE id = ?";
-    params.add(id);
-    KELMORA_TRY(run_statement(c, sql, params));
+    KELMORA_TRY(update.run(c, id));
     KELMORA_TRY(sqlite::exec(
         c, "INSERT INTO action_logs (action_id, log_type) VALUES (?1, 'updated')", id));
     return get_action(c, id);

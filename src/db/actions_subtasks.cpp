@@ -1,4 +1,5 @@
 #include "db/actions.hpp"
+#include "db/partial_update.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::actions {
@@ -33,13 +34,8 @@ Result<std::vector<Action>> list_all_subtasks(sqlite::Connection& c) {
 }
 
 Result<void> reorder_actions(sqlite::Connection& c, const std::vector<ReorderActionInput>& items) {
-    auto tx = KELMORA_TRY(sqlite::Transaction::begin(c, sqlite::Behavior::Deferred));
-    for (const auto& item : items)
-        KELMORA_TRY(sqlite::exec(c,
-                                 "UPDATE actions SET sort_order = ?1, updated_at = datetime('now') "
-                                 "WHERE id = ?2",
-                                 item.sort_order, item.id));
-    return tx.commit();
+    return reorder_rows(c, "UPDATE actions SET sort_order = ?1, updated_at = datetime('now') WHERE id = ?2",
+                        items);
 }
 
 }  // namespace kelmora::db::actions

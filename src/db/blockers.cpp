@@ -43,12 +43,10 @@ Result<Blocker> create_blocker(sqlite::Connection& c, const CreateBlockerInput& 
 Result<Blocker> update_blocker(sqlite::Connection& c, std::int64_t id,
                                const UpdateBlockerInput& input) {
     PartialUpdate update("blockers", TouchUpdatedAt::Yes);
-    if (input.blocker_type)
-        update.set_text("blocker_type = ?",
-                        boost::describe::enum_to_string(*input.blocker_type, ""));
-    update.set("description = ?", input.description);
-    update.set("blocking_action_id = ?", input.blocking_action_id);
-    update.set("expected_resolve_date = ?", input.expected_resolve_date);
+    update.set_given("blocker_type = ?", input.blocker_type);
+    update.set_given("description = ?", input.description);
+    update.set_given("blocking_action_id = ?", input.blocking_action_id);
+    update.set_given("expected_resolve_date = ?", input.expected_resolve_date);
     KELMORA_TRY(update.run(c, id));
     return get_blocker(c, id);
 }

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "db/updates.hpp"
+#include "db/partial_update.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::collections {
@@ -53,12 +53,12 @@ Result<Collection> create_collection(sqlite::Connection& c, const CreateCollecti
 
 Result<Collection> update_collection(sqlite::Connection& c, std::int64_t id,
                                      const UpdateCollectionInput& input) {
-    PartialUpdate update;
+    PartialUpdate update("project_collections", TouchUpdatedAt::Yes);
     update.set_given("name = ?", input.name);
     update.set_given("color = ?", input.color);
     update.set_given_or_clear("description = ?", input.description);
     update.set_given("sort_order = ?", input.sort_order);
-    KELMORA_TRY(update.run(c, "project_collections", id));
+    KELMORA_TRY(update.run(c, id));
     return get_collection(c, id);
 }
 

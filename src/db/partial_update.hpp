@@ -1,13 +1,18 @@
 #pragma once
-// A partial UPDATE built from fixed fragments: each given field adds its "column = ?" part, the
-// values are bound in the same order and the id last. With no field given nothing runs.
+// The partial UPDATE of one row, built from fixed fragments: each given field adds its
+// "column = ?" part in call order with its value; "updated_at = datetime('now')" follows where the
+// table has that column; the id is bound last. With no field given nothing runs.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include <boost/describe/enum_to_string.hpp>
+
+#include "ipc/record.hpp"
 #include "sqlite/connection.hpp"
 
 namespace kelmora::db {
@@ -15,41 +20,70 @@ namespace kelmora::db {
 enum class TouchUpdatedAt { No, Yes };
 
 class PartialUpdate {
-  public:
-    // `table` and every `part` are literals of the calling store, never input.
+public:
+    using Value = std::variant<std::monostate, std::string, std::int64_t>;  // monostate: NULL
+
+    // `table` and every part are literals of the calling store, never input.
     PartialUpdate(std::string_view table, TouchUpdatedAt touch) : table_(table), touch_(touch) {}
 
-    void set(std::string_view part, const std::optional<std::string>& value) {
-        if (value)
-            add(part, *value);
+    void set(std::string_view part, Value value) {
+        parts_.push_back(part);
+        values_.push_back(std::move(value));
     }
-    void set(std::string_view part, const std::optional<std::int64_t>& value) {
-        if (value)
-            add(part, *value);
+    void set(std::string_view part, std::string_view text) { set(part, Value(std::string(text))); }
+    void set(std::string_view part, const std::string& text) { set(part, Value(text)); }
+    template <ipc::Enumeration E>
+    void set(std::string_view part, E value) {
+        set(part, std::string_view(boost::describe::enum_to_string(value, "")));
     }
-    void set(std::string_view part, const std::optional<bool>& value) {
-        if (value)
-            add(part, std::int64_t{*value ? 1 : 0});
+    template <class I>
+        requires std::is_integral_v<I>
+    void set(std::string_view part, I value) {
+        set(part, Value(static_cast<std::int64_t>(value)));
     }
-    // For enumerations and other values the store turns into text first.
-    void set_text(std::string_view part, std::string_view value) { add(part, std::string(value)); }
+
+    // Adds the part only when the field is given; texts are stored as sent.
+    template <class T>
+    void set_given(std::string_view part, const std::optional<T>& v) {
+        if (v) set(part, *v);
+    }
+    // Adds the part only when the field is given; the empty text clears the column.
+    void set_given_or_clear(std::string_view part, const std::optional<std::string>& v) {
+        if (v) set(part, v->empty() ? Value() : Value(*v));
+    }
+    // Absent keeps the column, a present null clears it, a value sets it.
+    void set_patch(std::string_view part, const ipc::Patch<std::int64_t>& v) {
+        if (v) set(part, *v ? Value(**v) : Value());
+    }
+    // A fixed assignment without a parameter, written after the given parts when any was given.
+    void also(std::string_view fragment) { extra_.push_back(fragment); }
 
     bool empty() const { return parts_.empty(); }
-    // "UPDATE <table> SET a = ?, b = ?[, updated_at = datetime('now')] WHERE id = ?"
+    // "UPDATE <table> SET a = ?, b = ?[, fixed...][, updated_at = datetime('now')] WHERE id = ?"
     std::string sql() const;
     // Runs the statement, or nothing when no field was given.
     sqlite::Result<void> run(sqlite::Connection& c, std::int64_t id) const;
 
-  private:
-    using Value = std::variant<std::int64_t, std::string>;
-    void add(std::string_view part, Value value) {
-        parts_.push_back(part);
-        values_.push_back(std::move(value));
-    }
+private:
     std::string_view table_;
     TouchUpdatedAt touch_;
     std::vector<std::string_view> parts_;
+    std::vector<std::string_view> extra_;
     std::vector<Value> values_;
 };
+
+// Runs `sql` ("... SET sort_order = ?1, ... WHERE id = ?2") for every item in list order inside
+// one deferred transaction; the first failure rolls every item back.
+template <class Item>
+sqlite::Result<void> reorder_rows(sqlite::Connection& c, std::string_view sql,
+                                  const std::vector<Item>& items) {
+    auto tx = sqlite::Transaction::begin(c, sqlite::Behavior::Deferred);
+    if (!tx) return std::unexpected(std::move(tx.error()));
+    for (const auto& item : items) {
+        auto ok = sqlite::exec(c, sql, item.sort_order, item.id);
+        if (!ok) return ok;
+    }
+    return tx->commit();
+}
 
 }  // namespace kelmora::db

@@ -45,11 +45,11 @@ Result<Person> create_person(sqlite::Connection& c, const CreatePersonInput& inp
 Result<Person> update_person(sqlite::Connection& c, std::int64_t id,
                              const UpdatePersonInput& input) {
     PartialUpdate update("persons", TouchUpdatedAt::Yes);
-    update.set("name = ?", input.name);
-    update.set("email = ?", input.email);
-    update.set("phone = ?", input.phone);
-    update.set("notes = ?", input.notes);
-    update.set("is_archived = ?", input.is_archived);
+    update.set_given("name = ?", input.name);
+    update.set_given("email = ?", input.email);
+    update.set_given("phone = ?", input.phone);
+    update.set_given("notes = ?", input.notes);
+    update.set_given("is_archived = ?", input.is_archived);
     KELMORA_TRY(update.run(c, id));
     return get_person(c, id);
 }

@@ -78,8 +78,8 @@ Result<ActionProgress> create_progress(sqlite::Connection& c, std::int64_t actio
 Result<ActionProgress> update_progress(sqlite::Connection& c, std::int64_t id,
                                        const UpdateProgressInput& input) {
     PartialUpdate update("action_progress", TouchUpdatedAt::No);
-    update.set("content = ?", input.content);
-    update.set("occurred_at = ?", input.occurred_at);
+    update.set_given("content = ?", input.content);
+    update.set_given("occurred_at = ?", input.occurred_at);
     KELMORA_TRY(update.run(c, id));
     return get_progress(c, id);
 }

@@ -1,6 +1,6 @@
 #include "db/projects.hpp"
 
-#include "db/updates.hpp"
+#include "db/partial_update.hpp"
 #include "ipc/decode.hpp"
 #include "util.hpp"
 
@@ -88,7 +88,7 @@ Result<Project> create_project(sqlite::Connection& c, const CreateProjectInput& 
 
 Result<Project> update_project(sqlite::Connection& c, std::int64_t id,
                                const UpdateProjectInput& input) {
-    PartialUpdate update;
+    PartialUpdate update("projects", TouchUpdatedAt::Yes);
     update.set_given("name = ?", input.name);
     if (input.status) {
         // The archive flag always follows the status.
@@ -103,7 +103,7 @@ Result<Project> update_project(sqlite::Connection& c, std::int64_t id,
     update.set_given_or_clear("goal = ?", input.goal);
     update.set_given_or_clear("deadline = ?", input.deadline);
     update.set_patch("collection_id = ?", input.collection_id);
-    KELMORA_TRY(update.run(c, "projects", id));
+    KELMORA_TRY(update.run(c, id));
     return get_project(c, id);
 }
 

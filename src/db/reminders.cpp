@@ -1,5 +1,7 @@
 #include "db/reminders.hpp"
 
+#include "db/partial_update.hpp"
+
 #include <string_view>
 
 #include "util.hpp"
@@ -62,31 +64,14 @@ Result<Reminder> create_reminder(sqlite::Connection& c, std::int64_t action_id,
 
 Result<Reminder> update_reminder(sqlite::Connection& c, std::int64_t id,
                                  const UpdateReminderInput& input) {
-    // The statement is built from fixed parts only; every value is bound.
-    std::string sets;
-    std::vector<std::optional<std::string>> values;
-    auto add = [&](const char* part, std::optional<std::string> value) {
-        if (!sets.empty())
-            sets += ", ";
-        sets += part;
-        values.push_back(std::move(value));
-    };
-    if (input.remind_at)
-        add("remind_at = ?", input.remind_at);
-    if (input.repeat_rule)
-        add("repeat_rule = ?", input.repeat_rule);
+    PartialUpdate update("reminders", TouchUpdatedAt::No);
+    update.set_given("remind_at = ?", input.remind_at);
+    update.set_given("repeat_rule = ?", input.repeat_rule);
     // An empty title means the action's title is shown again.
-    if (input.custom_title)
-        add("custom_title = ?", input.custom_title->empty() ? std::nullopt : input.custom_title);
-    if (!sets.empty()) {
-        if (input.remind_at || input.repeat_rule)
-            sets += ", is_active = 1, last_triggered_at = NULL";
-        auto st = KELMORA_TRY(c.prepare("UPDATE reminders SET " + sets + " WHERE id = ?"));
-        int index = 1;
-        for (const auto& v : values) KELMORA_TRY(sqlite::bind(st, index++, v));
-        KELMORA_TRY(sqlite::bind(st, index, id));
-        KELMORA_TRY(st.step());
-    }
+    update.set_given_or_clear("custom_title = ?", input.custom_title);
+    // A new time or rule arms the reminder again.
+    if (input.remind_at || input.repeat_rule) update.also("is_active = 1, last_triggered_at = NULL");
+    KELMORA_TRY(update.run(c, id));
     return get_reminder(c, id);
 }
 
