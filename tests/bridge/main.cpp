@@ -26,6 +26,7 @@
 #include "lib.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
+#include "shell/asset_scope.hpp"
 #include "shell/headless.hpp"
 
 namespace asio = boost::asio;
@@ -90,18 +91,10 @@ private:
     std::vector<std::shared_ptr<Queue>> queues_;
 };
 
-std::string percent_decode(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-            out += static_cast<char>(std::stoi(std::string(s.substr(i + 1, 2)), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
+
+// The command name is the percent-decoded rest of the path; a malformed escape is kept as sent.
+std::string command_name(std::string_view encoded) {
+    return shell::percent_decode(encoded).value_or(std::string(encoded));
 }
 
 struct Bridge {
@@ -171,7 +164,7 @@ void serve(Bridge& bridge, tcp::socket socket) {
             res.set(http::field::access_control_allow_methods, "GET, POST, OPTIONS");
             res.set(http::field::access_control_allow_headers, "Content-Type");
         } else if (req.method() == http::verb::post && target.starts_with("/invoke/")) {
-            auto answer = invoke(bridge, percent_decode(target.substr(8)), req.body());
+            auto answer = invoke(bridge, command_name(target.substr(8)), req.body());
             res.result(answer.ok ? http::status::ok : http::status::bad_request);
             res.set(http::field::content_type, "application/json");
             res.body() = std::move(answer.json);
