@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
-#include <iterator>
 #include <system_error>
 
 #include "util.hpp"
@@ -18,12 +18,18 @@ bool valid_utf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
+        std::size_t n = c < 0x80           ? 1
+                        : (c >> 5) == 0x6  ? 2
+                        : (c >> 4) == 0xe  ? 3
+                        : (c >> 3) == 0x1e ? 4
+                                           : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
         std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
         for (std::size_t k = 1; k < n; ++k) {
             auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2) return false;
+            if ((cc >> 6) != 0x2)
+                return false;
             cp = (cp << 6) | (cc & 0x3f);
         }
         if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
@@ -47,7 +53,8 @@ std::vector<ChangelogEntry> parse_changelog(std::string_view text) {
     std::optional<ChangelogSection> current;
 
     auto close_section = [&] {
-        if (entry && current) entry->sections.push_back(std::move(*current));
+        if (entry && current)
+            entry->sections.push_back(std::move(*current));
         current.reset();
     };
 
@@ -56,29 +63,34 @@ std::vector<ChangelogEntry> parse_changelog(std::string_view text) {
         std::size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == text.npos ? text.npos : nl - pos);
         pos = nl == text.npos ? text.size() : nl + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
 
         std::match_results<std::string_view::const_iterator> m;
         auto flags = std::regex_constants::match_continuous;
         if (std::regex_search(line.begin(), line.end(), m, header, flags)) {
             close_section();
-            if (entry) entries.push_back(std::move(*entry));
+            if (entry)
+                entries.push_back(std::move(*entry));
             entry = ChangelogEntry{m[1].str(), m[2].str(), {}};
         } else if (std::regex_search(line.begin(), line.end(), m, section, flags)) {
             close_section();
             current = ChangelogSection{m[1].str(), {}};
         } else if (std::regex_search(line.begin(), line.end(), m, item, flags)) {
-            if (current) current->items.push_back(m[1].str());
+            if (current)
+                current->items.push_back(m[1].str());
         }
     }
     close_section();
-    if (entry) entries.push_back(std::move(*entry));
+    if (entry)
+        entries.push_back(std::move(*entry));
     return entries;
 }
 
 Result<std::vector<ChangelogEntry>> get_changelog(shell::AppHandle app) {
     auto dir = app->resource_dir();
-    if (!dir) return std::unexpected(AppError::other(dir.error()));
+    if (!dir)
+        return std::unexpected(AppError::other(dir.error()));
     auto path = *dir / "CHANGELOG.md";
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
@@ -88,10 +100,12 @@ Result<std::vector<ChangelogEntry>> get_changelog(shell::AppHandle app) {
         return std::unexpected(AppError::other("Failed to read CHANGELOG.md: Is a directory"));
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return std::unexpected(AppError::other(cat("Failed to read CHANGELOG.md: ", std::strerror(errno))));
+        return std::unexpected(
+            AppError::other(cat("Failed to read CHANGELOG.md: ", std::strerror(errno))));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        return std::unexpected(AppError::other(cat("Failed to read CHANGELOG.md: ", std::strerror(errno))));
+        return std::unexpected(
+            AppError::other(cat("Failed to read CHANGELOG.md: ", std::strerror(errno))));
     if (!valid_utf8(text))
         return std::unexpected(
             AppError::other("Failed to read CHANGELOG.md: stream did not contain valid UTF-8"));

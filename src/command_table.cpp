@@ -9,17 +9,17 @@
 
 #include "changelog.hpp"
 #include "commands/actions.hpp"
-#include "commands/notes_images.hpp"
-#include "commands/collections.hpp"
-#include "commands/projects.hpp"
-#include "commands/reminders.hpp"
+#include "commands/backup.hpp"
 #include "commands/blockers.hpp"
+#include "commands/collections.hpp"
+#include "commands/notes_images.hpp"
 #include "commands/persons.hpp"
 #include "commands/progress.hpp"
+#include "commands/projects.hpp"
 #include "commands/references.hpp"
-#include "commands/url_title.hpp"
-#include "commands/backup.hpp"
+#include "commands/reminders.hpp"
 #include "commands/settings.hpp"
+#include "commands/url_title.hpp"
 #include "ipc/command.hpp"
 #include "util.hpp"
 
@@ -53,8 +53,8 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::carry_over_focus_actions>("carry_over_focus_actions", "state, today"),
     // action notes images
     sync_command<&commands::get_action_notes_images>("get_action_notes_images", "state, actionId"),
-    sync_command<&commands::upload_action_notes_image>("upload_action_notes_image",
-                                                       "appHandle, state, actionId, imageData, originalName"),
+    sync_command<&commands::upload_action_notes_image>(
+        "upload_action_notes_image", "appHandle, state, actionId, imageData, originalName"),
     sync_command<&commands::delete_action_notes_image>("delete_action_notes_image",
                                                        "appHandle, state, id, fileName"),
     // projects and their logo files
@@ -79,7 +79,8 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::create_reminder>("create_reminder", "state, actionId, input"),
     sync_command<&commands::update_reminder>("update_reminder", "state, id, input"),
     sync_command<&commands::delete_reminder>("delete_reminder", "state, id"),
-    sync_command<&commands::list_reminder_logs>("list_reminder_logs", "state, page, pageSize, projectId"),
+    sync_command<&commands::list_reminder_logs>("list_reminder_logs",
+                                                "state, page, pageSize, projectId"),
     sync_command<&commands::list_reminder_logs_by_action>("list_reminder_logs_by_action",
                                                           "state, actionId, page, pageSize"),
     // people, blockers, references, web page titles, progress log and progress images
@@ -89,7 +90,8 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::create_blocker>("create_blocker", "state, input"),
     sync_command<&commands::update_blocker>("update_blocker", "state, id, input"),
     sync_command<&commands::resolve_blocker>("resolve_blocker", "state, id"),
-    sync_command<&commands::list_blockers_for_action>("list_blockers_for_action", "state, actionId"),
+    sync_command<&commands::list_blockers_for_action>("list_blockers_for_action",
+                                                      "state, actionId"),
     sync_command<&commands::list_references>("list_references", "state, actionId"),
     sync_command<&commands::get_reference>("get_reference", "state, id"),
     sync_command<&commands::create_reference>("create_reference", "state, actionId, input"),
@@ -117,11 +119,13 @@ constexpr ipc::CommandSpec kCommands[] = {
     async_command<&commands::create_backup_now>("create_backup_now", "app, scheduler"),
     async_command<&commands::list_all_backups>("list_all_backups", "scheduler, app"),
     sync_command<&commands::get_backup_info>("get_backup_info", "scheduler, app, backupPath"),
-    async_command<&commands::restore_from_backup>("restore_from_backup", "app, scheduler, backupPath"),
+    async_command<&commands::restore_from_backup>("restore_from_backup",
+                                                  "app, scheduler, backupPath"),
     async_command<&commands::delete_backup>("delete_backup", "scheduler, app, backupPath"),
     async_command<&commands::select_backup_directory>("select_backup_directory", "app"),
     sync_command<&commands::detect_cloud_dirs>("detect_cloud_dirs", ""),
-    sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder", "scheduler, app, backupPath"),
+    sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder",
+                                                     "scheduler, app, backupPath"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {
@@ -135,11 +139,14 @@ const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {
 
 }  // namespace
 
-std::span<const ipc::CommandSpec> command_table() { return kCommands; }
+std::span<const ipc::CommandSpec> command_table() {
+    return kCommands;
+}
 
 bool invoke_handler(ipc::Call& call) {
     auto it = by_name().find(call.name);
-    if (it == by_name().end()) return false;
+    if (it == by_name().end())
+        return false;
     it->second->handler(*it->second, std::move(call));
     return true;
 }

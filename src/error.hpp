@@ -8,7 +8,7 @@
 namespace kelmora {
 
 class AppError {
-public:
+  public:
     enum class Kind { Database, NotFound, InvalidInput, Lock, Other };
 
     // Errors of the SQLite layer become Database errors unchanged.
@@ -16,7 +16,9 @@ public:
 
     static AppError database(std::string text) { return {Kind::Database, std::move(text)}; }
     static AppError not_found(std::string text) { return {Kind::NotFound, std::move(text)}; }
-    static AppError invalid_input(std::string text) { return {Kind::InvalidInput, std::move(text)}; }
+    static AppError invalid_input(std::string text) {
+        return {Kind::InvalidInput, std::move(text)};
+    }
     static AppError lock(std::string text) { return {Kind::Lock, std::move(text)}; }
     static AppError other(std::string text) { return {Kind::Other, std::move(text)}; }
 
@@ -26,7 +28,7 @@ public:
     // inner text alone for Other.
     std::string text() const;
 
-private:
+  private:
     AppError(Kind kind, std::string inner) : kind_(kind), inner_(std::move(inner)) {}
     Kind kind_;
     std::string inner_;

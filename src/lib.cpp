@@ -51,7 +51,8 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
     paths.db_path = *db_path;
 
     // A restore left pending replaces the files before anything opens them.
-    backup::execute_pending_restore(paths.data_dir, paths.db_path, paths.images_dir, paths.logos_dir);
+    backup::execute_pending_restore(paths.data_dir, paths.db_path, paths.images_dir,
+                                    paths.logos_dir);
 
     auto conn = db::init_db(paths.db_path);
     if (!conn)
@@ -63,7 +64,8 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
     auto scheduler = backup::init_backup_state(paths.data_dir);
     app->states().manage(scheduler);
-    backup::spawn_backup_scheduler(app, scheduler, paths.db_path, paths.images_dir, paths.logos_dir);
+    backup::spawn_backup_scheduler(app, scheduler, paths.db_path, paths.images_dir,
+                                   paths.logos_dir);
 
     // The loop's first pass comes at once and needs AppState.
     start_reminder_scheduler(app);

@@ -22,7 +22,8 @@ void write(Level level, std::string_view target, std::string_view message) {
         std::lock_guard lock(sink_mutex);
         sink = current_sink;
     }
-    if (sink) (*sink)(level, target, message);
+    if (sink)
+        (*sink)(level, target, message);
 }
 
 void install_stderr_sink() {

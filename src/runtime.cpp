@@ -12,7 +12,8 @@ namespace kelmora {
 
 struct Runtime::Impl {
     boost::asio::io_context io;
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{
+        io.get_executor()};
     boost::asio::thread_pool blocking{2};
     std::vector<std::thread> workers;
     bool stopped = false;
@@ -32,23 +33,33 @@ std::expected<std::unique_ptr<Runtime>, std::string> Runtime::build() {
     }
 }
 
-Runtime::~Runtime() { shutdown(); }
+Runtime::~Runtime() {
+    shutdown();
+}
 
 void Runtime::shutdown() {
-    if (impl_->stopped) return;
+    if (impl_->stopped)
+        return;
     impl_->stopped = true;
     impl_->work.reset();
     impl_->io.stop();
     for (auto& t : impl_->workers)
-        if (t.joinable()) t.join();
+        if (t.joinable())
+            t.join();
     impl_->blocking.stop();
     impl_->blocking.join();
 }
 
-boost::asio::io_context& Runtime::io() { return impl_->io; }
-boost::asio::thread_pool& Runtime::blocking_pool() { return impl_->blocking; }
+boost::asio::io_context& Runtime::io() {
+    return impl_->io;
+}
+boost::asio::thread_pool& Runtime::blocking_pool() {
+    return impl_->blocking;
+}
 
-void Runtime::post(std::function<void()> task) { boost::asio::post(impl_->io, std::move(task)); }
+void Runtime::post(std::function<void()> task) {
+    boost::asio::post(impl_->io, std::move(task));
+}
 
 void Runtime::post_blocking(std::function<void()> task) {
     boost::asio::post(impl_->blocking, std::move(task));

@@ -14,7 +14,7 @@ class thread_pool;
 namespace kelmora {
 
 class Runtime {
-public:
+  public:
     // One worker per core (at least two), and two blocking threads.
     static std::expected<std::unique_ptr<Runtime>, std::string> build();
     ~Runtime();
@@ -32,7 +32,7 @@ public:
     // Stops the workers and waits for them (tests; the product never tears the run time down).
     void shutdown();
 
-private:
+  private:
     Runtime();
     struct Impl;
     std::unique_ptr<Impl> impl_;

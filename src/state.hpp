@@ -18,25 +18,27 @@ inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed
 // was not in flight when the guard was taken unwinds through it.
 template <class T>
 class PoisonableMutex {
-public:
+  public:
     explicit PoisonableMutex(T value) : value_(std::move(value)) {}
 
     class Guard {
-    public:
+      public:
         Guard(Guard&& other) noexcept
             : owner_(std::exchange(other.owner_, nullptr)), exceptions_(other.exceptions_) {}
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         Guard& operator=(Guard&&) = delete;
         ~Guard() {
-            if (!owner_) return;
-            if (std::uncaught_exceptions() > exceptions_) owner_->poisoned_ = true;
+            if (!owner_)
+                return;
+            if (std::uncaught_exceptions() > exceptions_)
+                owner_->poisoned_ = true;
             owner_->mutex_.unlock();
         }
         T& operator*() const { return owner_->value_; }
         T* operator->() const { return &owner_->value_; }
 
-    private:
+      private:
         friend class PoisonableMutex;
         explicit Guard(PoisonableMutex* owner)
             : owner_(owner), exceptions_(std::uncaught_exceptions()) {}
@@ -56,7 +58,7 @@ public:
 
     bool poisoned() const { return poisoned_; }
 
-private:
+  private:
     std::mutex mutex_;
     bool poisoned_ = false;  // read and written only while mutex_ is held
     T value_;
@@ -73,9 +75,11 @@ template <class F>
 auto with_connection(const AppState& state, F&& work, const char* lock_prefix = "")
     -> Result<typename std::invoke_result_t<F, sqlite::Connection&>::value_type> {
     auto guard = state.db.lock();
-    if (!guard) return std::unexpected(AppError::lock(std::string(lock_prefix) + kPoisonedLock));
+    if (!guard)
+        return std::unexpected(AppError::lock(std::string(lock_prefix) + kPoisonedLock));
     auto result = std::forward<F>(work)(**guard);
-    if (!result) return std::unexpected(AppError(std::move(result.error())));
+    if (!result)
+        return std::unexpected(AppError(std::move(result.error())));
     if constexpr (std::is_void_v<typename decltype(result)::value_type>)
         return {};
     else

@@ -10,14 +10,24 @@
 namespace kelmora {
 
 namespace detail {
-inline void append_one(std::string& out, std::string_view s) { out.append(s); }
-inline void append_one(std::string& out, const char* s) { out.append(s); }
-inline void append_one(std::string& out, const std::string& s) { out.append(s); }
-inline void append_one(std::string& out, char c) { out.push_back(c); }
-inline void append_one(std::string& out, const std::filesystem::path& p) { out.append(p.string()); }
+inline void append_one(std::string& out, std::string_view s) {
+    out.append(s);
+}
+inline void append_one(std::string& out, const char* s) {
+    out.append(s);
+}
+inline void append_one(std::string& out, const std::string& s) {
+    out.append(s);
+}
+inline void append_one(std::string& out, char c) {
+    out.push_back(c);
+}
+inline void append_one(std::string& out, const std::filesystem::path& p) {
+    out.append(p.string());
+}
 template <std::integral I>
-    requires(!std::same_as<I, char> && !std::same_as<I, bool>)
-void append_one(std::string& out, I value) {
+requires(!std::same_as<I, char> && !std::same_as<I, bool>) void append_one(std::string& out,
+                                                                           I value) {
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, end);
@@ -46,19 +56,19 @@ decltype(auto) take_value(E&& e) {
 
 // Evaluates an expression yielding std::expected; on an error returns it from the enclosing
 // function (converted to that function's error type), otherwise yields the value.
-#define KELMORA_TRY(...)                                                      \
-    ({                                                                        \
-        auto&& kelmora_try_result_ = (__VA_ARGS__);                           \
-        if (!kelmora_try_result_)                                             \
+#define KELMORA_TRY(...)                                                        \
+    ({                                                                          \
+        auto&& kelmora_try_result_ = (__VA_ARGS__);                             \
+        if (!kelmora_try_result_)                                               \
             return ::std::unexpected(::std::move(kelmora_try_result_.error())); \
-        ::kelmora::detail::take_value(kelmora_try_result_);                   \
+        ::kelmora::detail::take_value(kelmora_try_result_);                     \
     })
 
 // The same for coroutines.
-#define KELMORA_CO_TRY(...)                                                      \
-    ({                                                                           \
-        auto&& kelmora_try_result_ = (__VA_ARGS__);                              \
-        if (!kelmora_try_result_)                                                \
+#define KELMORA_CO_TRY(...)                                                        \
+    ({                                                                             \
+        auto&& kelmora_try_result_ = (__VA_ARGS__);                                \
+        if (!kelmora_try_result_)                                                  \
             co_return ::std::unexpected(::std::move(kelmora_try_result_.error())); \
-        ::kelmora::detail::take_value(kelmora_try_result_);                      \
+        ::kelmora::detail::take_value(kelmora_try_result_);                        \
     })

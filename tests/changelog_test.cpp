@@ -12,7 +12,9 @@ namespace {
 
 using changelog::parse_changelog;
 
-std::string parsed(std::string_view text) { return ipc::to_json(parse_changelog(text)); }
+std::string parsed(std::string_view text) {
+    return ipc::to_json(parse_changelog(text));
+}
 
 TEST(Changelog, Patterns) {
     struct Case {
@@ -30,7 +32,8 @@ TEST(Changelog, Patterns) {
          R"([{"version":"1.0.0","date":"2024-01-01","sections":[{"category":"A","items":[]},{"category":"B","items":["b"]}]}])"},
         {"## [1.0.0] - 2024-01-01\r\n### Added\r\n- One\r\n",
          R"([{"version":"1.0.0","date":"2024-01-01","sections":[{"category":"Added","items":["One"]}]}])"},
-        {"### Before\n- dropped\n## [2.0.0] - 2024-02-02\n### Changed\n- two\n## [Unreleased]\n- three\n"
+        {"### Before\n- dropped\n## [2.0.0] - 2024-02-02\n### Changed\n- two\n## [Unreleased]\n- "
+         "three\n"
          "## [1.0.0] - 2024-01-01\n### Added\n- one",
          R"([{"version":"2.0.0","date":"2024-02-02","sections":[{"category":"Changed","items":["two","three"]}]},)"
          R"({"version":"1.0.0","date":"2024-01-01","sections":[{"category":"Added","items":["one"]}]}])"},
@@ -57,10 +60,12 @@ TEST(Changelog, CommandErrors) {
     EXPECT_EQ(b.call("get_changelog").error(), "CHANGELOG.md not found at " + path.string());
 
     std::ofstream(path, std::ios::binary) << "## [1.0.0] - 2024-01-01\n- \xff\xfe\n";
-    EXPECT_EQ(b.call("get_changelog").error(), "Failed to read CHANGELOG.md: stream did not contain valid UTF-8");
+    EXPECT_EQ(b.call("get_changelog").error(),
+              "Failed to read CHANGELOG.md: stream did not contain valid UTF-8");
 
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "## [3.0.0] - 2025-03-03\n";
-    EXPECT_EQ(b.call("get_changelog").json, R"([{"version":"3.0.0","date":"2025-03-03","sections":[]}])");
+    EXPECT_EQ(b.call("get_changelog").json,
+              R"([{"version":"3.0.0","date":"2025-03-03","sections":[]}])");
 }
 
 }  // namespace

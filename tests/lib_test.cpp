@@ -27,12 +27,14 @@ TEST(Startup, FreshInstallCreatesTheDataDirectoryAndDatabaseOnly) {
 TEST(Startup, UnusableDatabaseIsFatal) {
     testing::TempDir root;
     auto data_dir = root.path() / "com.kelmora.app";
-    std::filesystem::create_directories(data_dir / "kelmora.db");  // a folder where the file should be
+    std::filesystem::create_directories(data_dir /
+                                        "kelmora.db");  // a folder where the file should be
     try {
         testing::Backend b(data_dir);
         FAIL() << "start-up succeeded";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Failed to initialize database: ", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Failed to initialize database: ", 0), 0u)
+            << e.what();
     }
 }
 
@@ -43,7 +45,8 @@ TEST(Startup, DataDirectoryThatCannotBeCreatedIsFatal) {
         testing::Backend b(root.path() / "file" / "com.kelmora.app");
         FAIL() << "start-up succeeded";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Failed to create app data dir: ", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("Failed to create app data dir: ", 0), 0u)
+            << e.what();
     }
 }
 

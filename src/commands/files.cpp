@@ -15,11 +15,13 @@ namespace kelmora::commands {
 namespace {
 Result<std::filesystem::path> data_subdir(const shell::AppHandle& app, const char* name) {
     auto base = app->app_data_dir();
-    if (!base) return std::unexpected(AppError::other(base.error()));
+    if (!base)
+        return std::unexpected(AppError::other(base.error()));
     auto dir = *base / name;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return std::unexpected(AppError::other(ec.message()));
+    if (ec)
+        return std::unexpected(AppError::other(ec.message()));
     return dir;
 }
 
@@ -28,8 +30,12 @@ bool has_folder_part(std::string_view name) {
 }
 }  // namespace
 
-Result<std::filesystem::path> images_dir(const shell::AppHandle& app) { return data_subdir(app, "images"); }
-Result<std::filesystem::path> logos_dir(const shell::AppHandle& app) { return data_subdir(app, "logos"); }
+Result<std::filesystem::path> images_dir(const shell::AppHandle& app) {
+    return data_subdir(app, "images");
+}
+Result<std::filesystem::path> logos_dir(const shell::AppHandle& app) {
+    return data_subdir(app, "logos");
+}
 
 Result<void> check_bare_file_name(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || has_folder_part(name))
@@ -58,22 +64,27 @@ Result<std::string> new_image_file_name(const std::optional<std::string>& origin
 
 Result<void> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return std::unexpected(AppError::other(std::strerror(errno)));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        return std::unexpected(AppError::other(std::strerror(errno)));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) return std::unexpected(AppError::other(std::strerror(errno)));
+    if (!out)
+        return std::unexpected(AppError::other(std::strerror(errno)));
     return {};
 }
 
 Result<void> remove_file_if_present(const std::filesystem::path& path) {
     std::error_code ec;
     auto status = std::filesystem::symlink_status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return {};
+    if (ec || !std::filesystem::exists(status))
+        return {};
     // remove() would also take an empty folder; only files are ours to delete.
     if (std::filesystem::is_directory(status))
         return std::unexpected(AppError::other(std::strerror(EISDIR)));
     std::filesystem::remove(path, ec);
-    if (ec) return std::unexpected(AppError::other(ec.message()));
+    if (ec)
+        return std::unexpected(AppError::other(ec.message()));
     return {};
 }
 
@@ -96,16 +107,22 @@ std::size_t utf8_sequence(std::string_view s, std::size_t& bad) {
     else
         return 0;
     for (std::size_t i = 1; i < length; ++i) {
-        if (i >= s.size()) return 0;
+        if (i >= s.size())
+            return 0;
         unsigned char c = at(i);
         unsigned char low = 0x80, high = 0xbf;
         if (i == 1) {
-            if (lead == 0xe0) low = 0xa0;
-            if (lead == 0xed) high = 0x9f;
-            if (lead == 0xf0) low = 0x90;
-            if (lead == 0xf4) high = 0x8f;
+            if (lead == 0xe0)
+                low = 0xa0;
+            if (lead == 0xed)
+                high = 0x9f;
+            if (lead == 0xf0)
+                low = 0x90;
+            if (lead == 0xf4)
+                high = 0x8f;
         }
-        if (c < low || c > high) return 0;
+        if (c < low || c > high)
+            return 0;
         bad = i + 1;
     }
     return length;

@@ -34,8 +34,8 @@ Result<std::vector<Action>> list_all_subtasks(sqlite::Connection& c) {
 }
 
 Result<void> reorder_actions(sqlite::Connection& c, const std::vector<ReorderActionInput>& items) {
-    return reorder_rows(c, "UPDATE actions SET sort_order = ?1, updated_at = datetime('now') WHERE id = ?2",
-                        items);
+    return reorder_rows(
+        c, "UPDATE actions SET sort_order = ?1, updated_at = datetime('now') WHERE id = ?2", items);
 }
 
 }  // namespace kelmora::db::actions

@@ -132,13 +132,21 @@ sqlite::Result<void> run_step(sqlite::Connection& c, const Step& step) {
     return {};
 }
 
-const Step& later_step(std::int32_t number) { return kLaterSteps[number - 2]; }
+const Step& later_step(std::int32_t number) {
+    return kLaterSteps[number - 2];
+}
 
 }  // namespace
 
-sqlite::Result<void> migrate_v13(sqlite::Connection& c) { return run_step(c, later_step(13)); }
-sqlite::Result<void> migrate_v14(sqlite::Connection& c) { return run_step(c, later_step(14)); }
-sqlite::Result<void> migrate_v15(sqlite::Connection& c) { return run_step(c, later_step(15)); }
+sqlite::Result<void> migrate_v13(sqlite::Connection& c) {
+    return run_step(c, later_step(13));
+}
+sqlite::Result<void> migrate_v14(sqlite::Connection& c) {
+    return run_step(c, later_step(14));
+}
+sqlite::Result<void> migrate_v15(sqlite::Connection& c) {
+    return run_step(c, later_step(15));
+}
 
 sqlite::Result<void> set_schema_version(sqlite::Connection& c, std::string_view version) {
     return sqlite::exec(c,
@@ -151,7 +159,8 @@ sqlite::Result<std::int32_t> get_schema_version(sqlite::Connection& c) {
     bool has_settings = KELMORA_TRY(sqlite::query_row(
         c, "SELECT COUNT(*) > 0 FROM sqlite_master WHERE type='table' AND name='settings'",
         sqlite::column<bool>(0)));
-    if (!has_settings) return 0;
+    if (!has_settings)
+        return 0;
     auto version = sqlite::query_row(
         c, "SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'schema_version'",
         sqlite::column<std::int32_t>(0));
@@ -159,10 +168,13 @@ sqlite::Result<std::int32_t> get_schema_version(sqlite::Connection& c) {
 }
 
 sqlite::Result<void> run_steps(sqlite::Connection& c, std::int32_t from, std::int32_t to) {
-    if (from <= 0 && to >= 1) KELMORA_TRY(run_step(c, kStep1));
+    if (from <= 0 && to >= 1)
+        KELMORA_TRY(run_step(c, kStep1));
     for (const Step& step : kLaterSteps) {
-        if (step.number > to) break;
-        if (from >= step.number) continue;
+        if (step.number > to)
+            break;
+        if (from >= step.number)
+            continue;
         if (step.number == 13)
             KELMORA_TRY(migrate_v13(c));
         else if (step.number == 14)
@@ -177,13 +189,15 @@ sqlite::Result<void> run_steps(sqlite::Connection& c, std::int32_t from, std::in
 
 sqlite::Result<void> run_migrations(sqlite::Connection& c) {
     std::int32_t version = KELMORA_TRY(get_schema_version(c));
-    if (version >= CURRENT_SCHEMA_VERSION) return {};
+    if (version >= CURRENT_SCHEMA_VERSION)
+        return {};
     log::info(kLogTarget,
               cat("Migrating database from version ", version, " to ", CURRENT_SCHEMA_VERSION));
     KELMORA_TRY(c.execute("PRAGMA foreign_keys = OFF"));
     KELMORA_TRY(c.execute("BEGIN EXCLUSIVE"));
     auto steps = run_steps(c, version, CURRENT_SCHEMA_VERSION);
-    if (steps) steps = set_schema_version(c, "15");
+    if (steps)
+        steps = set_schema_version(c, "15");
     if (!steps) {
         log::error(kLogTarget, cat("Migration failed, rolling back: ", steps.error().text()));
         (void)c.execute("ROLLBACK");
@@ -204,7 +218,9 @@ sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
 Result<std::filesystem::path> get_db_path(const std::filesystem::path& app_data_dir) {
     std::error_code ec;
     std::filesystem::create_directories(app_data_dir, ec);
-    if (ec) return std::unexpected(AppError::other(cat("Failed to create app data dir: ", ec.message())));
+    if (ec)
+        return std::unexpected(
+            AppError::other(cat("Failed to create app data dir: ", ec.message())));
     return app_data_dir / "kelmora.db";
 }
 

@@ -20,7 +20,7 @@ namespace kelmora::db {
 enum class TouchUpdatedAt { No, Yes };
 
 class PartialUpdate {
-public:
+  public:
     using Value = std::variant<std::monostate, std::string, std::int64_t>;  // monostate: NULL
 
     // `table` and every part are literals of the calling store, never input.
@@ -37,23 +37,24 @@ public:
         set(part, std::string_view(boost::describe::enum_to_string(value, "")));
     }
     template <class I>
-        requires std::is_integral_v<I>
-    void set(std::string_view part, I value) {
-        set(part, Value(static_cast<std::int64_t>(value)));
-    }
+    requires std::is_integral_v<I>
+    void set(std::string_view part, I value) { set(part, Value(static_cast<std::int64_t>(value))); }
 
     // Adds the part only when the field is given; texts are stored as sent.
     template <class T>
     void set_given(std::string_view part, const std::optional<T>& v) {
-        if (v) set(part, *v);
+        if (v)
+            set(part, *v);
     }
     // Adds the part only when the field is given; the empty text clears the column.
     void set_given_or_clear(std::string_view part, const std::optional<std::string>& v) {
-        if (v) set(part, v->empty() ? Value() : Value(*v));
+        if (v)
+            set(part, v->empty() ? Value() : Value(*v));
     }
     // Absent keeps the column, a present null clears it, a value sets it.
     void set_patch(std::string_view part, const ipc::Patch<std::int64_t>& v) {
-        if (v) set(part, *v ? Value(**v) : Value());
+        if (v)
+            set(part, *v ? Value(**v) : Value());
     }
     // A fixed assignment without a parameter, written after the given parts when any was given.
     void also(std::string_view fragment) { extra_.push_back(fragment); }
@@ -64,7 +65,7 @@ public:
     // Runs the statement, or nothing when no field was given.
     sqlite::Result<void> run(sqlite::Connection& c, std::int64_t id) const;
 
-private:
+  private:
     std::string_view table_;
     TouchUpdatedAt touch_;
     std::vector<std::string_view> parts_;
@@ -78,10 +79,12 @@ template <class Item>
 sqlite::Result<void> reorder_rows(sqlite::Connection& c, std::string_view sql,
                                   const std::vector<Item>& items) {
     auto tx = sqlite::Transaction::begin(c, sqlite::Behavior::Deferred);
-    if (!tx) return std::unexpected(std::move(tx.error()));
+    if (!tx)
+        return std::unexpected(std::move(tx.error()));
     for (const auto& item : items) {
         auto ok = sqlite::exec(c, sql, item.sort_order, item.id);
-        if (!ok) return ok;
+        if (!ok)
+            return ok;
     }
     return tx->commit();
 }

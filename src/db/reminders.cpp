@@ -70,7 +70,8 @@ Result<Reminder> update_reminder(sqlite::Connection& c, std::int64_t id,
     // An empty title means the action's title is shown again.
     update.set_given_or_clear("custom_title = ?", input.custom_title);
     // A new time or rule arms the reminder again.
-    if (input.remind_at || input.repeat_rule) update.also("is_active = 1, last_triggered_at = NULL");
+    if (input.remind_at || input.repeat_rule)
+        update.also("is_active = 1, last_triggered_at = NULL");
     KELMORA_TRY(update.run(c, id));
     return get_reminder(c, id);
 }

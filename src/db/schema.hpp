@@ -26,28 +26,28 @@ inline constexpr const char* kPersons =
     "created_at TEXT NOT NULL DEFAULT (datetime('now')), "
     "updated_at TEXT NOT NULL DEFAULT (datetime('now')))";
 
-#define KELMORA_ACTION_COLUMNS_1_17                                                          \
-    "id INTEGER PRIMARY KEY AUTOINCREMENT, "                                                 \
-    "title TEXT NOT NULL, "                                                                  \
-    "notes TEXT, "                                                                           \
-    "project_id INTEGER, "                                                                   \
-    "status TEXT NOT NULL DEFAULT 'inbox' CHECK (status IN ('inbox', 'ready', 'doing', "     \
-    "'blocked', 'waiting', 'done', 'dropped')), "                                            \
-    "energy_level TEXT CHECK (energy_level IN ('high', 'medium', 'low')), "                  \
-    "time_estimate INTEGER, "                                                                \
-    "due_date TEXT, "                                                                        \
-    "scheduled_date TEXT, "                                                                  \
-    "completed_at TEXT, "                                                                    \
-    "waiting_for_person_id INTEGER, "                                                        \
-    "waiting_since TEXT, "                                                                   \
-    "focus_slot TEXT CHECK (focus_slot IN ('mit1', 'mit2', 'mit3')), "                       \
-    "focus_date TEXT, "                                                                      \
-    "sort_order INTEGER NOT NULL DEFAULT 0, "                                                \
-    "created_at TEXT NOT NULL DEFAULT (datetime('now')), "                                   \
+#define KELMORA_ACTION_COLUMNS_1_17                                                      \
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "                                             \
+    "title TEXT NOT NULL, "                                                              \
+    "notes TEXT, "                                                                       \
+    "project_id INTEGER, "                                                               \
+    "status TEXT NOT NULL DEFAULT 'inbox' CHECK (status IN ('inbox', 'ready', 'doing', " \
+    "'blocked', 'waiting', 'done', 'dropped')), "                                        \
+    "energy_level TEXT CHECK (energy_level IN ('high', 'medium', 'low')), "              \
+    "time_estimate INTEGER, "                                                            \
+    "due_date TEXT, "                                                                    \
+    "scheduled_date TEXT, "                                                              \
+    "completed_at TEXT, "                                                                \
+    "waiting_for_person_id INTEGER, "                                                    \
+    "waiting_since TEXT, "                                                               \
+    "focus_slot TEXT CHECK (focus_slot IN ('mit1', 'mit2', 'mit3')), "                   \
+    "focus_date TEXT, "                                                                  \
+    "sort_order INTEGER NOT NULL DEFAULT 0, "                                            \
+    "created_at TEXT NOT NULL DEFAULT (datetime('now')), "                               \
     "updated_at TEXT NOT NULL DEFAULT (datetime('now')), "
 
-#define KELMORA_ACTION_FOREIGN_KEYS                                                          \
-    "FOREIGN KEY (project_id) REFERENCES projects(id) ON DELETE SET NULL, "                  \
+#define KELMORA_ACTION_FOREIGN_KEYS                                         \
+    "FOREIGN KEY (project_id) REFERENCES projects(id) ON DELETE SET NULL, " \
     "FOREIGN KEY (waiting_for_person_id) REFERENCES persons(id) ON DELETE SET NULL)"
 
 inline constexpr const char* kActionsV1 =
@@ -146,7 +146,8 @@ inline constexpr const char* kRemindersV10 =
 // Step 11 rebuilds actions so that its CHECK list certainly holds 'doing'.
 inline constexpr const char* kActionsRebuild =
     "CREATE TABLE actions_new (" KELMORA_ACTION_COLUMNS_1_17
-    "parent_id INTEGER REFERENCES actions(id) ON DELETE CASCADE, " KELMORA_ACTION_FOREIGN_KEYS ";"
+    "parent_id INTEGER REFERENCES actions(id) ON DELETE CASCADE, " KELMORA_ACTION_FOREIGN_KEYS
+    ";"
     "INSERT INTO actions_new (id, title, notes, project_id, status, energy_level, time_estimate, "
     "due_date, scheduled_date, completed_at, waiting_for_person_id, waiting_since, focus_slot, "
     "focus_date, sort_order, created_at, updated_at, parent_id) "

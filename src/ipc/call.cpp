@@ -7,9 +7,11 @@
 namespace kelmora::ipc {
 
 void Responder::send(Answer answer) const {
-    if (!state_ || state_->sent) return;
+    if (!state_ || state_->sent)
+        return;
     state_->sent = true;
-    if (state_->send) state_->send(std::move(answer));
+    if (state_->send)
+        state_->send(std::move(answer));
 }
 
 void Responder::reject(std::string_view text) const {

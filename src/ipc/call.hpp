@@ -23,7 +23,7 @@ struct Answer {
 
 // Sends exactly one answer; later sends are ignored.
 class Responder {
-public:
+  public:
     Responder() = default;
     explicit Responder(std::function<void(Answer)> send)
         : state_(std::make_shared<State>(State{std::move(send), false})) {}
@@ -31,7 +31,7 @@ public:
     void resolve(std::string json) const { send({true, std::move(json)}); }
     void reject(std::string_view text) const;
 
-private:
+  private:
     struct State {
         std::function<void(Answer)> send;
         bool sent;

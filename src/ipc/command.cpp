@@ -24,11 +24,14 @@ std::string key_at(std::string_view keys, std::size_t index) {
     std::size_t start = 0;
     for (std::size_t i = 0;; ++i) {
         std::size_t end = keys.find(',', start);
-        std::string_view key = keys.substr(start, end == std::string_view::npos ? keys.npos : end - start);
+        std::string_view key =
+            keys.substr(start, end == std::string_view::npos ? keys.npos : end - start);
         while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
         while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-        if (i == index) return std::string(key);
-        if (end == std::string_view::npos) return {};
+        if (i == index)
+            return std::string(key);
+        if (end == std::string_view::npos)
+            return {};
         start = end + 1;
     }
 }

@@ -63,8 +63,7 @@ struct ParamKind {
 };
 
 template <class P>
-using Slot = std::conditional_t<ParamKind<P>::state,
-                                std::shared_ptr<std::remove_cvref_t<P>>,
+using Slot = std::conditional_t<ParamKind<P>::state, std::shared_ptr<std::remove_cvref_t<P>>,
                                 std::remove_cvref_t<P>>;
 
 template <class T>
@@ -79,7 +78,8 @@ std::expected<Slot<P>, std::string> obtain(const Call& call, std::string_view co
     using Bare = std::remove_cvref_t<P>;
     if constexpr (ParamKind<P>::state) {
         auto state = call.app ? call.app.template state<Bare>() : nullptr;
-        if (!state) return std::unexpected(state_not_managed(key, command));
+        if (!state)
+            return std::unexpected(state_not_managed(key, command));
         return state;
     } else if constexpr (ParamKind<P>::app) {
         return call.app;
@@ -88,7 +88,8 @@ std::expected<Slot<P>, std::string> obtain(const Call& call, std::string_view co
             return std::unexpected(invalid_args(key, command, bytes_payload(command, key)));
         const auto& json = std::get<boost::json::value>(call.payload);
         const boost::json::value* found = nullptr;
-        if (json.is_object()) found = json.get_object().if_contains(key);
+        if (json.is_object())
+            found = json.get_object().if_contains(key);
         if (!found) {
             if constexpr (is_optional_arg<Bare>::value)
                 return Bare{};
@@ -96,7 +97,8 @@ std::expected<Slot<P>, std::string> obtain(const Call& call, std::string_view co
                 return std::unexpected(invalid_args(key, command, missing_key(command, key)));
         }
         auto decoded = Decoder<Bare>::decode(*found);
-        if (!decoded) return std::unexpected(invalid_args(key, command, decoded.error()));
+        if (!decoded)
+            return std::unexpected(invalid_args(key, command, decoded.error()));
         return std::move(*decoded);
     }
 }
@@ -149,11 +151,12 @@ struct Signature<R (*)(Args...)> {
 // Obtains every parameter in order; the first failure answers the call and gives nullopt.
 template <class... Args, std::size_t... I>
 std::optional<std::tuple<Slot<Args>...>> obtain_all(const CommandSpec& spec, const Call& call,
-                                                   std::index_sequence<I...>) {
+                                                    std::index_sequence<I...>) {
     std::tuple<std::optional<Slot<Args>>...> slots;
     std::optional<std::string> failure;
     [[maybe_unused]] auto step = [&]<std::size_t K, class P>() {
-        if (failure) return;
+        if (failure)
+            return;
         auto got = obtain<P>(call, spec.name, key_at(spec.keys, K));
         if (!got)
             failure = std::move(got.error());
@@ -173,7 +176,8 @@ void run_blocking(const CommandSpec& spec, Call& call, std::tuple<Args...>*,
                   std::index_sequence<I...> seq) {
     try {
         auto slots = obtain_all<Args...>(spec, call, seq);
-        if (!slots) return;
+        if (!slots)
+            return;
         answer(call.responder, Fn(unwrap<Args>(std::get<I>(*slots))...));
     } catch (...) {
         call.responder.reject(fault_text(spec.name, std::current_exception()));
@@ -185,7 +189,8 @@ boost::asio::awaitable<void> run_coroutine(const CommandSpec* spec, Call call, s
                                            std::index_sequence<I...> seq) {
     try {
         auto slots = obtain_all<Args...>(*spec, call, seq);
-        if (!slots) co_return;
+        if (!slots)
+            co_return;
         auto result = co_await Fn(unwrap<Args>(std::get<I>(*slots))...);
         answer(call.responder, std::move(result));
     } catch (...) {
@@ -215,7 +220,8 @@ void async_handler(const CommandSpec& spec, Call&& call) {
     Runtime& rt = call.app->runtime();
     if constexpr (detail::is_awaitable<typename Sig::Return>::value) {
         boost::asio::co_spawn(
-            rt.io(), detail::run_coroutine<Fn>(&spec, std::move(call), static_cast<Params*>(nullptr), seq),
+            rt.io(),
+            detail::run_coroutine<Fn>(&spec, std::move(call), static_cast<Params*>(nullptr), seq),
             boost::asio::detached);
     } else {
         rt.post([spec = &spec, call = std::make_shared<Call>(std::move(call)), seq]() mutable {

@@ -15,12 +15,24 @@ std::string quoted(std::string_view s) {
     for (char ch : s) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f) {
                     char buf[12];
@@ -38,18 +50,25 @@ std::string quoted(std::string_view s) {
 
 std::string describe_found(const boost::json::value& v) {
     switch (v.kind()) {
-        case boost::json::kind::null: return "null";
-        case boost::json::kind::bool_: return v.get_bool() ? "boolean `true`" : "boolean `false`";
-        case boost::json::kind::int64: return cat("integer `", v.get_int64(), "`");
-        case boost::json::kind::uint64: return cat("integer `", v.get_uint64(), "`");
+        case boost::json::kind::null:
+            return "null";
+        case boost::json::kind::bool_:
+            return v.get_bool() ? "boolean `true`" : "boolean `false`";
+        case boost::json::kind::int64:
+            return cat("integer `", v.get_int64(), "`");
+        case boost::json::kind::uint64:
+            return cat("integer `", v.get_uint64(), "`");
         case boost::json::kind::double_: {
             std::string n;
             write_json_double(n, v.get_double());
             return cat("floating point `", n, "`");
         }
-        case boost::json::kind::string: return "string " + quoted(v.get_string());
-        case boost::json::kind::array: return "sequence";
-        case boost::json::kind::object: return "map";
+        case boost::json::kind::string:
+            return "string " + quoted(v.get_string());
+        case boost::json::kind::array:
+            return "sequence";
+        case boost::json::kind::object:
+            return "map";
     }
     return "unknown";
 }
@@ -66,9 +85,12 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
     return cat("invalid length ", length, ", expected ", expected);
 }
 
-std::string missing_field(std::string_view field) { return cat("missing field `", field, "`"); }
+std::string missing_field(std::string_view field) {
+    return cat("missing field `", field, "`");
+}
 
-std::string unknown_variant(std::string_view variant, const std::vector<std::string_view>& accepted) {
+std::string unknown_variant(std::string_view variant,
+                            const std::vector<std::string_view>& accepted) {
     std::string expected;
     if (accepted.size() == 1) {
         expected = cat("`", accepted[0], "`");
@@ -77,7 +99,8 @@ std::string unknown_variant(std::string_view variant, const std::vector<std::str
     } else {
         expected = "one of ";
         for (std::size_t i = 0; i < accepted.size(); ++i) {
-            if (i) expected += ", ";
+            if (i)
+                expected += ", ";
             expected += cat("`", accepted[i], "`");
         }
     }

@@ -33,7 +33,8 @@ std::string invalid_type(const boost::json::value& found, std::string_view expec
 std::string invalid_value(std::string_view found, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);
 std::string missing_field(std::string_view field);
-std::string unknown_variant(std::string_view variant, const std::vector<std::string_view>& accepted);
+std::string unknown_variant(std::string_view variant,
+                            const std::vector<std::string_view>& accepted);
 // "struct Name with N elements" ("with 1 element" for one field)
 std::string array_form_text(std::string_view record, std::size_t fields);
 
@@ -48,14 +49,22 @@ Decoded<T> decode(const boost::json::value& v) {
 namespace detail {
 template <class T>
 constexpr std::string_view int_name() {
-    if constexpr (std::is_same_v<T, std::int8_t>) return "i8";
-    if constexpr (std::is_same_v<T, std::int16_t>) return "i16";
-    if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
-    if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
-    if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
-    if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-    if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-    if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
+    if constexpr (std::is_same_v<T, std::int8_t>)
+        return "i8";
+    if constexpr (std::is_same_v<T, std::int16_t>)
+        return "i16";
+    if constexpr (std::is_same_v<T, std::int32_t>)
+        return "i32";
+    if constexpr (std::is_same_v<T, std::int64_t>)
+        return "i64";
+    if constexpr (std::is_same_v<T, std::uint8_t>)
+        return "u8";
+    if constexpr (std::is_same_v<T, std::uint16_t>)
+        return "u16";
+    if constexpr (std::is_same_v<T, std::uint32_t>)
+        return "u32";
+    if constexpr (std::is_same_v<T, std::uint64_t>)
+        return "u64";
 }
 
 }  // namespace detail
@@ -63,7 +72,8 @@ constexpr std::string_view int_name() {
 template <>
 struct Decoder<std::string> {
     static Decoded<std::string> decode(const boost::json::value& v) {
-        if (!v.is_string()) return std::unexpected(invalid_type(v, "a string"));
+        if (!v.is_string())
+            return std::unexpected(invalid_type(v, "a string"));
         return std::string(v.get_string());
     }
 };
@@ -71,7 +81,8 @@ struct Decoder<std::string> {
 template <>
 struct Decoder<bool> {
     static Decoded<bool> decode(const boost::json::value& v) {
-        if (!v.is_bool()) return std::unexpected(invalid_type(v, "a boolean"));
+        if (!v.is_bool())
+            return std::unexpected(invalid_type(v, "a boolean"));
         return v.get_bool();
     }
 };
@@ -79,24 +90,28 @@ struct Decoder<bool> {
 template <>
 struct Decoder<double> {
     static Decoded<double> decode(const boost::json::value& v) {
-        if (v.is_double()) return v.get_double();
-        if (v.is_int64()) return static_cast<double>(v.get_int64());
-        if (v.is_uint64()) return static_cast<double>(v.get_uint64());
+        if (v.is_double())
+            return v.get_double();
+        if (v.is_int64())
+            return static_cast<double>(v.get_int64());
+        if (v.is_uint64())
+            return static_cast<double>(v.get_uint64());
         return std::unexpected(invalid_type(v, "f64"));
     }
 };
 
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct Decoder<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Decoder<I> {
     static Decoded<I> decode(const boost::json::value& v) {
         constexpr auto name = detail::int_name<I>();
         if (v.is_int64()) {
             std::int64_t n = v.get_int64();
-            bool fits = std::is_signed_v<I>
-                            ? (n >= std::numeric_limits<I>::min() && n <= std::numeric_limits<I>::max())
-                            : (n >= 0 && static_cast<std::uint64_t>(n) <= std::numeric_limits<I>::max());
-            if (!fits) return std::unexpected(invalid_value(describe_found(v), name));
+            bool fits =
+                std::is_signed_v<I>
+                    ? (n >= std::numeric_limits<I>::min() && n <= std::numeric_limits<I>::max())
+                    : (n >= 0 && static_cast<std::uint64_t>(n) <= std::numeric_limits<I>::max());
+            if (!fits)
+                return std::unexpected(invalid_value(describe_found(v), name));
             return static_cast<I>(n);
         }
         if (v.is_uint64()) {
@@ -117,9 +132,11 @@ struct Decoder<boost::json::value> {
 template <class T>
 struct Decoder<std::optional<T>> {
     static Decoded<std::optional<T>> decode(const boost::json::value& v) {
-        if (v.is_null()) return std::optional<T>{};
+        if (v.is_null())
+            return std::optional<T>{};
         auto inner = Decoder<T>::decode(v);
-        if (!inner) return std::unexpected(std::move(inner.error()));
+        if (!inner)
+            return std::unexpected(std::move(inner.error()));
         return std::optional<T>(std::move(*inner));
     }
 };
@@ -128,9 +145,11 @@ struct Decoder<std::optional<T>> {
 template <class T>
 struct Decoder<std::optional<std::optional<T>>> {
     static Decoded<Patch<T>> decode(const boost::json::value& v) {
-        if (v.is_null()) return Patch<T>(std::optional<T>{});
+        if (v.is_null())
+            return Patch<T>(std::optional<T>{});
         auto inner = Decoder<T>::decode(v);
-        if (!inner) return std::unexpected(std::move(inner.error()));
+        if (!inner)
+            return std::unexpected(std::move(inner.error()));
         return Patch<T>(std::optional<T>(std::move(*inner)));
     }
 };
@@ -138,12 +157,14 @@ struct Decoder<std::optional<std::optional<T>>> {
 template <class T>
 struct Decoder<std::vector<T>> {
     static Decoded<std::vector<T>> decode(const boost::json::value& v) {
-        if (!v.is_array()) return std::unexpected(invalid_type(v, "a sequence"));
+        if (!v.is_array())
+            return std::unexpected(invalid_type(v, "a sequence"));
         std::vector<T> out;
         out.reserve(v.get_array().size());
         for (const auto& item : v.get_array()) {
             auto d = Decoder<T>::decode(item);
-            if (!d) return std::unexpected(std::move(d.error()));
+            if (!d)
+                return std::unexpected(std::move(d.error()));
             out.push_back(std::move(*d));
         }
         return out;
@@ -163,7 +184,8 @@ template <Enumeration E>
 std::optional<E> enum_from_text(std::string_view text) {
     std::optional<E> out;
     boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto e) {
-        if (!out && text == e.name) out = e.value;
+        if (!out && text == e.name)
+            out = e.value;
     });
     return out;
 }
@@ -180,7 +202,8 @@ struct Decoder<E> {
                 return std::unexpected(invalid_value("map", "map with a single key"));
             text = obj.begin()->key();
             auto found = enum_from_text<E>(text);
-            if (!found) return std::unexpected(unknown_variant(text, enum_texts<E>()));
+            if (!found)
+                return std::unexpected(unknown_variant(text, enum_texts<E>()));
             if (!obj.begin()->value().is_null())
                 return std::unexpected(invalid_type(obj.begin()->value(), "unit variant"));
             return *found;
@@ -188,7 +211,8 @@ struct Decoder<E> {
             return std::unexpected(invalid_type(v, "string or map"));
         }
         auto found = enum_from_text<E>(text);
-        if (!found) return std::unexpected(unknown_variant(text, enum_texts<E>()));
+        if (!found)
+            return std::unexpected(unknown_variant(text, enum_texts<E>()));
         return *found;
     }
 };
@@ -199,12 +223,15 @@ struct Decoder<T> {
     static constexpr std::size_t field_count = boost::mp11::mp_size<Members>::value;
 
     static Decoded<T> decode(const boost::json::value& v) {
-        if (v.is_object()) return from_object(v.get_object());
-        if (v.is_array()) return from_array(v.get_array());
-        return std::unexpected(invalid_type(v, std::string("struct ") + std::string(record_name<T>())));
+        if (v.is_object())
+            return from_object(v.get_object());
+        if (v.is_array())
+            return from_array(v.get_array());
+        return std::unexpected(
+            invalid_type(v, std::string("struct ") + std::string(record_name<T>())));
     }
 
-private:
+  private:
     template <class Field>
     static constexpr bool optional_field = detail::is_optional<Field>::value;
 
@@ -220,7 +247,8 @@ private:
             std::size_t index = 0;
             boost::mp11::mp_for_each<Members>([&](auto member) {
                 std::size_t my = index++;
-                if (failure || seen[my] || key != member.name) return;
+                if (failure || seen[my] || key != member.name)
+                    return;
                 using Field = std::remove_cvref_t<decltype(out.*member.pointer)>;
                 auto d = Decoder<Field>::decode(obj.at(key));
                 if (!d)
@@ -229,15 +257,18 @@ private:
                     out.*member.pointer = std::move(*d);
                 seen[my] = true;
             });
-            if (failure) return std::unexpected(std::move(*failure));
+            if (failure)
+                return std::unexpected(std::move(*failure));
         }
         std::size_t index = 0;
         boost::mp11::mp_for_each<Members>([&](auto member) {
             std::size_t my = index++;
             using Field = std::remove_cvref_t<decltype(out.*member.pointer)>;
-            if (!failure && !seen[my] && !optional_field<Field>) failure = missing_field(member.name);
+            if (!failure && !seen[my] && !optional_field<Field>)
+                failure = missing_field(member.name);
         });
-        if (failure) return std::unexpected(std::move(*failure));
+        if (failure)
+            return std::unexpected(std::move(*failure));
         return out;
     }
 
@@ -247,9 +278,11 @@ private:
         std::size_t index = 0;
         boost::mp11::mp_for_each<Members>([&](auto member) {
             std::size_t my = index++;
-            if (failure) return;
+            if (failure)
+                return;
             if (my >= arr.size()) {
-                failure = invalid_length(arr.size(), array_form_text(record_name<T>(), field_count));
+                failure =
+                    invalid_length(arr.size(), array_form_text(record_name<T>(), field_count));
                 return;
             }
             using Field = std::remove_cvref_t<decltype(out.*member.pointer)>;
@@ -259,7 +292,8 @@ private:
             else
                 out.*member.pointer = std::move(*d);
         });
-        if (failure) return std::unexpected(std::move(*failure));
+        if (failure)
+            return std::unexpected(std::move(*failure));
         if (arr.size() > field_count)
             return std::unexpected(invalid_length(arr.size(), "fewer elements in array"));
         return out;

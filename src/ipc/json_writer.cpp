@@ -11,13 +11,27 @@ void write_json_string(std::string& out, std::string_view text) {
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -54,22 +68,36 @@ void write_json_double(std::string& out, double value) {
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     std::string_view text(buf, static_cast<std::size_t>(end - buf));
     out += text;
-    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
+    if (text.find_first_of(".e") == std::string_view::npos)
+        out += ".0";
 }
 
 void write_json_value(std::string& out, const boost::json::value& v) {
     switch (v.kind()) {
-        case boost::json::kind::null: out += "null"; break;
-        case boost::json::kind::bool_: out += v.get_bool() ? "true" : "false"; break;
-        case boost::json::kind::int64: write_json_int(out, v.get_int64()); break;
-        case boost::json::kind::uint64: write_json_uint(out, v.get_uint64()); break;
-        case boost::json::kind::double_: write_json_double(out, v.get_double()); break;
-        case boost::json::kind::string: write_json_string(out, v.get_string()); break;
+        case boost::json::kind::null:
+            out += "null";
+            break;
+        case boost::json::kind::bool_:
+            out += v.get_bool() ? "true" : "false";
+            break;
+        case boost::json::kind::int64:
+            write_json_int(out, v.get_int64());
+            break;
+        case boost::json::kind::uint64:
+            write_json_uint(out, v.get_uint64());
+            break;
+        case boost::json::kind::double_:
+            write_json_double(out, v.get_double());
+            break;
+        case boost::json::kind::string:
+            write_json_string(out, v.get_string());
+            break;
         case boost::json::kind::array: {
             out += '[';
             bool first = true;
             for (const auto& item : v.get_array()) {
-                if (!first) out += ',';
+                if (!first)
+                    out += ',';
                 first = false;
                 write_json_value(out, item);
             }
@@ -80,7 +108,8 @@ void write_json_value(std::string& out, const boost::json::value& v) {
             out += '{';
             bool first = true;
             for (const auto& kv : v.get_object()) {
-                if (!first) out += ',';
+                if (!first)
+                    out += ',';
                 first = false;
                 write_json_string(out, kv.key());
                 out += ':';

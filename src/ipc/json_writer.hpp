@@ -70,7 +70,8 @@ void write_json(std::string& out, const T& value) {
         out += '[';
         bool first = true;
         for (const auto& item : value) {
-            if (!first) out += ',';
+            if (!first)
+                out += ',';
             first = false;
             write_json(out, item);
         }
@@ -79,7 +80,8 @@ void write_json(std::string& out, const T& value) {
         out += '{';
         bool first = true;
         for (const auto& [k, v] : value) {
-            if (!first) out += ',';
+            if (!first)
+                out += ',';
             first = false;
             write_json_string(out, k);
             out += ':';
@@ -91,7 +93,8 @@ void write_json(std::string& out, const T& value) {
         bool first = true;
         boost::mp11::mp_for_each<boost::describe::describe_members<T, boost::describe::mod_public>>(
             [&](auto member) {
-                if (!first) out += ',';
+                if (!first)
+                    out += ',';
                 first = false;
                 write_json_string(out, member.name);
                 out += ':';

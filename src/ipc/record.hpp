@@ -14,10 +14,10 @@
 #include <boost/describe/enum.hpp>
 #include <boost/describe/enumerators.hpp>
 
-#define KELMORA_RECORD(Type, ...)                                                 \
-    BOOST_DESCRIBE_STRUCT(Type, (), (__VA_ARGS__))                                \
+#define KELMORA_RECORD(Type, ...)                                                         \
+    BOOST_DESCRIBE_STRUCT(Type, (), (__VA_ARGS__))                                        \
     [[maybe_unused]] inline constexpr std::string_view kelmora_record_name(const Type*) { \
-        return #Type;                                                             \
+        return #Type;                                                                     \
     }
 
 namespace kelmora::ipc {

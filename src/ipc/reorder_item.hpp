@@ -42,10 +42,12 @@ struct ReorderInput : ReorderItem {
 namespace detail {
 
 inline Decoded<std::int32_t> decode_reorder_sort_order(const boost::json::value& v) {
-    if (!v.is_number()) return std::unexpected(invalid_type(v, "i32"));
+    if (!v.is_number())
+        return std::unexpected(invalid_type(v, "i32"));
     if (v.is_int64()) {
         std::int64_t n = v.get_int64();
-        if (n >= std::numeric_limits<std::int32_t>::min() && n <= std::numeric_limits<std::int32_t>::max())
+        if (n >= std::numeric_limits<std::int32_t>::min() &&
+            n <= std::numeric_limits<std::int32_t>::max())
             return static_cast<std::int32_t>(n);
     }
     return std::unexpected(invalid_value(describe_found(v), "i32"));
@@ -62,40 +64,54 @@ inline Decoded<ReorderItem> reorder_item_from_object(const boost::json::object& 
     for (std::string_view key : keys) {
         if (key == "id") {
             auto id = Decoder<std::int64_t>::decode(obj.at(key));
-            if (!id) return std::unexpected(std::move(id.error()));
+            if (!id)
+                return std::unexpected(std::move(id.error()));
             out.id = *id;
             seen_id = true;
         } else if (key == "sort_order") {
             auto order = decode_reorder_sort_order(obj.at(key));
-            if (!order) return std::unexpected(std::move(order.error()));
+            if (!order)
+                return std::unexpected(std::move(order.error()));
             out.sort_order = *order;
             seen_order = true;
         }
     }
-    if (!seen_id) return std::unexpected(missing_field("id"));
-    if (!seen_order) return std::unexpected(missing_field("sort_order"));
+    if (!seen_id)
+        return std::unexpected(missing_field("id"));
+    if (!seen_order)
+        return std::unexpected(missing_field("sort_order"));
     return out;
 }
 
 inline Decoded<ReorderItem> reorder_item_from_array(const boost::json::array& arr,
                                                     std::string_view record) {
-    auto too_short = [&] { return std::unexpected(invalid_length(arr.size(), array_form_text(record, 2))); };
-    if (arr.empty()) return too_short();
+    auto too_short = [&] {
+        return std::unexpected(invalid_length(arr.size(), array_form_text(record, 2)));
+    };
+    if (arr.empty())
+        return too_short();
     auto id = Decoder<std::int64_t>::decode(arr[0]);
-    if (!id) return std::unexpected(std::move(id.error()));
-    if (arr.size() < 2) return too_short();
+    if (!id)
+        return std::unexpected(std::move(id.error()));
+    if (arr.size() < 2)
+        return too_short();
     auto order = Decoder<std::int32_t>::decode(arr[1]);
-    if (!order) return std::unexpected(std::move(order.error()));
-    if (arr.size() > 2) return std::unexpected(invalid_length(arr.size(), "fewer elements in array"));
+    if (!order)
+        return std::unexpected(std::move(order.error()));
+    if (arr.size() > 2)
+        return std::unexpected(invalid_length(arr.size(), "fewer elements in array"));
     return ReorderItem{*id, *order};
 }
 
 }  // namespace detail
 
 // Decodes one reorder item; `record` names it in the messages.
-inline Decoded<ReorderItem> decode_reorder_item(const boost::json::value& v, std::string_view record) {
-    if (v.is_object()) return detail::reorder_item_from_object(v.get_object());
-    if (v.is_array()) return detail::reorder_item_from_array(v.get_array(), record);
+inline Decoded<ReorderItem> decode_reorder_item(const boost::json::value& v,
+                                                std::string_view record) {
+    if (v.is_object())
+        return detail::reorder_item_from_object(v.get_object());
+    if (v.is_array())
+        return detail::reorder_item_from_array(v.get_array(), record);
     return std::unexpected(invalid_type(v, std::string("struct ") + std::string(record)));
 }
 
@@ -103,7 +119,8 @@ template <RecordName Name>
 struct Decoder<ReorderInput<Name>> {
     static Decoded<ReorderInput<Name>> decode(const boost::json::value& v) {
         auto item = decode_reorder_item(v, Name.view());
-        if (!item) return std::unexpected(std::move(item.error()));
+        if (!item)
+            return std::unexpected(std::move(item.error()));
         ReorderInput<Name> out;
         static_cast<ReorderItem&>(out) = *item;
         return out;

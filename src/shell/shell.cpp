@@ -104,20 +104,25 @@ struct GFree {
 // Asks the desktop's file manager to show `file` selected (the freedesktop FileManager1 interface).
 bool show_in_file_manager(const std::filesystem::path& file) {
     GError* raw = nullptr;
-    std::unique_ptr<GDBusConnection, GObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    std::unique_ptr<GDBusConnection, GObjectUnref> bus(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     std::unique_ptr<GError, GErrorFree> error(raw);
-    if (!bus) return false;
+    if (!bus)
+        return false;
     std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
-    if (!uri) return false;
+    if (!uri)
+        return false;
     GVariantBuilder items;
     g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&items, "s", uri.get());
     raw = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
-        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(ass)", &items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
     error.reset(raw);
-    if (!reply) return false;
+    if (!reply)
+        return false;
     g_variant_unref(reply);
     return true;
 }
@@ -125,7 +130,8 @@ bool show_in_file_manager(const std::filesystem::path& file) {
 }  // namespace
 
 std::expected<void, std::string> Shell::do_reveal_in_folder(const std::filesystem::path& file) {
-    if (show_in_file_manager(file)) return {};
+    if (show_in_file_manager(file))
+        return {};
     // Without a file manager on the bus, the containing folder is opened instead.
     return do_open_with_system(file.parent_path().string());
 }

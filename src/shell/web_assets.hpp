@@ -9,8 +9,8 @@
 namespace kelmora::shell {
 
 struct WebAsset {
-    std::string_view key;                   // path below dist with a leading "/", e.g. "/index.html"
-    std::span<const std::uint8_t> brotli;   // the file's bytes, one Brotli stream
+    std::string_view key;                  // path below dist with a leading "/", e.g. "/index.html"
+    std::span<const std::uint8_t> brotli;  // the file's bytes, one Brotli stream
 };
 
 // The generated table and the script hashes ("'sha256-<base64>'") recorded with it.

@@ -10,7 +10,8 @@ namespace {
 Error engine_error(sqlite3* db, int code) {
     // The engine's own message where it has one, else the code and its description.
     const char* msg = db ? sqlite3_errmsg(db) : nullptr;
-    if (msg && *msg) return Error{code, msg};
+    if (msg && *msg)
+        return Error{code, msg};
     return Error{code, cat("Error code ", code, ": ", sqlite3_errstr(code))};
 }
 }  // namespace
@@ -18,7 +19,8 @@ Error engine_error(sqlite3* db, int code) {
 Result<Connection> Connection::open(const std::filesystem::path& path, Create create) {
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    if (create == Create::Yes) flags |= SQLITE_OPEN_CREATE;
+    if (create == Create::Yes)
+        flags |= SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         Error e = engine_error(db, rc);
@@ -32,17 +34,21 @@ Result<Connection> Connection::open(const std::filesystem::path& path, Create cr
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
-        if (db_) sqlite3_close_v2(db_);
+        if (db_)
+            sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
     }
     return *this;
 }
 
 Connection::~Connection() {
-    if (db_) sqlite3_close_v2(db_);
+    if (db_)
+        sqlite3_close_v2(db_);
 }
 
-Error Connection::last_error(int code) const { return engine_error(db_, code); }
+Error Connection::last_error(int code) const {
+    return engine_error(db_, code);
+}
 
 Result<Statement> Connection::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
@@ -51,17 +57,21 @@ Result<Statement> Connection::prepare(std::string_view sql) {
         sqlite3_finalize(stmt);
         return std::unexpected(last_error(rc));
     }
-    if (!stmt) return std::unexpected(Error{SQLITE_MISUSE, "Query is empty"});
+    if (!stmt)
+        return std::unexpected(Error{SQLITE_MISUSE, "Query is empty"});
     return Statement(this, stmt);
 }
 
 Result<void> Connection::execute(std::string_view sql) {
     auto st = prepare(sql);
-    if (!st) return std::unexpected(std::move(st.error()));
+    if (!st)
+        return std::unexpected(std::move(st.error()));
     for (;;) {
         auto more = st->step();
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return {};
+        if (!more)
+            return std::unexpected(std::move(more.error()));
+        if (!*more)
+            return {};
     }
 }
 
@@ -77,30 +87,41 @@ Result<void> Connection::execute_batch(std::string_view sql) {
             return std::unexpected(last_error(rc));
         }
         rest = tail;
-        if (!raw) continue;  // white space or a comment
+        if (!raw)
+            continue;  // white space or a comment
         Statement st(this, raw);
         for (;;) {
             auto more = st.step();
-            if (!more) return std::unexpected(std::move(more.error()));
-            if (!*more) break;
+            if (!more)
+                return std::unexpected(std::move(more.error()));
+            if (!*more)
+                break;
         }
     }
     return {};
 }
 
-std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
-std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+std::int64_t Connection::last_insert_rowid() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+std::int64_t Connection::changes() const {
+    return sqlite3_changes64(db_);
+}
 
 Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (stmt_)
+        sqlite3_finalize(stmt_);
 }
 
 Result<void> Statement::check_bind(int rc) {
-    if (rc == SQLITE_OK) return {};
+    if (rc == SQLITE_OK)
+        return {};
     return std::unexpected(conn_->last_error(rc));
 }
 
-Result<void> Statement::bind_null(int i) { return check_bind(sqlite3_bind_null(stmt_, i)); }
+Result<void> Statement::bind_null(int i) {
+    return check_bind(sqlite3_bind_null(stmt_, i));
+}
 Result<void> Statement::bind_int64(int i, std::int64_t v) {
     return check_bind(sqlite3_bind_int64(stmt_, i, v));
 }
@@ -108,7 +129,8 @@ Result<void> Statement::bind_double(int i, double v) {
     return check_bind(sqlite3_bind_double(stmt_, i, v));
 }
 Result<void> Statement::bind_text(int i, std::string_view v) {
-    return check_bind(sqlite3_bind_text64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return check_bind(
+        sqlite3_bind_text64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 Result<void> Statement::bind_blob(int i, std::span<const std::uint8_t> v) {
     return check_bind(sqlite3_bind_blob64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT));
@@ -116,20 +138,29 @@ Result<void> Statement::bind_blob(int i, std::span<const std::uint8_t> v) {
 
 Result<bool> Statement::step() {
     int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     return std::unexpected(conn_->last_error(rc));
 }
 
-int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+int Statement::column_count() const {
+    return sqlite3_column_count(stmt_);
+}
 
 ValueType Statement::column_type(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return ValueType::Integer;
-        case SQLITE_FLOAT: return ValueType::Real;
-        case SQLITE_TEXT: return ValueType::Text;
-        case SQLITE_BLOB: return ValueType::Blob;
-        default: return ValueType::Null;
+        case SQLITE_INTEGER:
+            return ValueType::Integer;
+        case SQLITE_FLOAT:
+            return ValueType::Real;
+        case SQLITE_TEXT:
+            return ValueType::Text;
+        case SQLITE_BLOB:
+            return ValueType::Blob;
+        default:
+            return ValueType::Null;
     }
 }
 
@@ -138,8 +169,12 @@ std::string Statement::column_name(int i) const {
     return name ? name : "";
 }
 
-std::int64_t Statement::column_int64(int i) const { return sqlite3_column_int64(stmt_, i); }
-double Statement::column_double(int i) const { return sqlite3_column_double(stmt_, i); }
+std::int64_t Statement::column_int64(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
+double Statement::column_double(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
 
 std::string Statement::column_text(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
@@ -160,12 +195,14 @@ Error Statement::invalid_column_type(int i) const {
 }
 
 Result<std::int64_t> FromColumn<std::int64_t>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer) return std::unexpected(s.invalid_column_type(i));
+    if (s.column_type(i) != ValueType::Integer)
+        return std::unexpected(s.invalid_column_type(i));
     return s.column_int64(i);
 }
 
 Result<std::int32_t> FromColumn<std::int32_t>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer) return std::unexpected(s.invalid_column_type(i));
+    if (s.column_type(i) != ValueType::Integer)
+        return std::unexpected(s.invalid_column_type(i));
     std::int64_t v = s.column_int64(i);
     if (v < INT32_MIN || v > INT32_MAX)
         return std::unexpected(Error{0, cat("Integer ", v, " out of range at index ", i)});
@@ -174,18 +211,22 @@ Result<std::int32_t> FromColumn<std::int32_t>::read(const Statement& s, int i) {
 
 Result<double> FromColumn<double>::read(const Statement& s, int i) {
     auto t = s.column_type(i);
-    if (t == ValueType::Real) return s.column_double(i);
-    if (t == ValueType::Integer) return static_cast<double>(s.column_int64(i));
+    if (t == ValueType::Real)
+        return s.column_double(i);
+    if (t == ValueType::Integer)
+        return static_cast<double>(s.column_int64(i));
     return std::unexpected(s.invalid_column_type(i));
 }
 
 Result<bool> FromColumn<bool>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer) return std::unexpected(s.invalid_column_type(i));
+    if (s.column_type(i) != ValueType::Integer)
+        return std::unexpected(s.invalid_column_type(i));
     return s.column_int64(i) != 0;
 }
 
 Result<std::string> FromColumn<std::string>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Text) return std::unexpected(s.invalid_column_type(i));
+    if (s.column_type(i) != ValueType::Text)
+        return std::unexpected(s.invalid_column_type(i));
     return s.column_text(i);
 }
 
@@ -202,17 +243,20 @@ Result<Transaction> Transaction::begin(Connection& c, Behavior behavior) {
                       : behavior == Behavior::Immediate ? "BEGIN IMMEDIATE"
                                                         : "BEGIN DEFERRED";
     auto ok = c.execute(sql);
-    if (!ok) return std::unexpected(std::move(ok.error()));
+    if (!ok)
+        return std::unexpected(std::move(ok.error()));
     return Transaction(c);
 }
 
 Transaction::~Transaction() {
-    if (c_) (void)c_->execute("ROLLBACK");
+    if (c_)
+        (void)c_->execute("ROLLBACK");
 }
 
 Result<void> Transaction::commit() {
     auto ok = c_->execute("COMMIT");
-    if (ok) c_ = nullptr;
+    if (ok)
+        c_ = nullptr;
     return ok;
 }
 

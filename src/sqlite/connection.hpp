@@ -32,7 +32,7 @@ enum class Create { No, Yes };
 class Statement;
 
 class Connection {
-public:
+  public:
     // Opens read-write with URI file names and without a mutex of its own (callers serialise use),
     // extended result codes on and a busy timeout of 5000 ms.
     static Result<Connection> open(const std::filesystem::path& path, Create create);
@@ -56,7 +56,7 @@ public:
     // The error for the last failed call on this connection, in the engine's words.
     Error last_error(int code) const;
 
-private:
+  private:
     explicit Connection(sqlite3* db) : db_(db) {}
     sqlite3* db_ = nullptr;
 };
@@ -65,7 +65,7 @@ private:
 enum class ValueType { Null, Integer, Real, Text, Blob };
 
 class Statement {
-public:
+  public:
     Statement(Statement&& other) noexcept
         : conn_(other.conn_), stmt_(std::exchange(other.stmt_, nullptr)) {}
     Statement(const Statement&) = delete;
@@ -94,7 +94,7 @@ public:
     // "Invalid column type Null at index: 3, name: title"
     Error invalid_column_type(int index) const;
 
-private:
+  private:
     friend class Connection;
     Statement(const Connection* conn, sqlite3_stmt* stmt) : conn_(conn), stmt_(stmt) {}
     Result<void> check_bind(int rc);
@@ -104,12 +104,24 @@ private:
 
 // ---- Binding values -------------------------------------------------------------------------
 
-inline Result<void> bind(Statement& s, int i, std::nullopt_t) { return s.bind_null(i); }
-inline Result<void> bind(Statement& s, int i, std::string_view v) { return s.bind_text(i, v); }
-inline Result<void> bind(Statement& s, int i, const std::string& v) { return s.bind_text(i, v); }
-inline Result<void> bind(Statement& s, int i, const char* v) { return s.bind_text(i, v); }
-inline Result<void> bind(Statement& s, int i, double v) { return s.bind_double(i, v); }
-inline Result<void> bind(Statement& s, int i, bool v) { return s.bind_int64(i, v ? 1 : 0); }
+inline Result<void> bind(Statement& s, int i, std::nullopt_t) {
+    return s.bind_null(i);
+}
+inline Result<void> bind(Statement& s, int i, std::string_view v) {
+    return s.bind_text(i, v);
+}
+inline Result<void> bind(Statement& s, int i, const std::string& v) {
+    return s.bind_text(i, v);
+}
+inline Result<void> bind(Statement& s, int i, const char* v) {
+    return s.bind_text(i, v);
+}
+inline Result<void> bind(Statement& s, int i, double v) {
+    return s.bind_double(i, v);
+}
+inline Result<void> bind(Statement& s, int i, bool v) {
+    return s.bind_int64(i, v ? 1 : 0);
+}
 inline Result<void> bind(Statement& s, int i, std::span<const std::uint8_t> v) {
     return s.bind_blob(i, v);
 }
@@ -117,19 +129,20 @@ inline Result<void> bind(Statement& s, int i, const std::vector<std::uint8_t>& v
     return s.bind_blob(i, v);
 }
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-Result<void> bind(Statement& s, int i, I v) {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Result<void> bind(Statement& s, int i,
+                                                                              I v) {
     return s.bind_int64(i, static_cast<std::int64_t>(v));
 }
 // Described enumerations are stored as their texts.
 template <class E>
-    requires boost::describe::has_describe_enumerators<E>::value
-Result<void> bind(Statement& s, int i, E v) {
+requires boost::describe::has_describe_enumerators<E>::value Result<void> bind(Statement& s, int i,
+                                                                               E v) {
     return s.bind_text(i, boost::describe::enum_to_string(v, ""));
 }
 template <class T>
 Result<void> bind(Statement& s, int i, const std::optional<T>& v) {
-    if (!v) return s.bind_null(i);
+    if (!v)
+        return s.bind_null(i);
     return bind(s, i, *v);
 }
 
@@ -167,16 +180,18 @@ struct FromColumn<std::vector<std::uint8_t>> {
 template <class T>
 struct FromColumn<std::optional<T>> {
     static Result<std::optional<T>> read(const Statement& s, int i) {
-        if (s.column_type(i) == ValueType::Null) return std::optional<T>{};
+        if (s.column_type(i) == ValueType::Null)
+            return std::optional<T>{};
         auto v = FromColumn<T>::read(s, i);
-        if (!v) return std::unexpected(std::move(v.error()));
+        if (!v)
+            return std::unexpected(std::move(v.error()));
         return std::optional<T>(std::move(*v));
     }
 };
 
 // One result row, as a row mapper sees it.
 class Row {
-public:
+  public:
     explicit Row(const Statement& s) : s_(s) {}
     template <class T>
     Result<T> get(int index) const {
@@ -184,7 +199,7 @@ public:
     }
     const Statement& statement() const { return s_; }
 
-private:
+  private:
     const Statement& s_;
 };
 
@@ -196,7 +211,8 @@ Result<T> read_record(const Row& row) {
     int index = 0;
     boost::mp11::mp_for_each<boost::describe::describe_members<T, boost::describe::mod_public>>(
         [&](auto member) {
-            if (failure) return;
+            if (failure)
+                return;
             using Field = std::remove_cvref_t<decltype(out.*member.pointer)>;
             auto v = row.get<Field>(index++);
             if (!v)
@@ -204,7 +220,8 @@ Result<T> read_record(const Row& row) {
             else
                 out.*member.pointer = std::move(*v);
         });
-    if (failure) return std::unexpected(std::move(*failure));
+    if (failure)
+        return std::unexpected(std::move(*failure));
     return out;
 }
 
@@ -213,15 +230,18 @@ Result<T> read_record(const Row& row) {
 template <class... P>
 Result<Statement> prepare_bound(Connection& c, std::string_view sql, const P&... params) {
     auto st = c.prepare(sql);
-    if (!st) return st;
+    if (!st)
+        return st;
     int index = 1;
     Result<void> ok{};
     [[maybe_unused]] auto bind_next = [&](const auto& value) {
-        if (ok) ok = bind(*st, index, value);
+        if (ok)
+            ok = bind(*st, index, value);
         ++index;
     };
     (bind_next(params), ...);
-    if (!ok) return std::unexpected(std::move(ok.error()));
+    if (!ok)
+        return std::unexpected(std::move(ok.error()));
     return st;
 }
 
@@ -229,25 +249,33 @@ Result<Statement> prepare_bound(Connection& c, std::string_view sql, const P&...
 template <class... P>
 Result<void> exec(Connection& c, std::string_view sql, const P&... params) {
     auto st = prepare_bound(c, sql, params...);
-    if (!st) return std::unexpected(std::move(st.error()));
+    if (!st)
+        return std::unexpected(std::move(st.error()));
     for (;;) {
         auto more = st->step();
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return {};
+        if (!more)
+            return std::unexpected(std::move(more.error()));
+        if (!*more)
+            return {};
     }
 }
 
-inline Error no_rows() { return Error{0, "Query returned no rows"}; }
+inline Error no_rows() {
+    return Error{0, "Query returned no rows"};
+}
 
 // Reads exactly one row; none is the error "Query returned no rows".
 template <class F, class... P>
 auto query_row(Connection& c, std::string_view sql, F&& mapper, const P&... params)
     -> std::invoke_result_t<F, const Row&> {
     auto st = prepare_bound(c, sql, params...);
-    if (!st) return std::unexpected(std::move(st.error()));
+    if (!st)
+        return std::unexpected(std::move(st.error()));
     auto more = st->step();
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (!*more) return std::unexpected(no_rows());
+    if (!more)
+        return std::unexpected(std::move(more.error()));
+    if (!*more)
+        return std::unexpected(no_rows());
     return mapper(Row(*st));
 }
 
@@ -257,12 +285,16 @@ auto query_optional(Connection& c, std::string_view sql, F&& mapper, const P&...
     -> Result<std::optional<typename std::invoke_result_t<F, const Row&>::value_type>> {
     using T = typename std::invoke_result_t<F, const Row&>::value_type;
     auto st = prepare_bound(c, sql, params...);
-    if (!st) return std::unexpected(std::move(st.error()));
+    if (!st)
+        return std::unexpected(std::move(st.error()));
     auto more = st->step();
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (!*more) return std::optional<T>{};
+    if (!more)
+        return std::unexpected(std::move(more.error()));
+    if (!*more)
+        return std::optional<T>{};
     auto v = mapper(Row(*st));
-    if (!v) return std::unexpected(std::move(v.error()));
+    if (!v)
+        return std::unexpected(std::move(v.error()));
     return std::optional<T>(std::move(*v));
 }
 
@@ -272,14 +304,18 @@ auto query_map(Connection& c, std::string_view sql, F&& mapper, const P&... para
     -> Result<std::vector<typename std::invoke_result_t<F, const Row&>::value_type>> {
     using T = typename std::invoke_result_t<F, const Row&>::value_type;
     auto st = prepare_bound(c, sql, params...);
-    if (!st) return std::unexpected(std::move(st.error()));
+    if (!st)
+        return std::unexpected(std::move(st.error()));
     std::vector<T> out;
     for (;;) {
         auto more = st->step();
-        if (!more) return std::unexpected(std::move(more.error()));
-        if (!*more) return out;
+        if (!more)
+            return std::unexpected(std::move(more.error()));
+        if (!*more)
+            return out;
         auto v = mapper(Row(*st));
-        if (!v) return std::unexpected(std::move(v.error()));
+        if (!v)
+            return std::unexpected(std::move(v.error()));
         out.push_back(std::move(*v));
     }
 }
@@ -296,7 +332,7 @@ enum class Behavior { Deferred, Immediate, Exclusive };
 
 // Rolls back on destruction unless committed.
 class Transaction {
-public:
+  public:
     static Result<Transaction> begin(Connection& c, Behavior behavior = Behavior::Deferred);
     Transaction(Transaction&& other) noexcept : c_(std::exchange(other.c_, nullptr)) {}
     Transaction(const Transaction&) = delete;
@@ -307,7 +343,7 @@ public:
     Result<void> commit();
     Connection& connection() { return *c_; }
 
-private:
+  private:
     explicit Transaction(Connection& c) : c_(&c) {}
     Connection* c_;
 };

@@ -39,7 +39,7 @@ using namespace kelmora;
 
 // Synchronous commands run one after another on one thread, as on the desktop's main thread.
 class MainThread {
-public:
+  public:
     MainThread() : work_(io_.get_executor()), thread_([this] { io_.run(); }) {}
     ~MainThread() {
         work_.reset();
@@ -51,14 +51,14 @@ public:
         asio::post(io_, std::forward<F>(f));
     }
 
-private:
+  private:
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::thread thread_;
 };
 
 class EventHub {
-public:
+  public:
     void publish(std::string line) {
         std::lock_guard lock(mutex_);
         for (auto& q : queues_) q->push(line);
@@ -86,11 +86,10 @@ public:
         std::erase(queues_, q);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<Queue>> queues_;
 };
-
 
 // The command name is the percent-decoded rest of the path; a malformed escape is kept as sent.
 std::string command_name(std::string_view encoded) {
@@ -106,18 +105,21 @@ struct Bridge {
 ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body) {
     ipc::Payload payload;
     try {
-        payload = body.empty() ? boost::json::value(boost::json::object()) : boost::json::parse(body);
+        payload =
+            body.empty() ? boost::json::value(boost::json::object()) : boost::json::parse(body);
     } catch (const std::exception& e) {
         payload = std::vector<std::uint8_t>(body.begin(), body.end());
     }
     auto promise = std::make_shared<std::promise<ipc::Answer>>();
     auto future = promise->get_future();
-    auto call = std::make_shared<ipc::Call>(ipc::Call{
-        std::move(name), std::move(payload), bridge.app,
-        ipc::Responder([promise](ipc::Answer a) { promise->set_value(std::move(a)); })});
+    auto call = std::make_shared<ipc::Call>(
+        ipc::Call{std::move(name), std::move(payload), bridge.app,
+                  ipc::Responder([promise](ipc::Answer a) { promise->set_value(std::move(a)); })});
     bridge.main.post([&bridge, call] {
-        if (bridge::route_plugin_call(bridge.app, *call)) return;
-        if (!invoke_handler(*call)) reject_unknown_command(*call);
+        if (bridge::route_plugin_call(bridge.app, *call))
+            return;
+        if (!invoke_handler(*call))
+            reject_unknown_command(*call);
     });
     return future.get();
 }
@@ -136,7 +138,8 @@ void serve_events(Bridge& bridge, tcp::socket& socket) {
         lines.swap(queue->lines);
         lock.unlock();
         std::string out;
-        if (lines.empty()) out = ": keep-alive\n\n";
+        if (lines.empty())
+            out = ": keep-alive\n\n";
         for (auto& l : lines) out += "data: " + l + "\n\n";
         asio::write(socket, asio::buffer(out), ec);
     }
@@ -149,7 +152,8 @@ void serve(Bridge& bridge, tcp::socket socket) {
     for (;;) {
         http::request<http::string_body> req;
         http::read(socket, buffer, req, ec);
-        if (ec) return;
+        if (ec)
+            return;
         std::string target(req.target());
         if (req.method() == http::verb::get && target == "/events") {
             serve_events(bridge, socket);
@@ -178,7 +182,8 @@ void serve(Bridge& bridge, tcp::socket socket) {
         }
         res.prepare_payload();
         http::write(socket, res, ec);
-        if (ec || !req.keep_alive()) return;
+        if (ec || !req.keep_alive())
+            return;
     }
 }
 
@@ -187,8 +192,10 @@ void serve(Bridge& bridge, tcp::socket socket) {
 int main(int argc, char** argv) {
     unsigned short port = 0;
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--port") port = static_cast<unsigned short>(std::atoi(argv[i + 1]));
-    if (std::getenv("KELMORA_LOG")) log::install_stderr_sink();
+        if (std::string(argv[i]) == "--port")
+            port = static_cast<unsigned short>(std::atoi(argv[i + 1]));
+    if (std::getenv("KELMORA_LOG"))
+        log::install_stderr_sink();
 
     auto runtime = Runtime::build();
     if (!runtime) {
@@ -223,6 +230,8 @@ int main(int argc, char** argv) {
     for (;;) {
         tcp::socket socket(io);
         acceptor.accept(socket);
-        std::thread([&bridge, s = std::move(socket)]() mutable { serve(bridge, std::move(s)); }).detach();
+        std::thread([&bridge, s = std::move(socket)]() mutable {
+            serve(bridge, std::move(s));
+        }).detach();
     }
 }

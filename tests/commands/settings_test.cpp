@@ -35,15 +35,19 @@ TEST(Settings, DecodingErrors) {
         const char* error;
     } cases[] = {
         {"get_setting", "{}",
-         "invalid args `key` for command `get_setting`: command get_setting missing required key key"},
+         "invalid args `key` for command `get_setting`: command get_setting missing required key "
+         "key"},
         {"get_setting", R"({"key":null})",
          "invalid args `key` for command `get_setting`: invalid type: null, expected a string"},
         {"set_setting", R"({"key":"a","value":true})",
-         "invalid args `value` for command `set_setting`: invalid type: boolean `true`, expected a string"},
+         "invalid args `value` for command `set_setting`: invalid type: boolean `true`, expected a "
+         "string"},
         {"set_setting", R"({"key":5,"value":"x"})",
-         "invalid args `key` for command `set_setting`: invalid type: integer `5`, expected a string"},
+         "invalid args `key` for command `set_setting`: invalid type: integer `5`, expected a "
+         "string"},
         {"get_setting", "[]",
-         "invalid args `key` for command `get_setting`: command get_setting missing required key key"},
+         "invalid args `key` for command `get_setting`: command get_setting missing required key "
+         "key"},
     };
     for (const auto& c : cases) {
         auto r = b.call(c.command, c.args);
@@ -56,7 +60,8 @@ TEST(Settings, SchemaVersionKeyIsRefused) {
     Backend b;
     auto r = b.call("set_setting", R"({"key":"schema_version","value":"1"})");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error(), "Invalid input: the key \"schema_version\" is reserved for the database schema");
+    EXPECT_EQ(r.error(),
+              "Invalid input: the key \"schema_version\" is reserved for the database schema");
     // The version row is untouched, so reading it still works.
     EXPECT_EQ(b.call("get_setting", R"({"key":"schema_version"})").json, "\"15\"");
 }

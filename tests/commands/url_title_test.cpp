@@ -59,7 +59,8 @@ class Pages {
             std::string chunk(64 * 1024, 'x');
             while (!c.stopping() && c.send(chunk)) {
             }
-            if (!c.stopping()) endless_left_.set_value();
+            if (!c.stopping())
+                endless_left_.set_value();
         } else {
             c.send(
                 LocalHttpServer::response("404 Not Found", "Content-Type: text/plain\r\n", "none"));

@@ -42,14 +42,17 @@ TEST(Schema, NewDatabaseHasTheFullLayout) {
         const char* name;
         const char* columns;
     } tables[] = {
-        {"projects", "id,name,project_type,color,icon,sort_order,is_archived,created_at,updated_at,"
-                     "status,description,goal,deadline,collection_id"},
+        {"projects",
+         "id,name,project_type,color,icon,sort_order,is_archived,created_at,updated_at,"
+         "status,description,goal,deadline,collection_id"},
         {"persons", "id,name,email,phone,notes,is_archived,created_at,updated_at"},
-        {"actions", "id,title,notes,project_id,status,energy_level,time_estimate,due_date,"
-                    "scheduled_date,completed_at,waiting_for_person_id,waiting_since,focus_slot,"
-                    "focus_date,sort_order,created_at,updated_at,parent_id"},
-        {"blockers", "id,action_id,blocker_type,description,blocking_action_id,"
-                     "expected_resolve_date,resolved_at,created_at,updated_at"},
+        {"actions",
+         "id,title,notes,project_id,status,energy_level,time_estimate,due_date,"
+         "scheduled_date,completed_at,waiting_for_person_id,waiting_since,focus_slot,"
+         "focus_date,sort_order,created_at,updated_at,parent_id"},
+        {"blockers",
+         "id,action_id,blocker_type,description,blocking_action_id,"
+         "expected_resolve_date,resolved_at,created_at,updated_at"},
         {"action_logs", "id,action_id,log_type,old_value,new_value,notes,created_at"},
         {"settings", "key,value,updated_at"},
         {"action_references", "id,action_id,ref_type,path,title,created_at"},
@@ -57,10 +60,12 @@ TEST(Schema, NewDatabaseHasTheFullLayout) {
         {"progress_images", "id,progress_id,file_name,original_name,created_at"},
         {"action_notes_images", "id,action_id,file_name,original_name,created_at"},
         {"project_collections", "id,name,color,description,sort_order,created_at,updated_at"},
-        {"reminders", "id,action_id,remind_at,repeat_rule,is_active,last_triggered_at,created_at,"
-                      "custom_title"},
+        {"reminders",
+         "id,action_id,remind_at,repeat_rule,is_active,last_triggered_at,created_at,"
+         "custom_title"},
         {"ai_reports", "id,report_type,start_date,end_date,content,created_at"},
-        {"reminder_logs", "id,reminder_id,action_id,action_title,custom_title,project_id,triggered_at"},
+        {"reminder_logs",
+         "id,reminder_id,action_id,action_title,custom_title,project_id,triggered_at"},
     };
     std::vector<std::string> expected_tables;
     for (const auto& t : tables) {
@@ -68,12 +73,14 @@ TEST(Schema, NewDatabaseHasTheFullLayout) {
         expected_tables.push_back(t.name);
     }
     std::sort(expected_tables.begin(), expected_tables.end());
-    EXPECT_EQ(join(strings(c, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
-                              "'sqlite_%' ORDER BY name")),
+    EXPECT_EQ(join(strings(c,
+                           "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                           "'sqlite_%' ORDER BY name")),
               join(expected_tables));
 
-    EXPECT_EQ(join(strings(c, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE "
-                              "'idx_%' ORDER BY name")),
+    EXPECT_EQ(join(strings(c,
+                           "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE "
+                           "'idx_%' ORDER BY name")),
               "idx_action_logs_action_id,idx_action_notes_images_action_id,"
               "idx_action_progress_action_id,idx_action_references_action_id,idx_actions_due_date,"
               "idx_actions_focus_date,idx_actions_parent_id,idx_actions_project_id,"
@@ -82,8 +89,9 @@ TEST(Schema, NewDatabaseHasTheFullLayout) {
               "idx_reminder_logs_action_id,idx_reminder_logs_project_id,"
               "idx_reminder_logs_triggered_at,idx_reminders_action_id,idx_reminders_active");
 
-    EXPECT_EQ(join(strings(c, "SELECT id || '|' || name || '|' || project_type || '|' || color || '|' "
-                              "|| sort_order || '|' || status || '|' || is_archived FROM projects")),
+    EXPECT_EQ(join(strings(c,
+                           "SELECT id || '|' || name || '|' || project_type || '|' || color || '|' "
+                           "|| sort_order || '|' || status || '|' || is_archived FROM projects")),
               "1|Inbox|inbox|#6B7280|-1|active|0");
     EXPECT_EQ(join(strings(c, "SELECT value FROM settings WHERE key = 'schema_version'")), "15");
     ASSERT_TRUE(sqlite::exec(c, "INSERT INTO projects (name) VALUES ('Next')"));
@@ -113,8 +121,8 @@ TEST(Schema, CurrentFileIsLeftAlone) {
     for (const char* version : {"15", "99"}) {
         {
             auto c = *sqlite::Connection::open(path, sqlite::Create::No);
-            ASSERT_TRUE(sqlite::exec(c, "UPDATE settings SET value = ?1 WHERE key = 'schema_version'",
-                                     version));
+            ASSERT_TRUE(sqlite::exec(
+                c, "UPDATE settings SET value = ?1 WHERE key = 'schema_version'", version));
         }
         LogCapture logs;
         auto c = open_new(path);
@@ -129,8 +137,10 @@ void build_version_8(const std::filesystem::path& path) {
     ASSERT_TRUE(db::run_steps(c, 0, 8));
     ASSERT_TRUE(db::set_schema_version(c, "8"));
     ASSERT_TRUE(c.execute_batch(
-        "INSERT INTO projects (id, name, project_type, is_archived) VALUES (2, 'Old', 'someday', 0);"
-        "INSERT INTO projects (id, name, project_type, is_archived) VALUES (3, 'Gone', 'active', 1);"
+        "INSERT INTO projects (id, name, project_type, is_archived) VALUES (2, 'Old', 'someday', "
+        "0);"
+        "INSERT INTO projects (id, name, project_type, is_archived) VALUES (3, 'Gone', 'active', "
+        "1);"
         "INSERT INTO actions (id, title, project_id) VALUES (10, 'Parent', 2);"
         "INSERT INTO actions (id, title, parent_id) VALUES (11, 'Child', 10);"
         "INSERT INTO actions (id, title, parent_id, project_id) VALUES (12, 'Own', 10, 3);"
@@ -148,17 +158,22 @@ TEST(Schema, MigratesAVersion8FileKeepingEveryRow) {
     auto c = open_new(path);
     auto lines = logs.messages(db::kLogTarget);
     EXPECT_EQ(lines.front(), "Migrating database from version 8 to 15");
-    EXPECT_EQ(lines[1], "Migrating to schema v9: Adding project_collections table and projects.collection_id...");
+    EXPECT_EQ(
+        lines[1],
+        "Migrating to schema v9: Adding project_collections table and projects.collection_id...");
     EXPECT_EQ(lines.back(), "Database migration completed");
 
-    EXPECT_EQ(join(strings(c, "SELECT id || ':' || ifnull(project_id, '-') FROM actions ORDER BY id")),
-              "10:2,11:2,12:3");  // the subtask took its parent's project; one with its own kept it
-    EXPECT_EQ(join(strings(c, "SELECT description || '>' || blocking_action_id FROM blockers")), "waits>10");
+    EXPECT_EQ(
+        join(strings(c, "SELECT id || ':' || ifnull(project_id, '-') FROM actions ORDER BY id")),
+        "10:2,11:2,12:3");  // the subtask took its parent's project; one with its own kept it
+    EXPECT_EQ(join(strings(c, "SELECT description || '>' || blocking_action_id FROM blockers")),
+              "waits>10");
     EXPECT_EQ(join(columns(c, "actions")).substr(0, 9), "id,title,");
     EXPECT_TRUE(sqlite::exec(c, "UPDATE actions SET status = 'doing' WHERE id = 10"));
     EXPECT_EQ(join(strings(c, "SELECT value FROM settings WHERE key = 'schema_version'")), "15");
-    EXPECT_EQ(join(columns(c, "reminders")),
-              "id,action_id,remind_at,repeat_rule,is_active,last_triggered_at,created_at,custom_title");
+    EXPECT_EQ(
+        join(columns(c, "reminders")),
+        "id,action_id,remind_at,repeat_rule,is_active,last_triggered_at,created_at,custom_title");
 }
 
 TEST(Schema, ProjectStatusesFromStep2) {
@@ -168,9 +183,11 @@ TEST(Schema, ProjectStatusesFromStep2) {
     ASSERT_TRUE(c.execute_batch(
         "INSERT INTO projects (id, name, project_type, is_archived) VALUES (2, 'a', 'someday', 1);"
         "INSERT INTO projects (id, name, project_type, is_archived) VALUES (3, 'b', 'someday', 0);"
-        "INSERT INTO projects (id, name, project_type, is_archived) VALUES (4, 'c', 'reference', 0);"));
+        "INSERT INTO projects (id, name, project_type, is_archived) VALUES (4, 'c', 'reference', "
+        "0);"));
     ASSERT_TRUE(db::run_steps(c, 1, 2));
-    EXPECT_EQ(join(strings(c, "SELECT status FROM projects ORDER BY id")), "active,archived,on_hold,active");
+    EXPECT_EQ(join(strings(c, "SELECT status FROM projects ORDER BY id")),
+              "active,archived,on_hold,active");
 }
 
 TEST(Schema, FailedStepRollsBackAndKeepsTheFile) {
@@ -189,11 +206,13 @@ TEST(Schema, FailedStepRollsBackAndKeepsTheFile) {
     auto lines = logs.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.back().error);
-    EXPECT_EQ(lines.back().message, "Migration failed, rolling back: duplicate column name: collection_id");
+    EXPECT_EQ(lines.back().message,
+              "Migration failed, rolling back: duplicate column name: collection_id");
 
     auto c = *sqlite::Connection::open(path, sqlite::Create::No);
     EXPECT_EQ(join(strings(c, "SELECT value FROM settings WHERE key = 'schema_version'")), "8");
-    EXPECT_EQ(join(strings(c, "SELECT name FROM sqlite_master WHERE name = 'project_collections'")), "");
+    EXPECT_EQ(join(strings(c, "SELECT name FROM sqlite_master WHERE name = 'project_collections'")),
+              "");
     EXPECT_EQ(join(strings(c, "SELECT title FROM actions ORDER BY id")), "Parent,Child,Own");
 }
 
@@ -219,7 +238,8 @@ TEST(Schema, DeleteRulesOfTheForeignKeys) {
         "INSERT INTO persons (id, name) VALUES (1, 'Ann');"
         "INSERT INTO project_collections (id, name) VALUES (1, 'Work');"
         "INSERT INTO projects (id, name, collection_id) VALUES (2, 'P', 1);"
-        "INSERT INTO actions (id, title, project_id, waiting_for_person_id) VALUES (1, 'root', 2, 1);"
+        "INSERT INTO actions (id, title, project_id, waiting_for_person_id) VALUES (1, 'root', 2, "
+        "1);"
         "INSERT INTO actions (id, title, parent_id) VALUES (2, 'child', 1);"
         "INSERT INTO actions (id, title, parent_id) VALUES (3, 'grandchild', 2);"
         "INSERT INTO actions (id, title) VALUES (4, 'other');"
@@ -239,16 +259,22 @@ TEST(Schema, DeleteRulesOfTheForeignKeys) {
                                   sqlite::column<std::int64_t>(0));
     };
     ASSERT_TRUE(c.execute("DELETE FROM persons WHERE id = 1"));
-    EXPECT_EQ(join(strings(c, "SELECT ifnull(waiting_for_person_id, 'null') FROM actions WHERE id = 1")), "null");
+    EXPECT_EQ(
+        join(strings(c, "SELECT ifnull(waiting_for_person_id, 'null') FROM actions WHERE id = 1")),
+        "null");
     ASSERT_TRUE(c.execute("DELETE FROM actions WHERE id = 1"));
     EXPECT_EQ(join(strings(c, "SELECT title FROM actions")), "other");
-    for (const char* table : {"action_logs", "action_references", "action_progress", "progress_images",
-                              "action_notes_images", "reminders", "reminder_logs"})
+    for (const char* table :
+         {"action_logs", "action_references", "action_progress", "progress_images",
+          "action_notes_images", "reminders", "reminder_logs"})
         EXPECT_EQ(count(table), 0) << table;
-    EXPECT_EQ(join(strings(c, "SELECT description || ':' || ifnull(blocking_action_id, 'null') FROM blockers")),
-              "waits for root:null");
+    EXPECT_EQ(
+        join(strings(
+            c, "SELECT description || ':' || ifnull(blocking_action_id, 'null') FROM blockers")),
+        "waits for root:null");
     ASSERT_TRUE(c.execute("DELETE FROM project_collections WHERE id = 1"));
-    EXPECT_EQ(join(strings(c, "SELECT ifnull(collection_id, 'null') FROM projects WHERE id = 2")), "null");
+    EXPECT_EQ(join(strings(c, "SELECT ifnull(collection_id, 'null') FROM projects WHERE id = 2")),
+              "null");
 }
 
 TEST(Schema, CheckConstraints) {
@@ -257,10 +283,12 @@ TEST(Schema, CheckConstraints) {
     EXPECT_TRUE(sqlite::exec(c, "INSERT INTO actions (title, status) VALUES ('a', 'doing')"));
     auto bad = sqlite::exec(c, "INSERT INTO actions (title, status) VALUES ('a', 'later')");
     ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().text(), "CHECK constraint failed: status IN ('inbox', 'ready', 'doing', "
-                                  "'blocked', 'waiting', 'done', 'dropped')");
+    EXPECT_EQ(bad.error().text(),
+              "CHECK constraint failed: status IN ('inbox', 'ready', 'doing', "
+              "'blocked', 'waiting', 'done', 'dropped')");
     EXPECT_TRUE(sqlite::exec(c, "INSERT INTO projects (name, status) VALUES ('p', 'anything')"));
-    auto fk = sqlite::exec(c, "INSERT INTO blockers (action_id, blocker_type, description) VALUES (999, 'time', 'x')");
+    auto fk = sqlite::exec(
+        c, "INSERT INTO blockers (action_id, blocker_type, description) VALUES (999, 'time', 'x')");
     ASSERT_FALSE(fk);
     EXPECT_EQ(fk.error().text(), "FOREIGN KEY constraint failed");
 }

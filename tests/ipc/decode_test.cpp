@@ -62,11 +62,14 @@ TEST(Decode, ScalarTypeAndRangeErrors) {
         {error_of<std::int64_t>("9223372036854775808"),
          "invalid value: integer `9223372036854775808`, expected i64"},
         {error_of<std::int32_t>("3000000000"), "invalid value: integer `3000000000`, expected i32"},
-        {error_of<std::int32_t>("-2147483649"), "invalid value: integer `-2147483649`, expected i32"},
+        {error_of<std::int32_t>("-2147483649"),
+         "invalid value: integer `-2147483649`, expected i32"},
         {error_of<std::uint8_t>("256"), "invalid value: integer `256`, expected u8"},
         {error_of<std::uint8_t>("-1"), "invalid value: integer `-1`, expected u8"},
-        {error_of<std::vector<std::uint8_t>>("[1, 300]"), "invalid value: integer `300`, expected u8"},
-        {error_of<std::vector<std::uint8_t>>("\"abc\""), "invalid type: string \"abc\", expected a sequence"},
+        {error_of<std::vector<std::uint8_t>>("[1, 300]"),
+         "invalid value: integer `300`, expected u8"},
+        {error_of<std::vector<std::uint8_t>>("\"abc\""),
+         "invalid type: string \"abc\", expected a sequence"},
         {error_of<bool>(R"("a\"b\n")"), R"(invalid type: string "a\"b\n", expected a boolean)"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
@@ -78,11 +81,13 @@ TEST(Decode, ScalarTypeAndRangeErrors) {
 TEST(Decode, Enumerations) {
     EXPECT_EQ(*ipc::decode<Energy>(boost::json::parse("\"low\"")), Energy::low);
     EXPECT_EQ(*ipc::decode<Energy>(boost::json::parse(R"({"medium":null})")), Energy::medium);
-    EXPECT_EQ(error_of<Energy>("\"High\""), "unknown variant `High`, expected one of `high`, `medium`, `low`");
+    EXPECT_EQ(error_of<Energy>("\"High\""),
+              "unknown variant `High`, expected one of `high`, `medium`, `low`");
     EXPECT_EQ(error_of<sample::Pair>("\"up\""), "unknown variant `up`, expected `left` or `right`");
     EXPECT_EQ(error_of<Energy>("3"), "invalid type: integer `3`, expected string or map");
     EXPECT_EQ(error_of<Energy>("null"), "invalid type: null, expected string or map");
-    EXPECT_EQ(error_of<Energy>(R"({"high":null,"low":null})"), "invalid value: map, expected map with a single key");
+    EXPECT_EQ(error_of<Energy>(R"({"high":null,"low":null})"),
+              "invalid value: map, expected map with a single key");
     EXPECT_EQ(error_of<Energy>("{}"), "invalid value: map, expected map with a single key");
 }
 
@@ -98,7 +103,8 @@ TEST(Decode, RecordObjectForm) {
     // Keys are visited in ascending order: "energy" fails before "id" and "title".
     EXPECT_EQ(error_of<Item>(R"({"title":5,"id":"x","energy":"none"})"),
               "unknown variant `none`, expected one of `high`, `medium`, `low`");
-    EXPECT_EQ(error_of<Item>(R"({"title":5,"id":"x"})"), "invalid type: string \"x\", expected i64");
+    EXPECT_EQ(error_of<Item>(R"({"title":5,"id":"x"})"),
+              "invalid type: string \"x\", expected i64");
     // Missing fields are reported only once every present one decoded, the first in field order.
     EXPECT_EQ(error_of<Item>(R"({"order":1})"), "missing field `id`");
     EXPECT_EQ(error_of<Item>(R"({"id":1,"order":1})"), "missing field `title`");
@@ -111,8 +117,10 @@ TEST(Decode, RecordArrayForm) {
     ASSERT_TRUE(item) << item.error();
     EXPECT_EQ(item->order, 3);
     EXPECT_EQ(item->energy, Energy::low);
-    EXPECT_EQ(error_of<Item>(R"([1,"T"])"), "invalid length 2, expected struct Item with 5 elements");
-    EXPECT_EQ(error_of<Item>(R"([1,"T",null,null,3,4])"), "invalid length 6, expected fewer elements in array");
+    EXPECT_EQ(error_of<Item>(R"([1,"T"])"),
+              "invalid length 2, expected struct Item with 5 elements");
+    EXPECT_EQ(error_of<Item>(R"([1,"T",null,null,3,4])"),
+              "invalid length 6, expected fewer elements in array");
     EXPECT_EQ(error_of<Item>(R"(["1"])"), "invalid type: string \"1\", expected i64");
     EXPECT_EQ(error_of<sample::One>("[]"), "invalid length 0, expected struct One with 1 element");
 }

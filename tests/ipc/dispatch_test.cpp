@@ -34,9 +34,10 @@ TEST(Dispatch, TableNamesAreUniqueAndKeysNamed) {
 TEST(Dispatch, BytesPayloadNamesTheKey) {
     Backend b;
     auto r = b.call_bytes("get_setting", {1, 2, 3});
-    EXPECT_EQ(r.error(),
-              "invalid args `key` for command `get_setting`: command get_setting expected a value for "
-              "key key but the IPC call used a bytes payload");
+    EXPECT_EQ(
+        r.error(),
+        "invalid args `key` for command `get_setting`: command get_setting expected a value for "
+        "key key but the IPC call used a bytes payload");
 }
 
 TEST(Dispatch, UnmanagedStateIsReported) {
@@ -79,7 +80,9 @@ TEST(Dispatch, ErrorResultDoesNotPoison) {
 }
 
 // An asynchronous command decodes inside its task; the dispatch call has returned by then.
-Result<std::int32_t> twice(shell::AppHandle, std::int32_t n) { return 2 * n; }
+Result<std::int32_t> twice(shell::AppHandle, std::int32_t n) {
+    return 2 * n;
+}
 constexpr ipc::CommandSpec kTwice = ipc::async_command<&twice>("twice", "app, n");
 
 TEST(Dispatch, AsyncCommandsAnswerFromTheirTask) {
@@ -94,12 +97,16 @@ TEST(Dispatch, AsyncCommandsAnswerFromTheirTask) {
     EXPECT_EQ(run(R"({"n":21})").json, "42");
     auto bad = run(R"({"n":1.5})");
     EXPECT_FALSE(bad.ok);
-    EXPECT_EQ(bad.json, "\"invalid args `n` for command `twice`: invalid type: floating point `1.5`, expected i32\"");
+    EXPECT_EQ(bad.json,
+              "\"invalid args `n` for command `twice`: invalid type: floating point `1.5`, "
+              "expected i32\"");
 }
 
 TEST(Dispatch, AppErrorTexts) {
-    EXPECT_EQ(AppError(sqlite::Error{0, "Query returned no rows"}).text(), "Database error: Query returned no rows");
-    EXPECT_EQ(AppError::not_found("Backup file not found").text(), "Not found: Backup file not found");
+    EXPECT_EQ(AppError(sqlite::Error{0, "Query returned no rows"}).text(),
+              "Database error: Query returned no rows");
+    EXPECT_EQ(AppError::not_found("Backup file not found").text(),
+              "Not found: Backup file not found");
     EXPECT_EQ(AppError::invalid_input("x").text(), "Invalid input: x");
     EXPECT_EQ(AppError::lock("y").text(), "Lock error: y");
     EXPECT_EQ(AppError::other("plain").text(), "plain");
@@ -112,8 +119,10 @@ TEST(Sqlite, TypedReadsFailWithColumnTexts) {
             return sqlite::query_row(c, sql, sqlite::column<std::string>(0));
         });
     };
-    EXPECT_EQ(read("SELECT NULL AS title").error().text(), "Database error: Invalid column type Null at index: 0, name: title");
-    EXPECT_EQ(read("SELECT 5 AS n").error().text(), "Database error: Invalid column type Integer at index: 0, name: n");
+    EXPECT_EQ(read("SELECT NULL AS title").error().text(),
+              "Database error: Invalid column type Null at index: 0, name: title");
+    EXPECT_EQ(read("SELECT 5 AS n").error().text(),
+              "Database error: Invalid column type Integer at index: 0, name: n");
     EXPECT_EQ(read("SELECT value FROM settings WHERE key = 'none'").error().text(),
               "Database error: Query returned no rows");
     EXPECT_EQ(*read("SELECT 'x'"), "x");

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 #include <boost/json/value_ref.hpp>
-#include <gtest/gtest.h>
 
 #include "sqlite/connection.hpp"
 #include "support/fixture.hpp"
@@ -20,14 +20,15 @@ namespace kelmora::testing {
 // Arguments of a call, written as JSON text or built as a JSON value.
 struct Args {
     Args(const char* json) : value(boost::json::parse(json)) {}  // NOLINT
-    Args(boost::json::value v) : value(std::move(v)) {}           // NOLINT
-    Args(boost::json::object o) : value(std::move(o)) {}          // NOLINT
+    Args(boost::json::value v) : value(std::move(v)) {}          // NOLINT
+    Args(boost::json::object o) : value(std::move(o)) {}         // NOLINT
     Args(std::initializer_list<boost::json::value_ref> init) : value(init) {}
     boost::json::value value;
 };
 
 // The answer of a call that must succeed; null when it failed.
-inline boost::json::value call_ok(Backend& b, std::string_view name, const boost::json::value& args) {
+inline boost::json::value call_ok(Backend& b, std::string_view name,
+                                  const boost::json::value& args) {
     auto r = b.call_value(name, args);
     EXPECT_TRUE(r.ok) << name << ": " << r;
     return r.ok ? r.value() : boost::json::value();
@@ -50,7 +51,8 @@ inline void expect_errors(Backend& b, std::span<const ErrorCase> cases) {
 
 // Runs statements on the backend's own connection, for rows no command makes.
 inline void run_sql(Backend& b, std::string_view sql) {
-    auto ok = with_connection(b.state(), [&](sqlite::Connection& c) { return c.execute_batch(sql); });
+    auto ok =
+        with_connection(b.state(), [&](sqlite::Connection& c) { return c.execute_batch(sql); });
     ASSERT_TRUE(ok) << ok.error().text();
 }
 
@@ -60,7 +62,8 @@ inline std::vector<std::string> listed_names(Backend& b, std::string_view comman
     auto r = b.call(command, args);
     EXPECT_TRUE(r.ok) << r;
     std::vector<std::string> names;
-    if (!r.ok) return names;
+    if (!r.ok)
+        return names;
     auto list = r.value();
     for (const auto& item : list.as_array()) names.emplace_back(item.at("name").as_string());
     return names;

@@ -19,7 +19,8 @@ TempDir::TempDir() {
     auto base = std::filesystem::temp_directory_path();
     for (;;) {
         path_ = base / ("kelmora-test-" + std::to_string(rd()));
-        if (std::filesystem::create_directory(path_)) break;
+        if (std::filesystem::create_directory(path_))
+            break;
     }
 }
 
@@ -28,10 +29,13 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-boost::json::value Reply::value() const { return boost::json::parse(json); }
+boost::json::value Reply::value() const {
+    return boost::json::parse(json);
+}
 
 std::string Reply::error() const {
-    if (ok) return {};
+    if (ok)
+        return {};
     auto v = boost::json::parse(json);
     return v.is_string() ? std::string(v.get_string()) : json;
 }
@@ -48,27 +52,37 @@ Backend::Backend(std::filesystem::path data_dir, shell::HeadlessShell::Options o
         data_dir_ = std::move(data_dir);
     }
     runtime_ = std::move(*Runtime::build());
-    if (!options.app_data_dir) options.app_data_dir = data_dir_;
-    if (!options.resource_dir) options.resource_dir = std::filesystem::path(KELMORA_SOURCE_DIR);
-    if (!options.on_exit) options.on_exit = [](int) {};
+    if (!options.app_data_dir)
+        options.app_data_dir = data_dir_;
+    if (!options.resource_dir)
+        options.resource_dir = std::filesystem::path(KELMORA_SOURCE_DIR);
+    if (!options.on_exit)
+        options.on_exit = [](int) {};
     shell_ = std::make_shared<shell::HeadlessShell>(*runtime_, std::move(options));
     app_ = shell::AppHandle(shell_);
     auto ok = setup_app(app_);
-    if (!ok) throw std::runtime_error(ok.error());
+    if (!ok)
+        throw std::runtime_error(ok.error());
     // The reminder loop's first pass runs at once; waiting for it keeps it out of the test's
     // way (the next one comes 60 seconds later).
-    if (auto loop = app_.state<ReminderLoopStatus>(); loop && !loop->wait_for_passes(1, std::chrono::seconds(30)))
+    if (auto loop = app_.state<ReminderLoopStatus>();
+        loop && !loop->wait_for_passes(1, std::chrono::seconds(30)))
         throw std::runtime_error("the reminder loop did not run its first pass");
 }
 
-Backend::~Backend() { runtime_->shutdown(); }
+Backend::~Backend() {
+    runtime_->shutdown();
+}
 
 Reply Backend::dispatch(std::string_view name, ipc::Payload payload) {
     auto promise = std::make_shared<std::promise<Reply>>();
     auto future = promise->get_future();
     ipc::Call call{std::string(name), std::move(payload), app_,
-                   ipc::Responder([promise](ipc::Answer a) { promise->set_value({a.ok, a.json}); })};
-    if (!invoke_handler(call)) reject_unknown_command(call);
+                   ipc::Responder([promise](ipc::Answer a) {
+                       promise->set_value({a.ok, a.json});
+                   })};
+    if (!invoke_handler(call))
+        reject_unknown_command(call);
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
         throw std::runtime_error("command " + std::string(name) + " did not answer");
     return future.get();
@@ -78,7 +92,9 @@ Reply Backend::call(std::string_view name, std::string_view args_json) {
     return dispatch(name, boost::json::parse(args_json));
 }
 
-Reply Backend::call_value(std::string_view name, const boost::json::value& args) { return dispatch(name, args); }
+Reply Backend::call_value(std::string_view name, const boost::json::value& args) {
+    return dispatch(name, args);
+}
 
 Reply Backend::call_bytes(std::string_view name, std::vector<std::uint8_t> bytes) {
     return dispatch(name, std::move(bytes));
@@ -96,7 +112,9 @@ LogCapture::LogCapture() : impl_(std::make_shared<Impl>()) {
     });
 }
 
-LogCapture::~LogCapture() { log::set_sink({}); }
+LogCapture::~LogCapture() {
+    log::set_sink({});
+}
 
 std::vector<LogCapture::Line> LogCapture::lines() const {
     std::lock_guard lock(impl_->mutex);
@@ -106,7 +124,8 @@ std::vector<LogCapture::Line> LogCapture::lines() const {
 std::vector<std::string> LogCapture::messages(std::string_view target) const {
     std::vector<std::string> out;
     for (const auto& l : lines())
-        if (l.target == target) out.push_back(l.message);
+        if (l.target == target)
+            out.push_back(l.message);
     return out;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include <boost/json/value.hpp>
 #include <gtest/gtest.h>
+#include <boost/json/value.hpp>
 
 #include "ipc/call.hpp"
 #include "runtime.hpp"
@@ -18,14 +18,14 @@ namespace kelmora::testing {
 
 // A fresh directory removed with its contents at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -40,9 +40,10 @@ struct Reply {
 std::ostream& operator<<(std::ostream& os, const Reply& r);
 
 class Backend {
-public:
+  public:
     // Runs the start-up sequence on a new data directory (or the one given).
-    explicit Backend(std::filesystem::path data_dir = {}, shell::HeadlessShell::Options options = {});
+    explicit Backend(std::filesystem::path data_dir = {},
+                     shell::HeadlessShell::Options options = {});
     ~Backend();
 
     // Calls a command through the dispatch table and waits for its answer (async ones too).
@@ -56,7 +57,7 @@ public:
     const AppState& state() const { return *app_.state<AppState>(); }
     Runtime& runtime() { return *runtime_; }
 
-private:
+  private:
     Reply dispatch(std::string_view name, ipc::Payload payload);
     std::unique_ptr<TempDir> owned_dir_;
     std::filesystem::path data_dir_;
@@ -67,7 +68,7 @@ private:
 
 // Captures log lines for the lifetime of the object.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     struct Line {
@@ -78,7 +79,7 @@ public:
     std::vector<Line> lines() const;
     std::vector<std::string> messages(std::string_view target) const;
 
-private:
+  private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

@@ -68,7 +68,8 @@ TEST(EmbedAssets, RefusesPagesThePolicyWouldBreak) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"dist/index.html", "<head><SCRIPT>alert(1)</SCRIPT></head>", "/index.html has an inline script"},
+        {"dist/index.html", "<head><SCRIPT>alert(1)</SCRIPT></head>",
+         "/index.html has an inline script"},
         {"dist/assets/a.js", "", "has no index.html"},
     };
     for (const auto& c : cases) {
