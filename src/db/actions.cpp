@@ -2,7 +2,6 @@
 
 #include <boost/describe/enum_to_string.hpp>
 
-#include "db/actions_rows.hpp"
 #include "db/partial_update.hpp"
 #include "ipc/decode.hpp"
 #include "util.hpp"
@@ -65,7 +64,7 @@ Result<Action> get_action(sqlite::Connection& c, std::int64_t id) {
 Result<std::vector<Action>> list_actions(sqlite::Connection& c,
                                          const std::optional<ListActionsFilter>& filter) {
     std::string sql = cat(kActionColumns, " WHERE 1=1");
-    Params params;
+    sqlite::Params params;
     if (filter) {
         if (filter->status) {
             sql += " AND status = ?";
@@ -90,7 +89,7 @@ Result<std::vector<Action>> list_actions(sqlite::Connection& c,
     if (!filter || !filter->parent_id)
         sql += " AND parent_id IS NULL";
     sql += " ORDER BY sort_order ASC, created_at DESC";
-    return query_actions(c, sql, params);
+    return sqlite::query_map(c, sql, map_action_row, params);
 }
 
 Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& input) {

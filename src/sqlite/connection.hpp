@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <boost/describe/enum.hpp>
@@ -226,6 +227,40 @@ Result<T> read_record(const Row& row) {
 }
 
 // ---- Running statements ---------------------------------------------------------------------
+
+// Parameters collected at run time, for statements whose text is put together from fixed
+// fragments; bound in the order they were added (enumerations as their texts).
+class Params {
+public:
+    template <class T>
+    void add(const T& value) {
+        if constexpr (std::is_enum_v<T>)
+            values_.emplace_back(std::string(boost::describe::enum_to_string(value, "")));
+        else if constexpr (std::is_integral_v<T>)
+            values_.emplace_back(static_cast<std::int64_t>(value));
+        else
+            values_.emplace_back(std::string(value));
+    }
+    Result<void> bind_to(Statement& st) const {
+        int index = 1;
+        for (const auto& v : values_) {
+            auto ok = std::visit([&](const auto& x) { return bind(st, index, x); }, v);
+            if (!ok) return ok;
+            ++index;
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::variant<std::int64_t, std::string>> values_;
+};
+
+inline Result<Statement> prepare_bound(Connection& c, std::string_view sql, const Params& params) {
+    auto st = c.prepare(sql);
+    if (!st) return st;
+    if (auto ok = params.bind_to(*st); !ok) return std::unexpected(std::move(ok.error()));
+    return st;
+}
 
 template <class... P>
 Result<Statement> prepare_bound(Connection& c, std::string_view sql, const P&... params) {
