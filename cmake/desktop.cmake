@@ -5,8 +5,10 @@ pkg_check_modules(APPINDICATOR REQUIRED IMPORTED_TARGET ayatana-appindicator3-0.
 
 file(GLOB KELMORA_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*_gtk.cpp)
 
-# The page interface script is compiled in as a string.
-file(READ ${CMAKE_SOURCE_DIR}/resources/ipc/kelmora_ipc.js KELMORA_IPC_JS)
+# The page interface script is compiled in as a string: the shared core and this shell's transport
+# in one function scope.
+include(${CMAKE_SOURCE_DIR}/cmake/ipc_script.cmake)
+kelmora_page_interface_script(${CMAKE_SOURCE_DIR}/resources/ipc/kelmora_ipc.js KELMORA_IPC_JS)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ipc_script.cpp.in ${CMAKE_BINARY_DIR}/generated/ipc_script.cpp @ONLY)
 
 add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp ${KELMORA_GTK_SOURCES}

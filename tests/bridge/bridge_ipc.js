@@ -1,5 +1,6 @@
 // window.__KELMORA__ over HTTP, for the page served by kelmora-test-bridge: the same contract as
-// the desktop shell's object (resources/ipc/kelmora_ipc.js), with another transport.
+// the desktop shell's object (resources/ipc/kelmora_ipc.js), with another transport (the shared part is
+// resources/ipc/ipc_core.js).
 //
 //   invoke(cmd, args)  POST /invoke/<cmd> with the JSON arguments (or the raw bytes of a
 //                      Uint8Array / ArrayBuffer); 200 resolves with the result, 400 rejects with
@@ -10,52 +11,7 @@
 //                      A subscription resolves once the stream is open, so no event emitted
 //                      after it is missed. "plugin:event|emit" goes to the backend like any call.
 //   convertFileSrc     "/asset/" + encodeURIComponent(path), the bridge's asset route.
-(function () {
-  "use strict";
-  if (window.__KELMORA__) return;
-
-  const callbacks = new Map();
-  let nextCallback = 1;
-
-  function transformCallback(fn, once) {
-    const id = nextCallback++;
-    callbacks.set(id, { fn: fn, once: !!once });
-    return id;
-  }
-
-  function unregisterCallback(id) {
-    callbacks.delete(id);
-  }
-
-  function call(id, value) {
-    const entry = callbacks.get(id);
-    if (!entry) return;
-    if (entry.once) callbacks.delete(id);
-    entry.fn(value);
-  }
-
-  class Channel {
-    #next = 0;
-    #pending = new Map();
-    constructor(onmessage) {
-      this.onmessage = onmessage || function () {};
-      this.id = transformCallback((m) => this.#receive(m));
-    }
-    // Messages arrive as {index, message}; a late one waits for those before it.
-    #receive(m) {
-      this.#pending.set(m.index, m.message);
-      while (this.#pending.has(this.#next)) {
-        const message = this.#pending.get(this.#next);
-        this.#pending.delete(this.#next);
-        this.#next++;
-        this.onmessage(message);
-      }
-    }
-    toJSON() {
-      return "__CHANNEL__:" + this.id;
-    }
-  }
-
+installKelmora(function (deliver) {
   // The page's subscriptions: event id -> {event, handler}.
   const subscriptions = new Map();
   let nextEventId = 1;
@@ -79,7 +35,7 @@
         const message = JSON.parse(e.data);
         for (const [id, s] of Array.from(subscriptions)) {
           if (s.event === message.event && subscriptions.has(id))
-            call(s.handler, { event: message.event, id: id, payload: message.payload });
+            deliver(s.handler, { event: message.event, id: id, payload: message.payload });
         }
       };
     });
@@ -116,7 +72,6 @@
   function post(cmd, args) {
     let body;
     let type = "application/json";
-    if (args instanceof ArrayBuffer) args = new Uint8Array(args);
     if (args instanceof Uint8Array) {
       body = args;
       type = "application/octet-stream";
@@ -143,33 +98,16 @@
     );
   }
 
-  function invoke(cmd, args) {
-    if (args === undefined || args === null) args = {};
-    try {
+  return {
+    invoke: function (cmd, args) {
       if (cmd === "plugin:event|listen") return listen(args);
       if (cmd === "plugin:event|unlisten") return unlisten(args);
       return post(cmd, args);
-    } catch (e) {
-      return Promise.reject(String(e));
-    }
-  }
-
-  function convertFileSrc(path, protocol) {
-    protocol = protocol || "asset";
-    if (protocol === "asset") return "/asset/" + encodeURIComponent(path);
-    return protocol + "://localhost/" + encodeURIComponent(path);
-  }
-
-  Object.defineProperty(window, "__KELMORA__", {
-    value: Object.freeze({
-      platform: "linux",
-      invoke: invoke,
-      transformCallback: transformCallback,
-      unregisterCallback: unregisterCallback,
-      Channel: Channel,
-      convertFileSrc: convertFileSrc,
-    }),
-    writable: false,
-    configurable: false,
-  });
-})();
+    },
+    convertFileSrc: function (path, protocol) {
+      protocol = protocol || "asset";
+      if (protocol === "asset") return "/asset/" + encodeURIComponent(path);
+      return protocol + "://localhost/" + encodeURIComponent(path);
+    },
+  };
+});
