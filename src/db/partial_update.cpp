@@ -23,32 +23,9 @@ std::string PartialUpdate::sql() const {
 sqlite::Result<void> PartialUpdate::run(sqlite::Connection& c, std::int64_t id) const {
     if (empty())
         return {};
-    auto st = c.prepare(sql());
-    if (!st)
-        return std::unexpected(std::move(st.error()));
-    int index = 1;
-    for (const auto& value : values_) {
-        auto ok = std::visit(
-            [&](const auto& v) -> sqlite::Result<void> {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
-                    return st->bind_null(index);
-                else
-                    return sqlite::bind(*st, index, v);
-            },
-            value);
-        if (!ok)
-            return ok;
-        ++index;
-    }
-    if (auto ok = st->bind_int64(index, id); !ok)
-        return ok;
-    for (;;) {
-        auto more = st->step();
-        if (!more)
-            return std::unexpected(std::move(more.error()));
-        if (!*more)
-            return {};
-    }
+    sqlite::Params params = values_;
+    params.add(id);
+    return sqlite::exec(c, sql(), params);
 }
 
 }  // namespace kelmora::db

@@ -21,14 +21,14 @@ enum class TouchUpdatedAt { No, Yes };
 
 class PartialUpdate {
   public:
-    using Value = std::variant<std::monostate, std::string, std::int64_t>;  // monostate: NULL
+    using Value = sqlite::Params::Value;  // monostate: NULL
 
     // `table` and every part are literals of the calling store, never input.
     PartialUpdate(std::string_view table, TouchUpdatedAt touch) : table_(table), touch_(touch) {}
 
     void set(std::string_view part, Value value) {
         parts_.push_back(part);
-        values_.push_back(std::move(value));
+        values_.add(std::move(value));
     }
     void set(std::string_view part, std::string_view text) { set(part, Value(std::string(text))); }
     void set(std::string_view part, const std::string& text) { set(part, Value(text)); }
@@ -70,7 +70,7 @@ class PartialUpdate {
     TouchUpdatedAt touch_;
     std::vector<std::string_view> parts_;
     std::vector<std::string_view> extra_;
-    std::vector<Value> values_;
+    sqlite::Params values_;
 };
 
 // Runs `sql` ("... SET sort_order = ?1, ... WHERE id = ?2") for every item in list order inside

@@ -63,16 +63,7 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 }
 
 Result<void> Connection::execute(std::string_view sql) {
-    auto st = prepare(sql);
-    if (!st)
-        return std::unexpected(std::move(st.error()));
-    for (;;) {
-        auto more = st->step();
-        if (!more)
-            return std::unexpected(std::move(more.error()));
-        if (!*more)
-            return {};
-    }
+    return exec(*this, sql);
 }
 
 Result<void> Connection::execute_batch(std::string_view sql) {

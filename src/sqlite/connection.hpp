@@ -231,9 +231,13 @@ Result<T> read_record(const Row& row) {
 // Parameters collected at run time, for statements whose text is put together from fixed
 // fragments; bound in the order they were added (enumerations as their texts).
 class Params {
-public:
+  public:
+    // A parameter value: NULL, an integer or a text.
+    using Value = std::variant<std::monostate, std::string, std::int64_t>;
+
+    void add(Value value) { values_.push_back(std::move(value)); }
     template <class T>
-    void add(const T& value) {
+    requires(!std::is_same_v<T, Value>) void add(const T& value) {
         if constexpr (std::is_enum_v<T>)
             values_.emplace_back(std::string(boost::describe::enum_to_string(value, "")));
         else if constexpr (std::is_integral_v<T>)
@@ -244,21 +248,31 @@ public:
     Result<void> bind_to(Statement& st) const {
         int index = 1;
         for (const auto& v : values_) {
-            auto ok = std::visit([&](const auto& x) { return bind(st, index, x); }, v);
-            if (!ok) return ok;
+            auto ok = std::visit(
+                [&](const auto& x) -> Result<void> {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::monostate>)
+                        return st.bind_null(index);
+                    else
+                        return bind(st, index, x);
+                },
+                v);
+            if (!ok)
+                return ok;
             ++index;
         }
         return {};
     }
 
-private:
-    std::vector<std::variant<std::int64_t, std::string>> values_;
+  private:
+    std::vector<Value> values_;
 };
 
 inline Result<Statement> prepare_bound(Connection& c, std::string_view sql, const Params& params) {
     auto st = c.prepare(sql);
-    if (!st) return st;
-    if (auto ok = params.bind_to(*st); !ok) return std::unexpected(std::move(ok.error()));
+    if (!st)
+        return st;
+    if (auto ok = params.bind_to(*st); !ok)
+        return std::unexpected(std::move(ok.error()));
     return st;
 }
 
