@@ -38,15 +38,6 @@ double random_unit() {
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
 
-void write_float(std::string& out, float value) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    std::string_view text(buf, static_cast<std::size_t>(end - buf));
-    out += text;
-    if (text.find_first_of(".e") == std::string_view::npos)
-        out += ".0";
-}
-
 using Object = boost::json::object;
 
 // A member that must be a string when present; null counts as absent.
@@ -193,7 +184,7 @@ std::string request_body(const ChatRequest& request, bool stream) {
         out += ",\"stream\":true";
     if (request.temperature) {
         out += ",\"temperature\":";
-        write_float(out, *request.temperature);
+        ipc::write_json_float(out, *request.temperature);
     }
     out += '}';
     return out;

@@ -383,69 +383,62 @@ Result<boost::json::value> Reader::value() {
     }
 }
 
-Result<boost::json::value> Reader::array_value() {
+// A container: the nesting check, its opening bracket, its members, its closing bracket.
+template <class Members, class Close>
+Result<boost::json::value> Reader::enclosed(Members members, Close close) {
     if (auto ok = enter(); !ok)
         return std::unexpected(ok.error());
     eat();
-    boost::json::array out;
-    bool first = true;
-    std::optional<Failure> failed;
-    while (true) {
-        auto more = next_element(first);
-        if (!more) {
-            failed = more.error();
-            break;
-        }
-        if (!*more)
-            break;
-        auto v = value();
-        if (!v) {
-            failed = v.error();
-            break;
-        }
-        out.push_back(std::move(*v));
-    }
+    auto got = members();
     leave();
-    if (failed)
-        return std::unexpected(*failed);
-    if (auto ok = end_array(); !ok)
+    if (!got)
+        return got;
+    if (auto ok = (this->*close)(); !ok)
         return std::unexpected(ok.error());
-    return boost::json::value(std::move(out));
+    return got;
+}
+
+Result<boost::json::value> Reader::array_value() {
+    return enclosed(
+        [this]() -> Result<boost::json::value> {
+            boost::json::array out;
+            bool first = true;
+            while (true) {
+                auto more = next_element(first);
+                if (!more)
+                    return std::unexpected(more.error());
+                if (!*more)
+                    return boost::json::value(std::move(out));
+                auto v = value();
+                if (!v)
+                    return v;
+                out.push_back(std::move(*v));
+            }
+        },
+        &Reader::end_array);
 }
 
 Result<boost::json::value> Reader::object_value() {
-    if (auto ok = enter(); !ok)
-        return std::unexpected(ok.error());
-    eat();
-    boost::json::object out;
-    bool first = true;
-    std::optional<Failure> failed;
-    while (true) {
-        auto key = next_key(first);
-        if (!key) {
-            failed = key.error();
-            break;
-        }
-        if (!*key)
-            break;
-        if (auto ok = colon(); !ok) {
-            failed = ok.error();
-            break;
-        }
-        auto v = value();
-        if (!v) {
-            failed = v.error();
-            break;
-        }
-        // A repeated key keeps its last value.
-        out[**key] = std::move(*v);
-    }
-    leave();
-    if (failed)
-        return std::unexpected(*failed);
-    if (auto ok = end_object(); !ok)
-        return std::unexpected(ok.error());
-    return boost::json::value(std::move(out));
+    return enclosed(
+        [this]() -> Result<boost::json::value> {
+            boost::json::object out;
+            bool first = true;
+            while (true) {
+                auto key = next_key(first);
+                if (!key)
+                    return std::unexpected(key.error());
+                if (!*key)
+                    return boost::json::value(std::move(out));
+                if (auto ok = colon(); !ok)
+                    return std::unexpected(ok.error());
+                auto v = value();
+                if (!v)
+                    return v;
+                // A repeated key keeps its last value.
+                out[**key] = std::move(*v);
+            }
+        },
+        &Reader::end_object);
 }
 
 Result<std::optional<std::string>> Reader::next_key(bool& first) {

@@ -88,6 +88,8 @@ class Reader {
     Result<boost::json::value> number();
     Result<boost::json::value> array_value();
     Result<boost::json::value> object_value();
+    template <class Members, class Close>
+    Result<boost::json::value> enclosed(Members members, Close close);
 
     std::string_view text_;
     std::size_t index_ = 0;
