@@ -10,7 +10,7 @@ import type {
   SubtaskProgress,
   UpdateProgressInput,
 } from "@/ipc";
-import { EMPTY_LIST, removeById, replaceById, withEntry } from "./records";
+import { EMPTY_LIST, loadPerAction, removeById, replaceById, withEntry } from "./records";
 
 export interface ProgressState {
   progress: Record<number, ActionProgress[]>;
@@ -41,17 +41,7 @@ const initialState = {
 export const useProgressStore = create<ProgressState>()((set) => ({
   ...initialState,
 
-  async fetchProgress(actionId) {
-    set((s) => ({ loading: withEntry(s.loading, actionId, true) }));
-    try {
-      const list = await ipc.listProgress(actionId);
-      set((s) => ({ progress: withEntry(s.progress, actionId, list), loading: withEntry(s.loading, actionId, false) }));
-      return list;
-    } catch (e) {
-      set((s) => ({ loading: withEntry(s.loading, actionId, false) }));
-      throw e;
-    }
-  },
+  fetchProgress: (actionId) => loadPerAction(set, "progress", actionId, () => ipc.listProgress(actionId)),
 
   async fetchLatestProgress(actionId) {
     const latest = await ipc.getLatestProgress(actionId);

@@ -30,3 +30,31 @@ export const errorText = (e: unknown): string => String(e);
 
 // Shared empty values handed out for missing entries, so that subscribers see a stable value.
 export const EMPTY_LIST: readonly never[] = Object.freeze([]);
+
+// A store that keeps one list per action with a loading flag per action.
+type PerAction<K extends string, T> = { loading: Record<number, boolean> } & { [F in K]: Record<number, T[]> };
+
+// Loads one action's list into `field`: its flag set while the call runs and cleared in every
+// case; on failure the list stays and the error is rethrown for the caller to show.
+export async function loadPerAction<K extends string, T>(
+  set: (fn: (s: PerAction<K, T>) => Partial<PerAction<K, T>>) => void,
+  field: K,
+  actionId: number,
+  load: () => Promise<T[]>,
+): Promise<T[]> {
+  set((s) => ({ loading: withEntry(s.loading, actionId, true) }) as Partial<PerAction<K, T>>);
+  try {
+    const list = await load();
+    set(
+      (s) =>
+        ({
+          [field]: withEntry(s[field] as Record<number, T[]>, actionId, list),
+          loading: withEntry(s.loading, actionId, false),
+        }) as Partial<PerAction<K, T>>,
+    );
+    return list;
+  } catch (e) {
+    set((s) => ({ loading: withEntry(s.loading, actionId, false) }) as Partial<PerAction<K, T>>);
+    throw e;
+  }
+}

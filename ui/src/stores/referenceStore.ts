@@ -2,7 +2,7 @@
 import { create } from "zustand";
 import * as ipc from "@/ipc";
 import type { ActionReference, CreateReferenceInput, UpdateReferenceInput } from "@/ipc";
-import { EMPTY_LIST, removeById, replaceById, withEntry } from "./records";
+import { EMPTY_LIST, loadPerAction, removeById, replaceById, withEntry } from "./records";
 
 export interface ReferenceState {
   references: Record<number, ActionReference[]>;
@@ -22,20 +22,7 @@ const initialState = {
 export const useReferenceStore = create<ReferenceState>()((set) => ({
   ...initialState,
 
-  async fetchReferences(actionId) {
-    set((s) => ({ loading: withEntry(s.loading, actionId, true) }));
-    try {
-      const list = await ipc.listReferences(actionId);
-      set((s) => ({
-        references: withEntry(s.references, actionId, list),
-        loading: withEntry(s.loading, actionId, false),
-      }));
-      return list;
-    } catch (e) {
-      set((s) => ({ loading: withEntry(s.loading, actionId, false) }));
-      throw e;
-    }
-  },
+  fetchReferences: (actionId) => loadPerAction(set, "references", actionId, () => ipc.listReferences(actionId)),
 
   async createReference(actionId, input) {
     const reference = await ipc.createReference(actionId, input);

@@ -2,7 +2,7 @@
 import { create } from "zustand";
 import * as ipc from "@/ipc";
 import type { CreateReminderInput, Reminder, UpdateReminderInput } from "@/ipc";
-import { EMPTY_LIST, removeById, replaceById, withEntry } from "./records";
+import { EMPTY_LIST, loadPerAction, removeById, replaceById, withEntry } from "./records";
 
 export interface ReminderState {
   reminders: Record<number, Reminder[]>;
@@ -18,17 +18,7 @@ const initialState = { reminders: {} as Record<number, Reminder[]>, loading: {} 
 export const useReminderStore = create<ReminderState>()((set) => ({
   ...initialState,
 
-  async fetchReminders(actionId) {
-    set((s) => ({ loading: withEntry(s.loading, actionId, true) }));
-    try {
-      const list = await ipc.listReminders(actionId);
-      set((s) => ({ reminders: withEntry(s.reminders, actionId, list), loading: withEntry(s.loading, actionId, false) }));
-      return list;
-    } catch (e) {
-      set((s) => ({ loading: withEntry(s.loading, actionId, false) }));
-      throw e;
-    }
-  },
+  fetchReminders: (actionId) => loadPerAction(set, "reminders", actionId, () => ipc.listReminders(actionId)),
 
   async createReminder(actionId, input) {
     const reminder = await ipc.createReminder(actionId, input);
