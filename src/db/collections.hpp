@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "error.hpp"
-#include "ipc/record.hpp"
 #include "ipc/reorder_item.hpp"
-#include "sqlite/connection.hpp"
+#include "record.hpp"
+#include "sqlite/statement.hpp"
 
 namespace kelmora::db::collections {
 

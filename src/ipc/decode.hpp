@@ -18,7 +18,7 @@
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora::ipc {
 
@@ -179,17 +179,6 @@ std::vector<std::string_view> enum_texts() {
     return out;
 }
 
-// The enumerator whose text is `text`, exactly.
-template <Enumeration E>
-std::optional<E> enum_from_text(std::string_view text) {
-    std::optional<E> out;
-    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto e) {
-        if (!out && text == e.name)
-            out = e.value;
-    });
-    return out;
-}
-
 template <Enumeration E>
 struct Decoder<E> {
     static Decoded<E> decode(const boost::json::value& v) {
@@ -233,7 +222,7 @@ struct Decoder<T> {
 
   private:
     template <class Field>
-    static constexpr bool optional_field = detail::is_optional<Field>::value;
+    static constexpr bool optional_field = kelmora::is_optional<Field>::value;
 
     static Decoded<T> from_object(const boost::json::object& obj) {
         T out{};

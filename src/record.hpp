@@ -13,6 +13,7 @@
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 #include <boost/describe/enumerators.hpp>
+#include <boost/mp11/algorithm.hpp>
 
 #define KELMORA_RECORD(Type, ...)                                                         \
     BOOST_DESCRIBE_STRUCT(Type, (), (__VA_ARGS__))                                        \
@@ -20,7 +21,7 @@
         return #Type;                                                                     \
     }
 
-namespace kelmora::ipc {
+namespace kelmora {
 
 template <class T>
 concept Record = requires(const T* p) {
@@ -35,12 +36,21 @@ constexpr std::string_view record_name() {
     return kelmora_record_name(static_cast<const T*>(nullptr));
 }
 
-namespace detail {
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
-}  // namespace detail
+
+// The enumerator whose text is `text`, exactly.
+template <Enumeration E>
+std::optional<E> enum_from_text(std::string_view text) {
+    std::optional<E> out;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto e) {
+        if (!out && text == e.name)
+            out = e.value;
+    });
+    return out;
+}
 
 // A field that tells three states apart: absent (keep), null (clear), a value (set).
 template <class T>
@@ -49,4 +59,4 @@ using Patch = std::optional<std::optional<T>>;
 // The JSON null answer of a command without a result.
 struct Unit {};
 
-}  // namespace kelmora::ipc
+}  // namespace kelmora
