@@ -6,6 +6,7 @@
 //   KELMORA_RECORD(Person, id, name, email)
 //
 // Enumerations are declared with BOOST_DESCRIBE_ENUM; their enumerator names are their texts.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -58,5 +59,11 @@ using Patch = std::optional<std::optional<T>>;
 
 // The JSON null answer of a command without a result.
 struct Unit {};
+
+// A row's place in a list the user orders by hand: a 32-bit integer of its own type, so that
+// the argument decoder can answer a fraction in an object as a wrong value, not a wrong type.
+struct SortOrder {
+    std::int32_t value = 0;
+};
 
 }  // namespace kelmora

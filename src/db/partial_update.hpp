@@ -83,7 +83,7 @@ sqlite::Result<void> reorder_rows(sqlite::Connection& c, std::string_view sql,
     if (!tx)
         return std::unexpected(std::move(tx.error()));
     for (const auto& item : items) {
-        auto ok = sqlite::exec(c, sql, item.sort_order, item.id);
+        auto ok = sqlite::exec(c, sql, item.sort_order.value, item.id);
         if (!ok)
             return ok;
     }

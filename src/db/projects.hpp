@@ -8,7 +8,6 @@
 #include <boost/describe/enum.hpp>
 
 #include "error.hpp"
-#include "ipc/reorder_item.hpp"
 #include "record.hpp"
 #include "sqlite/statement.hpp"
 
@@ -67,7 +66,12 @@ struct UpdateProjectInput {
 KELMORA_RECORD(UpdateProjectInput, name, status, color, icon, sort_order, description, goal,
                deadline, collection_id)
 
-using ReorderProjectInput = ipc::ReorderInput<"ReorderProjectInput">;
+// One item of a reorder: the row and its new place.
+struct ReorderProjectInput {
+    std::int64_t id = 0;
+    SortOrder sort_order;
+};
+KELMORA_RECORD(ReorderProjectInput, id, sort_order)
 
 // Maps the 14 columns of a project row in field order.
 sqlite::Result<Project> map_project_row(const sqlite::Row& row);
