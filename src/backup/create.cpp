@@ -103,10 +103,7 @@ Result<std::uint64_t> add_folder(ZipWriter& zip, const std::filesystem::path& fo
 
 }  // namespace
 
-Result<BackupResult> create_backup(const std::filesystem::path& db_path,
-                                   const std::filesystem::path& backup_dir,
-                                   const std::filesystem::path& images_dir,
-                                   const std::filesystem::path& logos_dir) {
+Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem::path& backup_dir) {
     std::lock_guard one_at_a_time(creation_mutex());
     auto started = std::chrono::steady_clock::now();
 
@@ -124,7 +121,7 @@ Result<BackupResult> create_backup(const std::filesystem::path& db_path,
 
     {
         // A missing database is an error: opening without create never archives a new empty file.
-        auto conn = sqlite::Connection::open(db_path, sqlite::Create::No);
+        auto conn = sqlite::Connection::open(data.db_file, sqlite::Create::No);
         if (!conn)
             return std::unexpected(
                 fail("Failed to open database for backup: ", conn.error().message));
@@ -151,7 +148,8 @@ Result<BackupResult> create_backup(const std::filesystem::path& db_path,
     std::filesystem::remove(temps.temp_db, ec);
 
     std::uint64_t count = 0;
-    for (auto [folder, prefix] : {std::pair{&images_dir, "images"}, std::pair{&logos_dir, "logos"}})
+    for (auto [folder, prefix] :
+         {std::pair{&data.images_dir, "images"}, std::pair{&data.logos_dir, "logos"}})
         count += KELMORA_TRY(add_folder(*zip, *folder, prefix, mtime));
 
     if (auto ok = zip->finish(); !ok)

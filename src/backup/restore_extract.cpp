@@ -177,16 +177,16 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
     return {};
 }
 
-Staging::Staging(const fs::path& app_data_dir) : root_(app_data_dir / "_restore_staging") {}
+Staging::Staging(const DataPaths& data) : staged_(DataPaths::under(data.restore_staging)) {}
 
 Staging::~Staging() {
     std::error_code ec;
-    fs::remove_all(root_, ec);
+    fs::remove_all(staged_.data_dir, ec);
 }
 
 std::expected<void, std::string> Staging::prepare() {
     std::error_code ec;
-    fs::remove_all(root_, ec);
+    fs::remove_all(staged_.data_dir, ec);
     for (const auto& dir : {images(), logos()}) {
         fs::create_directories(dir, ec);
         if (ec)
@@ -195,10 +195,8 @@ std::expected<void, std::string> Staging::prepare() {
     return {};
 }
 
-std::expected<void, std::string> Staging::commit(const fs::path& db_path,
-                                                 const fs::path& images_dir,
-                                                 const fs::path& logos_dir,
-                                                 const fs::path& safety) {
+std::expected<void, std::string> Staging::commit(const DataPaths& target, const fs::path& safety) {
+    const fs::path& db_path = target.db_file;
     std::error_code ec;
     bool had_db = fs::exists(db_path, ec);
     fs::rename(db(), db_path, ec);
@@ -215,8 +213,8 @@ std::expected<void, std::string> Staging::commit(const fs::path& db_path,
         fs::path staged, target, old;
         bool moved_old = false;
     };
-    std::vector<Swap> swaps{{images(), images_dir, root_ / "old_images"},
-                            {logos(), logos_dir, root_ / "old_logos"}};
+    std::vector<Swap> swaps{{images(), target.images_dir, staged_.data_dir / "old_images"},
+                            {logos(), target.logos_dir, staged_.data_dir / "old_logos"}};
     std::string failure;
     std::size_t done = 0;
     for (; done < swaps.size(); ++done) {
