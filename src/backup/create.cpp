@@ -12,6 +12,7 @@
 
 #include "backup/replace_file.hpp"
 #include "backup/time.hpp"
+#include "backup/unique_fd.hpp"
 #include "backup/zip.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
@@ -43,25 +44,22 @@ struct ReadFailure {
 
 std::expected<std::vector<std::uint8_t>, ReadFailure> read_whole(
     const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
         return std::unexpected(ReadFailure{true, std::strerror(errno)});
     std::vector<std::uint8_t> bytes;
     std::uint8_t buf[64 * 1024];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            ReadFailure f{false, std::strerror(errno)};
-            ::close(fd);
-            return std::unexpected(std::move(f));
+            return std::unexpected(ReadFailure{false, std::strerror(errno)});
         }
         if (n == 0)
             break;
         bytes.insert(bytes.end(), buf, buf + n);
     }
-    ::close(fd);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 
 #include "backup/config.hpp"
 #include "backup/replace_file.hpp"
+#include "backup/unique_fd.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
@@ -52,14 +53,14 @@ struct EntryFailure {
 
 // Streams the current entry into a new file at `path`.
 std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.valid())
         return std::unexpected(EntryFailure{false, std::strerror(errno)});
     std::optional<std::string> write_error;
     auto read = zip.read([&](std::span<const std::uint8_t> bytes) -> ZipStatus {
         std::size_t done = 0;
         while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -70,7 +71,7 @@ std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& pa
         }
         return {};
     });
-    bool closed = ::close(fd) == 0;
+    bool closed = fd.close();
     if (write_error)
         return std::unexpected(EntryFailure{false, *write_error});
     if (!read)
@@ -84,11 +85,10 @@ std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& pa
 std::expected<void, std::string> check_sqlite_file(const fs::path& path) {
     char header[16] = {};
     {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.valid())
             return std::unexpected(std::string(std::strerror(errno)));
-        ssize_t n = ::read(fd, header, sizeof header);
-        ::close(fd);
+        ssize_t n = ::read(fd.get(), header, sizeof header);
         if (n != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
             return std::unexpected(std::string("the file has no SQLite header"));
     }
