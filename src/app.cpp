@@ -50,10 +50,9 @@ std::expected<void, std::string> setup_app(AppHandle app) {
     if (auto made = db::create_data_dir(paths.data_dir); !made)
         return std::unexpected(made.error().text());
 
-    // A restore left pending replaces the files before anything opens them.
-    backup::execute_pending_restore(paths);
-
-    auto conn = db::init_db(paths.db_file);
+    // A restore left pending replaces the files before anything opens them; a restored database
+    // that does not open gives way to the previous data.
+    auto conn = backup::restore_and_open(paths, &db::init_db);
     if (!conn)
         return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
 

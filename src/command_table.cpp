@@ -101,7 +101,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     // The opener needs the shell; `app` is supplied by it, never sent by the page.
     sync_command<&commands::open_reference>("open_reference", "app, reference"),
     sync_command<&commands::open_url>("open_url", "app, url"),
-    async_command<&commands::fetch_url_title>("fetch_url_title", "url"),
+    async_command<&commands::fetch_url_title>("fetch_url_title", "app, url"),
     sync_command<&commands::list_progress>("list_progress", "state, actionId"),
     sync_command<&commands::get_progress>("get_progress", "state, id"),
     sync_command<&commands::create_progress>("create_progress", "state, actionId, input"),

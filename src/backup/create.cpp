@@ -152,14 +152,42 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
 
     if (auto ok = zip->finish(); !ok)
         return std::unexpected(fail("Failed to finish ZIP: ", ok.error()));
+    // On the disk before it gets its name, and the name with it: after "backup-completed" a
+    // power cut never leaves an empty or torn archive.
+    if (auto ok = sync_file(temps.partial_zip); !ok)
+        return std::unexpected(fail("Failed to finish ZIP: ", ok.error()));
     std::filesystem::rename(temps.partial_zip, archive_path, ec);
     if (ec)
         return std::unexpected(fail("Failed to finish ZIP: ", ec.message()));
+    if (auto ok = sync_folder(backup_dir); !ok)
+        return std::unexpected(fail("Failed to finish ZIP: ", ok.error()));
 
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     return BackupResult{true, "Backup completed successfully", path_text(archive_path),
                         static_cast<std::uint64_t>(elapsed.count()), count};
+}
+
+std::size_t sweep_temp_backups(const std::filesystem::path& dir,
+                               std::filesystem::file_time_type older_than) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        auto name = it->path().filename().native();
+        bool temp =
+            name.starts_with("_temp_backup_") && (name.ends_with(".db") || name.ends_with(".zip"));
+        std::error_code entry_ec;
+        // Only regular files, not followed through links, and only from before this run.
+        if (!temp || !it->is_regular_file(entry_ec) || it->is_symlink(entry_ec))
+            continue;
+        auto when = it->last_write_time(entry_ec);
+        if (entry_ec || when >= older_than)
+            continue;
+        if (std::filesystem::remove(it->path(), entry_ec))
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace kelmora::backup

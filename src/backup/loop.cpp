@@ -81,6 +81,22 @@ boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
                                                   std::shared_ptr<BackupScheduler> scheduler,
                                                   DataPaths paths) {
     log::info(kSchedulerLogTarget, "Backup scheduler started");
+    // Interrupted runs of earlier starts leave temporary copies behind; none of this run exists
+    // yet, and the time bound keeps a copy a command starts meanwhile.
+    {
+        auto started = std::filesystem::file_time_type::clock::now();
+        auto config = co_await read_backup_config(*scheduler);
+        auto sweep = [&] {
+            std::size_t removed = sweep_temp_backups(paths.data_dir / "backups", started);
+            if (config.backupDir)
+                removed += sweep_temp_backups(*config.backupDir, started);
+            return removed;
+        };
+        auto removed = co_await on_blocking_pool(app->runtime(), std::move(sweep));
+        if (removed > 0)
+            log::info(kSchedulerLogTarget,
+                      cat("Removed ", removed, " temporary files of interrupted backups"));
+    }
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     for (;;) {
         timer.expires_after(kSchedulerPeriod);

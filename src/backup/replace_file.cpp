@@ -90,7 +90,44 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
         std::filesystem::remove(temp, ec);
         return std::unexpected(e);
     }
+    return sync_folder(path.parent_path());
+}
+
+namespace {
+
+std::expected<void, std::string> sync_path(const std::filesystem::path& path, int flags) {
+    UniqueFd fd(::open(path.empty() ? "." : path.c_str(), flags | O_CLOEXEC));
+    if (!fd.valid() || ::fsync(fd.get()) != 0)
+        return std::unexpected(std::string(std::strerror(errno)));
     return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> sync_file(const std::filesystem::path& path) {
+    return sync_path(path, O_RDONLY);
+}
+
+std::expected<void, std::string> sync_folder(const std::filesystem::path& folder) {
+    return sync_path(folder, O_RDONLY | O_DIRECTORY);
+}
+
+std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid())
+        return std::unexpected(std::string(std::strerror(errno)));
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::unexpected(std::string(std::strerror(errno)));
+        if (n == 0)
+            return text;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
 }
 
 bool exists_at(const std::filesystem::path& path) {

@@ -11,7 +11,10 @@
 #include "backup/listing.hpp"
 #include "backup/replace_file.hpp"
 #include "backup/restore_extract.hpp"
+#include "backup/restore_swap.hpp"
 #include "backup/time.hpp"
+#include "backup/zip.hpp"
+#include "db/schema_check.hpp"
 #include "log.hpp"
 #include "util.hpp"
 
@@ -24,6 +27,19 @@ Result<RestoreResult> request_restore(const fs::path& app_data_dir, const fs::pa
     if (!info.isValid)
         return std::unexpected(
             AppError::invalid_input("Backup file does not contain a valid database"));
+    // The database entry is checked now, so that a foreign or newer one is refused before the
+    // restore is even marked.
+    auto zip = ZipReader::open(archive);
+    if (!zip)
+        return std::unexpected(
+            AppError::other(cat("Failed to open backup ZIP: ", zip.error().text)));
+    auto probe = app_data_dir / "_restore_check.db";
+    auto checked = extract_database(*zip, probe, RestoreLimits::for_folder(app_data_dir));
+    std::error_code ec;
+    fs::remove(probe, ec);
+    if (!checked)
+        return std::unexpected(AppError::invalid_input(
+            cat("Backup file does not contain a valid database: ", checked.error())));
     PendingRestore marker{path_text(archive), rfc3339_utc(Clock::now())};
     auto written = replace_file(app_data_dir / kMarkerFileName, pretty_json(marker));
     if (!written)
@@ -43,8 +59,9 @@ struct RemoveMarker {
     }
 };
 
-void fail(std::string_view text) {
+std::nullopt_t fail(std::string_view text) {
     log::error(kLogTarget, text);
+    return std::nullopt;
 }
 
 // The archive named by the marker, or nullopt (logged) when the marker is unusable.
@@ -74,26 +91,34 @@ std::optional<std::string> marker_archive(const fs::path& marker) {
 
 }  // namespace
 
-void execute_pending_restore(const DataPaths& data) {
-    const fs::path& app_data_dir = data.data_dir;
-    const fs::path& db_path = data.db_file;
-    auto marker_path = app_data_dir / kMarkerFileName;
+std::optional<std::string> execute_pending_restore(const DataPaths& t,
+                                                   std::optional<RestoreLimits> limits) {
+    auto marker_path = t.data_dir / kMarkerFileName;
+    // A swap an earlier start left half done is settled before anything else.
+    if (exists_at(swap_plan_file(t))) {
+        auto resumed = resume_swap(t);
+        std::error_code ec;
+        fs::remove(marker_path, ec);
+        return resumed;
+    }
     if (!exists_at(marker_path))
-        return;
+        return std::nullopt;
     RemoveMarker remove_marker{marker_path};
     log::info(kLogTarget, "Found pending restore, executing...");
 
     auto archive_text = marker_archive(marker_path);
     if (!archive_text)
-        return;
+        return std::nullopt;
     fs::path archive = *archive_text;
     if (!exists_at(archive))
         return fail(cat("Backup file not found: ", *archive_text));
 
-    auto safety = app_data_dir / kSafetyCopyName;
+    auto safety = t.data_dir / kSafetyCopyName;
     std::error_code ec;
-    if (exists_at(db_path)) {
-        fs::copy_file(db_path, safety, fs::copy_options::overwrite_existing, ec);
+    if (exists_at(t.db_file)) {
+        fs::copy_file(t.db_file, safety, fs::copy_options::overwrite_existing, ec);
+        if (!ec)
+            ec = std::error_code(sync_file(safety) ? 0 : EIO, std::generic_category());
         if (ec)
             return fail(cat("Failed to create safety backup: ", ec.message()));
         log::info(kLogTarget, cat("Created safety backup at ", path_text(safety)));
@@ -107,16 +132,41 @@ void execute_pending_restore(const DataPaths& data) {
         return fail(cat(step, zip.error().text));
     }
 
-    Staging staging(data);
+    Staging staging(t);
     if (auto ok = staging.prepare(); !ok)
         return fail(ok.error());
-    if (auto ok = extract_to_staging(*zip, staging); !ok)
+    auto bounds = limits ? *limits : RestoreLimits::for_folder(t.data_dir);
+    if (auto ok = extract_to_staging(*zip, staging, bounds); !ok)
         return fail(ok.error());
-    if (auto ok = staging.commit(data, safety); !ok)
+    if (auto ok = swap_in(t, *archive_text); !ok)
         return fail(ok.error());
+    // The staging folder now holds the previous data until the restored database has opened.
+    staging.keep();
+    return archive_text;
+}
 
-    fs::remove(safety, ec);
-    log::info(kLogTarget, cat("Restore completed successfully from: ", *archive_text));
+sqlite::Result<sqlite::Connection> restore_and_open(const DataPaths& t, const OpenDatabase& open,
+                                                    std::optional<RestoreLimits> limits) {
+    auto archive = execute_pending_restore(t, limits);
+    auto conn = open(t.db_file);
+    if (!archive)
+        return conn;
+    std::expected<void, std::string> works;
+    if (!conn)
+        works = std::unexpected(conn.error().message);
+    else
+        works = db::check_current_schema(*conn);
+    if (works) {
+        confirm_swap(t);
+        log::info(kLogTarget, cat("Restore completed successfully from: ", *archive));
+        return conn;
+    }
+    conn = std::unexpected(sqlite::Error{});  // closes the restored file before it moves
+    log::error(kLogTarget, cat("The restored database could not be opened, the previous data is "
+                               "put back: ",
+                               works.error()));
+    undo_swap(t);
+    return open(t.db_file);
 }
 
 }  // namespace kelmora::backup

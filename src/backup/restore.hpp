@@ -2,11 +2,16 @@
 // Deferred restore: a request validates the archive and leaves the marker pending_restore.json;
 // the next start applies it before the database is opened.
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "backup/restore_extract.hpp"
+#include "backup/restore_swap.hpp"
 #include "data_paths.hpp"
 #include "error.hpp"
 #include "record.hpp"
+#include "sqlite/connection.hpp"
 
 namespace kelmora::backup {
 
@@ -29,10 +34,22 @@ inline constexpr const char* kSafetyCopyName = "_pre_restore_safety.db";
 Result<RestoreResult> request_restore(const std::filesystem::path& app_data_dir,
                                       const std::filesystem::path& archive);
 
-// Applies a pending restore, if any. Never fails and never loses data: the archive is extracted
-// into staging files first and replaces the database and the image folders only when every entry
-// was extracted and the database entry is an SQLite database. Problems are logged; the marker is
-// removed on every path.
-void execute_pending_restore(const DataPaths& data);
+// Applies a pending restore, if any: the archive is extracted into the staging folder, checked
+// (an SQLite database of ours, within the limits: by default those of the data folder's file
+// system) and swapped in as a recorded swap; or completes a swap an earlier start left. Answers
+// the archive whose data now awaits its check, or nullopt. Problems are logged and leave the data
+// as it was; the marker is removed on every path.
+std::optional<std::string> execute_pending_restore(const DataPaths& t,
+                                                   std::optional<RestoreLimits> limits = {});
+
+using OpenDatabase =
+    std::function<sqlite::Result<sqlite::Connection>(const std::filesystem::path&)>;
+
+// The start-up's way to the database: any pending restore first, then `open` (open and migrate).
+// A restored database that does not open, migrate or hold the current schema is replaced by the
+// previous data (logged), which is opened instead; the previous data goes only once the restored
+// one works.
+sqlite::Result<sqlite::Connection> restore_and_open(const DataPaths& t, const OpenDatabase& open,
+                                                    std::optional<RestoreLimits> limits = {});
 
 }  // namespace kelmora::backup

@@ -1,6 +1,7 @@
 #include "backup/restore_extract.hpp"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "backup/config.hpp"
 #include "backup/replace_file.hpp"
 #include "backup/unique_fd.hpp"
+#include "db/schema_check.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
@@ -49,31 +51,63 @@ namespace {
 struct EntryFailure {
     bool reading;
     std::string text;
+    bool not_sqlite = false;
 };
 
-// Streams the current entry into a new file at `path`.
-std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& path) {
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!fd.valid())
+constexpr char kSqliteHeader[16] = "SQLite format 3";
+
+// Streams the current entry into a new file at `path`, refusing more bytes than `declared`. With
+// `sqlite_header` the first bytes must be the SQLite header before anything is written.
+std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& path,
+                                              std::uint64_t declared, bool sqlite_header) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
         return std::unexpected(EntryFailure{false, std::strerror(errno)});
-    std::optional<std::string> write_error;
-    auto read = zip.read([&](std::span<const std::uint8_t> bytes) -> ZipStatus {
+    std::optional<EntryFailure> failure;
+    std::uint64_t total = 0;
+    std::string head;  // the first bytes, held back until the header is known
+    auto put = [&](const std::uint8_t* data, std::size_t size) -> bool {
         std::size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        while (done < size) {
+            ssize_t n = ::write(fd, data + done, size - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
-                write_error = std::strerror(errno);
-                return std::unexpected(*write_error);
+                failure = EntryFailure{false, std::strerror(errno)};
+                return false;
             }
             done += static_cast<std::size_t>(n);
         }
+        return true;
+    };
+    auto read = zip.read([&](std::span<const std::uint8_t> bytes) -> ZipStatus {
+        total += bytes.size();
+        if (total > declared) {
+            failure = EntryFailure{true, "the entry is longer than its header says"};
+            return std::unexpected(failure->text);
+        }
+        if (sqlite_header && head.size() < sizeof kSqliteHeader) {
+            std::size_t take = std::min(sizeof kSqliteHeader - head.size(), bytes.size());
+            head.append(reinterpret_cast<const char*>(bytes.data()), take);
+            bytes = bytes.subspan(take);
+            if (head.size() < sizeof kSqliteHeader)
+                return {};
+            if (std::memcmp(head.data(), kSqliteHeader, sizeof kSqliteHeader) != 0) {
+                failure = EntryFailure{true, "the file has no SQLite header", true};
+                return std::unexpected(failure->text);
+            }
+            if (!put(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()))
+                return std::unexpected(failure->text);
+        }
+        if (!put(bytes.data(), bytes.size()))
+            return std::unexpected(failure->text);
         return {};
     });
-    bool closed = fd.close();
-    if (write_error)
-        return std::unexpected(EntryFailure{false, *write_error});
+    if (read && sqlite_header && head.size() < sizeof kSqliteHeader)
+        failure = EntryFailure{true, "the file has no SQLite header", true};
+    bool closed = ::close(fd) == 0;
+    if (failure)
+        return std::unexpected(*failure);
     if (!read)
         return std::unexpected(EntryFailure{true, read.error()});
     if (!closed)
@@ -106,14 +140,65 @@ std::expected<void, std::string> check_sqlite_file(const fs::path& path) {
     return {};
 }
 
+// A sound SQLite file that is a database of this program.
+std::expected<void, std::string> check_database_file(const fs::path& path) {
+    if (auto ok = check_sqlite_file(path); !ok)
+        return std::unexpected(cat("the database entry is not an SQLite database: ", ok.error()));
+    auto conn = sqlite::Connection::open(path, sqlite::Create::No);
+    if (!conn)
+        return std::unexpected(conn.error().message);
+    if (auto ours = db::check_own_database(*conn); !ours)
+        return std::unexpected(cat("the database entry is not a Kelmora database: ", ours.error()));
+    return {};
+}
+
+// Counts entries and sizes against the limits as the archive is read.
+class Budget {
+  public:
+    explicit Budget(const RestoreLimits& limits) : limits_(limits) {}
+    // The entry's size, once it fits; the error to log otherwise.
+    std::expected<std::uint64_t, std::string> admit(const ZipEntry& e, bool written) {
+        if (++entries_ > limits_.max_entries)
+            return std::unexpected(
+                cat("Too many entries in backup ZIP: more than ", limits_.max_entries));
+        if (!written)
+            return 0;
+        if (!e.size)
+            return std::unexpected(cat("Backup ZIP entry without a size: ", e.name));
+        // used_ never passes the budget, so the subtraction cannot wrap.
+        if (*e.size > limits_.budget() - used_)
+            return std::unexpected(cat("Not enough free space to restore the backup: ", e.name,
+                                       " needs ", *e.size, " bytes, ", limits_.free_bytes,
+                                       " are free and ", limits_.margin, " must stay free"));
+        used_ += *e.size;
+        return *e.size;
+    }
+
+  private:
+    const RestoreLimits& limits_;
+    std::size_t entries_ = 0;
+    std::uint64_t used_ = 0;
+};
+
+std::string database_failure(const EntryFailure& f) {
+    if (f.not_sqlite)
+        return cat("Failed to extract database: the database entry is not an SQLite database: ",
+                   f.text);
+    return cat(
+        "Failed to extract database: ",
+        f.reading ? "Failed to read DB from ZIP: " : "Failed to write restored DB: ", f.text);
+}
+
 std::string file_failure(const std::string& name, const std::string& text) {
     return cat("Failed to restore file from backup: ", name, ": ", text);
 }
 
 }  // namespace
 
-std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Staging& staging) {
+std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Staging& staging,
+                                                    const RestoreLimits& limits) {
     bool have_db = false;
+    Budget budget(limits);
     for (;;) {
         auto next = zip.next();
         if (!next)
@@ -125,18 +210,17 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
         if (!safe_entry_name(e.name))
             return std::unexpected(cat("Unsafe entry name in backup ZIP: ", e.name));
         if (e.name == "kelmora.db") {
+            auto size = budget.admit(e, !have_db);
+            if (!size)
+                return std::unexpected(size.error());
             if (have_db)
                 continue;
             if (e.encrypted)
                 return std::unexpected(std::string(
                     "Failed to extract database: DB not found in ZIP: the entry is encrypted"));
-            auto written = write_entry(zip, staging.db());
+            auto written = write_entry(zip, staging.db(), *size, true);
             if (!written)
-                return std::unexpected(cat("Failed to extract database: ",
-                                           written.error().reading
-                                               ? "Failed to read DB from ZIP: "
-                                               : "Failed to write restored DB: ",
-                                           written.error().text));
+                return std::unexpected(database_failure(written.error()));
             have_db = true;
             continue;
         }
@@ -148,10 +232,12 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
         } else if (e.name.starts_with("logos/")) {
             target = staging.logos();
             rest = std::string_view(e.name).substr(6);
-        } else {
-            continue;
         }
-        if (rest.empty() || e.name.ends_with('/') || !e.regular)
+        bool wanted = !target.empty() && !rest.empty() && !e.name.ends_with('/') && e.regular;
+        auto size = budget.admit(e, wanted);
+        if (!size)
+            return std::unexpected(size.error());
+        if (!wanted)
             continue;
         if (e.encrypted)
             return std::unexpected(file_failure(e.name, "the entry is encrypted"));
@@ -163,23 +249,54 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
         fs::create_directories(file.parent_path(), ec);
         if (ec)
             return std::unexpected(file_failure(e.name, ec.message()));
-        if (auto written = write_entry(zip, file); !written)
+        if (auto written = write_entry(zip, file, *size, false); !written)
             return std::unexpected(file_failure(e.name, written.error().text));
     }
     if (!have_db)
         return std::unexpected(
             std::string("Failed to extract database: DB not found in ZIP: specified file not found "
                         "in archive"));
-    if (auto ok = check_sqlite_file(staging.db()); !ok)
-        return std::unexpected(
-            cat("Failed to extract database: the database entry is not an SQLite database: ",
-                ok.error()));
+    if (auto ok = check_database_file(staging.db()); !ok)
+        return std::unexpected(cat("Failed to extract database: ", ok.error()));
     return {};
+}
+
+std::expected<void, std::string> extract_database(ZipReader& zip, const fs::path& target,
+                                                  const RestoreLimits& limits) {
+    Budget budget(limits);
+    for (;;) {
+        auto next = zip.next();
+        if (!next)
+            return std::unexpected(cat("Failed to read backup ZIP: ", next.error()));
+        if (!*next)
+            return std::unexpected(std::string("DB not found in ZIP"));
+        const ZipEntry& e = **next;
+        auto size = budget.admit(e, e.name == "kelmora.db");
+        if (!size)
+            return std::unexpected(size.error());
+        if (e.name != "kelmora.db")
+            continue;
+        if (e.encrypted)
+            return std::unexpected(std::string("the database entry is encrypted"));
+        if (auto written = write_entry(zip, target, *size, true); !written)
+            return std::unexpected(database_failure(written.error()));
+        return check_database_file(target);
+    }
+}
+
+RestoreLimits RestoreLimits::for_folder(const fs::path& dir) {
+    RestoreLimits limits;
+    struct statvfs st {};
+    if (::statvfs(dir.c_str(), &st) == 0)
+        limits.free_bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return limits;
 }
 
 Staging::Staging(const DataPaths& data) : staged_(DataPaths::under(data.restore_staging)) {}
 
 Staging::~Staging() {
+    if (keep_)
+        return;
     std::error_code ec;
     fs::remove_all(staged_.data_dir, ec);
 }
@@ -193,65 +310,6 @@ std::expected<void, std::string> Staging::prepare() {
             return std::unexpected(cat("Failed to prepare the restore folder: ", ec.message()));
     }
     return {};
-}
-
-std::expected<void, std::string> Staging::commit(const DataPaths& target, const fs::path& safety) {
-    const fs::path& db_path = target.db_file;
-    std::error_code ec;
-    bool had_db = fs::exists(db_path, ec);
-    fs::rename(db(), db_path, ec);
-    if (ec)
-        return std::unexpected(cat("Failed to write restored DB: ", ec.message()));
-    // A journal left beside the old file would be replayed into the restored one.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        auto side = db_path;
-        side += suffix;
-        fs::remove(side, ec);
-    }
-
-    struct Swap {
-        fs::path staged, target, old;
-        bool moved_old = false;
-    };
-    std::vector<Swap> swaps{{images(), target.images_dir, staged_.data_dir / "old_images"},
-                            {logos(), target.logos_dir, staged_.data_dir / "old_logos"}};
-    std::string failure;
-    std::size_t done = 0;
-    for (; done < swaps.size(); ++done) {
-        auto& s = swaps[done];
-        if (fs::exists(s.target, ec)) {
-            fs::rename(s.target, s.old, ec);
-            if (ec) {
-                failure = cat("Failed to replace ", path_text(s.target), ": ", ec.message());
-                break;
-            }
-            s.moved_old = true;
-        }
-        fs::rename(s.staged, s.target, ec);
-        if (ec) {
-            failure = cat("Failed to replace ", path_text(s.target), ": ", ec.message());
-            if (s.moved_old)
-                fs::rename(s.old, s.target, ec);
-            break;
-        }
-    }
-    if (failure.empty())
-        return {};
-
-    // Put back what was moved: earlier folders, then the database.
-    for (std::size_t i = 0; i < done; ++i) {
-        auto& s = swaps[i];
-        fs::remove_all(s.target, ec);
-        if (s.moved_old)
-            fs::rename(s.old, s.target, ec);
-    }
-    if (had_db && fs::exists(safety, ec)) {
-        fs::copy_file(safety, db_path, fs::copy_options::overwrite_existing, ec);
-        log::info(kLogTarget, "Rolled back to safety backup");
-    } else if (!had_db) {
-        fs::remove(db_path, ec);
-    }
-    return std::unexpected(failure);
 }
 
 }  // namespace kelmora::backup

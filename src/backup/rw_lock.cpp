@@ -26,20 +26,66 @@ bool AsyncRwLock::try_grant_or_queue(Mode mode, std::function<void()> wake) {
     return true;
 }
 
-boost::asio::awaitable<AsyncRwLock::Guard> AsyncRwLock::lock(Mode mode) {
-    auto initiate = [this, mode](auto handler) {
+namespace {
+
+// Suspends until `wake` is called; `try_or_queue` either grants at once (true) or keeps `wake`
+// for later. The coroutine resumes on its own executor, never inside the call that wakes it.
+boost::asio::awaitable<void> wait_for_turn(
+    const std::function<bool(std::function<void()>)>& try_or_queue) {
+    auto initiate = [&try_or_queue](auto handler) {
         auto h = std::make_shared<decltype(handler)>(std::move(handler));
-        // The coroutine resumes on its own executor, never inside release().
         auto wake = [h] {
             auto ex = boost::asio::get_associated_executor(*h);
             boost::asio::post(ex, [h]() mutable { std::move (*h)(); });
         };
-        if (try_grant_or_queue(mode, wake))
+        if (try_or_queue(wake))
             wake();
     };
     co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(
         std::move(initiate), boost::asio::use_awaitable);
+}
+
+}  // namespace
+
+boost::asio::awaitable<AsyncRwLock::Guard> AsyncRwLock::lock(Mode mode) {
+    std::function<bool(std::function<void()>)> grant = [this, mode](std::function<void()> wake) {
+        return try_grant_or_queue(mode, std::move(wake));
+    };
+    co_await wait_for_turn(grant);
     co_return Guard(this, mode);
+}
+
+boost::asio::awaitable<AsyncLimit::Place> AsyncLimit::enter() {
+    std::function<bool(std::function<void()>)> take = [this](std::function<void()> wake) {
+        return try_enter_or_queue(std::move(wake));
+    };
+    co_await wait_for_turn(take);
+    co_return Place(this);
+}
+
+bool AsyncLimit::try_enter_or_queue(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    if (free_ == 0 || !waiters_.empty()) {
+        waiters_.push_back(std::move(wake));
+        return false;
+    }
+    --free_;
+    return true;
+}
+
+void AsyncLimit::release() {
+    std::function<void()> next;
+    {
+        std::lock_guard lock(mutex_);
+        if (waiters_.empty()) {
+            ++free_;
+            return;
+        }
+        // The place passes straight to the first waiter.
+        next = std::move(waiters_.front());
+        waiters_.pop_front();
+    }
+    next();
 }
 
 AsyncRwLock::Guard AsyncRwLock::lock_blocking(Mode mode) {

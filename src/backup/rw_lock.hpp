@@ -56,6 +56,41 @@ class AsyncRwLock {
     std::deque<Waiter> waiters_;
 };
 
+// At most a fixed number of holders at a time; a coroutine waiting for a place suspends, and
+// waiters are served in arrival order.
+class AsyncLimit {
+  public:
+    class Place {
+      public:
+        explicit Place(AsyncLimit* limit) : limit_(limit) {}
+        Place(Place&& other) noexcept : limit_(std::exchange(other.limit_, nullptr)) {}
+        Place(const Place&) = delete;
+        Place& operator=(const Place&) = delete;
+        Place& operator=(Place&&) = delete;
+        ~Place() {
+            if (limit_)
+                limit_->release();
+        }
+
+      private:
+        AsyncLimit* limit_;
+    };
+
+    explicit AsyncLimit(std::size_t places) : free_(places) {}
+    AsyncLimit(const AsyncLimit&) = delete;
+    AsyncLimit& operator=(const AsyncLimit&) = delete;
+
+    boost::asio::awaitable<Place> enter();
+
+  private:
+    bool try_enter_or_queue(std::function<void()> wake);
+    void release();
+
+    std::mutex mutex_;
+    std::size_t free_;
+    std::deque<std::function<void()>> waiters_;
+};
+
 // A value under an AsyncRwLock; readers get copies, writers replace or change it in place.
 template <class T>
 class Guarded {

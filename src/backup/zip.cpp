@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,54 @@ struct EntryDeleter {
     void operator()(archive_entry* e) const { archive_entry_free(e); }
 };
 
+// The DOS date and time fields of `t` read as UTC (two-second resolution).
+std::pair<std::uint16_t, std::uint16_t> dos_date_time(std::time_t t) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    auto time = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    auto date =
+        static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    return {date, time};
+}
+
+// Rewrites the DOS date and time of every entry, in its local header and in the central
+// directory, with the UTC form of its time. The archive has no comment and no large-file records.
+ZipStatus write_utc_dos_times(const std::filesystem::path& path,
+                              const std::vector<std::time_t>& times) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(std::string(std::strerror(errno)));
+    std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+    auto read_at = [&](off_t at, std::uint8_t* out, std::size_t n) {
+        return ::pread(fd, out, n, at) == static_cast<ssize_t>(n);
+    };
+    auto u16 = [](const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); };
+    auto u32 = [&](const std::uint8_t* p) { return u16(p) | u16(p + 2) << 16; };
+    struct stat st {};
+    std::uint8_t end[22];
+    if (::fstat(fd, &st) != 0 || st.st_size < 22 || !read_at(st.st_size - 22, end, 22) ||
+        u32(end) != 0x06054b50)
+        return std::unexpected(std::string("the archive has no end record"));
+    std::uint32_t count = u16(end + 10);
+    off_t pos = u32(end + 16);
+    if (count != times.size())
+        return std::unexpected(std::string("the archive's entry count differs"));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t central[46];
+        if (!read_at(pos, central, sizeof central) || u32(central) != 0x02014b50)
+            return std::unexpected(std::string("the archive's central directory is damaged"));
+        auto [date, time] = dos_date_time(times[i]);
+        std::uint8_t fields[4] = {
+            static_cast<std::uint8_t>(time), static_cast<std::uint8_t>(time >> 8),
+            static_cast<std::uint8_t>(date), static_cast<std::uint8_t>(date >> 8)};
+        off_t local = u32(central + 42);
+        if (::pwrite(fd, fields, 4, pos + 12) != 4 || ::pwrite(fd, fields, 4, local + 10) != 4)
+            return std::unexpected(std::string(std::strerror(errno)));
+        pos += 46 + u16(central + 28) + u16(central + 30) + u16(central + 32);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::time_t zip_entry_time(std::time_t now) {
@@ -37,7 +86,7 @@ std::expected<ZipWriter, std::string> ZipWriter::create(const std::filesystem::p
     ::archive* a = archive_write_new();
     if (!a)
         return std::unexpected(std::string("out of memory"));
-    ZipWriter w(a);
+    ZipWriter w(a, path);
     if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
         archive_write_zip_set_compression_deflate(a) != ARCHIVE_OK)
         return std::unexpected(error_of(a));
@@ -48,7 +97,10 @@ std::expected<ZipWriter, std::string> ZipWriter::create(const std::filesystem::p
     return w;
 }
 
-ZipWriter::ZipWriter(ZipWriter&& other) noexcept : a_(std::exchange(other.a_, nullptr)) {}
+ZipWriter::ZipWriter(ZipWriter&& other) noexcept
+    : a_(std::exchange(other.a_, nullptr)),
+      path_(std::move(other.path_)),
+      times_(std::move(other.times_)) {}
 
 ZipWriter::~ZipWriter() {
     if (a_)
@@ -64,6 +116,7 @@ ZipStatus ZipWriter::begin_entry(const std::string& name, std::uint64_t size, st
     archive_entry_set_mtime(e.get(), mtime, 0);
     if (archive_write_header(a_, e.get()) < ARCHIVE_WARN)
         return std::unexpected(error_of(a_));
+    times_.push_back(mtime);
     return {};
 }
 
@@ -87,13 +140,21 @@ ZipStatus ZipWriter::write(std::span<const std::uint8_t> bytes) {
 ZipStatus ZipWriter::finish() {
     if (archive_write_close(a_) != ARCHIVE_OK)
         return std::unexpected(error_of(a_));
-    return {};
+    return write_utc_dos_times(path_, times_);
 }
 
 std::expected<ZipReader, ZipReader::OpenError> ZipReader::open(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO returns at once; the type is checked on the open file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::unexpected(OpenError{Stage::Open, std::strerror(errno)});
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::string text = S_ISREG(st.st_mode) ? std::strerror(errno) : "not a regular file";
+        ::close(fd);
+        return std::unexpected(OpenError{Stage::Open, std::move(text)});
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ::archive* a = archive_read_new();
     if (!a) {
         ::close(fd);
@@ -131,6 +192,8 @@ std::expected<std::optional<ZipEntry>, std::string> ZipReader::next() {
     out.name = name ? name : "";
     out.encrypted = archive_entry_is_encrypted(e);
     out.regular = archive_entry_filetype(e) == AE_IFREG;
+    if (archive_entry_size_is_set(e) && archive_entry_size(e) >= 0)
+        out.size = static_cast<std::uint64_t>(archive_entry_size(e));
     return std::optional<ZipEntry>(std::move(out));
 }
 

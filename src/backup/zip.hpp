@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct archive;
 
@@ -30,18 +31,22 @@ class ZipWriter {
     ZipStatus begin_entry(const std::string& name, std::uint64_t size, std::time_t mtime);
     // Writes the whole content of the current entry and ends it.
     ZipStatus write(std::span<const std::uint8_t> bytes);
-    // Writes the central directory and closes the file.
+    // Writes the central directory and closes the file. The entries' DOS date and time fields
+    // then hold their times in UTC (the writer would put the local time there).
     ZipStatus finish();
 
   private:
-    explicit ZipWriter(::archive* a) : a_(a) {}
+    ZipWriter(::archive* a, std::filesystem::path path) : a_(a), path_(std::move(path)) {}
     ::archive* a_;
+    std::filesystem::path path_;
+    std::vector<std::time_t> times_;  // each entry's time, in order
 };
 
 struct ZipEntry {
     std::string name;
     bool encrypted = false;
-    bool regular = false;  // a file, not a folder or a link
+    bool regular = false;               // a file, not a folder or a link
+    std::optional<std::uint64_t> size;  // the uncompressed size its header gives
 };
 
 class ZipReader {
@@ -51,7 +56,8 @@ class ZipReader {
         Stage stage;
         std::string text;
     };
-    // Opens the file and reads the central directory.
+    // Opens the file and reads the central directory. Anything but a regular file (a FIFO, a
+    // device, a folder) is refused without blocking.
     static std::expected<ZipReader, OpenError> open(const std::filesystem::path& path);
     ZipReader(ZipReader&& other) noexcept;
     ZipReader(const ZipReader&) = delete;

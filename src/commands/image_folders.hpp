@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app_handle.hpp"
@@ -33,5 +34,15 @@ std::string path_text(const std::filesystem::path& path);
 
 // Removes the file at `path` when something is there.
 Result<void> remove_file_if_present(const std::filesystem::path& path);
+
+// The row that names a newly written file: when it could not be stored, the file goes too.
+template <class T>
+Result<T> keep_file_with_row(Result<T> row, const std::filesystem::path& file) {
+    if (!row) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+    }
+    return row;
+}
 
 }  // namespace kelmora::commands

@@ -19,9 +19,10 @@ Result<store::ActionNotesImage> upload_action_notes_image(
     auto dir = KELMORA_TRY(images_dir(app));
     auto file_name = KELMORA_TRY(new_image_file_name(original_name));
     KELMORA_TRY(write_file(dir / file_name, image_data));
-    return with_connection(state, [&](sqlite::Connection& c) {
+    auto row = with_connection(state, [&](sqlite::Connection& c) {
         return store::add_notes_image(c, action_id, file_name, original_name);
     });
+    return keep_file_with_row(std::move(row), dir / file_name);
 }
 
 Result<void> delete_action_notes_image(AppHandle app, const AppState& state, std::int64_t id,

@@ -13,9 +13,10 @@ Result<ProgressImage> upload_progress_image(AppHandle app, const AppState& state
     auto dir = KELMORA_TRY(images_dir(app));
     auto file_name = KELMORA_TRY(new_image_file_name(original_name));
     KELMORA_TRY(write_file(dir / file_name, image_data));
-    return with_connection(state, [&](sqlite::Connection& c) {
+    auto row = with_connection(state, [&](sqlite::Connection& c) {
         return db::progress::add_progress_image(c, progress_id, file_name, original_name);
     });
+    return keep_file_with_row(std::move(row), dir / file_name);
 }
 
 Result<void> delete_progress_image(AppHandle app, const AppState& state, std::int64_t id,

@@ -1,11 +1,19 @@
 #include "commands/projects.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "backup/unique_fd.hpp"
 #include "commands/image_folders.hpp"
 #include "util.hpp"
 
@@ -75,17 +83,68 @@ Result<std::string> logo_extension(std::string_view file_path) {
     return ext;
 }
 
-Result<void> copy_logo(const std::filesystem::path& from, const std::filesystem::path& to) {
+// The kinds a logo may be, told by the first bytes: PNG, JPEG, WebP, or SVG text.
+bool is_accepted_image(std::string_view head) {
+    if (head.starts_with("\x89PNG\r\n\x1a\n") || head.starts_with("\xFF\xD8\xFF"))
+        return true;
+    if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP")
+        return true;
+    // SVG: text (no NUL, no control bytes but white space) that opens an <svg element early.
+    for (unsigned char c : head)
+        if (c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r'))
+            return false;
+    auto start = head.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos)
+        return false;
+    if (head.substr(start).starts_with("\xEF\xBB\xBF"))
+        start += 3;
+    return head[start] == '<' && head.find("<svg") != std::string_view::npos;
+}
+
+Result<void> copy_logo(const std::filesystem::path& from, const std::filesystem::path& to,
+                       const std::string& ext) {
     // The system call would see only the part before a NUL: a different file than was named.
     if (from.native().find('\0') != std::string::npos)
         return std::unexpected(AppError::other("file name contained an unexpected NUL byte"));
-    std::error_code ec;
-    std::filesystem::copy_file(from, to, ec);
-    if (!ec)
-        return {};
-    std::error_code ignored;
-    std::filesystem::remove(to, ignored);  // a partly written copy
-    return std::unexpected(AppError::other(ec.message()));
+    // Opened without blocking (a FIFO), then checked on the open file: a regular file whose
+    // content is an image of an accepted kind, never any readable file at all.
+    backup::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!in.valid())
+        return std::unexpected(AppError::other(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::unexpected(AppError::other(cat("Unsupported image format: ", ext)));
+    std::vector<char> head(4096);
+    ssize_t got = ::pread(in.get(), head.data(), head.size(), 0);
+    if (got < 0)
+        return std::unexpected(AppError::other(std::strerror(errno)));
+    if (!is_accepted_image(std::string_view(head.data(), static_cast<std::size_t>(got))))
+        return std::unexpected(AppError::other(cat("Unsupported image format: ", ext)));
+    backup::UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!out.valid())
+        return std::unexpected(AppError::other(std::strerror(errno)));
+    char buf[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(in.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        bool failed = n < 0;
+        for (ssize_t done = 0; !failed && done < n;) {
+            ssize_t w = ::write(out.get(), buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            failed = w < 0;
+            done += failed ? 0 : w;
+        }
+        if (failed) {
+            std::string text = std::strerror(errno);
+            std::error_code ignored;
+            std::filesystem::remove(to, ignored);  // a partly written copy
+            return std::unexpected(AppError::other(text));
+        }
+        if (n == 0)
+            return {};
+    }
 }
 
 }  // namespace
@@ -95,7 +154,7 @@ Result<std::string> upload_project_logo(AppHandle app, std::string file_path) {
     auto ext = KELMORA_TRY(logo_extension(file_path));
     auto name = cat(new_uuid_v4(), ".", ext);
     auto dir = KELMORA_TRY(logos_dir(app));
-    KELMORA_TRY(copy_logo(file_path, dir / name));
+    KELMORA_TRY(copy_logo(file_path, dir / name, ext));
     return cat("image:", name);
 }
 

@@ -5,6 +5,9 @@
 
 #include <curl/curl.h>
 
+#include "backup/blocking.hpp"
+#include "backup/rw_lock.hpp"
+
 namespace kelmora::commands {
 
 namespace {
@@ -71,7 +74,18 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 }  // namespace
 
-std::optional<std::string> fetch_url_title(std::string url) {
+// Fetches that may hold a thread of the blocking pool at once; the pool keeps room for backups
+// and other transfers.
+constexpr std::size_t kConcurrentFetches = 4;
+
+boost::asio::awaitable<std::optional<std::string>> fetch_url_title(AppHandle app, std::string url) {
+    static backup::AsyncLimit fetches(kConcurrentFetches);
+    auto place = co_await fetches.enter();
+    auto transfer = [&] { return fetch_url_title_now(std::move(url)); };
+    co_return co_await backup::on_blocking_pool(app.runtime(), std::move(transfer));
+}
+
+std::optional<std::string> fetch_url_title_now(std::string url) {
     init_curl_once();
     // Parsed without guessing a scheme: an address without one is no address.
     Url parsed(curl_url());

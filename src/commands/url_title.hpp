@@ -4,11 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include <boost/asio/awaitable.hpp>
+
+#include "app_handle.hpp"
+
 namespace kelmora::commands {
 
 // Fetches `url` (http and https only, redirects included) within 5 seconds and answers the text
-// of its <title> element, or null for every failure and every page without a usable title.
-std::optional<std::string> fetch_url_title(std::string url);
+// of its <title> element, or null for every failure and every page without a usable title. The
+// transfer runs on the blocking pool, a few at a time; waiting fetches hold no thread.
+boost::asio::awaitable<std::optional<std::string>> fetch_url_title(AppHandle app, std::string url);
+
+// The transfer itself, on the calling thread.
+std::optional<std::string> fetch_url_title_now(std::string url);
 
 // The pieces of the title search, on the received bytes.
 namespace url_title {

@@ -10,6 +10,7 @@
 #include "db/database.hpp"
 #include "sqlite/query.hpp"
 #include "support/fixture.hpp"
+#include "support/time_zone.hpp"
 #include "zip_tools.hpp"
 
 namespace kelmora::backup {
@@ -166,6 +167,32 @@ TEST(CreateBackup, TwoRunsInOneSecondLeaveOneArchive) {
         return;
     }
     GTEST_SKIP() << "the clock crossed a second boundary every time";
+}
+
+TEST(CreateBackup, EntryTimesAreTheUtcTimeOfTheBackupInAnyZone) {
+    for (const char* zone : {"<+14>-14", "<-11>11", "UTC0"}) {
+        SCOPED_TRACE(zone);
+        testing::ZoneScope scope(zone);
+        DataDir d;
+        auto r = d.backup_to(d.tmp.path() / "out");
+        ASSERT_TRUE(r.has_value()) << r.error().text();
+        // The name carries the UTC time: kelmora_backup_YYYYMMDD_HHMMSS.zip
+        auto name = fs::path(*r->backupPath).filename().string();
+        std::tm utc{};
+        ASSERT_TRUE(strptime(name.c_str(), "kelmora_backup_%Y%m%d_%H%M%S.zip", &utc)) << name;
+        auto named = timegm(&utc);
+        for (const auto& e : read_central_directory(*r->backupPath)) {
+            std::tm t{};
+            t.tm_year = (e.dos_date >> 9) + 80;
+            t.tm_mon = ((e.dos_date >> 5) & 15) - 1;
+            t.tm_mday = e.dos_date & 31;
+            t.tm_hour = e.dos_time >> 11;
+            t.tm_min = (e.dos_time >> 5) & 63;
+            t.tm_sec = (e.dos_time & 31) * 2;
+            auto stored = timegm(&t);
+            EXPECT_LE(std::abs(static_cast<long>(stored - named)), 4L) << e.name;
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ struct RawEntry {
     std::string name;
     Bytes data;
     Method method = Method::Store;
+    std::optional<std::uint32_t> declared_size =
+        std::nullopt;  // the size the headers give (default: the real one)
 };
 
 inline void put16(Bytes& b, std::uint32_t v) {
@@ -112,7 +115,7 @@ inline void write_raw_zip(const std::filesystem::path& path, const std::vector<R
             put16(b, 0x5A21);  // date 2025-01-01
             put32(b, crc);
             put32(b, static_cast<std::uint32_t>(comp.size()));
-            put32(b, static_cast<std::uint32_t>(e.data.size()));
+            put32(b, e.declared_size.value_or(static_cast<std::uint32_t>(e.data.size())));
             put16(b, static_cast<std::uint32_t>(e.name.size()));
             put16(b, 0);  // extra
             if (central_entry) {

@@ -72,10 +72,10 @@ TEST_F(NotesImagesTest, ListIsOldestFirstAndEmptyForUnknownActions) {
     EXPECT_EQ(b.call("get_action_notes_images", R"({"actionId":999})").json, "[]");
 }
 
-TEST_F(NotesImagesTest, UploadForAMissingActionKeepsTheFileWithoutARow) {
+TEST_F(NotesImagesTest, UploadForAMissingActionLeavesNoFileAndNoRow) {
     auto r = b.call("upload_action_notes_image", R"({"actionId":999,"imageData":[1,2]})");
     EXPECT_EQ(r.error(), "Database error: FOREIGN KEY constraint failed");
-    EXPECT_EQ(files(), 1u);
+    EXPECT_EQ(files(), 0u) << "the file goes when its row cannot be written";
     EXPECT_EQ(count("SELECT COUNT(*) FROM action_notes_images"), 0);
 }
 
@@ -163,10 +163,10 @@ TEST_F(NotesImagesTest, APoisonedLockFailsAfterTheFileWork) {
     auto r = b.call("upload_action_notes_image",
                     "{\"actionId\":" + std::to_string(id) + R"(,"imageData":[2]})");
     EXPECT_EQ(r.error(), poisoned);
-    EXPECT_EQ(files(), 2u);  // the new file stays
+    EXPECT_EQ(files(), 1u);  // the new file went with its row
     json::object args{{"id", img.at("id")}, {"fileName", img.at("file_name")}};
     EXPECT_EQ(b.call_value("delete_action_notes_image", args).error(), poisoned);
-    EXPECT_EQ(files(), 1u);  // the file went before the lock was asked for
+    EXPECT_EQ(files(), 0u);  // the file went before the lock was asked for
     for (const char* command : {"list_actions", "list_all_subtasks"})
         EXPECT_EQ(b.call(command).error(), poisoned);
     EXPECT_EQ(b.call("get_action_notes_images", R"({"actionId":1})").error(), poisoned);

@@ -95,10 +95,10 @@ TEST(ProgressImages, UploadFailures) {
     EXPECT_FALSE(sneaky.ok);
     EXPECT_TRUE(sneaky.error().starts_with("Invalid input: ")) << sneaky;
 
-    // A row for no entry fails on the foreign key; the written file stays.
+    // A row for no entry fails on the foreign key; the written file goes with it.
     auto orphan = b.call("upload_progress_image", R"({"progressId":999,"imageData":[1]})");
     EXPECT_EQ(orphan.error(), "Database error: FOREIGN KEY constraint failed");
-    EXPECT_EQ(std::distance(fs::directory_iterator(images), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(images), fs::directory_iterator()), 0);
 }
 
 TEST(ProgressImages, PathAndDeletionTakeOnlyBareNames) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,9 @@ namespace {
 using testing::Backend;
 using testing::TempDir;
 namespace fs = std::filesystem;
+
+// The first bytes of a PNG file: what makes a file a logo.
+const std::string kPng = "\x89PNG\r\n\x1a\n";
 
 void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -60,7 +65,7 @@ TEST(ProjectLogos, UploadCopiesUnderANewNameWithTheLowerCasedExtension) {
     };
     for (const auto& c : cases) {
         auto source = src.path() / c.file;
-        write(source, cat("<bytes of ", c.file, ">\n\x01\xff"));
+        write(source, cat(kPng, "<bytes of ", c.file, ">\n\x01\xff"));
         auto name = uploaded_name(b, source);
         std::smatch m;
         ASSERT_TRUE(std::regex_match(name, m, kUuidName)) << name;
@@ -119,7 +124,7 @@ TEST(ProjectLogos, UploadFailuresLeaveNoFileBehind) {
 TEST(ProjectLogos, DeleteRemovesOnlyTheNamedFile) {
     Backend b;
     TempDir src;
-    write(src.path() / "a.png", "a");
+    write(src.path() / "a.png", kPng + "a");
     auto keep = uploaded_name(b, src.path() / "a.png");
     auto gone = uploaded_name(b, src.path() / "a.png");
     auto del = [&](const std::string& name) {
@@ -143,7 +148,7 @@ TEST(ProjectLogos, DeleteRemovesOnlyTheNamedFile) {
 TEST(ProjectLogos, FileNamesMustBeBare) {
     Backend b;
     TempDir src;
-    write(src.path() / "a.png", "a");
+    write(src.path() / "a.png", kPng + "a");
     auto name = uploaded_name(b, src.path() / "a.png");
     // Files one level up that a path-like name would reach.
     write(b.data_dir() / "victim", "v");
@@ -186,6 +191,46 @@ TEST(ProjectLogos, LogoPathTextReplacesBytesThatAreNoUtf8) {
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.value().as_string(),
               (root.path() / "d\uFFFDj\uFFFD\uFFFD-data" / "logos" / "l.png").string());
+}
+
+TEST(ProjectLogos, OnlyRegularFilesWithAnImageSignatureAreCopied) {
+    Backend b;
+    TempDir src;
+    struct Case {
+        const char* file;
+        std::string content;  // empty: made below as something that is not a file
+        bool accepted;
+    } cases[] = {
+        {"shadow", "root:$y$j9T$secret:19000:0:99999:7:::\n", false},
+        {"secret.png", "password=hunter2\n", false},
+        {"gif.png", "GIF89a\x01\x00", false},
+        {"empty.png", "", false},
+        {"text.svg", "just <b>text</b>, no drawing\n", false},
+        {"fifo.png", "", false},
+        {"folder.png", "", false},
+        {"real.png", kPng + "rest", true},
+        {"real.jpg", "\xFF\xD8\xFF\xE0rest", true},
+        {"real.webp", std::string("RIFF\x10\x00\x00\x00WEBPVP8 ", 16), true},
+        {"real.svg",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>", true},
+    };
+    ASSERT_EQ(::mkfifo((src.path() / "fifo.png").c_str(), 0644), 0);
+    fs::create_directories(src.path() / "folder.png");
+    std::size_t copied = 0;
+    for (const auto& c : cases) {
+        auto path = src.path() / c.file;
+        if (!fs::exists(path))
+            write(path, c.content);
+        auto r = upload(b, path);
+        EXPECT_EQ(r.ok, c.accepted) << c.file << ": " << r;
+        if (!c.accepted) {
+            EXPECT_TRUE(r.error().starts_with("Unsupported image format: ")) << c.file << ": " << r;
+        }
+        copied += c.accepted;
+    }
+    EXPECT_EQ(
+        static_cast<std::size_t>(std::distance(fs::directory_iterator(b.data_dir() / "logos"), {})),
+        copied);
 }
 
 }  // namespace

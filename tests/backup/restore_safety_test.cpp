@@ -1,0 +1,295 @@
+// Restores that must not lose data: databases that are not ours, archives beyond what the disk
+// can hold, and crashes in the middle of the final swap.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "backup/config.hpp"
+#include "backup/restore.hpp"
+#include "backup/restore_extract.hpp"
+#include "backup/restore_swap.hpp"
+#include "sqlite/connection.hpp"
+#include "support/fixture.hpp"
+#include "zip_tools.hpp"
+
+namespace kelmora::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Backend;
+using testing::Bytes;
+using testing::LogCapture;
+using testing::Method;
+using testing::RawEntry;
+using testing::read_file_bytes;
+using testing::TempDir;
+using testing::to_bytes;
+using testing::write_file_bytes;
+using testing::write_raw_zip;
+
+std::string text_of(const fs::path& p) {
+    auto b = read_file_bytes(p);
+    return std::string(b.begin(), b.end());
+}
+
+std::string setting(Backend& b, const char* key) {
+    auto r = b.call("get_setting", std::string(R"({"key":")") + key + "\"}");
+    EXPECT_TRUE(r.ok) << r;
+    return r.json;
+}
+
+// The bytes of a database file after `sql` ran on a copy of `db`.
+Bytes changed_database(const Bytes& db, const fs::path& scratch, const std::string& sql) {
+    write_file_bytes(scratch, db);
+    {
+        auto c = sqlite::Connection::open(scratch, sqlite::Create::No);
+        EXPECT_TRUE(c.has_value());
+        auto ok = c->execute_batch(sql);
+        EXPECT_TRUE(ok.has_value()) << sql << ": " << ok.error().message;
+    }
+    auto bytes = read_file_bytes(scratch);
+    fs::remove(scratch);
+    return bytes;
+}
+
+std::vector<std::string> errors_of(const LogCapture& logs) {
+    std::vector<std::string> out;
+    for (const auto& l : logs.lines())
+        if (l.error && l.target == "kelmora_lib::backup")
+            out.push_back(l.message);
+    return out;
+}
+
+// A data directory with an archive of one state ("archived", images a and b, logo l) and a
+// different current state ("current", image new, logo l).
+class RestoreSafety : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Backend b(data);
+        ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"archived"})").ok);
+        write_file_bytes(data / "images" / "a.png", to_bytes("image a"));
+        write_file_bytes(data / "images" / "sub" / "b.png", to_bytes("image b"));
+        write_file_bytes(data / "logos" / "l.png", to_bytes("logo"));
+        auto made = b.call("create_backup_now");
+        ASSERT_TRUE(made.ok) << made;
+        archive = std::string(made.value().at("backupPath").as_string());
+        db_bytes = testing::read_zip_contents(archive).at(0).second;
+        ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"current"})").ok);
+        fs::remove(data / "images" / "a.png");
+        write_file_bytes(data / "images" / "new.png", to_bytes("new"));
+    }
+
+    DataPaths targets() const { return DataPaths::under(data); }
+
+    void mark_pending(const fs::path& path) {
+        PendingRestore marker{path.string(), "2025-01-01T00:00:00+00:00"};
+        write_file_bytes(data / "pending_restore.json", to_bytes(pretty_json(marker)));
+    }
+
+    fs::path archive_with(std::vector<RawEntry> entries) {
+        auto path = data / "backups" / "kelmora_backup_20250101_000000.zip";
+        write_raw_zip(path, entries);
+        return path;
+    }
+
+    void expect_current_data() {
+        Backend b(data);
+        EXPECT_EQ(setting(b, "k"), "\"current\"");
+        EXPECT_FALSE(fs::exists(data / "images" / "a.png"));
+        EXPECT_EQ(text_of(data / "images" / "new.png"), "new");
+        EXPECT_EQ(text_of(data / "logos" / "l.png"), "logo");
+        EXPECT_FALSE(fs::exists(data / "_restore_staging"));
+    }
+
+    void expect_archived_data() {
+        Backend b(data);
+        EXPECT_EQ(setting(b, "k"), "\"archived\"");
+        EXPECT_EQ(text_of(data / "images" / "a.png"), "image a");
+        EXPECT_EQ(text_of(data / "images" / "sub" / "b.png"), "image b");
+        EXPECT_FALSE(fs::exists(data / "images" / "new.png"));
+        EXPECT_EQ(text_of(data / "logos" / "l.png"), "logo");
+        EXPECT_FALSE(fs::exists(data / "_restore_staging"));
+        EXPECT_FALSE(fs::exists(data / "_pre_restore_safety.db"));
+    }
+
+    TempDir tmp;
+    fs::path data = tmp.path() / "com.kelmora.app";
+    fs::path archive;
+    Bytes db_bytes;
+};
+
+struct ForeignCase {
+    const char* what;
+    std::string sql;  // run on a copy of a real database; empty: a database of another program
+    std::string reason;
+};
+
+const ForeignCase kForeign[] = {
+    {"another program's schema", "", "it has no table projects"},
+    {"a newer schema", "UPDATE settings SET value = '16' WHERE key = 'schema_version'",
+     "its schema_version \"16\" is not one from 1 to 15"},
+    {"no version", "DELETE FROM settings WHERE key = 'schema_version'",
+     "it has no schema_version setting"},
+    {"a version that is no number", "UPDATE settings SET value = 'x' WHERE key = 'schema_version'",
+     "its schema_version \"x\" is not one from 1 to 15"},
+    {"a missing core table", "DROP TABLE blockers", "it has no table blockers"},
+};
+
+Bytes foreign_database(const ForeignCase& c, const Bytes& ours, const fs::path& scratch) {
+    if (!c.sql.empty())
+        return changed_database(ours, scratch, c.sql);
+    return changed_database({}, scratch,
+                            "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+                            "CREATE TABLE settings (key TEXT, value TEXT);"
+                            "INSERT INTO notes (body) VALUES ('not ours')");
+}
+
+TEST_F(RestoreSafety, ForeignDatabasesAreRefusedBeforeAnythingIsReplaced) {
+    for (const auto& c : kForeign) {
+        SCOPED_TRACE(c.what);
+        auto foreign =
+            archive_with({{"kelmora.db", foreign_database(c, db_bytes, tmp.path() / "x.db")},
+                          {"images/evil.png", to_bytes("evil")}});
+        {
+            // Asked for: refused at once, nothing marked.
+            Backend b(data);
+            auto r = b.call_value("restore_from_backup", {{"backupPath", foreign.string()}});
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error(),
+                      "Backup file does not contain a valid database: the database entry is not "
+                      "a Kelmora database: " +
+                          c.reason);
+            EXPECT_FALSE(fs::exists(data / "pending_restore.json"));
+        }
+        // Marked anyway (an archive changed after the request): refused at start.
+        mark_pending(foreign);
+        LogCapture logs;
+        expect_current_data();
+        EXPECT_EQ(errors_of(logs),
+                  std::vector<std::string>{"Failed to extract database: the database entry is "
+                                           "not a Kelmora database: " +
+                                           c.reason});
+        EXPECT_FALSE(fs::exists(data / "images" / "evil.png"));
+    }
+}
+
+TEST_F(RestoreSafety, ARestoredDatabaseThatFailsToOpenPutsThePreviousDataBack) {
+    // Ours by its version and tables, but a column is gone: only opening it shows that.
+    auto broken = archive_with(
+        {{"kelmora.db", changed_database(db_bytes, tmp.path() / "x.db",
+                                         "ALTER TABLE actions DROP COLUMN time_estimate")},
+         {"images/a.png", to_bytes("image a")}});
+    mark_pending(broken);
+    LogCapture logs;
+    expect_current_data();
+    auto errors = errors_of(logs);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "The restored database could not be opened, the previous data is put back: no "
+              "such column: actions.time_estimate");
+    // The next start is a normal one.
+    LogCapture again;
+    expect_current_data();
+    EXPECT_TRUE(errors_of(again).empty());
+}
+
+TEST_F(RestoreSafety, ACrashAtAnyPointOfTheSwapIsCompletedAtTheNextStart) {
+    // Stops the swap after each number of renames, as a kill would, then starts again without
+    // the archive.
+    for (std::size_t stop = 0;; ++stop) {
+        SCOPED_TRACE(stop);
+        auto copy = data / "backups" / "kelmora_backup_20250102_000000.zip";
+        fs::copy_file(archive, copy, fs::copy_options::overwrite_existing);
+        bool stopped = false;
+        {
+            auto zip = ZipReader::open(copy);
+            ASSERT_TRUE(zip.has_value());
+            Staging staging(DataPaths::under(data));
+            ASSERT_TRUE(staging.prepare().has_value());
+            ASSERT_TRUE(extract_to_staging(*zip, staging, RestoreLimits::for_folder(data)));
+            staging.keep();
+            try {
+                auto done = swap_in(targets(), copy.string(), [&](std::size_t renamed) {
+                    if (renamed == stop)
+                        throw std::runtime_error("killed");
+                });
+                ASSERT_TRUE(done.has_value()) << done.error();
+            } catch (const std::runtime_error&) {
+                stopped = true;
+            }
+        }
+        fs::remove(copy);
+        LogCapture logs;
+        expect_archived_data();
+        EXPECT_TRUE(errors_of(logs).empty());
+        if (!stopped)
+            break;
+        // Back to the current state for the next round.
+        Backend b(data);
+        ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"current"})").ok);
+        fs::remove_all(data / "images");
+        write_file_bytes(data / "images" / "new.png", to_bytes("new"));
+    }
+}
+
+TEST_F(RestoreSafety, ArchivesBeyondTheLimitsAreRefused) {
+    // The real database entry and one more entry that would need more than is allowed.
+    Bytes zeros(std::size_t{8} << 20, 0);
+    RestoreLimits small{.free_bytes = (std::uint64_t{4} << 20) + (std::uint64_t{256} << 20)};
+    struct Case {
+        const char* what;
+        std::vector<RawEntry> entries;
+        RestoreLimits limits;
+        std::string error;
+    };
+    std::vector<RawEntry> many{{"kelmora.db", db_bytes}};
+    for (int i = 0; i < 50001; ++i) many.push_back({"other/" + std::to_string(i), {}});
+    RawEntry longer{"images/long.png", Bytes(std::size_t{1} << 20, 'x'), Method::Zstd};
+    longer.declared_size = 1000;
+    const Case cases[] = {
+        {"a bomb: small when packed, larger than the free space",
+         {{"kelmora.db", db_bytes}, {"images/bomb.png", zeros, Method::Zstd}},
+         small,
+         "Not enough free space to restore the backup: images/bomb.png needs 8388608 bytes, "
+         "272629760 are free and 268435456 must stay free"},
+        {"a database larger than the free space",
+         {{"kelmora.db", zeros, Method::Zstd}},
+         small,
+         "Not enough free space to restore the backup: kelmora.db needs 8388608 bytes, "
+         "272629760 are free and 268435456 must stay free"},
+        {"an entry longer than its header says",
+         {{"kelmora.db", db_bytes}, longer},
+         RestoreLimits::for_folder(data),
+         "Failed to restore file from backup: images/long.png: the entry is longer than its "
+         "header says"},
+        {"too many entries", many, RestoreLimits::for_folder(data),
+         "Too many entries in backup ZIP: more than 50000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mark_pending(archive_with(c.entries));
+        LogCapture logs;
+        EXPECT_FALSE(execute_pending_restore(targets(), c.limits).has_value());
+        EXPECT_EQ(errors_of(logs), std::vector<std::string>{c.error});
+        expect_current_data();
+    }
+}
+
+TEST_F(RestoreSafety, TheDatabaseHeaderIsCheckedBeforeTheRestIsWritten) {
+    Bytes junk(std::size_t{4} << 20, 'j');
+    auto path = archive_with({{"kelmora.db", junk, Method::Zstd}});
+    auto zip = ZipReader::open(path);
+    ASSERT_TRUE(zip.has_value());
+    Staging staging(DataPaths::under(data));
+    ASSERT_TRUE(staging.prepare().has_value());
+    auto r = extract_to_staging(*zip, staging, RestoreLimits::for_folder(data));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(),
+              "Failed to extract database: the database entry is not an SQLite database: the "
+              "file has no SQLite header");
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(staging.db(), ec), 0u) << "nothing of the entry was written";
+}
+
+}  // namespace
+}  // namespace kelmora::backup
