@@ -64,6 +64,15 @@ bool PluginRegistry::empty() const {
     return plugins_.empty();
 }
 
+void PluginRegistry::before_exit() {
+    std::vector<Plugin*> plugins;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& p : plugins_) plugins.push_back(p.get());
+    }
+    for (auto* p : plugins) p->before_exit();
+}
+
 bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin) {
     constexpr std::string_view prefix = "plugin:";
     std::string_view key = call.name;
