@@ -25,7 +25,7 @@ std::string timestamp(std::chrono::system_clock::time_point t) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
     gmtime_r(&seconds, &tm);
-    char buf[40];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                   static_cast<int>(ms % 1000));
@@ -153,9 +153,8 @@ void Client::flush(std::chrono::milliseconds timeout) {
 void Client::run() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        auto requested = flush_requested_;
         wake_.wait_for(lock, settings_.flush_interval,
-                       [&] { return stop_ || flush_requested_ != requested; });
+                       [&] { return stop_ || flush_requested_ != flush_done_; });
         if (stop_)
             break;
         auto serving = flush_requested_;
