@@ -17,6 +17,7 @@
 #include "shell/plugins/plugins.hpp"
 #include "shell/plugins/updater.hpp"
 #include "shell/process_image.hpp"
+#include "shell/plugins/store.hpp"
 #include "state.hpp"
 #include "util.hpp"
 
@@ -96,7 +97,7 @@ std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins() {
         shell::plugins::make_analytics_plugin(shell::plugins::configured_analytics_settings()));
     p.push_back(shell::plugins::make_notification_plugin());
     p.push_back(shell::plugins::make_dialog_plugin());
-    // 4. key/value store files: comes with the AI settings issue.
+    p.push_back(shell::plugins::make_store_plugin());
     p.push_back(shell::plugins::make_updater_plugin(shell::plugins::configured_updater_settings()));
     p.push_back(shell::plugins::make_process_plugin());
     p.push_back(shell::plugins::make_os_plugin());

@@ -3,7 +3,8 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
+
+#include "net/curl.hpp"
 
 #include "util.hpp"
 
@@ -13,17 +14,6 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 
-struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     CURL* easy = nullptr;
@@ -63,7 +53,7 @@ std::expected<Response, std::string> perform(const std::string& url, const Https
                                              Transfer& transfer,
                                              const std::function<bool(CURL*)>& configure) {
     init_curl_once();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    Easy easy(curl_easy_init());
     if (!easy)
         return std::unexpected(std::string("could not start a transfer"));
     CURL* h = easy.get();
@@ -120,7 +110,7 @@ std::expected<Response, std::string> https_post(const std::string& url,
                                                 const std::vector<std::string>& headers,
                                                 const std::string& body,
                                                 const HttpsOptions& options) {
-    std::unique_ptr<curl_slist, ListDeleter> list;
+    HeaderList list;
     std::vector<std::string> lines = headers;
     lines.emplace_back("Expect:");  // no 100-continue round trip before the body
     for (const auto& line : lines) {

@@ -59,11 +59,6 @@ std::vector<std::string> PluginRegistry::names() const {
     return out;
 }
 
-bool PluginRegistry::empty() const {
-    std::lock_guard lock(mutex_);
-    return plugins_.empty();
-}
-
 void PluginRegistry::before_exit() {
     std::vector<Plugin*> plugins;
     {
@@ -71,6 +66,11 @@ void PluginRegistry::before_exit() {
         for (const auto& p : plugins_) plugins.push_back(p.get());
     }
     for (auto* p : plugins) p->before_exit();
+}
+
+bool PluginRegistry::empty() const {
+    std::lock_guard lock(mutex_);
+    return plugins_.empty();
 }
 
 bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin) {

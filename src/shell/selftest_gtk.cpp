@@ -21,6 +21,7 @@ const refused = async (cmd, args) => { try { await K.invoke(cmd, args); return "
 await K.invoke("set_setting", {key: "selftest", value: "round-trip"});
 out.setting = await K.invoke("get_setting", {key: "selftest"});
 out.osPlatform = await K.invoke("plugin:os|platform");
+out.version = await K.invoke("plugin:app|version");
 out.setTitle = await refused("plugin:window|set_title", {label: "main", value: "x"});
 out.hostname = await refused("plugin:os|hostname");
 out.unknown = await refused("no_such_command");
@@ -82,6 +83,7 @@ bool check_calls(const boost::json::value& v) {
     };
     auto acl = [](const std::string& e) { return e.ends_with(" not allowed by ACL"); };
     return s("title") == "Kelmora" && s("platform") == "linux" && s("osPlatform") == "linux" &&
+           s("version") == KELMORA_VERSION &&
            s("setting") == "round-trip" && acl(s("setTitle")) && acl(s("hostname")) &&
            s("unknown") == "Command no_such_command not found" && !s("badArgs").empty() &&
            v.as_object().contains("eventId");

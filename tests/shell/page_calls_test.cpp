@@ -20,10 +20,6 @@ using testing::Reply;
 
 class PageCalls : public ::testing::Test {
   protected:
-    PageCalls() {
-        for (auto& p : builtin_plugins()) b.shell().plugins().add(std::move(p));
-    }
-
     Reply call(std::string_view name, std::string_view args = "{}", std::string window = "main",
                bool local = true) {
         return testing::page_call(b.app(), name, args, page, std::move(window), local);
