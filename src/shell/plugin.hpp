@@ -72,6 +72,8 @@ class Plugin {
 // The plugins in the order of their registration.
 class PluginRegistry {
   public:
+    // A plugin of a name already registered takes the earlier one's place (tests and the bridge
+    // set up their own).
     void add(std::unique_ptr<Plugin> plugin);
     Plugin* find(std::string_view name) const;
     std::vector<std::string> names() const;

@@ -83,10 +83,9 @@ bool check_calls(const boost::json::value& v) {
     };
     auto acl = [](const std::string& e) { return e.ends_with(" not allowed by ACL"); };
     return s("title") == "Kelmora" && s("platform") == "linux" && s("osPlatform") == "linux" &&
-           s("version") == KELMORA_VERSION &&
-           s("setting") == "round-trip" && acl(s("setTitle")) && acl(s("hostname")) &&
-           s("unknown") == "Command no_such_command not found" && !s("badArgs").empty() &&
-           v.as_object().contains("eventId");
+           s("version") == KELMORA_VERSION && s("setting") == "round-trip" && acl(s("setTitle")) &&
+           acl(s("hostname")) && s("unknown") == "Command no_such_command not found" &&
+           !s("badArgs").empty() && v.as_object().contains("eventId");
 }
 
 void on_event(GObject* view, GAsyncResult* result, gpointer) {

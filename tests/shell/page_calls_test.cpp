@@ -8,6 +8,7 @@
 
 #include "lib.hpp"
 #include "shell/plugin.hpp"
+#include "shell/plugins/updater.hpp"
 #include "support/fixture.hpp"
 #include "support/recording_page.hpp"
 
@@ -146,6 +147,24 @@ TEST(Channel, NumbersItsMessagesInOrder) {
     for (const char* bad :
          {R"({"onEvent":"12"})", R"({"onEvent":"__CHANNEL__:x"})", R"({"onEvent":3})", "{}"})
         EXPECT_FALSE(shell::Channel::from_arg(boost::json::parse(bad), "onEvent", page)) << bad;
+}
+
+}  // namespace
+}  // namespace kelmora
+
+namespace kelmora {
+namespace {
+
+TEST(BuiltinPlugins, RegisteredInTheProgramsOrder) {
+    shell::PluginRegistry registry;
+    for (auto& p : builtin_plugins()) registry.add(std::move(p));
+    EXPECT_EQ(registry.names(),
+              (std::vector<std::string>{"aptabase", "notification", "dialog", "store", "updater",
+                                        "process", "os", "event", "window", "app"}));
+    // A plugin of a taken name replaces the registered one in its place.
+    registry.add(shell::plugins::make_updater_plugin({}));
+    EXPECT_EQ(registry.names().size(), 10u);
+    EXPECT_EQ(registry.names()[4], "updater");
 }
 
 }  // namespace
