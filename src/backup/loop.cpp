@@ -12,7 +12,9 @@
 #include "backup/create.hpp"
 #include "backup/listing.hpp"
 #include "backup/time.hpp"
+#include "ipc/emit.hpp"
 #include "log.hpp"
+#include "shell/shell.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -37,9 +39,9 @@ std::string some_text(const std::string& text) {
 
 }  // namespace
 
-boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
+boost::asio::awaitable<void> run_backup_pass(AppHandle app,
                                              std::shared_ptr<BackupScheduler> scheduler,
-                                             BackupPaths paths) {
+                                             DataPaths paths) {
     auto config = co_await read_backup_config(*scheduler);
     if (!config.enabled || !config.backupDir)
         co_return;
@@ -49,12 +51,11 @@ boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
 
     log::info(kSchedulerLogTarget, "Scheduled backup starting...");
     auto& rt = app->runtime();
-    auto result = co_await on_blocking_pool(
-        rt, [&] { return create_backup(paths.db, dir, paths.images, paths.logos); });
+    auto result = co_await on_blocking_pool(rt, [&] { return create_backup(paths, dir); });
     if (!result) {
         auto text = result.error().text();
         log::error(kSchedulerLogTarget, cat("Scheduled backup failed: ", text));
-        app->emit_json("backup-failed", BackupFailed{text});
+        ipc::emit_json(app, "backup-failed", BackupFailed{text});
         co_return;
     }
     log::info(kSchedulerLogTarget,
@@ -71,16 +72,13 @@ boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
     if (!pruned)
         log::error(kSchedulerLogTarget,
                    cat("Failed to cleanup old backups: ", pruned.error().text()));
-    app->emit_json("backup-completed", *result);
+    ipc::emit_json(app, "backup-completed", *result);
 }
 
-boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app,
+boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
                                                   std::shared_ptr<BackupScheduler> scheduler,
-                                                  std::filesystem::path db_path,
-                                                  std::filesystem::path images_dir,
-                                                  std::filesystem::path logos_dir) {
+                                                  DataPaths paths) {
     log::info(kSchedulerLogTarget, "Backup scheduler started");
-    BackupPaths paths{std::move(db_path), std::move(images_dir), std::move(logos_dir)};
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     for (;;) {
         timer.expires_after(kSchedulerPeriod);
@@ -94,14 +92,11 @@ boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app,
     }
 }
 
-void spawn_backup_scheduler(shell::AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
-                            std::filesystem::path db_path, std::filesystem::path images_dir,
-                            std::filesystem::path logos_dir) {
+void spawn_backup_scheduler(AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
+                            DataPaths paths) {
     auto& io = app->runtime().io();
     boost::asio::co_spawn(
-        io,
-        run_backup_scheduler(std::move(app), std::move(scheduler), std::move(db_path),
-                             std::move(images_dir), std::move(logos_dir)),
+        io, run_backup_scheduler(std::move(app), std::move(scheduler), std::move(paths)),
         boost::asio::detached);
 }
 

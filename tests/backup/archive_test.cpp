@@ -7,8 +7,8 @@
 #include "backup/listing.hpp"
 #include "backup/time.hpp"
 #include "backup/zip.hpp"
-#include "db/mod.hpp"
-#include "sqlite/connection.hpp"
+#include "db/database.hpp"
+#include "sqlite/query.hpp"
 #include "support/fixture.hpp"
 #include "zip_tools.hpp"
 
@@ -37,7 +37,7 @@ struct DataDir {
                         .has_value());
     }
     Result<BackupResult> backup_to(const fs::path& dir) const {
-        return create_backup(db, dir, images, logos);
+        return create_backup({tmp.path(), db, images, logos, {}}, dir);
     }
 };
 

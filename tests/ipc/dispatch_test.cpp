@@ -7,6 +7,7 @@
 
 #include "command_table.hpp"
 #include "ipc/command.hpp"
+#include "sqlite/query.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -23,11 +24,28 @@ TEST(Dispatch, NamesMatchExactly) {
     }
 }
 
+// The key count the table is checked against at compile time.
+static_assert(ipc::detail::count_keys("") == 0);
+static_assert(ipc::detail::count_keys("state") == 1);
+static_assert(ipc::detail::count_keys("state, id, input") == 3);
+static_assert(ipc::detail::count_keys("state,id") == 2);
+static_assert(ipc::detail::count_keys("state, , id") == static_cast<std::size_t>(-1));
+static_assert(ipc::detail::count_keys("state,") == static_cast<std::size_t>(-1));
+
 TEST(Dispatch, TableNamesAreUniqueAndKeysNamed) {
     std::set<std::string_view> names;
     for (const auto& spec : command_table()) {
         EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
         EXPECT_NE(spec.handler, nullptr);
+        // Every key is a name, and no entry names one key twice.
+        std::set<std::string> keys;
+        for (std::size_t i = 0;; ++i) {
+            auto key = ipc::detail::key_at(spec.keys, i);
+            if (key.empty())
+                break;
+            EXPECT_EQ(key.find_first_of(" ,"), std::string::npos) << spec.name;
+            EXPECT_TRUE(keys.insert(key).second) << spec.name << ": " << key;
+        }
     }
 }
 
@@ -44,7 +62,7 @@ TEST(Dispatch, UnmanagedStateIsReported) {
     auto rt = std::move(*Runtime::build());
     auto shell = std::make_shared<shell::HeadlessShell>(*rt, shell::HeadlessShell::Options{});
     std::promise<ipc::Answer> answer;
-    ipc::Call call{"get_setting", boost::json::parse(R"({"key":"k"})"), shell::AppHandle(shell),
+    ipc::Call call{"get_setting", boost::json::parse(R"({"key":"k"})"), AppHandle(shell),
                    ipc::Responder([&](ipc::Answer a) { answer.set_value(a); })};
     ASSERT_TRUE(invoke_handler(call));
     auto a = answer.get_future().get();
@@ -80,7 +98,7 @@ TEST(Dispatch, ErrorResultDoesNotPoison) {
 }
 
 // An asynchronous command decodes inside its task; the dispatch call has returned by then.
-Result<std::int32_t> twice(shell::AppHandle, std::int32_t n) {
+Result<std::int32_t> twice(AppHandle, std::int32_t n) {
     return 2 * n;
 }
 constexpr ipc::CommandSpec kTwice = ipc::async_command<&twice>("twice", "app, n");

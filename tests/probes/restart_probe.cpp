@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 
+#include "command_table.hpp"
 #include "ipc/call.hpp"
 #include "runtime.hpp"
 #include "shell/headless.hpp"
@@ -53,9 +54,9 @@ int main(int argc, char** argv) {
     headless->plugins().add(std::make_unique<ExitWitness>());
     headless->plugins().add(shell::plugins::make_process_plugin());
     std::promise<ipc::Answer> answer;
-    ipc::Call call{"plugin:process|restart", boost::json::object(), shell::AppHandle(headless),
+    ipc::Call call{"plugin:process|restart", boost::json::object(), AppHandle(headless),
                    ipc::Responder([&](ipc::Answer a) { answer.set_value(a); })};
-    shell::dispatch_page_call(std::move(call), shell::CallOrigin{"main", true, nullptr});
+    dispatch_page_call(std::move(call), shell::CallOrigin{"main", true, nullptr});
     // Only a failed restart comes back.
     report("answered " + answer.get_future().get().json);
     std::_Exit(2);

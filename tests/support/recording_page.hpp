@@ -9,6 +9,7 @@
 
 #include <boost/json/parse.hpp>
 
+#include "command_table.hpp"
 #include "shell/plugin.hpp"
 #include "support/fixture.hpp"
 
@@ -31,7 +32,7 @@ class RecordingPage : public shell::PageLink {
 };
 
 // Sends a page call and waits for its answer (asynchronous plugin commands too).
-inline Reply page_call(const shell::AppHandle& app, std::string_view name,
+inline Reply page_call(const AppHandle& app, std::string_view name,
                        std::string_view args = "{}", std::shared_ptr<shell::PageLink> page = {},
                        std::string window = "main", bool local = true) {
     std::promise<Reply> promise;
@@ -40,7 +41,7 @@ inline Reply page_call(const shell::AppHandle& app, std::string_view name,
                 ipc::Responder([&](ipc::Answer a) {
                     promise.set_value({a.ok, a.json});
                 })};
-    shell::dispatch_page_call(std::move(c),
+    dispatch_page_call(std::move(c),
                               shell::CallOrigin{std::move(window), local, std::move(page)});
     return future.get();
 }

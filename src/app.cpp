@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "app.hpp"
 
 #include <cstdio>
 #include <memory>
@@ -6,7 +6,9 @@
 #include "backup/loop.hpp"
 #include "backup/restore.hpp"
 #include "backup/scheduler.hpp"
-#include "db/mod.hpp"
+#include "command_table.hpp"
+#include "data_paths.hpp"
+#include "db/database.hpp"
 #include "log.hpp"
 #include "reminder_scheduler.hpp"
 #include "runtime.hpp"
@@ -25,7 +27,7 @@ namespace kelmora {
 
 namespace {
 
-std::expected<void, std::string> build_tray(shell::AppHandle app) {
+std::expected<void, std::string> build_tray(AppHandle app) {
     shell::TrayMenu menu;
     menu.icon_png = shell::tray_glyph_png();
     menu.items = {
@@ -36,40 +38,35 @@ std::expected<void, std::string> build_tray(shell::AppHandle app) {
     };
     menu.on_select = [weak = app.weak()](std::string_view id) {
         if (auto shell = weak.lock())
-            handle_tray_menu_event(shell::AppHandle(std::move(shell)), id);
+            handle_tray_menu_event(AppHandle(std::move(shell)), id);
     };
     return app->build_tray(std::move(menu));
 }
 
 }  // namespace
 
-std::expected<void, std::string> setup_app(shell::AppHandle app) {
+std::expected<void, std::string> setup_app(AppHandle app) {
     auto data_dir = app->app_data_dir();
     if (!data_dir)
         return std::unexpected(cat("Failed to get app data dir: ", data_dir.error()));
-    AppPaths paths{*data_dir, *data_dir / "images", *data_dir / "logos", {}};
-
-    auto db_path = db::get_db_path(paths.data_dir);
-    if (!db_path)
-        return std::unexpected(db_path.error().text());
-    paths.db_path = *db_path;
+    auto paths = DataPaths::under(*data_dir);
+    if (auto made = db::create_data_dir(paths.data_dir); !made)
+        return std::unexpected(made.error().text());
 
     // A restore left pending replaces the files before anything opens them.
-    backup::execute_pending_restore(paths.data_dir, paths.db_path, paths.images_dir,
-                                    paths.logos_dir);
+    backup::execute_pending_restore(paths);
 
-    auto conn = db::init_db(paths.db_path);
+    auto conn = db::init_db(paths.db_file);
     if (!conn)
         return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
 
     log::info(kLibTarget, "Running in PRODUCTION mode");
-    log::info(kLibTarget, cat("Database initialized at ", paths.db_path.string()));
+    log::info(kLibTarget, cat("Database initialized at ", paths.db_file.string()));
 
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
     auto scheduler = backup::init_backup_state(paths.data_dir);
     app->states().manage(scheduler);
-    backup::spawn_backup_scheduler(app, scheduler, paths.db_path, paths.images_dir,
-                                   paths.logos_dir);
+    backup::spawn_backup_scheduler(app, scheduler, paths);
 
     // The loop's first pass comes at once and needs AppState.
     start_reminder_scheduler(app);
@@ -80,7 +77,7 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
     return {};
 }
 
-void handle_tray_menu_event(shell::AppHandle app, std::string_view id) {
+void handle_tray_menu_event(AppHandle app, std::string_view id) {
     if (id == "quit") {
         app->exit(0);
     } else if (id == "show") {
@@ -129,7 +126,7 @@ int run() {
             return fatal(cat("Failed building the Runtime: ", runtime.error()));
 
         auto plugins = builtin_plugins();
-        shell::DesktopHooks hooks{&setup_app, &shell::dispatch_page_call};
+        shell::DesktopHooks hooks{&setup_app, &dispatch_page_call};
 
         auto context = shell::build_on_context_thread(
             [] { return shell::build_app_context(shell::web_assets()); });
@@ -145,7 +142,7 @@ int run() {
             return fatal(cat("error while running the application: ", desktop.error()));
         for (auto& plugin : plugins) (*desktop)->plugins().add(std::move(plugin));
 
-        shell::AppHandle app(*desktop);
+        AppHandle app(*desktop);
         int code = (*desktop)->run_event_loop(app, std::move(hooks));
         // Queued analytics events go out before the process ends.
         (*desktop)->plugins().before_exit();
