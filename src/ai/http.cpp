@@ -76,14 +76,9 @@ std::expected<Outcome, std::string> post(const std::string& url,
     net::Easy easy(curl_easy_init());
     if (!easy)
         return std::unexpected(std::string("cannot start a transfer"));
-    net::HeaderList list;
-    for (const auto& h : headers) {
-        curl_slist* next = curl_slist_append(list.get(), h.c_str());
-        if (!next)
-            return std::unexpected(std::string("out of memory"));
-        (void)list.release();
-        list.reset(next);
-    }
+    auto list = net::header_list(headers);
+    if (!list && !headers.empty())
+        return std::unexpected(std::string("out of memory"));
     Transfer transfer;
     transfer.easy = easy.get();
     transfer.sink = &sink;

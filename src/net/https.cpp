@@ -14,7 +14,6 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 
-
 struct Transfer {
     CURL* easy = nullptr;
     const DownloadProgress* progress = nullptr;
@@ -110,16 +109,11 @@ std::expected<Response, std::string> https_post(const std::string& url,
                                                 const std::vector<std::string>& headers,
                                                 const std::string& body,
                                                 const HttpsOptions& options) {
-    HeaderList list;
     std::vector<std::string> lines = headers;
     lines.emplace_back("Expect:");  // no 100-continue round trip before the body
-    for (const auto& line : lines) {
-        curl_slist* next = curl_slist_append(list.get(), line.c_str());
-        if (!next)
-            return std::unexpected(std::string("out of memory"));
-        (void)list.release();
-        list.reset(next);
-    }
+    auto list = header_list(lines);
+    if (!list)
+        return std::unexpected(std::string("out of memory"));
     Transfer transfer;
     return perform(url, options, transfer, [&](CURL* h) {
         return curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK &&
