@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
 #include "support/raw_db.hpp"

@@ -2,7 +2,7 @@
 // API on the same file, and the migration of a new file.
 #include <benchmark/benchmark.h>
 
-#include "db/mod.hpp"
+#include "db/database.hpp"
 #include "support/fixture.hpp"
 #include "support/raw_db.hpp"
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib.hpp"
+#include "app.hpp"
 #include "log.hpp"
 
 int main() {

@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <unordered_map>
+
+#include "sqlite/query.hpp"
+
 #include "util.hpp"
 
 namespace kelmora::sqlite {
@@ -15,6 +20,30 @@ Error engine_error(sqlite3* db, int code) {
     return Error{code, cat("Error code ", code, ": ", sqlite3_errstr(code))};
 }
 }  // namespace
+
+// The statements of a connection, one per text. A statement in use is marked so that the same
+// text asked for meanwhile (a nested query) gets a statement of its own.
+struct StatementCache {
+    struct Entry {
+        sqlite3_stmt* stmt;
+        bool in_use;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    // Texts put together from fixed fragments are few, but the cache stays bounded all the same.
+    static constexpr std::size_t kLimit = 256;
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries;
+
+    ~StatementCache() {
+        for (auto& [sql, e] : entries) sqlite3_finalize(e.stmt);
+    }
+};
+
+Connection::Connection(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {}
 
 Result<Connection> Connection::open(const std::filesystem::path& path, Create create) {
     sqlite3* db = nullptr;
@@ -32,16 +61,22 @@ Result<Connection> Connection::open(const std::filesystem::path& path, Create cr
     return Connection(db);
 }
 
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
+
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
+        cache_.reset();
         if (db_)
             sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
+        cache_ = std::move(other.cache_);
     }
     return *this;
 }
 
 Connection::~Connection() {
+    cache_.reset();  // its statements are finalised before the close
     if (db_)
         sqlite3_close_v2(db_);
 }
@@ -51,15 +86,26 @@ Error Connection::last_error(int code) const {
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
+    auto found = cache_->entries.find(sql);
+    if (found != cache_->entries.end() && !found->second.in_use) {
+        found->second.in_use = true;
+        return Statement(this, found->second.stmt, &found->second.in_use);
+    }
+    bool keep = found == cache_->entries.end() && cache_->entries.size() < StatementCache::kLimit;
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                keep ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         return std::unexpected(last_error(rc));
     }
     if (!stmt)
         return std::unexpected(Error{SQLITE_MISUSE, "Query is empty"});
-    return Statement(this, stmt);
+    if (!keep)
+        return Statement(this, stmt);
+    auto& entry =
+        cache_->entries.emplace(std::string(sql), StatementCache::Entry{stmt, true}).first->second;
+    return Statement(this, stmt, &entry.in_use);
 }
 
 Result<void> Connection::execute(std::string_view sql) {
@@ -81,13 +127,8 @@ Result<void> Connection::execute_batch(std::string_view sql) {
         if (!raw)
             continue;  // white space or a comment
         Statement st(this, raw);
-        for (;;) {
-            auto more = st.step();
-            if (!more)
-                return std::unexpected(std::move(more.error()));
-            if (!*more)
-                break;
-        }
+        if (auto ok = st.run(); !ok)
+            return ok;
     }
     return {};
 }
@@ -98,157 +139,8 @@ std::int64_t Connection::last_insert_rowid() const {
 std::int64_t Connection::changes() const {
     return sqlite3_changes64(db_);
 }
-
-Statement::~Statement() {
-    if (stmt_)
-        sqlite3_finalize(stmt_);
-}
-
-Result<void> Statement::check_bind(int rc) {
-    if (rc == SQLITE_OK)
-        return {};
-    return std::unexpected(conn_->last_error(rc));
-}
-
-Result<void> Statement::bind_null(int i) {
-    return check_bind(sqlite3_bind_null(stmt_, i));
-}
-Result<void> Statement::bind_int64(int i, std::int64_t v) {
-    return check_bind(sqlite3_bind_int64(stmt_, i, v));
-}
-Result<void> Statement::bind_double(int i, double v) {
-    return check_bind(sqlite3_bind_double(stmt_, i, v));
-}
-Result<void> Statement::bind_text(int i, std::string_view v) {
-    return check_bind(
-        sqlite3_bind_text64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
-}
-Result<void> Statement::bind_blob(int i, std::span<const std::uint8_t> v) {
-    return check_bind(sqlite3_bind_blob64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT));
-}
-
-Result<bool> Statement::step() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    return std::unexpected(conn_->last_error(rc));
-}
-
-int Statement::column_count() const {
-    return sqlite3_column_count(stmt_);
-}
-
-ValueType Statement::column_type(int i) const {
-    switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER:
-            return ValueType::Integer;
-        case SQLITE_FLOAT:
-            return ValueType::Real;
-        case SQLITE_TEXT:
-            return ValueType::Text;
-        case SQLITE_BLOB:
-            return ValueType::Blob;
-        default:
-            return ValueType::Null;
-    }
-}
-
-std::string Statement::column_name(int i) const {
-    const char* name = sqlite3_column_name(stmt_, i);
-    return name ? name : "";
-}
-
-std::int64_t Statement::column_int64(int i) const {
-    return sqlite3_column_int64(stmt_, i);
-}
-double Statement::column_double(int i) const {
-    return sqlite3_column_double(stmt_, i);
-}
-
-std::string Statement::column_text(int i) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-    int n = sqlite3_column_bytes(stmt_, i);
-    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
-}
-
-std::vector<std::uint8_t> Statement::column_blob(int i) const {
-    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
-    int n = sqlite3_column_bytes(stmt_, i);
-    return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>();
-}
-
-Error Statement::invalid_column_type(int i) const {
-    static constexpr const char* names[] = {"Null", "Integer", "Real", "Text", "Blob"};
-    return Error{0, cat("Invalid column type ", names[static_cast<int>(column_type(i))],
-                        " at index: ", i, ", name: ", column_name(i))};
-}
-
-Result<std::int64_t> FromColumn<std::int64_t>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer)
-        return std::unexpected(s.invalid_column_type(i));
-    return s.column_int64(i);
-}
-
-Result<std::int32_t> FromColumn<std::int32_t>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer)
-        return std::unexpected(s.invalid_column_type(i));
-    std::int64_t v = s.column_int64(i);
-    if (v < INT32_MIN || v > INT32_MAX)
-        return std::unexpected(Error{0, cat("Integer ", v, " out of range at index ", i)});
-    return static_cast<std::int32_t>(v);
-}
-
-Result<double> FromColumn<double>::read(const Statement& s, int i) {
-    auto t = s.column_type(i);
-    if (t == ValueType::Real)
-        return s.column_double(i);
-    if (t == ValueType::Integer)
-        return static_cast<double>(s.column_int64(i));
-    return std::unexpected(s.invalid_column_type(i));
-}
-
-Result<bool> FromColumn<bool>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer)
-        return std::unexpected(s.invalid_column_type(i));
-    return s.column_int64(i) != 0;
-}
-
-Result<std::string> FromColumn<std::string>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Text)
-        return std::unexpected(s.invalid_column_type(i));
-    return s.column_text(i);
-}
-
-Result<std::vector<std::uint8_t>> FromColumn<std::vector<std::uint8_t>>::read(const Statement& s,
-                                                                              int i) {
-    auto t = s.column_type(i);
-    if (t != ValueType::Blob && t != ValueType::Text)
-        return std::unexpected(s.invalid_column_type(i));
-    return s.column_blob(i);
-}
-
-Result<Transaction> Transaction::begin(Connection& c, Behavior behavior) {
-    const char* sql = behavior == Behavior::Exclusive   ? "BEGIN EXCLUSIVE"
-                      : behavior == Behavior::Immediate ? "BEGIN IMMEDIATE"
-                                                        : "BEGIN DEFERRED";
-    auto ok = c.execute(sql);
-    if (!ok)
-        return std::unexpected(std::move(ok.error()));
-    return Transaction(c);
-}
-
-Transaction::~Transaction() {
-    if (c_)
-        (void)c_->execute("ROLLBACK");
-}
-
-Result<void> Transaction::commit() {
-    auto ok = c_->execute("COMMIT");
-    if (ok)
-        c_ = nullptr;
-    return ok;
+bool Connection::in_transaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
 }
 
 }  // namespace kelmora::sqlite

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "backup/config.hpp"
+#include "backup/restore.hpp"
 #include "support/fixture.hpp"
 #include "support/killed_writer.hpp"
 #include "zip_tools.hpp"

@@ -28,8 +28,9 @@ inline void write_then_kill(const std::filesystem::path& data_dir,
         close(fds[0]);
         char answer = '0';
         try {
-            Backend b(data_dir);
-            answer = writes(b) ? '1' : '0';
+            // Never destroyed: a clean close would fold the log into the file.
+            auto* b = new Backend(data_dir);
+            answer = writes(*b) ? '1' : '0';
         } catch (...) {
         }
         (void)!write(fds[1], &answer, 1);
