@@ -47,10 +47,15 @@ void finish(bool ok) {
     int hold =
         std::atoi(g_getenv("KELMORA_SELFTEST_HOLD") ? g_getenv("KELMORA_SELFTEST_HOLD") : "0");
     std::fflush(nullptr);
+    int code = ok ? 0 : 1;
+    // Without a hold the result is the end: a timer of whole seconds would add up to a second
+    // to every run (the self-test doubles as the start-up measure).
+    if (hold <= 0)
+        std::_Exit(code);
     g_timeout_add_seconds(
         static_cast<guint>(hold),
         [](gpointer code) -> gboolean { std::_Exit(GPOINTER_TO_INT(code)); },
-        GINT_TO_POINTER(ok ? 0 : 1));
+        GINT_TO_POINTER(code));
 }
 
 std::string result_text(GObject* view, GAsyncResult* result) {
