@@ -16,6 +16,7 @@
 #include "backup/zip.hpp"
 #include "db/schema_check.hpp"
 #include "log.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -62,6 +63,28 @@ struct RemoveMarker {
 std::nullopt_t fail(std::string_view text) {
     log::error(kLogTarget, text);
     return std::nullopt;
+}
+
+// Folds the write-ahead log into the database file, so that a copy of the file alone holds every
+// committed change. A log that cannot be folded is never left behind unread: the restore stops.
+std::expected<void, std::string> fold_log(const fs::path& db_path) {
+    auto log_path = db_path;
+    log_path += "-wal";
+    std::error_code ec;
+    auto log_size = fs::file_size(log_path, ec);
+    if (ec || log_size == 0)
+        return {};
+    auto conn = sqlite::Connection::open(db_path, sqlite::Create::No);
+    if (!conn)
+        return std::unexpected(conn.error().message);
+    // The pragma yields one row: busy, frames in the log, frames copied.
+    auto busy = sqlite::query_row(*conn, "PRAGMA wal_checkpoint(TRUNCATE)",
+                                  sqlite::column<std::int64_t>(0));
+    if (!busy)
+        return std::unexpected(busy.error().message);
+    if (*busy != 0)
+        return std::unexpected(std::string("the database is in use"));
+    return {};
 }
 
 // The archive named by the marker, or nullopt (logged) when the marker is unusable.
@@ -116,6 +139,8 @@ std::optional<std::string> execute_pending_restore(const DataPaths& t,
     auto safety = t.data_dir / kSafetyCopyName;
     std::error_code ec;
     if (exists_at(t.db_file)) {
+        if (auto folded = fold_log(t.db_file); !folded)
+            return fail(cat("Failed to create safety backup: ", folded.error()));
         fs::copy_file(t.db_file, safety, fs::copy_options::overwrite_existing, ec);
         if (!ec)
             ec = std::error_code(sync_file(safety) ? 0 : EIO, std::generic_category());

@@ -99,21 +99,24 @@ void GtkShell::on_destroy(GtkWidget*, gpointer self) {
 }
 
 void GtkShell::start() {
+    // The page is asked for first so that the web process starts while the database opens and
+    // migrates. Its requests and calls are handled on this thread, so they wait until the setup
+    // step below has finished and are then taken in the order they came.
+    start_selftest_if_asked(*this);
+    std::string url = std::string(kPageOrigin) + "/" + context_.config->window.url;
+    webkit_web_view_load_uri(view_, url.c_str());
     if (auto ok = hooks_.setup(handle()); !ok) {
         std::fprintf(stderr, "%s\n", ok.error().c_str());
         std::fflush(nullptr);
         std::_Exit(101);
     }
-    start_selftest_if_asked(*this);
-    std::string url = std::string(kPageOrigin) + "/" + context_.config->window.url;
-    webkit_web_view_load_uri(view_, url.c_str());
 }
 
 int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
     self_ = self.weak();
     hooks_ = std::move(hooks);
     build_window();
-    // The setup step runs once the loop turns, before the page can call anything.
+    // The setup step runs once the loop turns, before any call of the page is taken.
     post_to_main([this] { start(); });
     gtk_main();
     return exit_code_;
