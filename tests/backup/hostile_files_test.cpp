@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "backup/zip.hpp"
 #include "support/fixture.hpp"
 #include "zip_tools.hpp"
 
@@ -34,10 +35,14 @@ TEST(HostileBackupFiles, AFifoNamedLikeAnArchiveIsSkippedWithoutBlocking) {
     ASSERT_TRUE(listed.ok) << listed;
     ASSERT_EQ(listed.value().as_array().size(), 1u);
     EXPECT_EQ(listed.value().as_array()[0].at("path"), made.value().at("backupPath"));
-    EXPECT_EQ(b.call_value("get_backup_info", path).error(),
-              "Failed to open backup file: not a regular file");
-    EXPECT_EQ(b.call_value("restore_from_backup", path).error(),
-              "Failed to open backup file: not a regular file");
+    for (const char* command : {"get_backup_info", "restore_from_backup"})
+        EXPECT_EQ(b.call_value(command, path).error(),
+                  "Invalid input: The file is not an archive of the backup folder")
+            << command;
+    // The reader itself refuses it at once, whoever names it.
+    auto opened = ZipReader::open(fifo);
+    ASSERT_FALSE(opened.has_value());
+    EXPECT_EQ(opened.error().text, "not a regular file");
     EXPECT_TRUE(fs::exists(fifo)) << "never removed: it is not ours";
 }
 

@@ -156,7 +156,8 @@ TEST_F(RestoreSafety, ForeignDatabasesAreRefusedBeforeAnythingIsReplaced) {
             auto r = b.call_value("restore_from_backup", {{"backupPath", foreign.string()}});
             EXPECT_FALSE(r.ok);
             EXPECT_EQ(r.error(),
-                      "Backup file does not contain a valid database: the database entry is not "
+                      "Invalid input: Backup file does not contain a valid database: the "
+                      "database entry is not "
                       "a Kelmora database: " +
                           c.reason);
             EXPECT_FALSE(fs::exists(data / "pending_restore.json"));
