@@ -10,6 +10,7 @@
 
 #include "data_paths.hpp"
 #include "shell/shell.hpp"
+#include "utf8.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -91,62 +92,10 @@ Result<void> remove_file_if_present(const std::filesystem::path& path) {
     return {};
 }
 
-namespace {
-// The length of the valid UTF-8 sequence at the start of `s`, or 0 with `bad` set to the length of
-// its longest invalid prefix (at least 1), so that it is replaced by a single U+FFFD.
-std::size_t utf8_sequence(std::string_view s, std::size_t& bad) {
-    auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char lead = at(0);
-    bad = 1;
-    std::size_t length = 0;
-    if (lead < 0x80)
-        length = 1;
-    else if (lead >= 0xc2 && lead <= 0xdf)
-        length = 2;
-    else if (lead >= 0xe0 && lead <= 0xef)
-        length = 3;
-    else if (lead >= 0xf0 && lead <= 0xf4)
-        length = 4;
-    else
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if (i >= s.size())
-            return 0;
-        unsigned char c = at(i);
-        unsigned char low = 0x80, high = 0xbf;
-        if (i == 1) {
-            if (lead == 0xe0)
-                low = 0xa0;
-            if (lead == 0xed)
-                high = 0x9f;
-            if (lead == 0xf0)
-                low = 0x90;
-            if (lead == 0xf4)
-                high = 0x8f;
-        }
-        if (c < low || c > high)
-            return 0;
-        bad = i + 1;
-    }
-    return length;
-}
-}  // namespace
-
 std::string path_text(const std::filesystem::path& path) {
-    std::string_view rest = path.native();
     std::string out;
-    out.reserve(rest.size());
-    while (!rest.empty()) {
-        std::size_t bad = 0;
-        std::size_t n = utf8_sequence(rest, bad);
-        if (n) {
-            out.append(rest.substr(0, n));
-        } else {
-            out.append("\xEF\xBF\xBD");
-            n = bad;
-        }
-        rest.remove_prefix(n);
-    }
+    out.reserve(path.native().size());
+    append_valid_utf8(out, path.native());
     return out;
 }
 

@@ -31,7 +31,7 @@ Result<void> delete_progress_image(AppHandle app, const AppState& state, std::in
 Result<std::string> get_image_path(AppHandle app, std::string file_name) {
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(images_dir(app));
-    return (dir / file_name).string();
+    return path_text(dir / file_name);
 }
 
 }  // namespace kelmora::commands

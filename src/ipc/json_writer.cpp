@@ -3,15 +3,31 @@
 #include <charconv>
 #include <cmath>
 
+#include "utf8.hpp"
+
 namespace kelmora::ipc {
 
 void write_json_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    // Runs of characters that need no escape are copied whole.
+    // Runs of characters that need no escape are copied whole. The text is never anything but
+    // UTF-8: an invalid part is written as U+FFFD.
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            std::size_t bad = 0;
+            std::size_t n = utf8_sequence(text.substr(i), bad);
+            if (n) {
+                i += n - 1;
+                continue;
+            }
+            out.append(text.data() + run, i - run);
+            out += kReplacementCharacter;
+            i += bad - 1;
+            run = i + 1;
+            continue;
+        }
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
         out.append(text.data() + run, i - run);
