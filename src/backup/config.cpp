@@ -4,10 +4,9 @@
 #include <sstream>
 #include <system_error>
 
-#include <boost/json/parse.hpp>
-
 #include "backup/replace_file.hpp"
 #include "ipc/decode.hpp"
+#include "ipc/json_parse.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -23,11 +22,11 @@ BackupConfig load_backup_config(const std::filesystem::path& dir) {
     text << in.rdbuf();
     if (!in && !in.eof())
         return {};
-    boost::system::error_code ec;
-    auto value = boost::json::parse(text.str(), ec);
-    if (ec)
+    // A key given twice makes the file as unusable as any other decoding failure.
+    auto parsed = ipc::parse_json(text.str());
+    if (!parsed || !parsed->duplicates.empty())
         return {};
-    auto config = ipc::decode<BackupConfig>(value);
+    auto config = ipc::decode<BackupConfig>(parsed->value);
     if (!config)
         return {};
     return *config;

@@ -10,6 +10,7 @@
 #include <boost/json/value.hpp>
 
 #include "app_handle.hpp"
+#include "ipc/json_parse.hpp"
 
 namespace kelmora::ipc {
 
@@ -44,6 +45,9 @@ struct Call {
     Payload payload;
     AppHandle app;
     Responder responder;
+    // Keys the payload's text gave twice (its object keeps the last value): an argument with one
+    // inside fails its decoding.
+    std::vector<DuplicateKey> duplicates = {};
 };
 
 // The answer to a name that is neither a command nor a plugin key: "Command {} not found".

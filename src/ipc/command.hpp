@@ -104,6 +104,9 @@ std::expected<Slot<P>, std::string> obtain(const Call& call, std::string_view co
             else
                 return std::unexpected(invalid_args(key, command, missing_key(command, key)));
         }
+        for (const auto& d : call.duplicates)
+            if (d.path.empty() ? d.key == key : d.path.front() == key)
+                return std::unexpected(invalid_args(key, command, duplicate_field(d.key)));
         auto decoded = Decoder<Bare>::decode(*found);
         if (!decoded)
             return std::unexpected(invalid_args(key, command, decoded.error()));

@@ -1,8 +1,9 @@
 // The page in the web view: our two schemes, calls from the page, and the navigation policy.
 #include <libsoup/soup.h>
 
-#include <boost/json/parse.hpp>
+#include <stdexcept>
 
+#include "ipc/json_parse.hpp"
 #include "shell/asset_scope.hpp"
 #include "shell/gtk_shell.hpp"
 #include "shell/ipc_script.hpp"
@@ -93,9 +94,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         if (on_main_thread())
             send_reply(pending, answer);
         else
-            post_to_main([pending, answer = std::move(answer)]() mutable {
-                send_reply(pending, answer);
-            });
+            post_to_main(
+                [pending, answer = std::move(answer)]() mutable { send_reply(pending, answer); });
     });
 
     // Only our own page in the window "main" may call.
@@ -106,10 +106,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     ipc::Call call{{}, boost::json::value(boost::json::object()), shell->handle(), responder};
     gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
     try {
-        auto request = boost::json::parse(text ? text : "");
+        // The message wraps the arguments in one more object.
+        auto parsed = ipc::parse_json(text ? text : "", ipc::kMaxArgumentDepth + 1);
         g_free(text);
         text = nullptr;
-        const auto& obj = request.as_object();
+        if (!parsed)
+            throw std::invalid_argument(parsed.error());
+        const auto& obj = parsed->value.as_object();
         call.name = std::string(obj.at("cmd").as_string());
         if (const auto* bytes = obj.if_contains("bytes")) {
             std::vector<std::uint8_t> raw;
@@ -118,6 +121,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
             call.payload = std::move(raw);
         } else if (const auto* args = obj.if_contains("args")) {
             call.payload = *args;
+            call.duplicates = ipc::duplicates_below(parsed->duplicates, "args");
         }
     } catch (const std::exception& e) {
         g_free(text);

@@ -59,6 +59,9 @@ TEST(BackupConfigFile, UnusableFilesGiveTheDefaults) {
         R"({"enabled":"yes","intervalHours":1,"maxBackups":3})",
         R"({"enabled":true,"intervalHours":1,"maxBackups":3} trailing)",
         "\"a text\"",
+        // A key twice, whichever value would have won.
+        R"({"enabled":true,"intervalHours":1,"maxBackups":3,"enabled":true})",
+        R"({"enabled":true,"intervalHours":1,"maxBackups":3,"backupDir":"/a","backupDir":"/b"})",
         "{\"enabled\":true,\"backupDir\":\"\xff\",\"intervalHours\":1,\"maxBackups\":3}",
         "",
     };

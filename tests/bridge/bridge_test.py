@@ -12,15 +12,22 @@ import urllib.request
 bridge = sys.argv[1]
 
 
-def call(base, name, args):
-    req = urllib.request.Request(base + "/invoke/" + name, data=json.dumps(args).encode(), method="POST",
-                                 headers={"Content-Type": "application/json"})
+def call(base, name, args, body=None, content_type="application/json"):
+    data = json.dumps(args).encode() if body is None else body
+    req = urllib.request.Request(base + "/invoke/" + name, data=data, method="POST",
+                                 headers={"Content-Type": content_type})
     try:
         with urllib.request.urlopen(req, timeout=30) as r:
             return r.status, json.loads(r.read())
     except urllib.error.HTTPError as e:
         return e.code, json.loads(e.read())
 
+
+def nested(depth):
+    return b"[" * depth + b"]" * depth
+
+
+big = "x" * (3 << 20)
 
 with tempfile.TemporaryDirectory() as home:
     env = dict(os.environ, XDG_DATA_HOME=home)
@@ -38,6 +45,24 @@ with tempfile.TemporaryDirectory() as home:
             (call(base, "set_setting", {"key": "a", "value": True}),
              (400, "invalid args `value` for command `set_setting`: invalid type: boolean `true`, expected a string")),
             (call(base, "get%20setting", {}), (400, "Command get setting not found")),
+            # A body that is not JSON reaches no command, not even one without arguments.
+            (call(base, "get_changelog", None, body=b"not json"),
+             (400, "the request body is not JSON: syntax error")),
+            # Raw bytes are what a command taking values cannot use.
+            (call(base, "get_setting", None, body=b"\x01\x02", content_type="application/octet-stream"),
+             (400, "invalid args `key` for command `get_setting`: command get_setting expected a value "
+                   "for key key but the IPC call used a bytes payload")),
+            # A key twice is the decoder's error, as from the page.
+            (call(base, "get_setting", None, body=b'{"key":"a","key":"b"}'),
+             (400, "invalid args `key` for command `get_setting`: duplicate field `key`")),
+            # As deep as the page's own messages may nest, and no deeper.
+            (call(base, "get_setting", None, body=b'{"key":"notification_enabled","x":' + nested(30) + b'}'),
+             (200, "false")),
+            (call(base, "get_setting", None, body=b'{"key":"notification_enabled","x":' + nested(31) + b'}'),
+             (400, "the request body is not JSON: it nests deeper than 31 levels")),
+            # Bodies far beyond a MiB (image uploads are arrays of numbers).
+            (call(base, "set_setting", {"key": "big", "value": big}), (200, None)),
+            (call(base, "get_setting", {"key": "big"}), (200, big)),
         ]
         status, changelog = call(base, "get_changelog", {})
         assert status == 200 and isinstance(changelog, list) and changelog[0]["version"], changelog

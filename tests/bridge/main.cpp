@@ -19,11 +19,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/json/parse.hpp>
 
 #include "app.hpp"
 #include "bridge_routes.hpp"
 #include "command_table.hpp"
+#include "ipc/json_parse.hpp"
 #include "ipc/json_writer.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
@@ -97,25 +97,39 @@ std::string command_name(std::string_view encoded) {
     return shell::percent_decode(encoded).value_or(std::string(encoded));
 }
 
+constexpr std::uint64_t kMaxBodyBytes = std::uint64_t{256} << 20;
+
 struct Bridge {
     AppHandle app;
     MainThread main;
     EventHub events;
 };
 
-ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body) {
+// The body is the JSON argument object, parsed as the page's own messages are (a body that is
+// not JSON is refused before any command sees it), or raw bytes sent as
+// "application/octet-stream".
+ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bool raw_bytes) {
+    ipc::ParsedJson parsed{boost::json::object(), {}};
     ipc::Payload payload;
-    try {
-        payload =
-            body.empty() ? boost::json::value(boost::json::object()) : boost::json::parse(body);
-    } catch (const std::exception& e) {
+    if (raw_bytes) {
         payload = std::vector<std::uint8_t>(body.begin(), body.end());
+    } else if (!body.empty()) {
+        auto read = ipc::parse_json(body);
+        if (!read) {
+            ipc::Answer refused{false, {}};
+            ipc::write_json_string(refused.json, "the request body is not JSON: " + read.error());
+            return refused;
+        }
+        parsed = std::move(*read);
     }
+    if (!raw_bytes)
+        payload = std::move(parsed.value);
     auto promise = std::make_shared<std::promise<ipc::Answer>>();
     auto future = promise->get_future();
     auto call = std::make_shared<ipc::Call>(
         ipc::Call{std::move(name), std::move(payload), bridge.app,
-                  ipc::Responder([promise](ipc::Answer a) { promise->set_value(std::move(a)); })});
+                  ipc::Responder([promise](ipc::Answer a) { promise->set_value(std::move(a)); }),
+                  std::move(parsed.duplicates)});
     bridge.main.post([&bridge, call] {
         if (bridge::route_plugin_call(bridge.app, *call))
             return;
@@ -151,10 +165,23 @@ void serve(Bridge& bridge, tcp::socket socket) {
     boost::beast::flat_buffer buffer;
     boost::system::error_code ec;
     for (;;) {
-        http::request<http::string_body> req;
-        http::read(socket, buffer, req, ec);
+        // Image uploads come as arrays of numbers, several times the image's size.
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(kMaxBodyBytes);
+        http::read(socket, buffer, parser, ec);
+        if (ec == http::error::body_limit) {
+            http::response<http::string_body> res{http::status::payload_too_large, 11};
+            res.set(http::field::access_control_allow_origin, "*");
+            res.set(http::field::content_type, "application/json");
+            res.body() = "\"the request body is larger than 256 MiB\"";
+            res.keep_alive(false);
+            res.prepare_payload();
+            http::write(socket, res, ec);
+            return;
+        }
         if (ec)
             return;
+        auto req = parser.release();
         std::string target(req.target());
         if (req.method() == http::verb::get && target == "/events") {
             serve_events(bridge, socket);
@@ -169,7 +196,9 @@ void serve(Bridge& bridge, tcp::socket socket) {
             res.set(http::field::access_control_allow_methods, "GET, POST, OPTIONS");
             res.set(http::field::access_control_allow_headers, "Content-Type");
         } else if (req.method() == http::verb::post && target.starts_with("/invoke/")) {
-            auto answer = invoke(bridge, command_name(target.substr(8)), req.body());
+            auto type = req[http::field::content_type];
+            bool raw = type.substr(0, type.find(';')) == "application/octet-stream";
+            auto answer = invoke(bridge, command_name(target.substr(8)), req.body(), raw);
             res.result(answer.ok ? http::status::ok : http::status::bad_request);
             res.set(http::field::content_type, "application/json");
             res.body() = std::move(answer.json);

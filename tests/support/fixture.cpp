@@ -9,6 +9,7 @@
 
 #include "app.hpp"
 #include "command_table.hpp"
+#include "ipc/json_parse.hpp"
 #include "log.hpp"
 #include "reminder_scheduler.hpp"
 
@@ -76,13 +77,15 @@ Backend::~Backend() {
     runtime_->shutdown();
 }
 
-Reply Backend::dispatch(std::string_view name, ipc::Payload payload) {
+Reply Backend::dispatch(std::string_view name, ipc::Payload payload,
+                        std::vector<ipc::DuplicateKey> duplicates) {
     auto promise = std::make_shared<std::promise<Reply>>();
     auto future = promise->get_future();
     ipc::Call call{std::string(name), std::move(payload), app_,
                    ipc::Responder([promise](ipc::Answer a) {
                        promise->set_value({a.ok, a.json});
-                   })};
+                   }),
+                   std::move(duplicates)};
     if (!invoke_handler(call))
         reject_unknown_command(call);
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
@@ -91,7 +94,11 @@ Reply Backend::dispatch(std::string_view name, ipc::Payload payload) {
 }
 
 Reply Backend::call(std::string_view name, std::string_view args_json) {
-    return dispatch(name, boost::json::parse(args_json));
+    // Parsed as the page's message is, so that keys given twice are known.
+    auto parsed = ipc::parse_json(args_json);
+    if (!parsed)
+        throw std::invalid_argument("test arguments are no JSON: " + parsed.error());
+    return dispatch(name, std::move(parsed->value), std::move(parsed->duplicates));
 }
 
 Reply Backend::call_value(std::string_view name, const boost::json::value& args) {

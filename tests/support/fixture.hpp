@@ -60,7 +60,8 @@ class Backend {
     long shell_owners() const { return shell_.use_count(); }
 
   private:
-    Reply dispatch(std::string_view name, ipc::Payload payload);
+    Reply dispatch(std::string_view name, ipc::Payload payload,
+                   std::vector<ipc::DuplicateKey> duplicates = {});
     std::unique_ptr<TempDir> owned_dir_;
     std::filesystem::path data_dir_;
     std::unique_ptr<Runtime> runtime_;
