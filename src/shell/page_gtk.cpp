@@ -17,12 +17,10 @@ bool is_our_page(const char* uri) {
     return uri && std::string_view(uri).starts_with(cat(kPageOrigin, "/"));
 }
 
-void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
-            std::string body, const std::string* csp) {
-    GBytes* bytes = g_bytes_new(body.data(), body.size());
-    GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    GObjectRef<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+// Answers with `stream`, `length` bytes long (-1: unknown).
+void finish_stream(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
+                   GInputStream* stream, gint64 length, const std::string* csp) {
+    GObjectRef<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream, length));
     webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type).c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -31,6 +29,18 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string_view cont
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
+            std::string body, const std::string* csp) {
+    // The bytes own the text, so it is not copied again.
+    auto* owned = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+        owned);
+    GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    finish_stream(request, status, content_type, stream.get(),
+                  static_cast<gint64>(g_bytes_get_size(bytes)), csp);
     g_bytes_unref(bytes);
 }
 
@@ -56,13 +66,16 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
     auto file = resolve_asset_path(*data_dir, uri);
     if (!file)
         return finish(request, 403, "text/plain", file.error(), nullptr);
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(file->c_str(), &contents, &length, nullptr))
+    // Streamed from the file as the view reads it: a large file never sits in memory whole.
+    GObjectRef<GFile> gfile(g_file_new_for_path(file->c_str()));
+    GObjectRef<GFileInputStream> in(g_file_read(gfile.get(), nullptr, nullptr));
+    if (!in)
         return finish(request, 404, "text/plain", "unreadable", nullptr);
-    std::string body(contents, length);
-    g_free(contents);
-    finish(request, 200, asset_content_type(*file), std::move(body), nullptr);
+    GObjectRef<GFileInfo> info(
+        g_file_input_stream_query_info(in.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
+    gint64 length = info ? g_file_info_get_size(info.get()) : -1;
+    finish_stream(request, 200, asset_content_type(*file), G_INPUT_STREAM(in.get()), length,
+                  nullptr);
 }
 
 struct PendingReply {

@@ -1,9 +1,6 @@
 // The page over HTTP: the embedded table with the bridge's page interface script injected into
 // the document, and the asset protocol as GET /asset/<percent-encoded absolute path>.
 #include <array>
-#include <expected>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "bridge_routes.hpp"
@@ -38,13 +35,6 @@ std::string bridge_policy() {
     return shell::policy_with_sources(shell::content_security_policy(), "connect-src", self);
 }
 
-std::expected<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::unexpected("cannot read " + path.string());
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 Page local_file(const AppHandle& app, std::string_view encoded) {
     encoded = encoded.substr(0, encoded.find_first_of("?#"));
     auto data_dir = app->app_data_dir();
@@ -53,12 +43,8 @@ Page local_file(const AppHandle& app, std::string_view encoded) {
     auto real = shell::resolve_asset_path(*data_dir, encoded);
     if (!real)
         return Page{status::forbidden, {{"Content-Type", "text/plain"}}, real.error()};
-    auto body = read_whole_file(*real);
-    if (!body)
-        return Page{status::not_found, {{"Content-Type", "text/plain"}}, body.error()};
-    return Page{status::ok,
-                {{"Content-Type", std::string(shell::asset_content_type(*real))}},
-                std::move(*body)};
+    return Page{
+        status::ok, {{"Content-Type", std::string(shell::asset_content_type(*real))}}, {}, *real};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // What the bridge serves besides /invoke and /events.
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@ struct Page {
     boost::beast::http::status status = boost::beast::http::status::not_found;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::filesystem::path file = {};  // when set, the body is this file, streamed in chunks
 };
 
 // GET requests: the embedded page with a script that installs the page interface over HTTP and

@@ -7,6 +7,7 @@ import subprocess
 import sys
 import tempfile
 import urllib.error
+import urllib.parse
 import urllib.request
 
 bridge = sys.argv[1]
@@ -64,6 +65,29 @@ with tempfile.TemporaryDirectory() as home:
             (call(base, "set_setting", {"key": "big", "value": big}), (200, None)),
             (call(base, "get_setting", {"key": "big"}), (200, big)),
         ]
+        # Local files through the asset route, streamed: a file far larger than the bridge may
+        # hold in memory arrives whole, and the bridge's peak memory stays far below its size.
+        images = os.path.join(home, "com.kelmora.app", "images")
+        os.makedirs(images, exist_ok=True)
+        small = os.path.join(images, "s.png")
+        with open(small, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\nsmall")
+        large = os.path.join(images, "large.bin")
+        large_size = 512 << 20
+        with open(large, "wb") as f:
+            f.truncate(large_size)  # sparse: no disk space taken
+        asset = base + "/asset/" + urllib.parse.quote(small, safe="")
+        with urllib.request.urlopen(asset, timeout=30) as r:
+            assert (r.status, r.headers["Content-Type"], r.read()) == (200, "image/png", b"\x89PNG\r\n\x1a\nsmall")
+        received = 0
+        with urllib.request.urlopen(base + "/asset/" + urllib.parse.quote(large, safe=""), timeout=120) as r:
+            assert int(r.headers["Content-Length"]) == large_size
+            while chunk := r.read(1 << 20):
+                received += len(chunk)
+        assert received == large_size, received
+        with open(f"/proc/{proc.pid}/status") as f:
+            peak_kb = next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
+        assert peak_kb * 1024 < large_size // 2, f"the bridge held {peak_kb} kB at its peak"
         status, changelog = call(base, "get_changelog", {})
         assert status == 200 and isinstance(changelog, list) and changelog[0]["version"], changelog
         for got, want in checks:

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -161,6 +163,46 @@ void serve_events(Bridge& bridge, tcp::socket& socket) {
     bridge.events.unsubscribe(queue);
 }
 
+// Sends the page's file as the body, read in chunks as the socket takes them. True when the
+// connection stays open for the next request; false when it ends, or when the file cannot be
+// opened (the page is then a 404 without a file, still to be sent).
+bool serve_file(tcp::socket& socket, const http::request<http::string_body>& req,
+                bridge::Page& page, boost::system::error_code& ec) {
+    std::ifstream in(page.file, std::ios::binary);
+    std::error_code size_ec;
+    auto size = std::filesystem::file_size(page.file, size_ec);
+    if (!in || size_ec) {
+        page = bridge::Page{http::status::not_found,
+                            {{"Content-Type", "text/plain"}},
+                            "cannot read " + page.file.string()};
+        return false;
+    }
+    http::response<http::empty_body> head;
+    head.version(req.version());
+    head.keep_alive(req.keep_alive());
+    head.result(page.status);
+    head.set(http::field::access_control_allow_origin, "*");
+    for (auto& [k, v] : page.headers) head.set(k, v);
+    head.content_length(size);
+    http::response_serializer<http::empty_body> serializer(head);
+    http::write_header(socket, serializer, ec);
+    std::vector<char> chunk(std::size_t{1} << 18);
+    // Exactly the announced length: a file that grew meanwhile is cut, one that shrank ends the
+    // connection early.
+    for (std::uint64_t left = size; !ec && left > 0;) {
+        in.read(chunk.data(),
+                static_cast<std::streamsize>(std::min<std::uint64_t>(left, chunk.size())));
+        auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0)
+            return false;
+        asio::write(socket, asio::buffer(chunk.data(), got), ec);
+        left -= got;
+    }
+    if (!ec && !req.keep_alive())
+        ec = asio::error::eof;
+    return !ec;
+}
+
 void serve(Bridge& bridge, tcp::socket socket) {
     boost::beast::flat_buffer buffer;
     boost::system::error_code ec;
@@ -204,6 +246,12 @@ void serve(Bridge& bridge, tcp::socket socket) {
             res.body() = std::move(answer.json);
         } else if (req.method() == http::verb::get) {
             auto page = bridge::serve_get(bridge.app, target);
+            if (!page.file.empty()) {
+                if (serve_file(socket, req, page, ec))
+                    continue;
+                if (!page.file.empty())
+                    return;  // sent (the connection ends) or broken off
+            }
             res.result(page.status);
             for (auto& [k, v] : page.headers) res.set(k, v);
             res.body() = std::move(page.body);
