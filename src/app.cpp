@@ -52,12 +52,16 @@ std::expected<void, std::string> setup_app(AppHandle app) {
     auto paths = DataPaths::under(*data_dir);
     if (auto made = db::create_data_dir(paths.data_dir); !made)
         return std::unexpected(made.error().text());
+    if (auto writable = db::check_writable(paths.data_dir, paths.db_file); !writable)
+        return std::unexpected(writable.error().text());
 
     // A restore left pending replaces the files before anything opens them; a restored database
     // that does not open gives way to the previous data.
     auto conn = backup::restore_and_open(paths, &db::init_db);
     if (!conn)
         return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
+    if (auto writable = db::check_writable(*conn, paths.db_file); !writable)
+        return std::unexpected(writable.error().text());
 
     log::info(kLibTarget, "Running in PRODUCTION mode");
     log::info(kLibTarget, cat("Database initialized at ", paths.db_file.string()));

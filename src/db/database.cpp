@@ -1,6 +1,12 @@
 #include "db/database.hpp"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
 #include <system_error>
 
@@ -227,6 +233,36 @@ Result<void> create_data_dir(const std::filesystem::path& app_data_dir) {
     if (ec)
         return std::unexpected(
             AppError::other(cat("Failed to create app data dir: ", ec.message())));
+    return {};
+}
+
+Result<void> check_writable(const std::filesystem::path& app_data_dir,
+                            const std::filesystem::path& db_file) {
+    auto probe = app_data_dir / ".write_check";
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::unexpected(AppError::other(cat("The data folder ", app_data_dir.string(),
+                                                   " is not writable: ", std::strerror(errno))));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        auto file = db_file;
+        file += suffix;
+        fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+        } else if (errno != ENOENT) {
+            return std::unexpected(AppError::other(
+                cat("The database ", file.string(), " is read-only: ", std::strerror(errno))));
+        }
+    }
+    return {};
+}
+
+Result<void> check_writable(sqlite::Connection& conn, const std::filesystem::path& db_file) {
+    if (sqlite3_db_readonly(conn.raw(), "main") == 1)
+        return std::unexpected(
+            AppError::other(cat("The database ", db_file.string(), " is read-only")));
     return {};
 }
 

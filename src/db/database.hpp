@@ -18,6 +18,14 @@ sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path);
 // Creates the data directory with its parents.
 Result<void> create_data_dir(const std::filesystem::path& app_data_dir);
 
+// Every write of the program needs the data folder and the database file (with its log files)
+// writable: the start-up checks that before anything else, so that it fails with the reason
+// instead of running on and failing every save.
+Result<void> check_writable(const std::filesystem::path& app_data_dir,
+                            const std::filesystem::path& db_file);
+// The same for an open connection: SQLite opens a file it cannot write read-only, silently.
+Result<void> check_writable(sqlite::Connection& conn, const std::filesystem::path& db_file);
+
 sqlite::Result<std::int32_t> get_schema_version(sqlite::Connection& c);
 sqlite::Result<void> run_migrations(sqlite::Connection& c);
 sqlite::Result<void> set_schema_version(sqlite::Connection& c, std::string_view version);
