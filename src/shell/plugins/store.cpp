@@ -12,6 +12,7 @@
 
 #include <boost/json/parse.hpp>
 
+#include "backup/replace_file.hpp"
 #include "ipc/json_writer.hpp"
 #include "log.hpp"
 #include "shell/shell.hpp"
@@ -105,6 +106,9 @@ std::expected<void, std::string> replace_file(const fs::path& path, std::string_
         unlink(tmpl.c_str());
         return std::unexpected(cat("cannot replace ", path, ": ", errno_text(err)));
     }
+    // The new name is on the disk only once the folder is.
+    if (auto synced = backup::sync_folder(path.parent_path()); !synced)
+        return std::unexpected(cat("cannot write ", path.parent_path(), ": ", synced.error()));
     return {};
 }
 
