@@ -18,6 +18,7 @@
 #include "commands/projects.hpp"
 #include "commands/references.hpp"
 #include "commands/reminders.hpp"
+#include "commands/reports.hpp"
 #include "commands/settings.hpp"
 #include "commands/url_title.hpp"
 #include "ipc/command.hpp"
@@ -126,6 +127,11 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::detect_cloud_dirs>("detect_cloud_dirs", ""),
     sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder",
                                                      "scheduler, app, backupPath"),
+    // stored reports and insight statistics
+    async_command<&commands::save_ai_report>("save_ai_report", "state, input"),
+    async_command<&commands::get_ai_report>("get_ai_report", "state, input"),
+    async_command<&commands::list_ai_reports>("list_ai_reports", "state, input"),
+    async_command<&commands::compute_insights>("compute_insights", "state"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

@@ -87,6 +87,11 @@ export const BACKEND_COMMANDS = [
   "select_backup_directory",
   "detect_cloud_dirs",
   "reveal_backup_in_folder",
+  // stored reports and insight statistics
+  "save_ai_report",
+  "get_ai_report",
+  "list_ai_reports",
+  "compute_insights",
 ] as const;
 
 export type BackendCommand = (typeof BACKEND_COMMANDS)[number];
