@@ -1,15 +1,11 @@
 #include "bridge_routes.hpp"
-#include "lib.hpp"
 #include "shell/plugin.hpp"
 
 namespace kelmora::bridge {
 
 // The bridge's page is the program's own page in the window "main"; events reach it through the
 // event stream, so no page link is needed.
-bool route_plugin_call(const shell::AppHandle& app, ipc::Call& call) {
-    // Calls arrive on the bridge's one main thread, so the first one registers the plugins.
-    if (app->plugins().empty())
-        for (auto& plugin : builtin_plugins()) app->plugins().add(std::move(plugin));
+bool route_plugin_call(const shell::AppHandle&, ipc::Call& call) {
     static const shell::CallOrigin origin{"main", true, nullptr};
     return shell::dispatch_plugin_call(call, origin);
 }

@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
     shell::HeadlessShell::Options options;
     options.on_exit = [](int code) { std::exit(code); };
     auto shell = std::make_shared<shell::HeadlessShell>(**runtime, options);
+    // The plugins come before the start-up, as in the program.
+    for (auto& plugin : builtin_plugins()) shell->plugins().add(std::move(plugin));
     Bridge bridge{shell::AppHandle(shell), {}, {}};
     shell->listen([&bridge](std::string_view event, std::string_view payload) {
         std::string line = "{\"event\":";
