@@ -9,6 +9,7 @@
 
 #include "changelog.hpp"
 #include "commands/actions.hpp"
+#include "commands/ai_reports.hpp"
 #include "commands/backup.hpp"
 #include "commands/blockers.hpp"
 #include "commands/collections.hpp"
@@ -132,6 +133,12 @@ constexpr ipc::CommandSpec kCommands[] = {
     async_command<&commands::get_ai_report>("get_ai_report", "state, input"),
     async_command<&commands::list_ai_reports>("list_ai_reports", "state, input"),
     async_command<&commands::compute_insights>("compute_insights", "state"),
+    // reports and the insight narrative written by the chat service
+    async_command<&commands::ai_generate_report>("ai_generate_report", "app, state, input"),
+    async_command<&commands::ai_generate_report_stream>("ai_generate_report_stream",
+                                                        "app, state, input"),
+    async_command<&commands::ai_generate_insights_stream>("ai_generate_insights_stream",
+                                                          "app, state, sessionId"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {
