@@ -1,5 +1,6 @@
 #include "db/insights.hpp"
 
+#include "db/query.hpp"
 #include "local_time.hpp"
 #include "util.hpp"
 
@@ -141,16 +142,6 @@ constexpr std::string_view kRecentProgress =
     "         WHERE date(ap.occurred_at) >= ?1 AND date(ap.occurred_at) <= ?2\n"
     "         ORDER BY ap.occurred_at DESC\n"
     "         LIMIT 50";
-
-template <class T, class... P>
-Result<std::vector<T>> rows_of(sqlite::Connection& c, std::string_view sql, const P&... params) {
-    return KELMORA_TRY(sqlite::query_map(c, sql, sqlite::read_record<T>, params...));
-}
-
-template <class... P>
-Result<std::int32_t> count_of(sqlite::Connection& c, std::string_view sql, const P&... params) {
-    return KELMORA_TRY(sqlite::query_row(c, sql, sqlite::column<std::int32_t>(0), params...));
-}
 
 // The averages are a nicety: any failure reads as 0 rather than failing the whole summary.
 double average_or_zero(sqlite::Connection& c, std::string_view sql, const std::string& from,

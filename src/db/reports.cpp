@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "db/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::reports {
@@ -95,16 +96,6 @@ constexpr std::string_view kStatusCounts[] = {
     "SELECT COUNT(*) FROM actions WHERE status = 'blocked' AND parent_id IS NULL",
     "SELECT COUNT(*) FROM actions WHERE status = 'waiting' AND parent_id IS NULL",
 };
-
-template <class T, class... P>
-Result<std::vector<T>> rows_of(sqlite::Connection& c, std::string_view sql, const P&... params) {
-    return KELMORA_TRY(sqlite::query_map(c, sql, sqlite::read_record<T>, params...));
-}
-
-template <class... P>
-Result<std::int32_t> count_of(sqlite::Connection& c, std::string_view sql, const P&... params) {
-    return KELMORA_TRY(sqlite::query_row(c, sql, sqlite::column<std::int32_t>(0), params...));
-}
 
 }  // namespace
 

@@ -60,6 +60,16 @@ class AiReportsTest : public ::testing::Test {
         }
     }
 
+    // Starts a report stream over a period that is not looked at; the call must succeed.
+    void start_report_stream(std::string_view type, std::string_view session) {
+        auto r = b.call_value("ai_generate_report_stream", {{"input",
+                                                             {{"reportType", type},
+                                                              {"startDate", "a"},
+                                                              {"endDate", "b"},
+                                                              {"sessionId", session}}}});
+        ASSERT_TRUE(r.ok) << r;
+    }
+
     std::size_t events_of(std::string_view session) {
         std::size_t n = 0;
         for (const auto& e : b.shell().emitted())
@@ -168,11 +178,7 @@ TEST_F(AiReportsTest, AStreamThatFailsAfterSomeChunksEndsWithOneError) {
     // Two pieces, then the connection closes before the end marker.
     server.script(
         {FakeChatServer::events({FakeChatServer::chunk("一"), FakeChatServer::chunk("二")})});
-    ASSERT_TRUE(
-        b.call(
-             "ai_generate_report_stream",
-             R"({"input":{"reportType":"weekly","startDate":"a","endDate":"b","sessionId":"s-cut"}})")
-            .ok);
+    start_report_stream("weekly", "s-cut");
     auto got = stream_events("s-cut");
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].name, "ai-report-chunk");
@@ -330,11 +336,7 @@ TEST_F(AiReportsTest, AnUnreachableServiceIsTheStreamsError) {
     auto r = b.call("ai_generate_report",
                     R"({"input":{"reportType":"daily","startDate":"a","endDate":"b"}})");
     EXPECT_TRUE(r.error().starts_with("AI 请求失败: http error: ")) << r;
-    ASSERT_TRUE(
-        b.call(
-             "ai_generate_report_stream",
-             R"({"input":{"reportType":"daily","startDate":"a","endDate":"b","sessionId":"s-x"}})")
-            .ok);
+    start_report_stream("daily", "s-x");
     auto got = stream_events("s-x");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].name, "ai-report-error");
