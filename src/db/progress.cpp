@@ -2,6 +2,7 @@
 
 #include "db/partial_update.hpp"
 #include "local_time.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::progress {

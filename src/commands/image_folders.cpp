@@ -1,16 +1,17 @@
-#include "commands/files.hpp"
+#include "commands/image_folders.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include "shell/shell.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
 
 namespace {
-Result<std::filesystem::path> data_subdir(const shell::AppHandle& app, const char* name) {
+Result<std::filesystem::path> data_subdir(const AppHandle& app, const char* name) {
     auto base = app->app_data_dir();
     if (!base)
         return std::unexpected(AppError::other(base.error()));
@@ -27,10 +28,10 @@ bool has_folder_part(std::string_view name) {
 }
 }  // namespace
 
-Result<std::filesystem::path> images_dir(const shell::AppHandle& app) {
+Result<std::filesystem::path> images_dir(const AppHandle& app) {
     return data_subdir(app, "images");
 }
-Result<std::filesystem::path> logos_dir(const shell::AppHandle& app) {
+Result<std::filesystem::path> logos_dir(const AppHandle& app) {
     return data_subdir(app, "logos");
 }
 
