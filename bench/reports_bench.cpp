@@ -6,7 +6,7 @@
 
 #include "db/insights.hpp"
 #include "db/reports.hpp"
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
 

@@ -26,7 +26,7 @@ Result<void> check_report_type(const std::string& type) {
 
 // The settings, then the report type, then the period's data under the lock: the first failure
 // wins, and nothing has been sent.
-Result<std::pair<ai::AiConfig, db::reports::ReportData>> prepare_report(const shell::AppHandle& app,
+Result<std::pair<ai::AiConfig, db::reports::ReportData>> prepare_report(const AppHandle& app,
                                                                         const AppState& state,
                                                                         const std::string& type,
                                                                         const std::string& start,
@@ -44,7 +44,7 @@ Result<std::pair<ai::AiConfig, db::reports::ReportData>> prepare_report(const sh
 
 }  // namespace
 
-boost::asio::awaitable<Result<std::string>> ai_generate_report(shell::AppHandle app,
+boost::asio::awaitable<Result<std::string>> ai_generate_report(AppHandle app,
                                                                const AppState& state,
                                                                GenerateReportInput input) {
     auto prepared = prepare_report(app, state, input.reportType, input.startDate, input.endDate);
@@ -57,14 +57,14 @@ boost::asio::awaitable<Result<std::string>> ai_generate_report(shell::AppHandle 
     // Named, not a default argument: a temporary inside the co_await expression would be
     // destroyed twice by g++ 12.
     const ai::ClientOptions options;
-    Runtime& runtime = app->runtime();
+    Runtime& runtime = app.runtime();
     auto reply = co_await ai::run_one_shot(runtime, config, shot, options);
     if (!reply)
         co_return std::unexpected(std::move(reply.error()));
     co_return std::string(url_title::trim_unicode_space(*reply));
 }
 
-Result<void> ai_generate_report_stream(shell::AppHandle app, const AppState& state,
+Result<void> ai_generate_report_stream(AppHandle app, const AppState& state,
                                        StreamReportInput input) {
     auto [config, data] =
         KELMORA_TRY(prepare_report(app, state, input.reportType, input.startDate, input.endDate));
@@ -81,7 +81,7 @@ Result<void> ai_generate_report_stream(shell::AppHandle app, const AppState& sta
     return {};
 }
 
-Result<db::insights::InsightSummary> ai_generate_insights_stream(shell::AppHandle app,
+Result<db::insights::InsightSummary> ai_generate_insights_stream(AppHandle app,
                                                                  const AppState& state,
                                                                  std::string sessionId) {
     auto config = KELMORA_TRY(ai::load_complete_config(app));

@@ -8,9 +8,8 @@
 
 #include "db/insights.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
-#include "ipc/record.hpp"
-#include "shell/shell.hpp"
+#include "record.hpp"
+#include "app_handle.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {
@@ -31,14 +30,14 @@ struct StreamReportInput {
 KELMORA_RECORD(StreamReportInput, reportType, startDate, endDate, sessionId)
 
 // The whole report text, trimmed.
-boost::asio::awaitable<Result<std::string>> ai_generate_report(shell::AppHandle app,
+boost::asio::awaitable<Result<std::string>> ai_generate_report(AppHandle app,
                                                                const AppState& state,
                                                                GenerateReportInput input);
 // Answers null once the stream has started; the text follows as "ai-report-*" events.
-Result<void> ai_generate_report_stream(shell::AppHandle app, const AppState& state,
+Result<void> ai_generate_report_stream(AppHandle app, const AppState& state,
                                        StreamReportInput input);
 // Answers today's statistics once the narrative's stream has started.
-Result<db::insights::InsightSummary> ai_generate_insights_stream(shell::AppHandle app,
+Result<db::insights::InsightSummary> ai_generate_insights_stream(AppHandle app,
                                                                  const AppState& state,
                                                                  std::string sessionId);
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "error.hpp"
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db {

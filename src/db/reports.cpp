@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "db/query.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::reports {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "db/reports.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 #include "uuid.hpp"
 

@@ -10,11 +10,11 @@
 
 #include "db/actions.hpp"
 #include "db/blockers.hpp"
-#include "db/mod.hpp"
+#include "db/database.hpp"
 #include "db/persons.hpp"
 #include "db/progress.hpp"
 #include "db/projects.hpp"
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora::testing {
