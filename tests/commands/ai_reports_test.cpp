@@ -83,8 +83,8 @@ class AiReportsTest : public ::testing::Test {
     void some_actions() {
         testing::run_sql(b,
                          "INSERT INTO actions (title, status, completed_at) VALUES ('写周报', "
-                         "'done', datetime('now'));"
-                         "INSERT INTO actions (title, status) VALUES ('等回音', 'waiting')");
+                         "'done', datetime('now'))");
+        testing::run_sql(b, "INSERT INTO actions (title, status) VALUES ('等回音', 'waiting')");
     }
 
     testing::Backend b;
