@@ -1,6 +1,11 @@
 // The sidebar's four badge counts, taken over the top-level actions only.
 import type { Action } from "@/ipc";
-import { selectBlockedCount, selectInboxActions, selectWaitingActions, selectWaitingPersonCount } from "@/stores";
+import {
+  selectBlockedCount,
+  selectInboxActions,
+  selectWaitingActions,
+  selectWaitingPersonCount,
+} from "@/stores";
 
 export interface SidebarCounts {
   inbox: number;

@@ -72,7 +72,8 @@ describe("raw HTML", () => {
 });
 
 describe("images", () => {
-  const asset = "asset://localhost/" + encodeURIComponent("/home/u/.local/share/com.kelmora.app/images/a.png");
+  const asset =
+    "asset://localhost/" + encodeURIComponent("/home/u/.local/share/com.kelmora.app/images/a.png");
   test.each([
     [asset, true],
     ["asset://localhost/", false],

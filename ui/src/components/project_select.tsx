@@ -15,7 +15,13 @@ export interface ProjectSelectProps {
 const itemClass =
   "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-stone-700 outline-none select-none data-[highlighted]:bg-stone-100";
 
-export function ProjectSelect({ projects, selectedId, onSelect, nullLabel = "无项目", className }: ProjectSelectProps) {
+export function ProjectSelect({
+  projects,
+  selectedId,
+  onSelect,
+  nullLabel = "无项目",
+  className,
+}: ProjectSelectProps) {
   const selected = projects.find((p) => p.id === selectedId);
   return (
     <M.Root>
@@ -44,7 +50,11 @@ export function ProjectSelect({ projects, selectedId, onSelect, nullLabel = "无
           {projects.length > 0 && <M.Separator className="my-1 h-px bg-stone-100" />}
           {projects.map((p) => (
             <M.Item key={p.id} className={itemClass} onSelect={() => onSelect(p.id)}>
-              <span className="size-3 shrink-0 rounded-full" style={{ backgroundColor: p.color || "#6B7280" }} aria-hidden />
+              <span
+                className="size-3 shrink-0 rounded-full"
+                style={{ backgroundColor: p.color || "#6B7280" }}
+                aria-hidden
+              />
               <span className="flex-1 truncate">{p.name}</span>
               {p.id === selectedId && <Check className="size-4 text-amber-500" aria-hidden />}
             </M.Item>

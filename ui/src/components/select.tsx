@@ -39,8 +39,14 @@ export function selectTrigger<V extends string>(
 }
 
 const variantClasses = {
-  default: { trigger: "border-stone-200 focus-visible:ring-amber-200 focus-visible:border-amber-400", check: "text-amber-500" },
-  danger: { trigger: "border-red-300 focus-visible:ring-red-200 focus-visible:border-red-400", check: "text-red-500" },
+  default: {
+    trigger: "border-stone-200 focus-visible:ring-amber-200 focus-visible:border-amber-400",
+    check: "text-amber-500",
+  },
+  danger: {
+    trigger: "border-red-300 focus-visible:ring-red-200 focus-visible:border-red-400",
+    check: "text-red-500",
+  },
 };
 
 export function Select<V extends string = string>({
@@ -69,7 +75,10 @@ export function Select<V extends string = string>({
         )}
       >
         <span className="truncate">{text}</span>
-        <ChevronDown className={cn("size-4 shrink-0 text-stone-400 transition-transform", open && "rotate-180")} aria-hidden />
+        <ChevronDown
+          className={cn("size-4 shrink-0 text-stone-400 transition-transform", open && "rotate-180")}
+          aria-hidden
+        />
       </M.Trigger>
       <M.Portal>
         <M.Content
