@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { root, startBridge, startBrowser } from "./harness.mjs";
+import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 // Every route with the title its page shows.
 const ROUTES = [
@@ -54,9 +54,7 @@ describe("the frame of the page", () => {
   before(async () => {
     bridge = await startBridge();
     browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
+    page = await watchedPage(browser, problems);
   });
 
   after(async () => {

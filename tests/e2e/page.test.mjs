@@ -4,7 +4,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { root, startBridge, startBrowser } from "./harness.mjs";
+import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 // A 1 x 1 PNG.
 const PNG = Buffer.from(
@@ -21,9 +21,7 @@ describe("the page against the bridge", () => {
   before(async () => {
     bridge = await startBridge();
     browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
+    page = await watchedPage(browser, problems);
     await page.goto(bridge.url + "/");
   });
 
