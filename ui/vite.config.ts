@@ -14,6 +14,8 @@ function programVersion(): string {
 
 export default defineConfig({
   plugins: [react(), tailwindcss()],
+  // "@/…" is ui/src/…, in the page, its tests and the type checker alike.
+  resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   define: { __APP_VERSION__: JSON.stringify(programVersion()) },
   // The development server of the desktop configuration.
   server: { port: 1420, strictPort: true },
