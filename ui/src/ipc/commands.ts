@@ -1,5 +1,21 @@
 // Every backend command the page can call, mirroring the table in src/command_table.cpp (a test
 // compares the two). Add a name here when it is added there.
+// The AI service's commands, answered by the backend's AI module.
+export const AI_COMMANDS = [
+  "get_ai_config",
+  "set_ai_config",
+  "test_ai_connection",
+  "ai_optimize_title",
+  "ai_optimize_notes",
+  "ai_optimize_progress",
+  "ai_parse_dump_stream",
+  "ai_generate_report_stream",
+  "ai_generate_insights_stream",
+  "save_ai_report",
+  "get_ai_report",
+  "list_ai_reports",
+] as const;
+
 export const BACKEND_COMMANDS = [
   // settings
   "get_setting",
@@ -87,6 +103,7 @@ export const BACKEND_COMMANDS = [
   "select_backup_directory",
   "detect_cloud_dirs",
   "reveal_backup_in_folder",
+  ...AI_COMMANDS,
 ] as const;
 
 export type BackendCommand = (typeof BACKEND_COMMANDS)[number];

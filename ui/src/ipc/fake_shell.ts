@@ -1,6 +1,7 @@
-// An in-memory window.__KELMORA__ for the client's tests: the event plugin's listen, unlisten
-// and emit, plus commands the test defines. The listen answer can be held back to let a test
-// deliver an event before the subscription's id is known.
+// An in-memory window.__KELMORA__ for the page's tests: the event plugin's listen, unlisten
+// and emit, the analytics plugin's track_event (recorded), plus commands the test defines. The
+// listen answer can be held back to let a test deliver an event before the subscription's id
+// is known.
 import type { ChannelLike, InvokeArgs, KelmoraInterface } from "./shell";
 
 type Handler = (args: Record<string, unknown>) => unknown;
@@ -13,6 +14,25 @@ export class FakeShell {
   holdListen: Promise<void> | null = null;
   private nextCallback = 1;
   private nextEvent = 100;
+
+  // Defines what a command answers; a handler that throws makes the call reject with that value.
+  on(cmd: string, handler: Handler): this {
+    this.commands.set(cmd, handler);
+    return this;
+  }
+
+  // The calls of one command, in order, with their arguments.
+  argsOf(cmd: string): unknown[] {
+    return this.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
+  }
+
+  // The analytics events recorded so far, as [name, props?].
+  analytics(): unknown[][] {
+    return this.argsOf("plugin:aptabase|track_event").map((a) => {
+      const { name, props } = a as { name: string; props?: unknown };
+      return props === undefined ? [name] : [name, props];
+    });
+  }
 
   emit(event: string, payload: unknown) {
     for (const [id, l] of this.listeners)
@@ -39,6 +59,8 @@ export class FakeShell {
         return null;
       case "plugin:event|emit":
         this.emit(String(args.event), args.payload ?? null);
+        return null;
+      case "plugin:aptabase|track_event":
         return null;
     }
     const handler = this.commands.get(cmd);

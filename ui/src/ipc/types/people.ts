@@ -1,0 +1,112 @@
+// Persons, blockers, references and progress entries as the backend sends them.
+
+export interface Person {
+  id: number;
+  name: string;
+  email: string | null;
+  phone: string | null;
+  notes: string | null;
+  is_archived: boolean;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface CreatePersonInput {
+  name: string;
+  email?: string | null;
+  phone?: string | null;
+  notes?: string | null;
+}
+
+export interface UpdatePersonInput {
+  name?: string | null;
+  email?: string | null;
+  phone?: string | null;
+  notes?: string | null;
+  is_archived?: boolean | null;
+}
+
+export type BlockerType = "action" | "external" | "time" | "resource" | "decision";
+export const BLOCKER_TYPES: readonly BlockerType[] = ["action", "external", "time", "resource", "decision"];
+
+export interface Blocker {
+  id: number;
+  action_id: number;
+  blocker_type: BlockerType;
+  description: string;
+  blocking_action_id: number | null;
+  expected_resolve_date: string | null;
+  resolved_at: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface CreateBlockerInput {
+  action_id: number;
+  blocker_type: BlockerType;
+  description: string;
+  blocking_action_id?: number | null;
+  expected_resolve_date?: string | null;
+}
+
+export interface UpdateBlockerInput {
+  blocker_type?: BlockerType | null;
+  description?: string | null;
+  blocking_action_id?: number | null;
+  expected_resolve_date?: string | null;
+}
+
+export type ReferenceType = "file" | "folder" | "url";
+
+export interface ActionReference {
+  id: number;
+  action_id: number;
+  ref_type: ReferenceType;
+  path: string;
+  title: string | null;
+  created_at: string;
+}
+
+export interface CreateReferenceInput {
+  ref_type: ReferenceType;
+  path: string;
+  title?: string | null;
+}
+
+// An absent or null title clears it.
+export interface UpdateReferenceInput {
+  title?: string | null;
+}
+
+export interface ProgressImage {
+  id: number;
+  progress_id: number;
+  file_name: string;
+  original_name: string | null;
+  created_at: string;
+}
+
+export interface ActionProgress {
+  id: number;
+  action_id: number;
+  content: string;
+  images: ProgressImage[];
+  occurred_at: string;
+  created_at: string;
+}
+
+export interface CreateProgressInput {
+  content: string;
+  occurred_at?: string | null;
+}
+
+export interface UpdateProgressInput {
+  content?: string | null;
+  occurred_at?: string | null;
+}
+
+export interface SubtaskProgress {
+  progress: ActionProgress;
+  source_action_id: number;
+  source_action_title: string;
+}

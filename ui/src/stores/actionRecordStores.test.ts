@@ -1,0 +1,234 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ActionReference, ReminderLogPage } from "@/ipc";
+import { FakeShell } from "@/ipc/fake_shell";
+import { resetAiConfigStore, selectAiConfigured, useAiConfigStore } from "./aiConfigStore";
+import { progress, reminderLog } from "./fake_records";
+import { resetProgressStore, selectProgressLoadingOf, selectProgressOf, useProgressStore } from "./progressStore";
+import { resetReferenceStore, selectReferencesOf, useReferenceStore } from "./referenceStore";
+import { resetReminderLogStore, useReminderLogStore } from "./reminderLogStore";
+import { resetReminderStore, useReminderStore } from "./reminderStore";
+
+let fake: FakeShell;
+
+beforeEach(() => {
+  fake = new FakeShell();
+  fake.install();
+  resetProgressStore();
+  resetReferenceStore();
+  resetReminderStore();
+  resetReminderLogStore();
+  resetAiConfigStore();
+});
+afterEach(() => {
+  delete (globalThis as { window?: unknown }).window;
+  vi.restoreAllMocks();
+});
+
+describe("ProgressStore", () => {
+  const p = () => useProgressStore.getState();
+
+  it("clears the action's loading flag and rethrows when the load fails", async () => {
+    fake.on("list_progress", () => {
+      throw "Database error: x";
+    });
+    await expect(p().fetchProgress(4)).rejects.toBe("Database error: x");
+    expect(selectProgressLoadingOf(4)(p())).toBe(false);
+    expect(selectProgressOf(4)(p())).toEqual([]);
+  });
+
+  it("puts a new entry first and makes it the latest, whatever its date", async () => {
+    useProgressStore.setState({ progress: { 1: [progress({ id: 1, action_id: 1, occurred_at: "2025-01-10" })] } });
+    fake.on("create_progress", () => progress({ id: 2, action_id: 1, occurred_at: "2025-01-01" }));
+    await p().createProgress(1, { content: "旧事" });
+    expect(p().progress[1].map((e) => e.id)).toEqual([2, 1]);
+    expect(p().latestProgress[1]!.id).toBe(2);
+  });
+
+  it("moves an entry whose date moved earlier down the list and re-picks the latest", async () => {
+    useProgressStore.setState({
+      progress: {
+        1: [
+          progress({ id: 1, action_id: 1, occurred_at: "2025-01-10" }),
+          progress({ id: 2, action_id: 1, occurred_at: "2025-01-08" }),
+        ],
+      },
+    });
+    fake.on("update_progress", () => progress({ id: 1, action_id: 1, occurred_at: "2025-01-05" }));
+    await p().updateProgress(1, 1, { occurred_at: "2025-01-05" });
+    expect(p().progress[1].map((e) => e.id)).toEqual([2, 1]);
+    expect(p().latestProgress[1]!.id).toBe(2);
+  });
+
+  it("sets the latest entry to null when the only entry is deleted", async () => {
+    useProgressStore.setState({ progress: { 1: [progress({ id: 1, action_id: 1 })] } });
+    fake.on("delete_progress", () => null);
+    await p().deleteProgress(1, 1);
+    expect(p().progress[1]).toEqual([]);
+    expect(p().latestProgress[1]).toBeNull();
+  });
+
+  it("appends an uploaded image to its entry", async () => {
+    useProgressStore.setState({ progress: { 1: [progress({ id: 5, action_id: 1 }), progress({ id: 6, action_id: 1 })] } });
+    const image = { id: 9, progress_id: 5, file_name: "f.png", original_name: null, created_at: "" };
+    fake.on("upload_progress_image", () => image);
+    await p().uploadImage(1, 5, [1, 2, 3], null);
+    expect(fake.argsOf("upload_progress_image")).toEqual([{ progressId: 5, imageData: [1, 2, 3], originalName: null }]);
+    expect(p().progress[1].map((e) => e.images.length)).toEqual([1, 0]);
+  });
+
+  it("leaves other actions' entries untouched and hands out one empty list", async () => {
+    const other = [progress({ id: 3, action_id: 2 })];
+    useProgressStore.setState({ progress: { 2: other } });
+    fake.on("list_progress", () => [progress({ id: 1, action_id: 1 })]);
+    await p().fetchProgress(1);
+    expect(p().progress[2]).toBe(other);
+    expect(selectProgressOf(7)(p())).toBe(selectProgressOf(8)(p()));
+  });
+});
+
+describe("ReferenceStore and ReminderStore", () => {
+  const ref = (id: number, title: string | null = null): ActionReference => ({
+    id,
+    action_id: 1,
+    ref_type: "url",
+    path: "https://example.org",
+    title,
+    created_at: "",
+  });
+
+  it("updates a reference in the list of the returned record's action", async () => {
+    useReferenceStore.setState({ references: { 1: [ref(1), ref(2)] } });
+    fake.on("update_reference", () => ref(2, "示例"));
+    await useReferenceStore.getState().updateReference(2, { title: "示例" });
+    expect(selectReferencesOf(1)(useReferenceStore.getState()).map((r) => r.title)).toEqual([null, "示例"]);
+  });
+
+  it("opens a reference by handing the whole record to the backend", async () => {
+    fake.on("open_reference", () => null);
+    await useReferenceStore.getState().openReference(ref(1));
+    expect(fake.argsOf("open_reference")).toEqual([{ reference: ref(1) }]);
+  });
+
+  it("keeps an action's reminders when a change is refused", async () => {
+    const reminder = {
+      id: 1,
+      action_id: 1,
+      remind_at: "2025-01-15 09:00:00",
+      repeat_rule: null,
+      is_active: true,
+      last_triggered_at: null,
+      created_at: "",
+      custom_title: null,
+    };
+    useReminderStore.setState({ reminders: { 1: [reminder] } });
+    fake.on("update_reminder", () => {
+      throw "Database error: Query returned no rows";
+    });
+    await expect(useReminderStore.getState().updateReminder(1, 1, { custom_title: "x" })).rejects.toMatch(/no rows/);
+    expect(useReminderStore.getState().reminders[1]).toEqual([reminder]);
+  });
+});
+
+describe("ReminderLogStore", () => {
+  const logs = () => useReminderLogStore.getState();
+  // A backend of `count` log rows of action 1, paged as the real one pages.
+  const pagedLogs = (count: number) => (args: Record<string, unknown>): ReminderLogPage => {
+    const page = args.page as number;
+    const size = args.pageSize as number;
+    const all = Array.from({ length: count }, (_, i) => reminderLog(i + 1));
+    return { logs: all.slice(page * size, (page + 1) * size), total: count, page, page_size: size, has_more: (page + 1) * size < count };
+  };
+
+  it("pages the whole log by 20 and asks nothing more once all is held", async () => {
+    fake.on("list_reminder_logs", pagedLogs(25));
+    await logs().fetchLogs();
+    expect(logs()).toMatchObject({ total: 25, page: 0, hasMore: true });
+    await logs().loadMore();
+    expect(logs()).toMatchObject({ page: 1, hasMore: false });
+    expect(logs().logs).toHaveLength(25);
+    await logs().loadMore();
+    expect(fake.argsOf("list_reminder_logs")).toEqual([
+      { page: 0, pageSize: 20, projectId: undefined },
+      { page: 1, pageSize: 20, projectId: undefined },
+    ]);
+  });
+
+  it("pages one action's log by 5", async () => {
+    fake.on("list_reminder_logs_by_action", pagedLogs(7));
+    await logs().fetchActionLogs(1);
+    expect(logs().actionLogs[1]).toHaveLength(5);
+    expect(logs().actionLogsHasMore[1]).toBe(true);
+    await logs().loadMoreActionLogs(1);
+    expect(fake.argsOf("list_reminder_logs_by_action")[1]).toEqual({ actionId: 1, page: 1, pageSize: 5 });
+    expect(logs().actionLogs[1]).toHaveLength(7);
+    expect(logs().actionLogsHasMore[1]).toBe(false);
+    expect(logs().actionLogsLoading[1]).toBe(false);
+  });
+
+  it("keeps the list and the paging when a page fails, so the same page is asked again", async () => {
+    fake.on("list_reminder_logs", pagedLogs(25));
+    await logs().fetchLogs();
+    fake.on("list_reminder_logs", () => {
+      throw "Database error: x";
+    });
+    await logs().loadMore();
+    expect(logs()).toMatchObject({ page: 0, hasMore: true, loading: false });
+    expect(logs().logs).toHaveLength(20);
+  });
+
+  it("shows the new filter's logs even when the old filter's answer comes last", async () => {
+    const answers: ((p: ReminderLogPage) => void)[] = [];
+    fake.on("list_reminder_logs", () => new Promise<ReminderLogPage>((r) => answers.push(r)));
+    const old = logs().fetchLogs();
+    const next = logs().setProjectFilter(3);
+    const page = (id: number): ReminderLogPage => ({ logs: [reminderLog(id)], total: 1, page: 0, page_size: 20, has_more: false });
+    answers[1](page(2));
+    await next;
+    answers[0](page(1));
+    await old;
+    expect(fake.argsOf("list_reminder_logs")[1]).toEqual({ page: 0, pageSize: 20, projectId: 3 });
+    expect(logs().logs.map((l) => l.id)).toEqual([2]);
+    expect(logs().loading).toBe(false);
+  });
+});
+
+describe("AiConfigStore", () => {
+  const ai = () => useAiConfigStore.getState();
+  const config = { apiUrl: "http://127.0.0.1:1/v1", apiKey: "  ", modelName: "m" };
+
+  it("resolves with the backend's failed test result and makes its own only for a rejected call", async () => {
+    fake.on("test_ai_connection", () => ({ success: false, message: "连接失败: refused", modelInfo: null }));
+    await expect(ai().testConnection()).resolves.toMatchObject({ message: "连接失败: refused" });
+    fake.on("test_ai_connection", () => {
+      throw "Command test_ai_connection not found";
+    });
+    await expect(ai().testConnection()).resolves.toEqual({ success: false, message: "测试失败", modelInfo: null });
+    expect(ai()).toMatchObject({ isTesting: false, testResult: { message: "测试失败" } });
+  });
+
+  it("logs a failed load and keeps the config; logs and rethrows a failed save", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    fake.on("get_ai_config", () => config);
+    await ai().loadConfig();
+    expect(selectAiConfigured(ai())).toBe(false);
+    fake.on("get_ai_config", () => {
+      throw "Failed to open store: x";
+    });
+    await ai().loadConfig();
+    expect(ai()).toMatchObject({ config, isLoading: false });
+    fake.on("set_ai_config", () => {
+      throw "Failed to save store: y";
+    });
+    await expect(ai().updateConfig({ ...config, apiKey: "k" })).rejects.toBe("Failed to save store: y");
+    expect(ai().config).toBe(config);
+    expect(errors.mock.calls.map((c) => c[0])).toEqual(["Failed to load AI config:", "Failed to update AI config:"]);
+  });
+
+  it("counts a saved non-blank key as configured and forgets the old test result", async () => {
+    useAiConfigStore.setState({ testResult: { success: true, message: "连接成功", modelInfo: "m" } });
+    fake.on("set_ai_config", () => null);
+    await ai().updateConfig({ ...config, apiKey: "sk-1" });
+    expect(ai().testResult).toBeNull();
+    expect(selectAiConfigured(ai())).toBe(true);
+  });
+});

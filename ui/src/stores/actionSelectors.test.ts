@@ -1,0 +1,113 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import {
+  selectActionableWithSubtasks,
+  selectBlockedCount,
+  selectDoneActions,
+  selectInboxActions,
+  selectSubtasksOf,
+  selectTodayFocusActions,
+  selectWaitingDueToday,
+  selectWaitingLater,
+  selectWaitingOverdue,
+  selectWaitingPersonCount,
+} from "./actionSelectors";
+import { action } from "./fake_records";
+
+const ids = (list: readonly { id: number }[]) => list.map((a) => a.id);
+const state = (actions = [action({ id: 0 })], subtasks = {}) => ({ actions, subtasks, notesImages: {} });
+
+// 2025-01-15 is the UTC date; locally (east of UTC) it is already the 16th.
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date("2025-01-15T20:00:00Z"));
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("waiting actions by due date (UTC today)", () => {
+  const s = state([
+    action({ id: 1, status: "waiting", due_date: "2025-01-15" }),
+    action({ id: 2, status: "waiting", due_date: "2025-01-14" }),
+    action({ id: 3, status: "waiting", due_date: "2025-01-16" }),
+    action({ id: 4, status: "waiting", due_date: null }),
+    action({ id: 5, status: "waiting", due_date: "" }),
+    action({ id: 6, status: "ready", due_date: "2025-01-14" }),
+  ]);
+  it.each([
+    { name: "due today", select: selectWaitingDueToday, expected: [1] },
+    { name: "overdue", select: selectWaitingOverdue, expected: [2] },
+    { name: "later or undated", select: selectWaitingLater, expected: [3, 4, 5] },
+  ])("$name", ({ select, expected }) => {
+    expect(ids(select(s))).toEqual(expected);
+  });
+});
+
+describe("the sidebar's counts", () => {
+  it("counts inbox actions without a project, blocked actions and distinct awaited persons", () => {
+    const s = state(
+      [
+        action({ id: 1, status: "inbox" }),
+        action({ id: 2, status: "inbox", project_id: 4 }),
+        action({ id: 3, status: "blocked" }),
+        action({ id: 4, status: "waiting", waiting_for_person_id: 7 }),
+        action({ id: 5, status: "waiting", waiting_for_person_id: 7 }),
+        action({ id: 6, status: "waiting" }),
+        action({ id: 7, status: "ready", waiting_for_person_id: 8 }),
+      ],
+      { 1: [action({ id: 10, parent_id: 1, status: "waiting", waiting_for_person_id: 9 })] },
+    );
+    expect(ids(selectInboxActions(s))).toEqual([1]);
+    expect(selectBlockedCount(s)).toBe(1);
+    expect(selectWaitingPersonCount(s)).toBe(1);
+  });
+
+  it("answers the same list while the actions are unchanged", () => {
+    const s = state([action({ id: 1, status: "inbox" })]);
+    expect(selectInboxActions(s)).toBe(selectInboxActions({ ...s }));
+    expect(selectInboxActions(s)).not.toBe(selectInboxActions(state([action({ id: 1, status: "inbox" })])));
+  });
+});
+
+describe("lists with subtasks", () => {
+  it("pairs each ready, doing or waiting action with its open subtasks", () => {
+    const s = state(
+      [action({ id: 1, status: "ready" }), action({ id: 2, status: "inbox" }), action({ id: 3, status: "waiting" })],
+      {
+        1: [action({ id: 10, parent_id: 1 }), action({ id: 11, parent_id: 1, status: "done" })],
+        2: [action({ id: 20, parent_id: 2 })],
+      },
+    );
+    expect(selectActionableWithSubtasks(s).map((p) => [p.action.id, ids(p.subtasks)])).toEqual([
+      [1, [10]],
+      [3, []],
+    ]);
+  });
+
+  it("lists today's focus actions, then today's focus subtasks by ascending parent", () => {
+    const today = { focus_slot: "mit1" as const, focus_date: "2025-01-15" };
+    const s = state(
+      [
+        action({ id: 1, ...today }),
+        action({ id: 2, focus_slot: "mit2", focus_date: "2025-01-16" }),
+        action({ id: 3, focus_date: "2025-01-15" }),
+      ],
+      { 9: [action({ id: 90, parent_id: 9, ...today })], 4: [action({ id: 40, parent_id: 4, ...today })] },
+    );
+    expect(ids(selectTodayFocusActions(s))).toEqual([1, 40, 90]);
+  });
+
+  it("sorts done actions by completed_at, newest first, undated last", () => {
+    const s = state([
+      action({ id: 1, status: "done", completed_at: "2025-01-10 08:00:00" }),
+      action({ id: 2, status: "done", completed_at: null }),
+      action({ id: 3, status: "done", completed_at: "2025-01-12 08:00:00" }),
+      action({ id: 4, status: "dropped", completed_at: "2025-01-13 08:00:00" }),
+    ]);
+    expect(ids(selectDoneActions(s))).toEqual([3, 1, 2]);
+  });
+
+  it("answers one shared empty list for a parent without subtasks", () => {
+    expect(selectSubtasksOf(5)(state())).toBe(selectSubtasksOf(6)(state()));
+  });
+});

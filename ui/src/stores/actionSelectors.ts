@@ -1,0 +1,76 @@
+// Derived lists of ActionStore. Each is a pure function of one state snapshot, memoised on the
+// parts it reads, so `useActionStore(selectX)` re-renders only when those parts change. They
+// look at the top-level actions only, apart from the subtask parts named.
+import type { Action } from "@/ipc";
+import { todayUtc } from "@/lib/dates";
+import type { ActionState } from "./actionStore";
+import { memoLast } from "./memo";
+import { EMPTY_LIST } from "./records";
+
+type S = Pick<ActionState, "actions" | "subtasks" | "notesImages">;
+
+const isOpen = (a: Action) => a.status !== "done" && a.status !== "dropped";
+
+const filtered = (test: (a: Action) => boolean) => {
+  const run = memoLast((actions: Action[]) => actions.filter(test));
+  return (s: S) => run(s.actions);
+};
+
+export const selectInboxActions = filtered((a) => a.status === "inbox" && a.project_id === null);
+export const selectReadyOrDoingActions = filtered((a) => a.status === "ready" || a.status === "doing");
+export const selectBlockedActions = filtered((a) => a.status === "blocked");
+export const selectBlockedCount = (s: S) => selectBlockedActions(s).length;
+export const selectWaitingActions = filtered((a) => a.status === "waiting");
+
+// Waiting actions split by their due date against today's UTC date (dates compare as text).
+const waitingBy = (test: (due: string | null, today: string) => boolean) => {
+  const run = memoLast((waiting: Action[], today: string) => waiting.filter((a) => test(a.due_date, today)));
+  return (s: S) => run(selectWaitingActions(s), todayUtc());
+};
+export const selectWaitingDueToday = waitingBy((due, today) => due === today);
+export const selectWaitingOverdue = waitingBy((due, today) => !!due && due < today);
+export const selectWaitingLater = waitingBy((due, today) => !due || due > today);
+
+// The people being waited for: distinct persons named by the waiting actions.
+export const selectWaitingPersonCount = (s: S) =>
+  new Set(selectWaitingActions(s).flatMap((a) => (a.waiting_for_person_id === null ? [] : [a.waiting_for_person_id])))
+    .size;
+
+export interface ActionWithSubtasks {
+  action: Action;
+  subtasks: Action[];
+}
+
+const actionable = memoLast((actions: Action[], subtasks: Record<number, Action[]>): ActionWithSubtasks[] =>
+  actions
+    .filter((a) => a.status === "ready" || a.status === "doing" || a.status === "waiting")
+    .map((action) => ({ action, subtasks: (subtasks[action.id] ?? []).filter(isOpen) })),
+);
+export const selectActionableWithSubtasks = (s: S) => actionable(s.actions, s.subtasks);
+
+const todayFocus = memoLast((actions: Action[], subtasks: Record<number, Action[]>, today: string) => {
+  const inFocus = (a: Action) => a.focus_slot !== null && a.focus_date === today;
+  const parents = Object.keys(subtasks)
+    .map(Number)
+    .sort((a, b) => a - b);
+  return [...actions.filter(inFocus), ...parents.flatMap((p) => subtasks[p].filter(inFocus))];
+});
+export const selectTodayFocusActions = (s: S) => todayFocus(s.actions, s.subtasks, todayUtc());
+
+const done = memoLast((actions: Action[]) =>
+  actions
+    .filter((a) => a.status === "done")
+    .sort((a, b) => {
+      const ca = a.completed_at ?? "";
+      const cb = b.completed_at ?? "";
+      return ca < cb ? 1 : ca > cb ? -1 : 0;
+    }),
+);
+export const selectDoneActions = (s: S) => done(s.actions);
+
+export const selectSubtasksOf =
+  (parentId: number) =>
+  (s: S): readonly Action[] =>
+    s.subtasks[parentId] ?? EMPTY_LIST;
+
+export const selectNotesImagesOf = (actionId: number) => (s: S) => s.notesImages[actionId] ?? EMPTY_LIST;

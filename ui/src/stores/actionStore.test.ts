@@ -1,0 +1,325 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Action } from "@/ipc";
+import { FakeShell } from "@/ipc/fake_shell";
+import { resetActionStore, useActionStore } from "./actionStore";
+import { action } from "./fake_records";
+
+let fake: FakeShell;
+const store = () => useActionStore.getState();
+const tick = () => new Promise((r) => setTimeout(r, 0));
+
+beforeEach(() => {
+  fake = new FakeShell();
+  fake.install();
+  resetActionStore();
+});
+afterEach(() => {
+  delete (globalThis as { window?: unknown }).window;
+  vi.restoreAllMocks();
+});
+
+const hold = (actions: Action[], subtasks: Record<number, Action[]> = {}) =>
+  useActionStore.setState({ actions, subtasks });
+
+describe("fetchActions", () => {
+  it("loads the top-level actions, then every subtask grouped by parent", async () => {
+    fake
+      .on("list_actions", () => [action({ id: 1 }), action({ id: 2 })])
+      .on("list_all_subtasks", () => [
+        action({ id: 10, parent_id: 1 }),
+        action({ id: 11, parent_id: 1 }),
+        action({ id: 12, parent_id: 2 }),
+      ]);
+    const pending = store().fetchActions();
+    expect(store().loading).toBe(true);
+    await pending;
+    await tick();
+    expect(fake.argsOf("list_actions")).toEqual([{ filter: null }]);
+    expect(store().actions.map((a) => a.id)).toEqual([1, 2]);
+    expect(store().loading).toBe(false);
+    expect(Object.keys(store().subtasks)).toEqual(["1", "2"]);
+    expect(store().subtasks[1].map((a) => a.id)).toEqual([10, 11]);
+  });
+
+  it("keeps the error text and the old list when the load fails", async () => {
+    hold([action({ id: 1 })]);
+    fake.on("list_actions", () => {
+      throw "Database error: disk I/O error";
+    });
+    await expect(store().fetchActions()).resolves.toBeUndefined();
+    expect(store()).toMatchObject({ loading: false, error: "Database error: disk I/O error" });
+    expect(store().actions.map((a) => a.id)).toEqual([1]);
+    expect(fake.argsOf("list_all_subtasks")).toEqual([]);
+  });
+
+  it("keeps the previous subtasks when their load fails", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    hold([], { 1: [action({ id: 10, parent_id: 1 })] });
+    fake.on("list_actions", () => []).on("list_all_subtasks", () => {
+      throw "boom";
+    });
+    await store().fetchActions();
+    await tick();
+    expect(store().subtasks[1].map((a) => a.id)).toEqual([10]);
+    expect(errors).toHaveBeenCalledWith("Failed to load subtasks:", "boom");
+  });
+});
+
+describe("createAction and createSubtask", () => {
+  it("appends a created top-level action and counts it once", async () => {
+    hold([action({ id: 1 })]);
+    fake.on("create_action", ({ input }) => action({ id: 2, title: (input as { title: string }).title }));
+    const created = await store().createAction({ title: "写周报" });
+    expect(created.title).toBe("写周报");
+    expect(store().actions.map((a) => a.id)).toEqual([1, 2]);
+    expect(fake.analytics()).toEqual([["action_created"]]);
+  });
+
+  it("leaves the list unchanged and counts nothing when creation fails", async () => {
+    fake.on("create_action", () => {
+      throw "Invalid input: title";
+    });
+    await expect(store().createAction({ title: "" })).rejects.toBe("Invalid input: title");
+    expect(store().actions).toEqual([]);
+    expect(fake.analytics()).toEqual([]);
+  });
+
+  it("creates a subtask under its parent, raises the count and records no event", async () => {
+    useActionStore.setState({ subtaskCounts: { 1: { total: 2, done: 1 } } });
+    fake.on("create_action", ({ input }) => action({ id: 5, ...(input as Partial<Action>) }));
+    await store().createSubtask(1, { title: "子任务" });
+    expect(fake.argsOf("create_action")).toEqual([{ input: { title: "子任务", parent_id: 1 } }]);
+    expect(store().subtasks[1].map((a) => a.id)).toEqual([5]);
+    expect(store().subtaskCounts[1]).toEqual({ total: 3, done: 1 });
+    expect(store().actions).toEqual([]);
+    expect(fake.analytics()).toEqual([]);
+  });
+});
+
+describe("updateAction", () => {
+  it("replaces the returned record in the top list and in the subtask list holding it", async () => {
+    hold([action({ id: 1 })], { 1: [action({ id: 10, parent_id: 1 })], 2: [action({ id: 20, parent_id: 2 })] });
+    const untouched = store().subtasks[2];
+    fake.on("update_action", ({ id }) => action({ id: id as number, parent_id: 1, title: "new" }));
+    await store().updateAction(10, { title: "new" });
+    expect(store().subtasks[1][0].title).toBe("new");
+    expect(store().subtasks[2]).toBe(untouched);
+  });
+});
+
+describe("changeStatus", () => {
+  it.each([
+    { from: "ready", to: "done", events: [["action_completed"]] },
+    { from: "ready", to: "dropped", events: [["action_dropped"]] },
+    { from: "blocked", to: "ready", events: [["blocker_resolved"]] },
+    { from: "blocked", to: "dropped", events: [["action_dropped"], ["blocker_resolved"]] },
+    { from: "blocked", to: "done", events: [["action_completed"], ["blocker_resolved"]] },
+    { from: "blocked", to: "blocked", events: [] },
+    { from: "inbox", to: "waiting", events: [] },
+  ] as const)("from $from to $to records $events", async ({ from, to, events }) => {
+    hold([action({ id: 1, status: from })]);
+    fake.on("change_action_status", () => action({ id: 1, status: to }));
+    await store().changeStatus(1, { status: to });
+    expect(fake.analytics()).toEqual(events);
+    expect(store().actions[0].status).toBe(to);
+  });
+
+  it("records no blocker_resolved for a subtask leaving blocked, and recounts its parent", async () => {
+    hold([action({ id: 1 })], {
+      1: [action({ id: 10, parent_id: 1, status: "blocked" }), action({ id: 11, parent_id: 1, status: "done" })],
+    });
+    fake.on("change_action_status", () => action({ id: 10, parent_id: 1, status: "done" }));
+    await store().changeStatus(10, { status: "done" });
+    expect(fake.analytics()).toEqual([["action_completed"]]);
+    expect(store().subtaskCounts[1]).toEqual({ total: 2, done: 2 });
+  });
+
+  it("rejects with the error text and records nothing on failure", async () => {
+    hold([action({ id: 1, status: "blocked" })]);
+    fake.on("change_action_status", () => {
+      throw "Database error: Query returned no rows";
+    });
+    await expect(store().changeStatus(1, { status: "done" })).rejects.toBe("Database error: Query returned no rows");
+    expect(store().actions[0].status).toBe("blocked");
+    expect(fake.analytics()).toEqual([]);
+  });
+});
+
+describe("deleteAction", () => {
+  it.each([
+    { status: "done", count: { total: 3, done: 1 }, after: { total: 2, done: 0 } },
+    { status: "ready", count: { total: 3, done: 1 }, after: { total: 2, done: 1 } },
+    { status: "done", count: { total: 0, done: 0 }, after: { total: 0, done: 0 } },
+  ] as const)("deleting a $status subtask turns $count into $after", async ({ status, count, after }) => {
+    hold([action({ id: 1 })], { 1: [action({ id: 10, parent_id: 1, status })] });
+    useActionStore.setState({ subtaskCounts: { 1: count } });
+    fake.on("delete_action", () => null);
+    await store().deleteAction(10);
+    expect(store().subtasks[1]).toEqual([]);
+    expect(store().subtaskCounts[1]).toEqual(after);
+  });
+
+  it("drops a deleted parent's subtask list and count", async () => {
+    hold([action({ id: 1 }), action({ id: 2 })], { 1: [action({ id: 10, parent_id: 1 })] });
+    useActionStore.setState({ subtaskCounts: { 1: { total: 1, done: 0 } } });
+    fake.on("delete_action", () => null);
+    await store().deleteAction(1);
+    expect(store().actions.map((a) => a.id)).toEqual([2]);
+    expect(store().subtasks).toEqual({});
+    expect(store().subtaskCounts).toEqual({});
+  });
+
+  it("keeps everything when the backend refuses", async () => {
+    hold([action({ id: 1 })]);
+    fake.on("delete_action", () => {
+      throw "Lock error: poisoned lock: another task failed inside";
+    });
+    await expect(store().deleteAction(1)).rejects.toMatch(/^Lock error/);
+    expect(store().actions).toHaveLength(1);
+  });
+});
+
+describe("focus slots", () => {
+  it("setFocusSlot takes the slot of that date away from its holder only", async () => {
+    hold(
+      [
+        action({ id: 5 }),
+        action({ id: 8, focus_slot: "mit1", focus_date: "2025-01-15" }),
+        action({ id: 9, focus_slot: "mit1", focus_date: "2025-01-14" }),
+      ],
+      { 5: [action({ id: 50, parent_id: 5, focus_slot: "mit1", focus_date: "2025-01-15" })] },
+    );
+    fake.on("set_focus_slot", () => action({ id: 5, focus_slot: "mit1", focus_date: "2025-01-15" }));
+    await store().setFocusSlot(5, { slot: "mit1", date: "2025-01-15" });
+    const [a5, a8, a9] = store().actions;
+    expect(a5).toMatchObject({ focus_slot: "mit1", focus_date: "2025-01-15" });
+    expect(a8).toMatchObject({ focus_slot: null, focus_date: null });
+    expect(a9).toMatchObject({ focus_slot: "mit1", focus_date: "2025-01-14" });
+    expect(store().subtasks[5][0]).toMatchObject({ focus_slot: null, focus_date: null });
+  });
+
+  it("swapFocusSlots exchanges the two slots on A's date", async () => {
+    hold([
+      action({ id: 1, focus_slot: "mit1", focus_date: "2025-01-15" }),
+      action({ id: 2, focus_slot: "mit3", focus_date: "2025-01-15" }),
+    ]);
+    fake.on("set_focus_slot", ({ id }) => action({ id: id as number }));
+    await store().swapFocusSlots(1, 2);
+    expect(fake.argsOf("set_focus_slot")).toEqual([
+      { id: 1, input: { slot: "mit3", date: "2025-01-15" } },
+      { id: 2, input: { slot: "mit1", date: "2025-01-15" } },
+    ]);
+    expect(store().actions.map((a) => [a.focus_slot, a.focus_date])).toEqual([
+      ["mit3", "2025-01-15"],
+      ["mit1", "2025-01-15"],
+    ]);
+  });
+
+  it("swapFocusSlots does nothing when one of the two holds no slot", async () => {
+    hold([action({ id: 1, focus_slot: "mit1", focus_date: "2025-01-15" }), action({ id: 2 })]);
+    await store().swapFocusSlots(1, 2);
+    await store().swapFocusSlots(1, 99);
+    expect(fake.calls).toEqual([]);
+  });
+
+  it("swapFocusSlots reloads what the database holds when the second move fails", async () => {
+    hold([
+      action({ id: 1, focus_slot: "mit1", focus_date: "2025-01-15" }),
+      action({ id: 2, focus_slot: "mit2", focus_date: "2025-01-15" }),
+    ]);
+    fake
+      .on("set_focus_slot", ({ id }) => {
+        if (id === 2) throw "Database error: database is locked";
+        return action({ id: 1, focus_slot: "mit2", focus_date: "2025-01-15" });
+      })
+      .on("list_actions", () => [action({ id: 1, focus_slot: "mit2", focus_date: "2025-01-15" }), action({ id: 2 })])
+      .on("list_all_subtasks", () => []);
+    await expect(store().swapFocusSlots(1, 2)).rejects.toBe("Database error: database is locked");
+    expect(store().actions.map((a) => a.focus_slot)).toEqual(["mit2", null]);
+  });
+
+  it("carryOverFocusActions replaces held actions and adds none", async () => {
+    hold([action({ id: 1, focus_slot: "mit1", focus_date: "2025-01-14" })], {
+      1: [action({ id: 10, parent_id: 1, focus_slot: "mit2", focus_date: "2025-01-14" })],
+    });
+    fake.on("carry_over_focus_actions", () => [
+      action({ id: 1, focus_slot: "mit1", focus_date: "2025-01-15" }),
+      action({ id: 10, parent_id: 1, focus_slot: "mit2", focus_date: "2025-01-15" }),
+      action({ id: 77, focus_slot: "mit3", focus_date: "2025-01-15" }),
+    ]);
+    const result = await store().carryOverFocusActions("2025-01-15");
+    expect(result).toHaveLength(3);
+    expect(store().actions.map((a) => [a.id, a.focus_date])).toEqual([[1, "2025-01-15"]]);
+    expect(store().subtasks[1][0].focus_date).toBe("2025-01-15");
+  });
+});
+
+describe("reordering", () => {
+  const four = () =>
+    [0, 1000, 2000, 3000].map((sort_order, i) => action({ id: i + 1, sort_order }));
+
+  it("shows the moved order at once and sends only the moved row", async () => {
+    hold(four());
+    let release!: () => void;
+    fake.on("reorder_actions", () => new Promise((r) => (release = () => r(null))));
+    const pending = store().reorderActions(4, 2);
+    expect(store().actions.map((a) => a.id)).toEqual([1, 4, 2, 3]);
+    release();
+    await pending;
+    expect(fake.argsOf("reorder_actions")).toEqual([{ items: [{ id: 4, sort_order: 500 }] }]);
+  });
+
+  it("puts the old list back and keeps the error when the command fails", async () => {
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    hold(four());
+    fake.on("reorder_actions", () => {
+      throw "Database error: constraint failed";
+    });
+    await expect(store().reorderActions(1, 4)).resolves.toBeUndefined();
+    expect(store().actions.map((a) => a.id)).toEqual([1, 2, 3, 4]);
+    expect(store().error).toBe("Database error: constraint failed");
+    expect(errors).toHaveBeenCalledWith("Failed to reorder actions:", "Database error: constraint failed");
+  });
+
+  it("reorders one parent's subtasks and restores only that list on failure", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const other = [action({ id: 20, parent_id: 2 })];
+    hold([], { 1: [action({ id: 10, parent_id: 1, sort_order: 0 }), action({ id: 11, parent_id: 1, sort_order: 1000 })], 2: other });
+    fake.on("reorder_actions", () => {
+      throw "nope";
+    });
+    await store().reorderSubtasks(1, 11, 10);
+    expect(fake.argsOf("reorder_actions")).toEqual([{ items: [{ id: 11, sort_order: -1000 }] }]);
+    expect(store().subtasks[1].map((a) => a.id)).toEqual([10, 11]);
+    expect(store().subtasks[2]).toBe(other);
+  });
+
+  it("sends nothing for a drop on itself", async () => {
+    hold(four());
+    await store().reorderActions(2, 2);
+    expect(fake.calls).toEqual([]);
+  });
+});
+
+describe("subtask counts and notes images", () => {
+  it("fetchSubtaskCount turns [total, done] into a count", async () => {
+    fake.on("count_subtasks", () => [4, 1]);
+    await expect(store().fetchSubtaskCount(3)).resolves.toEqual({ total: 4, done: 1 });
+    expect(store().subtaskCounts[3]).toEqual({ total: 4, done: 1 });
+  });
+
+  it("uploads, lists and deletes notes images of one action", async () => {
+    const image = { id: 7, action_id: 3, file_name: "a.png", original_name: "shot.png", created_at: "" };
+    fake
+      .on("upload_action_notes_image", () => image)
+      .on("delete_action_notes_image", () => null);
+    await store().uploadNotesImage(3, [137, 80], "shot.png");
+    expect(fake.argsOf("upload_action_notes_image")).toEqual([
+      { actionId: 3, imageData: [137, 80], originalName: "shot.png" },
+    ]);
+    expect(store().notesImages[3]).toEqual([image]);
+    await store().deleteNotesImage(3, 7, "a.png");
+    expect(fake.argsOf("delete_action_notes_image")).toEqual([{ id: 7, fileName: "a.png" }]);
+    expect(store().notesImages[3]).toEqual([]);
+  });
+});

@@ -1,0 +1,318 @@
+// The top-level actions of every status, the subtasks by parent, subtask counts and notes images.
+// Every confirmed change replaces the whole record by the one the backend returned.
+import { create } from "zustand";
+import * as ipc from "@/ipc";
+import {
+  AnalyticsEvent,
+  recordAnalyticsEvent,
+  type Action,
+  type ActionNotesImage,
+  type ActionStatus,
+  type ChangeStatusInput,
+  type CreateActionInput,
+  type ImageData,
+  type SetFocusSlotInput,
+  type UpdateActionInput,
+} from "@/ipc";
+import { todayUtc } from "@/lib/dates";
+import { computeReorder } from "@/lib/sortOrder";
+import { errorText, removeById, replaceById, withEntry, withoutEntry } from "./records";
+
+export interface SubtaskCount {
+  total: number;
+  done: number;
+}
+
+export interface ActionState {
+  actions: Action[];
+  loading: boolean;
+  error: string | null;
+  subtasks: Record<number, Action[]>;
+  subtaskCounts: Record<number, SubtaskCount>;
+  notesImages: Record<number, ActionNotesImage[]>;
+
+  fetchActions(): Promise<void>;
+  createAction(input: CreateActionInput): Promise<Action>;
+  updateAction(id: number, input: UpdateActionInput): Promise<Action>;
+  changeStatus(id: number, input: ChangeStatusInput): Promise<Action>;
+  deleteAction(id: number): Promise<void>;
+  setFocusSlot(id: number, input: SetFocusSlotInput): Promise<Action>;
+  clearFocusSlot(id: number): Promise<Action>;
+  swapFocusSlots(idA: number, idB: number): Promise<void>;
+  reorderActions(activeId: number, overId: number): Promise<void>;
+  carryOverFocusActions(today: string): Promise<Action[]>;
+  fetchAllSubtasks(): Promise<void>;
+  fetchSubtasks(parentId: number): Promise<Action[]>;
+  fetchSubtaskCount(parentId: number): Promise<SubtaskCount>;
+  createSubtask(parentId: number, input: CreateActionInput): Promise<Action>;
+  reorderSubtasks(parentId: number, activeId: number, overId: number): Promise<void>;
+  fetchNotesImages(actionId: number): Promise<ActionNotesImage[]>;
+  uploadNotesImage(actionId: number, imageData: ImageData, originalName: string | null): Promise<ActionNotesImage>;
+  deleteNotesImage(actionId: number, imageId: number, fileName: string): Promise<void>;
+}
+
+const initialState = {
+  actions: [] as Action[],
+  loading: false,
+  error: null as string | null,
+  subtasks: {} as Record<number, Action[]>,
+  subtaskCounts: {} as Record<number, SubtaskCount>,
+  notesImages: {} as Record<number, ActionNotesImage[]>,
+};
+
+// Applies `fn` to every subtask list, keeping the identity of lists it leaves unchanged.
+function mapSubtaskLists(
+  subtasks: Record<number, Action[]>,
+  fn: (list: Action[]) => Action[],
+): Record<number, Action[]> {
+  let changed = false;
+  const next: Record<number, Action[]> = {};
+  for (const [key, list] of Object.entries(subtasks)) {
+    const mapped = fn(list);
+    if (mapped !== list) changed = true;
+    next[Number(key)] = mapped;
+  }
+  return changed ? next : subtasks;
+}
+
+function countOf(list: readonly Action[]): SubtaskCount {
+  return { total: list.length, done: list.filter((a) => a.status === "done").length };
+}
+
+function groupByParent(list: readonly Action[]): Record<number, Action[]> {
+  const groups: Record<number, Action[]> = {};
+  for (const a of list) if (a.parent_id !== null) (groups[a.parent_id] ??= []).push(a);
+  return groups;
+}
+
+export const useActionStore = create<ActionState>()((set, get) => ({
+  ...initialState,
+
+  async fetchActions() {
+    set({ loading: true, error: null });
+    try {
+      const actions = await ipc.listActions(null);
+      set({ actions, loading: false });
+    } catch (e) {
+      set({ error: errorText(e), loading: false });
+      return;
+    }
+    get()
+      .fetchAllSubtasks()
+      .catch((e) => console.error("Failed to load subtasks:", e));
+  },
+
+  async createAction(input) {
+    const action = await ipc.createAction(input);
+    set((s) => ({ actions: [...s.actions, action] }));
+    recordAnalyticsEvent(AnalyticsEvent.ACTION_CREATED);
+    return action;
+  },
+
+  async updateAction(id, input) {
+    const action = await ipc.updateAction(id, input);
+    set((s) => {
+      const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
+      return {
+        actions: replaceById(s.actions, action),
+        subtasks: parent ? withEntry(s.subtasks, Number(parent[0]), replaceById(parent[1], action)) : s.subtasks,
+      };
+    });
+    return action;
+  },
+
+  async changeStatus(id, input) {
+    const before: ActionStatus | undefined = get().actions.find((a) => a.id === id)?.status;
+    const action = await ipc.changeActionStatus(id, input);
+    if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
+    else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
+    if (before === "blocked" && input.status !== "blocked") recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
+    set((s) => {
+      const actions = replaceById(s.actions, action);
+      const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
+      if (!parent) return { actions };
+      const parentId = Number(parent[0]);
+      const list = replaceById(parent[1], action);
+      return {
+        actions,
+        subtasks: withEntry(s.subtasks, parentId, list),
+        subtaskCounts: withEntry(s.subtaskCounts, parentId, countOf(list)),
+      };
+    });
+    return action;
+  },
+
+  async deleteAction(id) {
+    const held =
+      get().actions.find((a) => a.id === id) ??
+      Object.values(get().subtasks)
+        .flat()
+        .find((a) => a.id === id);
+    await ipc.deleteAction(id);
+    set((s) => {
+      let subtasks = s.subtasks;
+      let subtaskCounts = s.subtaskCounts;
+      const parentId = held?.parent_id ?? null;
+      if (parentId !== null) {
+        if (subtasks[parentId]) subtasks = withEntry(subtasks, parentId, removeById(subtasks[parentId], id));
+        const count = subtaskCounts[parentId];
+        if (count)
+          subtaskCounts = withEntry(subtaskCounts, parentId, {
+            total: Math.max(0, count.total - 1),
+            done: Math.max(0, count.done - (held?.status === "done" ? 1 : 0)),
+          });
+      }
+      // Its own subtasks went with it.
+      subtasks = withoutEntry(subtasks, id);
+      subtaskCounts = withoutEntry(subtaskCounts, id);
+      return { actions: removeById(s.actions, id), subtasks, subtaskCounts };
+    });
+  },
+
+  async setFocusSlot(id, input) {
+    const action = await ipc.setFocusSlot(id, input);
+    // The slot holds one action per date: whoever held it on that date loses it.
+    const apply = (list: Action[]) => {
+      let changed = false;
+      const next = list.map((a) => {
+        if (a.id === id) {
+          changed = true;
+          return action;
+        }
+        if (a.focus_slot === input.slot && a.focus_date === input.date) {
+          changed = true;
+          return { ...a, focus_slot: null, focus_date: null };
+        }
+        return a;
+      });
+      return changed ? next : list;
+    };
+    set((s) => ({ actions: apply(s.actions), subtasks: mapSubtaskLists(s.subtasks, apply) }));
+    return action;
+  },
+
+  async clearFocusSlot(id) {
+    const action = await ipc.clearFocusSlot(id);
+    set((s) => ({
+      actions: replaceById(s.actions, action),
+      subtasks: mapSubtaskLists(s.subtasks, (list) => replaceById(list, action)),
+    }));
+    return action;
+  },
+
+  async swapFocusSlots(idA, idB) {
+    const a = get().actions.find((x) => x.id === idA);
+    const b = get().actions.find((x) => x.id === idB);
+    if (!a || !b || a.focus_slot === null || b.focus_slot === null) return;
+    const slotA = a.focus_slot;
+    const slotB = b.focus_slot;
+    const date = a.focus_date ?? todayUtc();
+    await ipc.setFocusSlot(idA, { slot: slotB, date });
+    try {
+      await ipc.setFocusSlot(idB, { slot: slotA, date });
+    } catch (e) {
+      // The first move is stored (A in B's old slot, B in none): show what the database holds.
+      await get().fetchActions();
+      throw e;
+    }
+    set((s) => ({
+      actions: s.actions.map((x) =>
+        x.id === idA ? { ...x, focus_slot: slotB } : x.id === idB ? { ...x, focus_slot: slotA } : x,
+      ),
+    }));
+  },
+
+  async reorderActions(activeId, overId) {
+    const snapshot = get().actions;
+    const move = computeReorder(snapshot, activeId, overId);
+    if (!move) return;
+    set({ actions: move.list });
+    try {
+      await ipc.reorderActions(move.items);
+    } catch (e) {
+      set({ actions: snapshot, error: errorText(e) });
+      console.error("Failed to reorder actions:", e);
+    }
+  },
+
+  async carryOverFocusActions(today) {
+    const result = await ipc.carryOverFocusActions(today);
+    if (result.length > 0) {
+      const byId = new Map(result.map((a) => [a.id, a]));
+      const apply = (list: Action[]) =>
+        list.some((a) => byId.has(a.id)) ? list.map((a) => byId.get(a.id) ?? a) : list;
+      set((s) => ({ actions: apply(s.actions), subtasks: mapSubtaskLists(s.subtasks, apply) }));
+    }
+    return result;
+  },
+
+  async fetchAllSubtasks() {
+    const all = await ipc.listAllSubtasks();
+    set({ subtasks: groupByParent(all) });
+  },
+
+  async fetchSubtasks(parentId) {
+    const list = await ipc.listSubtasks(parentId);
+    set((s) => ({ subtasks: withEntry(s.subtasks, parentId, list) }));
+    return list;
+  },
+
+  async fetchSubtaskCount(parentId) {
+    const [total, done] = await ipc.countSubtasks(parentId);
+    const count = { total, done };
+    set((s) => ({ subtaskCounts: withEntry(s.subtaskCounts, parentId, count) }));
+    return count;
+  },
+
+  async createSubtask(parentId, input) {
+    const action = await ipc.createAction({ ...input, parent_id: parentId });
+    set((s) => {
+      const count = s.subtaskCounts[parentId];
+      return {
+        subtasks: withEntry(s.subtasks, parentId, [...(s.subtasks[parentId] ?? []), action]),
+        subtaskCounts: withEntry(s.subtaskCounts, parentId, {
+          total: (count?.total ?? 0) + 1,
+          done: count?.done ?? 0,
+        }),
+      };
+    });
+    return action;
+  },
+
+  async reorderSubtasks(parentId, activeId, overId) {
+    const snapshot = get().subtasks[parentId] ?? [];
+    const move = computeReorder(snapshot, activeId, overId);
+    if (!move) return;
+    set((s) => ({ subtasks: withEntry(s.subtasks, parentId, move.list) }));
+    try {
+      await ipc.reorderActions(move.items);
+    } catch (e) {
+      set((s) => ({ subtasks: withEntry(s.subtasks, parentId, snapshot), error: errorText(e) }));
+      console.error("Failed to reorder subtasks:", e);
+    }
+  },
+
+  async fetchNotesImages(actionId) {
+    const images = await ipc.getActionNotesImages(actionId);
+    set((s) => ({ notesImages: withEntry(s.notesImages, actionId, images) }));
+    return images;
+  },
+
+  async uploadNotesImage(actionId, imageData, originalName) {
+    const image = await ipc.uploadActionNotesImage(actionId, imageData, originalName);
+    set((s) => ({ notesImages: withEntry(s.notesImages, actionId, [...(s.notesImages[actionId] ?? []), image]) }));
+    return image;
+  },
+
+  async deleteNotesImage(actionId, imageId, fileName) {
+    await ipc.deleteActionNotesImage(imageId, fileName);
+    set((s) => ({
+      notesImages: withEntry(s.notesImages, actionId, removeById(s.notesImages[actionId] ?? [], imageId)),
+    }));
+  },
+}));
+
+// Back to the empty store of a fresh page (tests).
+export function resetActionStore(): void {
+  useActionStore.setState({ ...initialState });
+}

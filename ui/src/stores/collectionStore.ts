@@ -1,0 +1,68 @@
+// Project collections.
+import { create } from "zustand";
+import * as ipc from "@/ipc";
+import type { Collection, CreateCollectionInput, UpdateCollectionInput } from "@/ipc";
+import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
+import { errorText, removeById, replaceById } from "./records";
+
+export interface CollectionState {
+  collections: Collection[];
+  loading: boolean;
+  error: string | null;
+  fetchCollections(): Promise<void>;
+  createCollection(input: CreateCollectionInput): Promise<Collection>;
+  updateCollection(id: number, input: UpdateCollectionInput): Promise<Collection>;
+  deleteCollection(id: number): Promise<void>;
+  reorderCollections(activeId: number, overId: number): Promise<void>;
+}
+
+const initialState = { collections: [] as Collection[], loading: false, error: null as string | null };
+
+export const useCollectionStore = create<CollectionState>()((set, get) => ({
+  ...initialState,
+
+  async fetchCollections() {
+    set({ loading: true, error: null });
+    try {
+      const collections = await ipc.listCollections();
+      set({ collections, loading: false });
+    } catch (e) {
+      set({ error: errorText(e), loading: false });
+    }
+  },
+
+  async createCollection(input) {
+    const collection = await ipc.createCollection(input);
+    set((s) => ({ collections: [...s.collections, collection] }));
+    return collection;
+  },
+
+  async updateCollection(id, input) {
+    const collection = await ipc.updateCollection(id, input);
+    set((s) => ({ collections: replaceById(s.collections, collection) }));
+    return collection;
+  },
+
+  // The backend clears the projects' collection; ProjectStore learns it at its next load.
+  async deleteCollection(id) {
+    await ipc.deleteCollection(id);
+    set((s) => ({ collections: removeById(s.collections, id) }));
+  },
+
+  async reorderCollections(activeId, overId) {
+    const snapshot = get().collections;
+    const move = computeReorder(snapshot, activeId, overId);
+    if (!move) return;
+    set({ collections: sortBySortOrder(move.list) });
+    try {
+      await ipc.reorderCollections(move.items);
+    } catch (e) {
+      set({ collections: snapshot, error: errorText(e) });
+      console.error("Failed to reorder collections:", e);
+    }
+  },
+}));
+
+export function resetCollectionStore(): void {
+  useCollectionStore.setState({ ...initialState });
+}

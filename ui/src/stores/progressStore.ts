@@ -1,0 +1,119 @@
+// Progress entries per action (newest occurred_at first), the latest entry per action and the
+// entries of a parent's subtasks.
+import { create } from "zustand";
+import * as ipc from "@/ipc";
+import type {
+  ActionProgress,
+  CreateProgressInput,
+  ImageData,
+  ProgressImage,
+  SubtaskProgress,
+  UpdateProgressInput,
+} from "@/ipc";
+import { EMPTY_LIST, loadPerAction, removeById, replaceById, withEntry } from "./records";
+
+export interface ProgressState {
+  progress: Record<number, ActionProgress[]>;
+  latestProgress: Record<number, ActionProgress | null>;
+  loading: Record<number, boolean>;
+  subtaskProgress: Record<number, SubtaskProgress[]>;
+  fetchProgress(actionId: number): Promise<ActionProgress[]>;
+  fetchLatestProgress(actionId: number): Promise<ActionProgress | null>;
+  createProgress(actionId: number, input: CreateProgressInput): Promise<ActionProgress>;
+  updateProgress(actionId: number, id: number, input: UpdateProgressInput): Promise<ActionProgress>;
+  deleteProgress(actionId: number, id: number): Promise<void>;
+  uploadImage(actionId: number, progressId: number, imageData: ImageData, originalName: string | null): Promise<ProgressImage>;
+  getImagePath(fileName: string): Promise<string>;
+  fetchSubtaskProgress(parentId: number): Promise<SubtaskProgress[]>;
+}
+
+// By occurred_at descending as text; entries of the same date keep their order.
+const byOccurredDesc = (list: ActionProgress[]) =>
+  list.slice().sort((a, b) => (a.occurred_at < b.occurred_at ? 1 : a.occurred_at > b.occurred_at ? -1 : 0));
+
+const initialState = {
+  progress: {} as Record<number, ActionProgress[]>,
+  latestProgress: {} as Record<number, ActionProgress | null>,
+  loading: {} as Record<number, boolean>,
+  subtaskProgress: {} as Record<number, SubtaskProgress[]>,
+};
+
+export const useProgressStore = create<ProgressState>()((set) => ({
+  ...initialState,
+
+  fetchProgress: (actionId) => loadPerAction(set, "progress", actionId, () => ipc.listProgress(actionId)),
+
+  async fetchLatestProgress(actionId) {
+    const latest = await ipc.getLatestProgress(actionId);
+    set((s) => ({ latestProgress: withEntry(s.latestProgress, actionId, latest) }));
+    return latest;
+  },
+
+  // A new entry goes first whatever its date; the next update or load restores the date order.
+  async createProgress(actionId, input) {
+    const entry = await ipc.createProgress(actionId, input);
+    set((s) => ({
+      progress: withEntry(s.progress, actionId, [entry, ...(s.progress[actionId] ?? [])]),
+      latestProgress: withEntry(s.latestProgress, actionId, entry),
+    }));
+    return entry;
+  },
+
+  async updateProgress(actionId, id, input) {
+    const entry = await ipc.updateProgress(id, input);
+    set((s) => {
+      const list = byOccurredDesc(replaceById(s.progress[actionId] ?? [], entry));
+      return {
+        progress: withEntry(s.progress, actionId, list),
+        latestProgress: withEntry(s.latestProgress, actionId, list[0] ?? null),
+      };
+    });
+    return entry;
+  },
+
+  async deleteProgress(actionId, id) {
+    await ipc.deleteProgress(id);
+    set((s) => {
+      const list = removeById(s.progress[actionId] ?? [], id);
+      return {
+        progress: withEntry(s.progress, actionId, list),
+        latestProgress: withEntry(s.latestProgress, actionId, list[0] ?? null),
+      };
+    });
+  },
+
+  async uploadImage(actionId, progressId, imageData, originalName) {
+    const image = await ipc.uploadProgressImage(progressId, imageData, originalName);
+    set((s) => ({
+      progress: withEntry(
+        s.progress,
+        actionId,
+        (s.progress[actionId] ?? []).map((p) => (p.id === progressId ? { ...p, images: [...p.images, image] } : p)),
+      ),
+    }));
+    return image;
+  },
+
+  getImagePath: (fileName) => ipc.getImagePath(fileName),
+
+  async fetchSubtaskProgress(parentId) {
+    const list = await ipc.listSubtaskProgress(parentId);
+    set((s) => ({ subtaskProgress: withEntry(s.subtaskProgress, parentId, list) }));
+    return list;
+  },
+}));
+
+export function resetProgressStore(): void {
+  useProgressStore.setState({ ...initialState });
+}
+
+export const selectProgressOf =
+  (actionId: number) =>
+  (s: Pick<ProgressState, "progress">): readonly ActionProgress[] =>
+    s.progress[actionId] ?? EMPTY_LIST;
+export const selectProgressLoadingOf = (actionId: number) => (s: Pick<ProgressState, "loading">) =>
+  s.loading[actionId] ?? false;
+export const selectSubtaskProgressOf =
+  (parentId: number) =>
+  (s: Pick<ProgressState, "subtaskProgress">): readonly SubtaskProgress[] =>
+    s.subtaskProgress[parentId] ?? EMPTY_LIST;

@@ -1,0 +1,89 @@
+// The projects that are not archived, as the last load left them plus changes since.
+import { create } from "zustand";
+import * as ipc from "@/ipc";
+import {
+  AnalyticsEvent,
+  recordAnalyticsEvent,
+  type CreateProjectInput,
+  type Project,
+  type ProjectStatus,
+  type UpdateProjectInput,
+} from "@/ipc";
+import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
+import { memoLast } from "./memo";
+import { errorText, replaceById } from "./records";
+
+export interface ProjectState {
+  projects: Project[];
+  loading: boolean;
+  error: string | null;
+  fetchProjects(): Promise<void>;
+  createProject(input: CreateProjectInput): Promise<Project>;
+  updateProject(id: number, input: UpdateProjectInput): Promise<Project>;
+  reorderProjects(activeId: number, overId: number): Promise<void>;
+}
+
+const initialState = { projects: [] as Project[], loading: false, error: null as string | null };
+
+export const useProjectStore = create<ProjectState>()((set, get) => ({
+  ...initialState,
+
+  async fetchProjects() {
+    set({ loading: true, error: null });
+    try {
+      const projects = await ipc.listProjects(false);
+      set({ projects, loading: false });
+    } catch (e) {
+      set({ error: errorText(e), loading: false });
+    }
+  },
+
+  async createProject(input) {
+    const project = await ipc.createProject(input);
+    set((s) => ({ projects: [...s.projects, project] }));
+    recordAnalyticsEvent(AnalyticsEvent.PROJECT_CREATED, { type: project.project_type });
+    return project;
+  },
+
+  async updateProject(id, input) {
+    const project = await ipc.updateProject(id, input);
+    set((s) => ({ projects: replaceById(s.projects, project) }));
+    return project;
+  },
+
+  // Within the projects of the dragged project's status; the others keep their numbers.
+  async reorderProjects(activeId, overId) {
+    const snapshot = get().projects;
+    const dragged = snapshot.find((p) => p.id === activeId);
+    if (!dragged) return;
+    const group = snapshot.filter((p) => p.status === dragged.status);
+    const move = computeReorder(group, activeId, overId);
+    if (!move) return;
+    const moved = new Map(move.list.map((p) => [p.id, p]));
+    set({ projects: sortBySortOrder(snapshot.map((p) => moved.get(p.id) ?? p)) });
+    try {
+      await ipc.reorderProjects(move.items);
+    } catch (e) {
+      set({ projects: snapshot, error: errorText(e) });
+      console.error("Failed to reorder projects:", e);
+    }
+  },
+}));
+
+export function resetProjectStore(): void {
+  useProjectStore.setState({ ...initialState });
+}
+
+const byStatus = (status: ProjectStatus) => {
+  const run = memoLast((projects: Project[]) => projects.filter((p) => p.status === status));
+  return (s: Pick<ProjectState, "projects">) => run(s.projects);
+};
+
+// One selector per status, each the projects of that status in list order.
+export const selectProjectsByStatus: Record<ProjectStatus, (s: Pick<ProjectState, "projects">) => Project[]> = {
+  pending: byStatus("pending"),
+  active: byStatus("active"),
+  on_hold: byStatus("on_hold"),
+  completed: byStatus("completed"),
+  archived: byStatus("archived"),
+};

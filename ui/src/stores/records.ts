@@ -1,0 +1,60 @@
+// Small immutable helpers the stores share for lists and per-id maps of records.
+
+// The list with the record of the same id replaced; the same list when it holds no such record.
+export function replaceById<T extends { id: number }>(list: readonly T[], record: T): T[] {
+  const i = list.findIndex((r) => r.id === record.id);
+  if (i < 0) return list as T[];
+  const next = list.slice();
+  next[i] = record;
+  return next;
+}
+
+export function removeById<T extends { id: number }>(list: readonly T[], id: number): T[] {
+  return list.filter((r) => r.id !== id);
+}
+
+// A new map with one entry set; the other entries keep their identity.
+export function withEntry<M extends Record<number, unknown>>(map: M, key: number, value: M[number]): M {
+  return { ...map, [key]: value };
+}
+
+export function withoutEntry<M extends Record<number, unknown>>(map: M, key: number): M {
+  if (!(key in map)) return map;
+  const next = { ...map };
+  delete next[key];
+  return next;
+}
+
+// The rejected value as the text a page shows after its prefix.
+export const errorText = (e: unknown): string => String(e);
+
+// Shared empty values handed out for missing entries, so that subscribers see a stable value.
+export const EMPTY_LIST: readonly never[] = Object.freeze([]);
+
+// A store that keeps one list per action with a loading flag per action.
+type PerAction<K extends string, T> = { loading: Record<number, boolean> } & { [F in K]: Record<number, T[]> };
+
+// Loads one action's list into `field`: its flag set while the call runs and cleared in every
+// case; on failure the list stays and the error is rethrown for the caller to show.
+export async function loadPerAction<K extends string, T>(
+  set: (fn: (s: PerAction<K, T>) => Partial<PerAction<K, T>>) => void,
+  field: K,
+  actionId: number,
+  load: () => Promise<T[]>,
+): Promise<T[]> {
+  set((s) => ({ loading: withEntry(s.loading, actionId, true) }) as Partial<PerAction<K, T>>);
+  try {
+    const list = await load();
+    set(
+      (s) =>
+        ({
+          [field]: withEntry(s[field] as Record<number, T[]>, actionId, list),
+          loading: withEntry(s.loading, actionId, false),
+        }) as Partial<PerAction<K, T>>,
+    );
+    return list;
+  } catch (e) {
+    set((s) => ({ loading: withEntry(s.loading, actionId, false) }) as Partial<PerAction<K, T>>);
+    throw e;
+  }
+}

@@ -1,0 +1,48 @@
+// Reminders per action.
+import { create } from "zustand";
+import * as ipc from "@/ipc";
+import type { CreateReminderInput, Reminder, UpdateReminderInput } from "@/ipc";
+import { EMPTY_LIST, loadPerAction, removeById, replaceById, withEntry } from "./records";
+
+export interface ReminderState {
+  reminders: Record<number, Reminder[]>;
+  loading: Record<number, boolean>;
+  fetchReminders(actionId: number): Promise<Reminder[]>;
+  createReminder(actionId: number, input: CreateReminderInput): Promise<Reminder>;
+  updateReminder(actionId: number, id: number, input: UpdateReminderInput): Promise<Reminder>;
+  deleteReminder(actionId: number, id: number): Promise<void>;
+}
+
+const initialState = { reminders: {} as Record<number, Reminder[]>, loading: {} as Record<number, boolean> };
+
+export const useReminderStore = create<ReminderState>()((set) => ({
+  ...initialState,
+
+  fetchReminders: (actionId) => loadPerAction(set, "reminders", actionId, () => ipc.listReminders(actionId)),
+
+  async createReminder(actionId, input) {
+    const reminder = await ipc.createReminder(actionId, input);
+    set((s) => ({ reminders: withEntry(s.reminders, actionId, [...(s.reminders[actionId] ?? []), reminder]) }));
+    return reminder;
+  },
+
+  async updateReminder(actionId, id, input) {
+    const reminder = await ipc.updateReminder(id, input);
+    set((s) => ({ reminders: withEntry(s.reminders, actionId, replaceById(s.reminders[actionId] ?? [], reminder)) }));
+    return reminder;
+  },
+
+  async deleteReminder(actionId, id) {
+    await ipc.deleteReminder(id);
+    set((s) => ({ reminders: withEntry(s.reminders, actionId, removeById(s.reminders[actionId] ?? [], id)) }));
+  },
+}));
+
+export function resetReminderStore(): void {
+  useReminderStore.setState({ ...initialState });
+}
+
+export const selectRemindersOf =
+  (actionId: number) =>
+  (s: Pick<ReminderState, "reminders">): readonly Reminder[] =>
+    s.reminders[actionId] ?? EMPTY_LIST;
