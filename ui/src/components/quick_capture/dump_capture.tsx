@@ -6,6 +6,7 @@ import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Textarea } from "@/components/ui/input";
 import {
+  type CreateActionInput,
   type Person,
   aiParseDumpStream,
   batchCreateActions,
@@ -126,7 +127,8 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
     try {
       const batch = rowsToCreate(rows, done);
       if (batch.length > 0) {
-        const created = await batchCreateActions(batch.map(toCreateInput));
+        // The AI's texts go as they came; the backend refuses what it cannot read.
+        const created = await batchCreateActions(batch.map(toCreateInput) as CreateActionInput[]);
         recordCreated(done, batch, created.map((a) => a.id));
       }
       for (const step of waitingStepsLeft(rows, done)) {
