@@ -8,6 +8,10 @@
 
 #include "ipc/call.hpp"
 
+namespace kelmora::shell {
+class HeadlessShell;
+}
+
 namespace kelmora::bridge {
 
 struct Page {
@@ -23,5 +27,12 @@ Page serve_get(const shell::AppHandle& app, const std::string& target);
 // "plugin:..." calls, answered by the headless shell's plugins after the permission check;
 // false when the call is not a plugin call. (bridge_plugins.cpp)
 bool route_plugin_call(const shell::AppHandle& app, ipc::Call& call);
+
+// The side effects the headless shell recorded, as one JSON object of lists in the order they
+// happened: notifications, opened, analytics, window. (bridge_recorded.cpp)
+std::string recorded_json(const shell::HeadlessShell& shell);
+
+// Whether `id` names an entry (not a separator) of the tray menu built at start.
+bool is_tray_entry(const shell::HeadlessShell& shell, std::string_view id);
 
 }  // namespace kelmora::bridge
