@@ -36,6 +36,8 @@ export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
   const save = () => {
     const title = titleToSave(working, action.title);
     if (title !== null) updateAction(action.id, { title }).catch(() => {});
+    // A blank title is not kept: the stored one shows again.
+    else if (!working.trim()) setWorking(action.title);
     setEditing(false);
   };
 
