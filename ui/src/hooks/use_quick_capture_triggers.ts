@@ -18,9 +18,9 @@ export function useQuickCaptureTriggers(): void {
       }
     };
     window.addEventListener("keydown", onKey);
-    const sub = onBackendEvent("open-quick-capture", () => useUiStore.getState().setQuickCaptureOpen(true)).catch(
-      () => () => {},
-    );
+    const sub = onBackendEvent("open-quick-capture", () =>
+      useUiStore.getState().setQuickCaptureOpen(true),
+    ).catch(() => () => {});
     return () => {
       window.removeEventListener("keydown", onKey);
       void sub.then((unlisten) => unlisten());

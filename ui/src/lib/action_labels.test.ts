@@ -45,7 +45,12 @@ describe("the age of the latest progress", () => {
 
 describe("the focus button", () => {
   const today = "2025-06-20";
-  const a = (id: number, slot: string | null = null, date: string | null = null, parent: number | null = null) => ({
+  const a = (
+    id: number,
+    slot: string | null = null,
+    date: string | null = null,
+    parent: number | null = null,
+  ) => ({
     id,
     parent_id: parent,
     focus_slot: slot,
@@ -59,9 +64,27 @@ describe("the focus button", () => {
   });
 
   test.each([
-    ["a free action takes the free slot", a(5), undefined, [a(1, "mit1", today)], { ownerId: 5, mode: "set", slot: "mit2" }],
-    ["an action in focus today leaves it", a(5, "mit2", today), undefined, [a(5, "mit2", today)], { ownerId: 5, mode: "clear" }],
-    ["a slot of yesterday is no focus", a(5, "mit1", "2025-06-19"), undefined, [], { ownerId: 5, mode: "set", slot: "mit1" }],
+    [
+      "a free action takes the free slot",
+      a(5),
+      undefined,
+      [a(1, "mit1", today)],
+      { ownerId: 5, mode: "set", slot: "mit2" },
+    ],
+    [
+      "an action in focus today leaves it",
+      a(5, "mit2", today),
+      undefined,
+      [a(5, "mit2", today)],
+      { ownerId: 5, mode: "clear" },
+    ],
+    [
+      "a slot of yesterday is no focus",
+      a(5, "mit1", "2025-06-19"),
+      undefined,
+      [],
+      { ownerId: 5, mode: "set", slot: "mit1" },
+    ],
     [
       "all three slots taken by others: replace",
       a(5),
@@ -69,7 +92,13 @@ describe("the focus button", () => {
       [a(1, "mit1", today), a(2, "mit2", today), a(3, "mit3", today)],
       { ownerId: 5, mode: "replace" },
     ],
-    ["a subtask acts for its parent", a(9, null, null, 4), a(4), [], { ownerId: 4, mode: "set", slot: "mit1" }],
+    [
+      "a subtask acts for its parent",
+      a(9, null, null, 4),
+      a(4),
+      [],
+      { ownerId: 4, mode: "set", slot: "mit1" },
+    ],
     [
       "a subtask whose parent is in focus clears the parent",
       a(9, null, null, 4),
@@ -103,7 +132,11 @@ describe("the detail panel's fields", () => {
   test.each([
     ["a new action has four to add", blank, 4],
     ["an empty due date and an estimate of 0 count as none", { ...blank, due_date: "", time_estimate: 0 }, 4],
-    ["all set", { due_date: "2025-01-01", scheduled_date: "2025-01-02", time_estimate: 30, energy_level: "low" }, 0],
+    [
+      "all set",
+      { due_date: "2025-01-01", scheduled_date: "2025-01-02", time_estimate: 30, energy_level: "low" },
+      0,
+    ],
     ["two set", { ...blank, time_estimate: 5, energy_level: "high" }, 2],
   ])("%s", (_n, values, n) => {
     expect(emptyFieldCount(values)).toBe(n);

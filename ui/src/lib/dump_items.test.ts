@@ -102,7 +102,12 @@ describe("saving in steps", () => {
   });
 
   test("waiting steps follow the rows in order, only for waiting rows with a person", () => {
-    const r: DumpRow[] = [waiting(0, 5), { title: "plain", key: 1, waitingForPersonId: 9 }, waiting(2, null), waiting(3, 6)];
+    const r: DumpRow[] = [
+      waiting(0, 5),
+      { title: "plain", key: 1, waitingForPersonId: 9 },
+      waiting(2, null),
+      waiting(3, 6),
+    ];
     const p = newSaveProgress();
     expect(rowsToCreate(r, p)).toEqual(r);
     recordCreated(p, r, [100, 101, 102, 103]);

@@ -49,6 +49,11 @@ describe("the further transitions", () => {
   });
 
   test("pause takes a doing action back to ready", () => {
-    expect(statusTransitions("doing")[0]).toEqual({ kind: "status", label: "暂停", target: "ready", toast: "已暂停" });
+    expect(statusTransitions("doing")[0]).toEqual({
+      kind: "status",
+      label: "暂停",
+      target: "ready",
+      toast: "已暂停",
+    });
   });
 });

@@ -46,10 +46,12 @@ export function statusTransitions(status: Status): Transition[] {
   const out: Transition[] = [];
   if (status === "ready" || status === "blocked" || status === "waiting") out.push(markDone);
   if (status === "doing") out.push(pause);
-  if (status === "inbox" || status === "ready" || status === "doing" || status === "blocked") out.push(waitFor);
+  if (status === "inbox" || status === "ready" || status === "doing" || status === "blocked")
+    out.push(waitFor);
   if (status === "inbox" || status === "ready" || status === "doing" || status === "waiting") out.push(block);
   if (status !== "inbox") out.push(toInbox);
-  if (status === "inbox" || status === "ready" || status === "blocked" || status === "waiting") out.push(drop);
+  if (status === "inbox" || status === "ready" || status === "blocked" || status === "waiting")
+    out.push(drop);
   return out;
 }
 

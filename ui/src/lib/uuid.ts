@@ -1,6 +1,8 @@
 // A random version-4 UUID in lower-case hyphenated form. crypto.randomUUID exists only in
 // secure contexts; getRandomValues exists everywhere, so it is the source here.
-export function randomUuid(fill: (bytes: Uint8Array<ArrayBuffer>) => void = (b) => crypto.getRandomValues(b)): string {
+export function randomUuid(
+  fill: (bytes: Uint8Array<ArrayBuffer>) => void = (b) => crypto.getRandomValues(b),
+): string {
   const b = new Uint8Array(16);
   fill(b);
   b[6] = (b[6] & 0x0f) | 0x40;

@@ -49,7 +49,9 @@ export function ActionList({
       sensors={sensors}
       collisionDetection={dragCollision}
       modifiers={dragModifiers}
-      onDragStart={(e: DragStartEvent) => setDragged(actions.find((a) => a.id === Number(e.active.id)) ?? null)}
+      onDragStart={(e: DragStartEvent) =>
+        setDragged(actions.find((a) => a.id === Number(e.active.id)) ?? null)
+      }
       onDragEnd={(e) => {
         setDragged(null);
         const ids = dropTarget(e);

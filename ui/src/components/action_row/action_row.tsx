@@ -37,7 +37,9 @@ export function ActionRow({
 }: ActionRowProps) {
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
   const projectName = useProjectStore((s) =>
-    showProject && action.project_id != null ? s.projects.find((p) => p.id === action.project_id)?.name : undefined,
+    showProject && action.project_id != null
+      ? s.projects.find((p) => p.id === action.project_id)?.name
+      : undefined,
   );
   const topLevel = action.parent_id == null;
   const done = action.status === "done";
@@ -50,7 +52,9 @@ export function ActionRow({
     >
       <StatusMark action={action} />
       <div className="min-w-0 flex-1">
-        <p className={cn("truncate text-sm", done ? "text-stone-400 line-through" : "text-stone-800")}>{action.title}</p>
+        <p className={cn("truncate text-sm", done ? "text-stone-400 line-through" : "text-stone-800")}>
+          {action.title}
+        </p>
         {projectName !== undefined && (
           <p className="flex items-center gap-1 truncate text-xs text-stone-400">
             <Folder className="size-3 shrink-0" aria-hidden />
@@ -67,7 +71,13 @@ export function ActionRow({
         <span onClick={stop} onPointerDown={stop}>
           <IconButton
             label={isCollapsed ? "展开子任务" : "折叠子任务"}
-            icon={isCollapsed ? <ChevronRight className="size-4" aria-hidden /> : <ChevronDown className="size-4" aria-hidden />}
+            icon={
+              isCollapsed ? (
+                <ChevronRight className="size-4" aria-hidden />
+              ) : (
+                <ChevronDown className="size-4" aria-hidden />
+              )
+            }
             onClick={onToggleCollapse}
           />
         </span>

@@ -86,7 +86,8 @@ export function ActionStatusMenu({ action }: { action: Action }) {
   };
 
   const primary = primaryStatusAction(action.status);
-  const itemClass = "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
+  const itemClass =
+    "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
 
   return (
     // Neither the button, the menu nor the dialogs pass clicks on to the row.
@@ -96,7 +97,9 @@ export function ActionStatusMenu({ action }: { action: Action }) {
           <IconButton label="更多操作" icon={<Ellipsis className="size-4" aria-hidden />} />
         </DropdownMenuTrigger>
         <DropdownMenuContent align="end" className="min-w-40">
-          <DropdownMenuItem onSelect={() => void change(primary.target, primary.toast)}>{primary.label}</DropdownMenuItem>
+          <DropdownMenuItem onSelect={() => void change(primary.target, primary.toast)}>
+            {primary.label}
+          </DropdownMenuItem>
           {statusTransitions(action.status).map((t) => (
             <DropdownMenuItem
               key={t.label}
@@ -124,7 +127,10 @@ export function ActionStatusMenu({ action }: { action: Action }) {
                 {projects.length > 0 && <M.Separator className="my-1 h-px bg-stone-100" />}
                 {projects.map((p) => (
                   <M.Item key={p.id} className={itemClass} onSelect={() => void setProject(p.id)}>
-                    <span className={cn("size-2.5 shrink-0 rounded-full", paletteColor(p.color).bg)} aria-hidden />
+                    <span
+                      className={cn("size-2.5 shrink-0 rounded-full", paletteColor(p.color).bg)}
+                      aria-hidden
+                    />
                     <span className="flex-1 truncate">{p.name}</span>
                     {p.id === action.project_id && <Check className="size-4 text-amber-500" aria-hidden />}
                   </M.Item>
@@ -133,7 +139,10 @@ export function ActionStatusMenu({ action }: { action: Action }) {
             </M.Portal>
           </M.Sub>
           <DropdownMenuItem onSelect={() => openDetailPanel(action.id)}>编辑任务</DropdownMenuItem>
-          <DropdownMenuItem className="text-red-600 data-[highlighted]:bg-red-50" onSelect={() => setDialog("delete")}>
+          <DropdownMenuItem
+            className="text-red-600 data-[highlighted]:bg-red-50"
+            onSelect={() => setDialog("delete")}
+          >
             删除任务
           </DropdownMenuItem>
         </DropdownMenuContent>

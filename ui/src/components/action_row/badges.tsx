@@ -40,7 +40,10 @@ export function SubtaskCountBadge({ parentId, compact = false }: { parentId: num
   const text = `${count.done}/${count.total}`;
   if (compact)
     return (
-      <span className="inline-flex shrink-0 items-center gap-1 text-xs text-stone-400" aria-label={`子任务 ${text}`}>
+      <span
+        className="inline-flex shrink-0 items-center gap-1 text-xs text-stone-400"
+        aria-label={`子任务 ${text}`}
+      >
         <ListChecks className="size-3.5" aria-hidden />
         {text}
       </span>

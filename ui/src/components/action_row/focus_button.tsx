@@ -53,7 +53,9 @@ export function FocusButton({ action }: { action: Action }) {
 
   const act = () => {
     const done =
-      mode.mode === "clear" ? clearFocusSlot(mode.ownerId) : setFocusSlot(mode.ownerId, { slot: mode.slot, date: today });
+      mode.mode === "clear"
+        ? clearFocusSlot(mode.ownerId)
+        : setFocusSlot(mode.ownerId, { slot: mode.slot, date: today });
     done.catch(() => {});
   };
   return <Tooltip content={label}>{flame({ onClick: act })}</Tooltip>;
@@ -69,7 +71,14 @@ export interface FocusReplacePopoverProps {
 }
 
 // Which of today's focus actions gives up its slot.
-export function FocusReplacePopover({ open, onOpenChange, focusActions, onReplace, trigger, label }: FocusReplacePopoverProps) {
+export function FocusReplacePopover({
+  open,
+  onOpenChange,
+  focusActions,
+  onReplace,
+  trigger,
+  label,
+}: FocusReplacePopoverProps) {
   const sorted = [...focusActions].sort((a, b) => slotNumber(a.focus_slot) - slotNumber(b.focus_slot));
   return (
     <Popover open={open} onOpenChange={onOpenChange}>
@@ -80,7 +89,13 @@ export function FocusReplacePopover({ open, onOpenChange, focusActions, onReplac
       ) : (
         <PopoverTrigger asChild>{trigger}</PopoverTrigger>
       )}
-      <PopoverContent align="end" sideOffset={4} arrow className="w-64 p-2" onClick={(e) => e.stopPropagation()}>
+      <PopoverContent
+        align="end"
+        sideOffset={4}
+        arrow
+        className="w-64 p-2"
+        onClick={(e) => e.stopPropagation()}
+      >
         <p className="px-2 py-1 text-xs font-medium text-stone-500">替换哪一个？</p>
         {sorted.map((a) => (
           <button

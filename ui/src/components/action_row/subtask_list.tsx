@@ -23,7 +23,9 @@ export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskList
       sensors={sensors}
       collisionDetection={dragCollision}
       modifiers={dragModifiers}
-      onDragStart={(e: DragStartEvent) => setDragged(subtasks.find((s) => s.id === Number(e.active.id)) ?? null)}
+      onDragStart={(e: DragStartEvent) =>
+        setDragged(subtasks.find((s) => s.id === Number(e.active.id)) ?? null)
+      }
       onDragEnd={(e) => {
         setDragged(null);
         const ids = dropTarget(e);

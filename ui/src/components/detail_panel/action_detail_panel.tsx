@@ -13,7 +13,11 @@ import { SubtaskSection } from "./subtask_section";
 import { TitleSection } from "./title_section";
 
 // The shown action: a top-level action, else a subtask of any parent.
-function findAction(actions: Action[], subtasks: Record<number, Action[]>, id: number | null): Action | undefined {
+function findAction(
+  actions: Action[],
+  subtasks: Record<number, Action[]>,
+  id: number | null,
+): Action | undefined {
   if (id === null) return undefined;
   const top = actions.find((a) => a.id === id);
   if (top) return top;
@@ -92,7 +96,13 @@ export function ActionDetailPanel({ className }: { className?: string }) {
         <span className="flex-1" />
         <IconButton
           label={fullscreen ? "退出全屏" : "全屏"}
-          icon={fullscreen ? <Minimize2 className="size-4" aria-hidden /> : <Maximize2 className="size-4" aria-hidden />}
+          icon={
+            fullscreen ? (
+              <Minimize2 className="size-4" aria-hidden />
+            ) : (
+              <Maximize2 className="size-4" aria-hidden />
+            )
+          }
           onClick={toggleFullscreen}
         />
         <IconButton label="关闭" icon={<X className="size-4" aria-hidden />} onClick={closeDetailPanel} />
@@ -150,7 +160,15 @@ function Card({
   );
 }
 
-export function SectionHeader({ icon, title, badge }: { icon?: ReactNode; title: string; badge?: ReactNode }) {
+export function SectionHeader({
+  icon,
+  title,
+  badge,
+}: {
+  icon?: ReactNode;
+  title: string;
+  badge?: ReactNode;
+}) {
   return (
     <h3 className="mb-2 flex items-center gap-2 text-sm font-medium text-stone-700">
       <span className="text-stone-400">{icon}</span>

@@ -20,7 +20,9 @@ export interface TitleSectionProps {
 // Keyed by the action's id by its host, so a waiting suggestion is forgotten on a switch.
 export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
   const updateAction = useActionStore((s) => s.updateAction);
-  const projectName = useProjectStore((s) => s.projects.find((p) => p.id === action.project_id)?.name ?? null);
+  const projectName = useProjectStore(
+    (s) => s.projects.find((p) => p.id === action.project_id)?.name ?? null,
+  );
   const aiConfigured = useAiConfigStore(selectAiConfigured);
   const [editing, setEditing] = useState(false);
   const [working, setWorking] = useState(action.title);

@@ -129,7 +129,11 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
       if (batch.length > 0) {
         // The AI's texts go as they came; the backend refuses what it cannot read.
         const created = await batchCreateActions(batch.map(toCreateInput) as CreateActionInput[]);
-        recordCreated(done, batch, created.map((a) => a.id));
+        recordCreated(
+          done,
+          batch,
+          created.map((a) => a.id),
+        );
       }
       for (const step of waitingStepsLeft(rows, done)) {
         await changeActionStatus(step.actionId, { status: "waiting", waiting_for_person_id: step.personId });
@@ -186,9 +190,17 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
       />
       <div className="flex items-center gap-2">
         <Button variant="primary" onClick={() => void parse()} disabled={parsing || !text.trim()}>
-          {parsing ? <Loader2 className="size-4 animate-spin" aria-hidden /> : <Sparkles className="size-4" aria-hidden />}
+          {parsing ? (
+            <Loader2 className="size-4 animate-spin" aria-hidden />
+          ) : (
+            <Sparkles className="size-4" aria-hidden />
+          )}
           {parsing ? "解析中..." : "AI 解析"}
-          {!parsing && <kbd aria-hidden className="text-xs opacity-70">⌘↵</kbd>}
+          {!parsing && (
+            <kbd aria-hidden className="text-xs opacity-70">
+              ⌘↵
+            </kbd>
+          )}
         </Button>
         {error !== null && !parsing && (
           <Button onClick={() => void parse()}>
@@ -224,9 +236,18 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
         </section>
       )}
       {rows.length > 0 && !parsing && (
-        <Button variant="primary" className="w-full justify-center" onClick={() => void save()} disabled={saving}>
+        <Button
+          variant="primary"
+          className="w-full justify-center"
+          onClick={() => void save()}
+          disabled={saving}
+        >
           {saving ? "保存中..." : `全部保存 (${rows.length})`}
-          {!saving && <kbd aria-hidden className="text-xs opacity-70">⌘⇧↵</kbd>}
+          {!saving && (
+            <kbd aria-hidden className="text-xs opacity-70">
+              ⌘⇧↵
+            </kbd>
+          )}
         </Button>
       )}
     </div>

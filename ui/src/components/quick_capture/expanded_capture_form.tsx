@@ -175,12 +175,20 @@ export function ExpandedCaptureForm({ initialTitle, onSuccess, onCollapse }: Exp
           onChange={(e) => setNotes(e.target.value)}
         />
       </div>
-      <ImagePreviewStrip images={images.bufferedImages} onRemove={images.removeImage} disabled={images.isUploading} />
+      <ImagePreviewStrip
+        images={images.bufferedImages}
+        onRemove={images.removeImage}
+        disabled={images.isUploading}
+      />
       <div className="flex justify-end gap-2">
         <Button variant="ghost" onClick={onCollapse} disabled={saving || images.isUploading}>
           收起
         </Button>
-        <Button variant="primary" onClick={() => void submit()} disabled={!title.trim() || saving || images.isUploading}>
+        <Button
+          variant="primary"
+          onClick={() => void submit()}
+          disabled={!title.trim() || saving || images.isUploading}
+        >
           {saving ? "创建中..." : "创建"}
         </Button>
       </div>

@@ -206,7 +206,11 @@ export function QuickAddInput({
           <ProjectChooser offered={offered} chosenId={chosenProject?.id ?? null} onChoose={setProjectId} />
         </div>
       )}
-      <ImagePreviewStrip images={images.bufferedImages} onRemove={images.removeImage} disabled={images.isUploading} />
+      <ImagePreviewStrip
+        images={images.bufferedImages}
+        onRemove={images.removeImage}
+        disabled={images.isUploading}
+      />
     </div>
   );
 }
@@ -219,9 +223,14 @@ interface ChooserProps {
 
 function ProjectChooser({ offered, chosenId, onChoose }: ChooserProps) {
   const chosen = offered.find((p) => p.id === chosenId);
-  const item = "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
+  const item =
+    "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
   const dot = (color: string | null) => (
-    <span className="size-2.5 shrink-0 rounded-full" style={{ backgroundColor: color || "#6B7280" }} aria-hidden />
+    <span
+      className="size-2.5 shrink-0 rounded-full"
+      style={{ backgroundColor: color || "#6B7280" }}
+      aria-hidden
+    />
   );
   return (
     <M.Root>

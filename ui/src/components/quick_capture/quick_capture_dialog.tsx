@@ -61,7 +61,9 @@ export function QuickCaptureDialog({ open, onOpenChange }: QuickCaptureDialogPro
                     onClick={() => setMode(m)}
                     className={cn(
                       "rounded px-2.5 py-1",
-                      mode === m ? "bg-white font-medium text-stone-800 shadow-sm" : "text-stone-500 hover:text-stone-700",
+                      mode === m
+                        ? "bg-white font-medium text-stone-800 shadow-sm"
+                        : "text-stone-500 hover:text-stone-700",
                     )}
                   >
                     {label}
@@ -90,7 +92,11 @@ export function QuickCaptureDialog({ open, onOpenChange }: QuickCaptureDialogPro
               />
             )}
             {mode === "expanded" && (
-              <ExpandedCaptureForm initialTitle={carried} onSuccess={close} onCollapse={() => setMode("single")} />
+              <ExpandedCaptureForm
+                initialTitle={carried}
+                onSuccess={close}
+                onCollapse={() => setMode("single")}
+              />
             )}
           </div>
           <Hints mode={mode} />
@@ -101,7 +107,11 @@ export function QuickCaptureDialog({ open, onOpenChange }: QuickCaptureDialogPro
 }
 
 function Key({ children }: { children: ReactNode }) {
-  return <kbd className="rounded border border-stone-200 bg-stone-50 px-1 font-sans text-[11px] text-stone-500">{children}</kbd>;
+  return (
+    <kbd className="rounded border border-stone-200 bg-stone-50 px-1 font-sans text-[11px] text-stone-500">
+      {children}
+    </kbd>
+  );
 }
 
 function Hints({ mode }: { mode: Mode }) {

@@ -12,7 +12,12 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
 import type { Action } from "@/ipc";
-import { STATUS_BAR_TOAST, primaryStatusAction, statusTransitions, type Status } from "@/lib/status_transitions";
+import {
+  STATUS_BAR_TOAST,
+  primaryStatusAction,
+  statusTransitions,
+  type Status,
+} from "@/lib/status_transitions";
 import { useActionStore } from "@/stores";
 import { BlockerForm } from "./blocker_form";
 import { WaitingForForm } from "./waiting_for_form";
@@ -129,7 +134,10 @@ function StatusBarOf({ action, onClose }: DetailStatusBarProps) {
             </DropdownMenuItem>
           ))}
           <DropdownMenuSeparator />
-          <DropdownMenuItem className="text-red-600 data-[highlighted]:bg-red-50" onSelect={() => setConfirming(true)}>
+          <DropdownMenuItem
+            className="text-red-600 data-[highlighted]:bg-red-50"
+            onSelect={() => setConfirming(true)}
+          >
             <Trash2 className="size-4" aria-hidden />
             删除
           </DropdownMenuItem>

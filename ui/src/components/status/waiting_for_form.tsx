@@ -83,7 +83,9 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
               key={p.id}
               className={cn(
                 "flex cursor-pointer items-center gap-2 rounded-md border px-3 py-1.5 text-sm",
-                chosen === p.id ? "border-amber-400 bg-amber-50 text-amber-900" : "border-stone-200 hover:bg-stone-50",
+                chosen === p.id
+                  ? "border-amber-400 bg-amber-50 text-amber-900"
+                  : "border-stone-200 hover:bg-stone-50",
               )}
             >
               <input

@@ -9,7 +9,8 @@ export interface NotificationOptions {
 export const sendNotification = (options: NotificationOptions) =>
   invoke<null>("plugin:notification|notify", { options });
 
-export const isNotificationPermissionGranted = () => invoke<boolean>("plugin:notification|is_permission_granted");
+export const isNotificationPermissionGranted = () =>
+  invoke<boolean>("plugin:notification|is_permission_granted");
 
 // Calls `handler` when the user acts on one of the program's notifications (where the desktop
 // reports it). Resolves to the function that ends the listening.
