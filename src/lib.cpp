@@ -14,6 +14,7 @@
 #include "shell/desktop.hpp"
 #include "shell/icons.hpp"
 #include "shell/plugins/plugins.hpp"
+#include "shell/plugins/store.hpp"
 #include "state.hpp"
 #include "util.hpp"
 
@@ -92,7 +93,7 @@ std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins() {
     // 1. usage analytics (with the app key): comes with the analytics issue.
     p.push_back(shell::plugins::make_notification_plugin());
     p.push_back(shell::plugins::make_dialog_plugin());
-    // 4. key/value store files: comes with the AI settings issue.
+    p.push_back(shell::plugins::make_store_plugin());
     // 5. updater: comes with the update issue.
     p.push_back(shell::plugins::make_process_plugin());
     p.push_back(shell::plugins::make_os_plugin());

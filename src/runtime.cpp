@@ -14,7 +14,7 @@ struct Runtime::Impl {
     boost::asio::io_context io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{
         io.get_executor()};
-    boost::asio::thread_pool blocking{2};
+    boost::asio::thread_pool blocking{16};
     std::vector<std::thread> workers;
     bool stopped = false;
 };

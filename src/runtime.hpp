@@ -15,7 +15,8 @@ namespace kelmora {
 
 class Runtime {
   public:
-    // One worker per core (at least two), and two blocking threads.
+    // One worker per core (at least two), and sixteen blocking threads: an AI transfer holds one
+    // for as long as the service writes.
     static std::expected<std::unique_ptr<Runtime>, std::string> build();
     ~Runtime();
     Runtime(const Runtime&) = delete;

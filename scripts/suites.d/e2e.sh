@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The page in headless chromium against kelmora-test-bridge (Playwright, node's test runner).
-# Writes "PASSED FAILED" to $1; the screenshot goes to build/e2e/page.png.
+# Writes "PASSED FAILED" to $1; the screenshots go to build/e2e/.
 set -uo pipefail
 out=${1:?usage: e2e.sh OUTPUT_FILE}
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -59,7 +59,8 @@ void write_json_uint(std::string& out, std::uint64_t value) {
 
 // Shortest text that reads back to the same number, with ".0" on whole numbers; JSON has no
 // infinities or NaN, so those are written as null.
-void write_json_double(std::string& out, double value) {
+template <class F>
+void write_shortest(std::string& out, F value) {
     if (!std::isfinite(value)) {
         out += "null";
         return;
@@ -70,6 +71,14 @@ void write_json_double(std::string& out, double value) {
     out += text;
     if (text.find_first_of(".e") == std::string_view::npos)
         out += ".0";
+}
+
+void write_json_double(std::string& out, double value) {
+    write_shortest(out, value);
+}
+
+void write_json_float(std::string& out, float value) {
+    write_shortest(out, value);
 }
 
 void write_json_value(std::string& out, const boost::json::value& v) {

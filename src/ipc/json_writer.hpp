@@ -21,6 +21,8 @@ namespace kelmora::ipc {
 
 void write_json_string(std::string& out, std::string_view text);
 void write_json_double(std::string& out, double value);
+// The shortest text that reads back as the same 32-bit value (0.3f as "0.3").
+void write_json_float(std::string& out, float value);
 void write_json_int(std::string& out, std::int64_t value);
 void write_json_uint(std::string& out, std::uint64_t value);
 void write_json_value(std::string& out, const boost::json::value& value);

@@ -59,6 +59,15 @@ std::vector<std::string> PluginRegistry::names() const {
     return out;
 }
 
+void PluginRegistry::before_exit() {
+    std::vector<Plugin*> plugins;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& p : plugins_) plugins.push_back(p.get());
+    }
+    for (auto* p : plugins) p->before_exit();
+}
+
 bool PluginRegistry::empty() const {
     std::lock_guard lock(mutex_);
     return plugins_.empty();

@@ -65,6 +65,8 @@ class Plugin {
     virtual std::string_view name() const = 0;
     // Answers the call; false when the plugin has no such command (nothing has been answered).
     virtual bool handle(const PluginCall& call) = 0;
+    // Runs once when the program is about to exit.
+    virtual void before_exit() {}
 };
 
 // The plugins in the order of their registration.
@@ -74,6 +76,8 @@ class PluginRegistry {
     Plugin* find(std::string_view name) const;
     std::vector<std::string> names() const;
     bool empty() const;
+    // Lets every plugin finish its work (in registration order) before the program exits.
+    void before_exit();
 
   private:
     mutable std::mutex mutex_;

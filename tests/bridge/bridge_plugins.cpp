@@ -1,7 +1,6 @@
 #include <boost/json/serialize.hpp>
 
 #include "bridge_routes.hpp"
-#include "lib.hpp"
 #include "shell/headless.hpp"
 #include "shell/plugin.hpp"
 #include "shell/plugins/plugins.hpp"
@@ -28,17 +27,13 @@ constexpr shell::plugins::CommandEntry kAnalyticsCommands[] = {{"track_event", &
 
 }  // namespace
 
+std::unique_ptr<shell::Plugin> make_recording_analytics_plugin() {
+    return std::make_unique<shell::plugins::TablePlugin>("aptabase", kAnalyticsCommands);
+}
+
 // The bridge's page is the program's own page in the window "main"; events reach it through the
 // event stream, so no page link is needed.
-bool route_plugin_call(const shell::AppHandle& app, ipc::Call& call) {
-    // Calls arrive on the bridge's one main thread, so the first one registers the plugins.
-    if (app->plugins().empty()) {
-        for (auto& plugin : builtin_plugins())
-            if (plugin->name() != "aptabase")
-                app->plugins().add(std::move(plugin));
-        app->plugins().add(
-            std::make_unique<shell::plugins::TablePlugin>("aptabase", kAnalyticsCommands));
-    }
+bool route_plugin_call(const shell::AppHandle&, ipc::Call& call) {
     static const shell::CallOrigin origin{"main", true, nullptr};
     return shell::dispatch_plugin_call(call, origin);
 }

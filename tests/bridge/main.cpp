@@ -258,6 +258,11 @@ int main(int argc, char** argv) {
         }
         shell->set_folder_answer(path);
     }
+    // The plugins come before the start-up, as in the program; analytics are only recorded.
+    for (auto& plugin : builtin_plugins())
+        if (plugin->name() != "aptabase")
+            shell->plugins().add(std::move(plugin));
+    shell->plugins().add(bridge::make_recording_analytics_plugin());
     Bridge bridge{shell, shell::AppHandle(shell), {}, {}};
     shell->listen([&bridge](std::string_view event, std::string_view payload) {
         std::string line = "{\"event\":";

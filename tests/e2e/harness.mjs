@@ -71,3 +71,11 @@ export async function startBrowser() {
     },
   };
 }
+
+// A new page of the browser whose uncaught errors and console errors are collected in `problems`.
+export async function watchedPage(browser, problems) {
+  const page = await browser.context.newPage();
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
+  return page;
+}

@@ -35,10 +35,6 @@ class RecordingPage : public shell::PageLink {
 
 class PageCalls : public ::testing::Test {
   protected:
-    PageCalls() {
-        for (auto& p : builtin_plugins()) b.shell().plugins().add(std::move(p));
-    }
-
     Reply call(std::string_view name, std::string_view args = "{}", std::string window = "main",
                bool local = true) {
         std::promise<Reply> promise;

@@ -60,6 +60,8 @@ Backend::Backend(std::filesystem::path data_dir, shell::HeadlessShell::Options o
         options.on_exit = [](int) {};
     shell_ = std::make_shared<shell::HeadlessShell>(*runtime_, std::move(options));
     app_ = shell::AppHandle(shell_);
+    // The plugins come before the start-up, as in the program.
+    for (auto& plugin : builtin_plugins()) shell_->plugins().add(std::move(plugin));
     auto ok = setup_app(app_);
     if (!ok)
         throw std::runtime_error(ok.error());

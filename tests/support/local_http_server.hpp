@@ -2,17 +2,20 @@
 // A small HTTP/1.1 server on 127.0.0.1 with a port of the system's choosing, for tests of the
 // backend's HTTP clients. Every connection gets its own thread and one response, and is closed.
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
@@ -22,8 +25,24 @@ namespace kelmora::testing {
 class LocalHttpServer {
   public:
     struct Request {
+        std::string method;
         std::string target;  // "/path?query"
         std::string head;    // the request line and headers as received
+        std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+        std::string body;                                          // by its Content-Length
+        // The value of the first header of that name (any letter case), or "" when none.
+        std::string header(std::string_view name) const {
+            for (const auto& [k, v] : headers)
+                if (same_name(k, name))
+                    return v;
+            return {};
+        }
+        bool has_header(std::string_view name) const {
+            for (const auto& [k, v] : headers)
+                if (same_name(k, name))
+                    return true;
+            return false;
+        }
     };
 
     // The open connection a handler answers on.
@@ -90,6 +109,16 @@ class LocalHttpServer {
     }
 
   private:
+    static bool same_name(std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(a[i])) !=
+                std::tolower(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
+
     void accept_loop() {
         while (!stop_) {
             auto socket = std::make_shared<boost::asio::ip::tcp::socket>(io_);
@@ -109,11 +138,34 @@ class LocalHttpServer {
         if (ec)
             return;
         Request request;
-        request.head.assign(boost::asio::buffers_begin(buffer.data()),
-                            boost::asio::buffers_end(buffer.data()));
+        std::string received(boost::asio::buffers_begin(buffer.data()),
+                             boost::asio::buffers_end(buffer.data()));
+        auto head_end = received.find("\r\n\r\n") + 4;
+        request.head = received.substr(0, head_end);
+        request.body = received.substr(head_end);
         auto first_space = request.head.find(' ');
         auto second_space = request.head.find(' ', first_space + 1);
+        request.method = request.head.substr(0, first_space);
         request.target = request.head.substr(first_space + 1, second_space - first_space - 1);
+        for (auto at = request.head.find("\r\n") + 2; at + 2 < head_end;) {
+            auto end = request.head.find("\r\n", at);
+            std::string line = request.head.substr(at, end - at);
+            auto colon = line.find(':');
+            std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+            request.headers.emplace_back(line.substr(0, colon), value);
+            at = end + 2;
+        }
+        std::size_t length = 0;
+        if (auto text = request.header("Content-Length"); !text.empty())
+            length = std::stoul(text);
+        if (request.body.size() < length) {
+            std::string rest(length - request.body.size(), '\0');
+            boost::asio::read(socket, boost::asio::buffer(rest), ec);
+            if (ec)
+                return;
+            request.body += rest;
+        }
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(request);

@@ -36,14 +36,16 @@ function boundaryRule(folder) {
         "error",
         {
           patterns: [
-            {
-              group: ["../*", "../**"],
-              message: 'Import across folders through "@/…"; only same-folder "./…" imports are relative.',
-            },
-            ...banned.map((f) => ({
-              ...patternsOf(f),
-              message: `src/${folder} may not import src/${f} (see "Layout of the page" in docs/architecture.md).`,
-            })),
+            ...banned.flatMap((f) => [
+              {
+                ...patternsOf(f),
+                message: `src/${folder} may not import src/${f} (see "Layout of the page" in docs/architecture.md).`,
+              },
+              {
+                regex: `^(\\.\\./)+${f}(/|$)`,
+                message: `src/${folder} may not import src/${f}; import across folders through "@/…".`,
+              },
+            ]),
           ],
         },
       ],
@@ -80,7 +82,11 @@ export default tseslint.config(
     // Tests and their fakes may reach across folders to set up what they check.
     files: ["src/**/*.test.{ts,tsx}", "src/**/fake_*.ts"],
     languageOptions: { globals: { ...globals.browser, ...globals.node } },
-    rules: { "no-restricted-imports": "off", "no-restricted-properties": "off" },
+    rules: {
+      "no-restricted-imports": "off",
+      "no-restricted-properties": "off",
+      "@typescript-eslint/no-this-alias": "off",
+    },
   },
   prettier,
 );

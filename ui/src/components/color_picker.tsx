@@ -21,7 +21,10 @@ export function ColorGrid({ value, onChange }: ColorChoiceProps) {
           aria-label={c.label}
           aria-pressed={c.key === current}
           onClick={() => onChange(c.key)}
-          className={cn("flex size-7 items-center justify-center rounded-full transition-transform hover:scale-110", c.bg)}
+          className={cn(
+            "flex size-7 items-center justify-center rounded-full transition-transform hover:scale-110",
+            c.bg,
+          )}
         >
           {c.key === current && <Check className="size-4 text-white" aria-hidden />}
         </button>
@@ -52,7 +55,10 @@ export function ColorPicker({ value, onChange }: ColorChoiceProps) {
         aria-label="选择颜色"
         aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
-        className={cn("block size-4 rounded-full ring-offset-1 hover:ring-2 hover:ring-stone-300", paletteColor(value).bg)}
+        className={cn(
+          "block size-4 rounded-full ring-offset-1 hover:ring-2 hover:ring-stone-300",
+          paletteColor(value).bg,
+        )}
       />
       {open && (
         <div className="absolute top-6 left-0 z-50 rounded-lg border border-stone-200 bg-white p-3 shadow-lg">

@@ -5,7 +5,8 @@ import { DayPicker } from "react-day-picker";
 import { zhCN } from "react-day-picker/locale";
 import { Popover as P } from "radix-ui";
 import { cn } from "@/lib/cn";
-import { datePresets, formatDateSlashes, parseLocalDate, toLocalDateText } from "@/lib/local_date";
+import { datePresets, formatDateSlashes } from "@/lib/date_presets";
+import { localDateText, parseLocalDate } from "@/lib/dates";
 import "react-day-picker/style.css";
 
 export interface DatePickerProps {
@@ -19,7 +20,7 @@ export interface DatePickerProps {
 
 // The date a calendar click gives: clicking the chosen day again clears it.
 export function pickedDay(day: Date | undefined): string | null {
-  return day ? toLocalDateText(day) : null;
+  return day ? localDateText(day) : null;
 }
 
 export function DatePicker({
@@ -112,7 +113,9 @@ export function DatePicker({
             selected={selected}
             defaultMonth={selected}
             onSelect={(day) => choose(pickedDay(day))}
-            modifiersClassNames={{ selected: "[&>button]:bg-amber-500 [&>button]:text-white [&>button]:border-transparent" }}
+            modifiersClassNames={{
+              selected: "[&>button]:bg-amber-500 [&>button]:text-white [&>button]:border-transparent",
+            }}
             className="text-sm [--rdp-accent-background-color:var(--color-amber-100)] [--rdp-accent-color:var(--color-amber-500)] [--rdp-day-height:2rem] [--rdp-day-width:2rem] [--rdp-day_button-height:1.875rem] [--rdp-day_button-width:1.875rem] [--rdp-today-color:var(--color-amber-600)]"
           />
           {selected && (

@@ -17,7 +17,10 @@ export function ImagePreviewStrip({ images, onRemove, disabled = false }: ImageP
   return (
     <ul className="flex flex-wrap gap-2">
       {images.map((img) => (
-        <li key={img.id} className="group relative size-14 overflow-hidden rounded-md border border-stone-200">
+        <li
+          key={img.id}
+          className="group relative size-14 overflow-hidden rounded-md border border-stone-200"
+        >
           <img src={img.previewUrl} alt="preview" className="size-full object-cover" />
           {!disabled && (
             <button

@@ -6,7 +6,11 @@ const MarkdownView = lazy(() => import("./markdown_view"));
 
 export function Markdown(props: MarkdownViewProps) {
   return (
-    <Suspense fallback={<div className="text-sm leading-relaxed whitespace-pre-wrap text-stone-700">{props.children}</div>}>
+    <Suspense
+      fallback={
+        <div className="text-sm leading-relaxed whitespace-pre-wrap text-stone-700">{props.children}</div>
+      }
+    >
       <MarkdownView {...props} />
     </Suspense>
   );

@@ -32,7 +32,7 @@ export function isAssetImage(src: string | undefined, prefix: string | null = as
   return !!src && !!prefix && src.startsWith(prefix) && src.length > prefix.length;
 }
 
-function SafeLink({ href, children }: ComponentProps<"a">) {
+export function SafeLink({ href, children }: ComponentProps<"a">) {
   if (linkAction(href) === "text") return <span>{children}</span>;
   const open = (e: MouseEvent) => {
     e.preventDefault();

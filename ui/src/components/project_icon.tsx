@@ -15,7 +15,8 @@ const sizes = {
 export const LOGO_PREFIX = "image:";
 
 // The three forms of a project's icon text.
-export type ProjectIconKind = { kind: "none" } | { kind: "logo"; fileName: string } | { kind: "emoji"; emoji: string };
+export type ProjectIconKind =
+  { kind: "none" } | { kind: "logo"; fileName: string } | { kind: "emoji"; emoji: string };
 
 export function projectIconKind(icon: string | null | undefined): ProjectIconKind {
   if (!icon) return { kind: "none" };
@@ -55,7 +56,14 @@ export function ProjectIcon({ icon, color, size = "md", className }: ProjectIcon
 
   if (kind.kind === "emoji")
     return (
-      <span className={cn("inline-flex shrink-0 items-center justify-center leading-none", s.box, s.text, className)}>
+      <span
+        className={cn(
+          "inline-flex shrink-0 items-center justify-center leading-none",
+          s.box,
+          s.text,
+          className,
+        )}
+      >
         {kind.emoji}
       </span>
     );

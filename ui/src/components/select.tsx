@@ -1,7 +1,12 @@
 // A dropdown of options built on the menu primitive.
 import { useState } from "react";
 import { Check, ChevronDown } from "lucide-react";
-import { DropdownMenu as M } from "radix-ui";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown_menu";
 import { cn } from "@/lib/cn";
 
 export interface SelectOption<V extends string = string> {
@@ -39,8 +44,14 @@ export function selectTrigger<V extends string>(
 }
 
 const variantClasses = {
-  default: { trigger: "border-stone-200 focus-visible:ring-amber-200 focus-visible:border-amber-400", check: "text-amber-500" },
-  danger: { trigger: "border-red-300 focus-visible:ring-red-200 focus-visible:border-red-400", check: "text-red-500" },
+  default: {
+    trigger: "border-stone-200 focus-visible:ring-amber-200 focus-visible:border-amber-400",
+    check: "text-amber-500",
+  },
+  danger: {
+    trigger: "border-red-300 focus-visible:ring-red-200 focus-visible:border-red-400",
+    check: "text-red-500",
+  },
 };
 
 export function Select<V extends string = string>({
@@ -57,8 +68,8 @@ export function Select<V extends string = string>({
   const { text, muted } = selectTrigger(value, options, placeholder, emptyValue);
   const v = variantClasses[variant];
   return (
-    <M.Root open={open} onOpenChange={setOpen}>
-      <M.Trigger
+    <DropdownMenu open={open} onOpenChange={setOpen}>
+      <DropdownMenuTrigger
         aria-label={ariaLabel}
         className={cn(
           "flex h-9 w-full items-center justify-between gap-2 rounded-md border bg-white px-3 text-left text-sm",
@@ -69,26 +80,19 @@ export function Select<V extends string = string>({
         )}
       >
         <span className="truncate">{text}</span>
-        <ChevronDown className={cn("size-4 shrink-0 text-stone-400 transition-transform", open && "rotate-180")} aria-hidden />
-      </M.Trigger>
-      <M.Portal>
-        <M.Content
-          align="start"
-          sideOffset={4}
-          className="z-50 max-h-60 min-w-[var(--radix-dropdown-menu-trigger-width)] overflow-y-auto rounded-lg border border-stone-200 bg-white p-1 text-sm shadow-lg"
-        >
-          {options.map((o) => (
-            <M.Item
-              key={o.value}
-              onSelect={() => onChange(o.value)}
-              className="flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 text-stone-700 outline-none select-none data-[highlighted]:bg-stone-100"
-            >
-              <span className="flex-1">{optionText(o)}</span>
-              {o.value === value && <Check className={cn("size-4", v.check)} aria-hidden />}
-            </M.Item>
-          ))}
-        </M.Content>
-      </M.Portal>
-    </M.Root>
+        <ChevronDown
+          className={cn("size-4 shrink-0 text-stone-400 transition-transform", open && "rotate-180")}
+          aria-hidden
+        />
+      </DropdownMenuTrigger>
+      <DropdownMenuContent className="max-h-60 min-w-[var(--radix-dropdown-menu-trigger-width)]">
+        {options.map((o) => (
+          <DropdownMenuItem key={o.value} onSelect={() => onChange(o.value)}>
+            <span className="flex-1">{optionText(o)}</span>
+            {o.value === value && <Check className={cn("size-4", v.check)} aria-hidden />}
+          </DropdownMenuItem>
+        ))}
+      </DropdownMenuContent>
+    </DropdownMenu>
   );
 }

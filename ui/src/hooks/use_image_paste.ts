@@ -35,7 +35,11 @@ export function useImagePaste({ enabled = true, maxImages = 10, containerRef }: 
       if (!hasImages) return; // a paste of text goes on as usual
       e.preventDefault();
       if (files.length === 0) return;
-      const added = files.map((file) => ({ id: crypto.randomUUID(), file, previewUrl: URL.createObjectURL(file) }));
+      const added = files.map((file) => ({
+        id: crypto.randomUUID(),
+        file,
+        previewUrl: URL.createObjectURL(file),
+      }));
       current.current = [...current.current, ...added];
       setBufferedImages(current.current);
     };

@@ -1,4 +1,5 @@
 // Formatters of sizes and times shown to the user.
+import { parseBackendTime } from "./dates";
 
 export function formatBytes(count: number): string {
   if (count < 1024) return `${count} B`;
@@ -6,10 +7,10 @@ export function formatBytes(count: number): string {
   return `${(count / (1024 * 1024)).toFixed(1)} MB`;
 }
 
-// Time elapsed since `time` (any text Date can read, such as RFC 3339), in whole units.
+// Time elapsed since `time` (an RFC 3339 text or the backend's UTC stamp), in whole units.
 export function formatRelativeTime(time: string | Date, now: Date = new Date()): string {
-  const then = typeof time === "string" ? new Date(time) : time;
-  const seconds = Math.floor((now.getTime() - then.getTime()) / 1000);
+  const then = typeof time === "string" ? parseBackendTime(time) : time;
+  const seconds = then ? Math.floor((now.getTime() - then.getTime()) / 1000) : NaN;
   if (!(seconds >= 60)) return "刚刚"; // also the future and an unreadable time
   const minutes = Math.floor(seconds / 60);
   if (minutes < 60) return `${minutes}分钟前`;
@@ -24,6 +25,6 @@ export function formatRelativeTime(time: string | Date, now: Date = new Date()):
 
 // The time in the local time zone in the zh-CN date and time form.
 export function formatDateTime(time: string | Date): string {
-  const d = typeof time === "string" ? new Date(time) : time;
-  return d.toLocaleString("zh-CN");
+  const d = typeof time === "string" ? parseBackendTime(time) : time;
+  return d ? d.toLocaleString("zh-CN") : "";
 }

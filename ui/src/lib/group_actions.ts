@@ -58,7 +58,9 @@ export function groupActionsByCollection<A extends GroupableAction>(
     bySortOrder(list ?? []).flatMap((p) => {
       const acts = actionsByProject.get(p.id);
       if (!acts?.length) return [];
-      return [{ projectId: p.id, projectName: p.name, projectColor: p.color, projectIcon: p.icon, actions: acts }];
+      return [
+        { projectId: p.id, projectName: p.name, projectColor: p.color, projectIcon: p.icon, actions: acts },
+      ];
     });
 
   const groups: CollectionGroup<A>[] = [];
@@ -69,7 +71,13 @@ export function groupActionsByCollection<A extends GroupableAction>(
   const loose = projectGroups(projectsByCollection.get(null));
   const withoutProject = actionsByProject.get(null);
   if (withoutProject?.length)
-    loose.push({ projectId: null, projectName: "无项目", projectColor: null, projectIcon: null, actions: withoutProject });
+    loose.push({
+      projectId: null,
+      projectName: "无项目",
+      projectColor: null,
+      projectIcon: null,
+      actions: withoutProject,
+    });
   if (loose.length) groups.push({ collectionId: null, collectionName: "无项目集", projects: loose });
   return groups;
 }

@@ -1,7 +1,7 @@
 // The shared widgets' pure helpers: date presets, formatters, the palette, Markdown stripping
 // and the grouping of actions.
 import { describe, expect, test } from "vitest";
-import { datePresets, formatDateSlashes, parseLocalDate, toLocalDateText } from "./local_date";
+import { datePresets, formatDateSlashes } from "./date_presets";
 import { formatBytes, formatRelativeTime } from "./format";
 import { paletteColor, COLOR_PALETTE } from "./palette";
 import { stripMarkdown } from "./strip_markdown";
@@ -43,18 +43,9 @@ describe("datePresets", () => {
   });
 });
 
-describe("local date texts", () => {
-  test("a date text reads as that local day and goes back unchanged", () => {
-    const d = parseLocalDate("2025-03-09")!;
-    expect([d.getFullYear(), d.getMonth(), d.getDate(), d.getHours()]).toEqual([2025, 2, 9, 0]);
-    expect(toLocalDateText(d)).toBe("2025-03-09");
-    expect(formatDateSlashes("2025-03-09")).toBe("2025/03/09");
-  });
-
-  test.each(["", "2025-02-30", "2025-13-01", "2025-3-9", "yesterday", null, undefined])(
-    "%s is no date",
-    (text) => expect(parseLocalDate(text)).toBeNull(),
-  );
+test("a date text is shown with slashes", () => {
+  expect(formatDateSlashes("2025-03-09")).toBe("2025/03/09");
+  expect(formatDateSlashes("not a date")).toBe("not a date");
 });
 
 describe("formatters", () => {
@@ -84,13 +75,24 @@ describe("formatters", () => {
     [ago(360 * DAY), "1年前"],
     [ago(800 * DAY), "2年前"],
     ["not a time", "刚刚"],
+    // The backend's SQLite stamps are UTC, whatever the local zone.
+    ["2025-06-01 11:00:00", "1小时前"],
   ])("formatRelativeTime(%s) = %s", (t, text) => expect(formatRelativeTime(t, now)).toBe(text));
 });
 
 describe("palette", () => {
   test("the ten keys in picker order", () => {
     expect(COLOR_PALETTE.map((e) => e.key)).toEqual([
-      "stone", "red", "orange", "amber", "green", "cyan", "blue", "purple", "pink", "rose",
+      "stone",
+      "red",
+      "orange",
+      "amber",
+      "green",
+      "cyan",
+      "blue",
+      "purple",
+      "pink",
+      "rose",
     ]);
   });
   test.each(["", null, undefined, "#6B7280", "teal"])("%s falls back to blue", (key) => {
@@ -134,8 +136,16 @@ describe("groupActionsByCollection", () => {
         { id: 300, name: "empty", sort_order: 0 },
       ],
     );
-    expect(groups.map((g) => [g.collectionName, g.projects.map((p) => [p.projectId, p.actions.map((a) => a.id)])])).toEqual([
-      ["C100", [[11, [2]], [10, [1, 3]]]],
+    expect(
+      groups.map((g) => [g.collectionName, g.projects.map((p) => [p.projectId, p.actions.map((a) => a.id)])]),
+    ).toEqual([
+      [
+        "C100",
+        [
+          [11, [2]],
+          [10, [1, 3]],
+        ],
+      ],
       ["C200", [[12, [4]]]],
     ]);
   });
@@ -147,8 +157,20 @@ describe("groupActionsByCollection", () => {
         collectionId: null,
         collectionName: "无项目集",
         projects: [
-          { projectId: 10, projectName: "P10", projectColor: "red", projectIcon: null, actions: [act(2, 10)] },
-          { projectId: null, projectName: "无项目", projectColor: null, projectIcon: null, actions: [act(1, null)] },
+          {
+            projectId: 10,
+            projectName: "P10",
+            projectColor: "red",
+            projectIcon: null,
+            actions: [act(2, 10)],
+          },
+          {
+            projectId: null,
+            projectName: "无项目",
+            projectColor: null,
+            projectIcon: null,
+            actions: [act(1, null)],
+          },
         ],
       },
     ]);

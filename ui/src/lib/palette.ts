@@ -26,7 +26,5 @@ export const DEFAULT_COLOR_KEY = "blue";
 
 // The entry of a key; an empty, absent or unlisted key (a hex text, say) gives "blue".
 export function paletteColor(key: string | null | undefined): PaletteEntry {
-  return (
-    COLOR_PALETTE.find((e) => e.key === key) ?? COLOR_PALETTE.find((e) => e.key === DEFAULT_COLOR_KEY)!
-  );
+  return COLOR_PALETTE.find((e) => e.key === key) ?? COLOR_PALETTE.find((e) => e.key === DEFAULT_COLOR_KEY)!;
 }

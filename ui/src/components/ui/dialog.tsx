@@ -18,7 +18,13 @@ export interface DialogContentProps {
 }
 
 // A centred modal panel over a dimmed page; Escape and a click outside close it.
-export function DialogContent({ title, description, children, className, closeButton = true }: DialogContentProps) {
+export function DialogContent({
+  title,
+  description,
+  children,
+  className,
+  closeButton = true,
+}: DialogContentProps) {
   return (
     <D.Portal>
       <D.Overlay className="fixed inset-0 z-40 bg-black/50 backdrop-blur-[1px]" />

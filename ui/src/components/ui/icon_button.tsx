@@ -11,7 +11,14 @@ export interface IconButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonEle
 }
 
 // A button that shows only an icon: its name for assistive technology is the tooltip's text.
-export function IconButton({ label, icon, tooltip = true, className, type = "button", ...props }: IconButtonProps) {
+export function IconButton({
+  label,
+  icon,
+  tooltip = true,
+  className,
+  type = "button",
+  ...props
+}: IconButtonProps) {
   const button = (
     <button
       type={type}

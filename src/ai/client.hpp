@@ -1,0 +1,113 @@
+#pragma once
+// The chat-completions client: one request to "<apiUrl>/chat/completions", one-shot (with its
+// retry while the service reports rate limiting) or streamed as server-sent events. Transfers
+// run on the run time's blocking pool; the calling coroutine waits for them.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "ai/http.hpp"
+#include "ipc/record.hpp"
+
+namespace kelmora {
+class Runtime;
+}
+
+namespace kelmora::ai {
+
+struct ChatMessage {
+    std::string role;
+    std::string content;
+};
+KELMORA_RECORD(ChatMessage, role, content)
+
+struct ChatRequest {
+    std::vector<ChatMessage> messages;
+    std::string model;
+    std::uint32_t max_tokens = 0;
+    std::optional<float> temperature;
+};
+
+// The system message, then the user message.
+ChatRequest chat_request(std::string model, std::string system, std::string user,
+                         std::uint32_t max_tokens, std::optional<float> temperature);
+
+// The body: "messages", "model", "max_tokens", "stream" (streamed requests only), "temperature"
+// (when set, in the shortest form that reads back as the same 32-bit value).
+std::string request_body(const ChatRequest& request, bool stream);
+
+// What the program reads of a successful one-shot answer.
+struct ChatReply {
+    bool has_choice = false;
+    std::optional<std::string> content;  // of the first choice's message
+    std::optional<std::string> model;
+};
+
+// The clock of the rate-limit waits; tests give one that moves on by itself.
+class RetryClock {
+  public:
+    virtual ~RetryClock() = default;
+    virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual boost::asio::awaitable<void> sleep(std::chrono::nanoseconds wait) = 0;
+};
+
+struct ClientOptions {
+    http::Limits limits;
+    std::shared_ptr<RetryClock> clock;  // null: the steady clock and a timer of the run time
+    std::function<double()> random;     // uniform in [0, 1); empty: a random engine
+};
+
+// The rate-limit retry: 0.5 s before the second try, times 1.5 after each further try, at most
+// 60 s; each wait drawn between half and one and a half times that; no try that would begin
+// later than 15 minutes after the first.
+inline constexpr std::chrono::milliseconds kFirstRetryBase{500};
+inline constexpr std::chrono::seconds kMaxRetryBase{60};
+inline constexpr std::chrono::minutes kRetryWindow{15};
+
+enum class StreamEnd { Finished, Refused, Failed };
+struct StreamOutcome {
+    StreamEnd end = StreamEnd::Finished;
+    std::string error;  // the client's text when the stream did not finish
+};
+
+class ChatClient {
+  public:
+    ChatClient(Runtime& runtime, std::string api_url, std::string api_key,
+               ClientOptions options = {});
+
+    // The whole answer, or the client's error text: an error object's text, "http error: "
+    // and the HTTP client's text, or "failed to deserialize api response: " and the reader's.
+    boost::asio::awaitable<std::expected<ChatReply, std::string>> create(
+        const ChatRequest& request);
+
+    // Streams the answer: `on_text` gets every piece of answer text in order (on a thread of
+    // the blocking pool) before the next piece is read. Refused: the request was never sent.
+    // Failed: the exchange broke, the service answered an error, a chunk did not decode, or
+    // the stream ended before its end marker ("[DONE]" or a finish reason).
+    // Both arguments must outlive the wait.
+    boost::asio::awaitable<StreamOutcome> create_stream(
+        const ChatRequest& request, const std::function<void(std::string_view text)>& on_text);
+
+  private:
+    std::expected<void, std::string> check_key() const;
+    std::vector<std::string> headers(bool stream) const;
+
+    Runtime& runtime_;
+    std::string url_;
+    std::string api_key_;
+    ClientOptions options_;
+};
+
+// The error text of an error body ({"error": {"message", "type", "param", "code"}}), or the
+// text of why the body is no error object, after "failed to deserialize api response: ".
+std::string error_body_text(std::string_view body);
+
+}  // namespace kelmora::ai

@@ -1,0 +1,547 @@
+#include "ai/json_reader.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ipc/decode.hpp"
+#include "util.hpp"
+
+namespace kelmora::ai::json {
+
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The length of the valid UTF-8 sequence at the start of `s`, or 0.
+std::size_t utf8_sequence(std::string_view s) {
+    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char c = b(0);
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (n == 0 || c > 0xF4 || (n == 2 && c < 0xC2) || s.size() < n)
+        return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80)
+            return 0;
+    if (n == 3 && ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)))
+        return 0;
+    if (n == 4 && ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)))
+        return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string Failure::text() const {
+    Position p = at.value_or(Position{});
+    return cat(description, " at line ", p.line, " column ", p.column);
+}
+
+std::optional<char> Reader::peek() const {
+    if (index_ >= text_.size())
+        return std::nullopt;
+    return text_[index_];
+}
+
+std::optional<char> Reader::peek_after_space() {
+    while (index_ < text_.size() && is_space(text_[index_])) ++index_;
+    return peek();
+}
+
+namespace {
+Position position_of(std::string_view text, std::size_t end) {
+    Position p;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++p.line;
+            p.column = 0;
+        } else {
+            ++p.column;
+        }
+    }
+    return p;
+}
+}  // namespace
+
+Position Reader::position() const {
+    return position_of(text_, index_);
+}
+
+Position Reader::peek_position() const {
+    return position_of(text_, std::min(text_.size(), index_ + 1));
+}
+
+Failure Reader::fix(Failure f) const {
+    if (!f.at)
+        f.at = position();
+    return f;
+}
+
+std::expected<void, Failure> Reader::enter() {
+    if (remaining_depth_ == 0)
+        return std::unexpected(peek_error("recursion limit exceeded"));
+    --remaining_depth_;
+    return {};
+}
+
+std::expected<void, Failure> Reader::ident(std::string_view rest) {
+    for (char expected : rest) {
+        auto c = peek();
+        if (!c)
+            return std::unexpected(error(kEofValue));
+        eat();
+        if (*c != expected)
+            return std::unexpected(error("expected ident"));
+    }
+    return {};
+}
+
+Result<std::string> Reader::string_rest() {
+    std::string out;
+    while (true) {
+        if (index_ >= text_.size())
+            return std::unexpected(error(kEofString));
+        auto c = static_cast<unsigned char>(text_[index_]);
+        if (c == '"') {
+            eat();
+            return out;
+        }
+        if (c < 0x20) {
+            eat();
+            return std::unexpected(
+                error("control character (\\u0000-\\u001F) found while parsing a string"));
+        }
+        if (c >= 0x80) {
+            std::size_t n = utf8_sequence(text_.substr(index_));
+            if (n == 0) {
+                eat();
+                return std::unexpected(error("invalid unicode code point"));
+            }
+            out.append(text_.substr(index_, n));
+            index_ += n;
+            continue;
+        }
+        eat();
+        if (c != '\\') {
+            out += static_cast<char>(c);
+            continue;
+        }
+        auto e = peek();
+        if (!e)
+            return std::unexpected(error(kEofString));
+        eat();
+        switch (*e) {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                auto hex4 = [&]() -> Result<std::uint32_t> {
+                    std::uint32_t v = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        auto h = peek();
+                        if (!h)
+                            return std::unexpected(error(kEofString));
+                        eat();
+                        int d = is_digit(*h)               ? *h - '0'
+                                : (*h >= 'a' && *h <= 'f') ? *h - 'a' + 10
+                                : (*h >= 'A' && *h <= 'F') ? *h - 'A' + 10
+                                                           : -1;
+                        if (d < 0)
+                            return std::unexpected(error("invalid escape"));
+                        v = v * 16 + static_cast<std::uint32_t>(d);
+                    }
+                    return v;
+                };
+                auto first = hex4();
+                if (!first)
+                    return std::unexpected(first.error());
+                std::uint32_t cp = *first;
+                if (cp >= 0xDC00 && cp <= 0xDFFF)
+                    return std::unexpected(error("lone leading surrogate in hex escape"));
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (text_.substr(index_, 2) != "\\u") {
+                        if (text_.substr(index_) == "" || text_.substr(index_) == "\\")
+                            return std::unexpected(error(kEofString));
+                        return std::unexpected(error("lone leading surrogate in hex escape"));
+                    }
+                    index_ += 2;
+                    auto second = hex4();
+                    if (!second)
+                        return std::unexpected(second.error());
+                    if (*second < 0xDC00 || *second > 0xDFFF)
+                        return std::unexpected(error("lone leading surrogate in hex escape"));
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
+                }
+                append_utf8(out, cp);
+                break;
+            }
+            default:
+                return std::unexpected(error("invalid escape"));
+        }
+    }
+}
+
+Result<boost::json::value> Reader::number() {
+    std::size_t start = index_;
+    bool negative = false;
+    if (peek() == '-') {
+        negative = true;
+        eat();
+        auto c = peek();
+        if (!c)
+            return std::unexpected(error(kEofValue));
+        if (!is_digit(*c)) {
+            eat();
+            return std::unexpected(error("invalid number"));
+        }
+    }
+    if (peek() == '0') {
+        eat();
+        if (auto c = peek(); c && is_digit(*c))
+            return std::unexpected(peek_error("invalid number"));
+    } else {
+        while (peek() && is_digit(*peek())) eat();
+    }
+    bool integral = true;
+    if (peek() == '.') {
+        integral = false;
+        eat();
+        if (!peek())
+            return std::unexpected(peek_error(kEofValue));
+        if (!is_digit(*peek()))
+            return std::unexpected(peek_error("invalid number"));
+        while (peek() && is_digit(*peek())) eat();
+    }
+    if (peek() == 'e' || peek() == 'E') {
+        integral = false;
+        eat();
+        if (peek() == '+' || peek() == '-')
+            eat();
+        if (!peek())
+            return std::unexpected(peek_error(kEofValue));
+        if (!is_digit(*peek()))
+            return std::unexpected(peek_error("invalid number"));
+        while (peek() && is_digit(*peek())) eat();
+    }
+    std::string_view lexeme = text_.substr(start, index_ - start);
+    const char* first = lexeme.data();
+    const char* last = lexeme.data() + lexeme.size();
+    if (integral) {
+        if (negative) {
+            std::int64_t v = 0;
+            auto [p, ec] = std::from_chars(first, last, v);
+            if (ec == std::errc{} && p == last)
+                return boost::json::value(v);
+        } else {
+            std::uint64_t v = 0;
+            auto [p, ec] = std::from_chars(first, last, v);
+            if (ec == std::errc{} && p == last)
+                return boost::json::value(v);
+        }
+    }
+    // Integers beyond 64 bits are read as floating point, like every other number.
+    double d = 0;
+    auto [p, ec] = std::from_chars(first, last, d);
+    if (ec == std::errc::result_out_of_range && std::abs(d) > 1.0)
+        return std::unexpected(error("number out of range"));
+    if (ec == std::errc::result_out_of_range)
+        d = negative ? -0.0 : 0.0;
+    return boost::json::value(d);
+}
+
+Failure Reader::peek_invalid_type(std::string_view expected) {
+    auto c = peek_after_space();
+    boost::json::value found;
+    if (!c)
+        return peek_error(kEofValue);
+    switch (*c) {
+        case 'n':
+            eat();
+            if (auto ok = ident("ull"); !ok)
+                return ok.error();
+            found = nullptr;
+            break;
+        case 't':
+            eat();
+            if (auto ok = ident("rue"); !ok)
+                return ok.error();
+            found = true;
+            break;
+        case 'f':
+            eat();
+            if (auto ok = ident("alse"); !ok)
+                return ok.error();
+            found = false;
+            break;
+        case '"': {
+            eat();
+            auto s = string_rest();
+            if (!s)
+                return s.error();
+            found = boost::json::string(*s);
+            break;
+        }
+        case '[':
+            found = boost::json::array();
+            break;
+        case '{':
+            found = boost::json::object();
+            break;
+        default:
+            if (*c == '-' || is_digit(*c)) {
+                auto n = number();
+                if (!n)
+                    return n.error();
+                found = std::move(*n);
+                break;
+            }
+            return peek_error("expected value");
+    }
+    return fix(Failure{ipc::invalid_type(found, expected), std::nullopt});
+}
+
+Result<boost::json::value> Reader::value() {
+    auto c = peek_after_space();
+    if (!c)
+        return std::unexpected(peek_error(kEofValue));
+    switch (*c) {
+        case 'n':
+            eat();
+            if (auto ok = ident("ull"); !ok)
+                return std::unexpected(ok.error());
+            return boost::json::value(nullptr);
+        case 't':
+            eat();
+            if (auto ok = ident("rue"); !ok)
+                return std::unexpected(ok.error());
+            return boost::json::value(true);
+        case 'f':
+            eat();
+            if (auto ok = ident("alse"); !ok)
+                return std::unexpected(ok.error());
+            return boost::json::value(false);
+        case '"': {
+            eat();
+            auto s = string_rest();
+            if (!s)
+                return std::unexpected(s.error());
+            return boost::json::value(boost::json::string(*s));
+        }
+        case '[':
+            return array_value();
+        case '{':
+            return object_value();
+        default:
+            if (*c == '-' || is_digit(*c))
+                return number();
+            return std::unexpected(peek_error("expected value"));
+    }
+}
+
+// A container: the nesting check, its opening bracket, its members, its closing bracket.
+template <class Members, class Close>
+Result<boost::json::value> Reader::enclosed(Members members, Close close) {
+    if (auto ok = enter(); !ok)
+        return std::unexpected(ok.error());
+    eat();
+    auto got = members();
+    leave();
+    if (!got)
+        return got;
+    if (auto ok = (this->*close)(); !ok)
+        return std::unexpected(ok.error());
+    return got;
+}
+
+Result<boost::json::value> Reader::array_value() {
+    return enclosed(
+        [this]() -> Result<boost::json::value> {
+            boost::json::array out;
+            bool first = true;
+            while (true) {
+                auto more = next_element(first);
+                if (!more)
+                    return std::unexpected(more.error());
+                if (!*more)
+                    return boost::json::value(std::move(out));
+                auto v = value();
+                if (!v)
+                    return v;
+                out.push_back(std::move(*v));
+            }
+        },
+        &Reader::end_array);
+}
+
+Result<boost::json::value> Reader::object_value() {
+    return enclosed(
+        [this]() -> Result<boost::json::value> {
+            boost::json::object out;
+            bool first = true;
+            while (true) {
+                auto key = next_key(first);
+                if (!key)
+                    return std::unexpected(key.error());
+                if (!*key)
+                    return boost::json::value(std::move(out));
+                if (auto ok = colon(); !ok)
+                    return std::unexpected(ok.error());
+                auto v = value();
+                if (!v)
+                    return v;
+                // A repeated key keeps its last value.
+                out[**key] = std::move(*v);
+            }
+        },
+        &Reader::end_object);
+}
+
+Result<std::optional<std::string>> Reader::next_key(bool& first) {
+    auto c = peek_after_space();
+    if (!c)
+        return std::unexpected(peek_error(kEofObject));
+    if (*c == '}')
+        return std::optional<std::string>{};
+    if (*c == ',' && !first) {
+        eat();
+        c = peek_after_space();
+    } else if (first) {
+        first = false;
+    } else {
+        return std::unexpected(peek_error("expected `,` or `}`"));
+    }
+    if (!c)
+        return std::unexpected(peek_error(kEofValue));
+    if (*c == '}')
+        return std::unexpected(peek_error(kTrailingComma));
+    if (*c != '"')
+        return std::unexpected(peek_error("key must be a string"));
+    eat();
+    auto key = string_rest();
+    if (!key)
+        return std::unexpected(key.error());
+    return std::optional<std::string>(std::move(*key));
+}
+
+std::expected<void, Failure> Reader::colon() {
+    auto c = peek_after_space();
+    if (!c)
+        return std::unexpected(peek_error(kEofObject));
+    if (*c != ':')
+        return std::unexpected(peek_error("expected `:`"));
+    eat();
+    return {};
+}
+
+Result<bool> Reader::next_element(bool& first) {
+    auto c = peek_after_space();
+    if (!c)
+        return std::unexpected(peek_error(kEofList));
+    if (*c == ']')
+        return false;
+    if (*c == ',' && !first) {
+        eat();
+        c = peek_after_space();
+    } else if (first) {
+        first = false;
+    } else {
+        return std::unexpected(peek_error("expected `,` or `]`"));
+    }
+    if (!c)
+        return std::unexpected(peek_error(kEofValue));
+    if (*c == ']')
+        return std::unexpected(peek_error(kTrailingComma));
+    return true;
+}
+
+std::expected<void, Failure> Reader::end_object() {
+    auto c = peek_after_space();
+    if (!c)
+        return std::unexpected(peek_error(kEofObject));
+    if (*c == '}') {
+        eat();
+        return {};
+    }
+    if (*c == ',')
+        return std::unexpected(peek_error(kTrailingComma));
+    return std::unexpected(peek_error(kTrailingCharacters));
+}
+
+std::expected<void, Failure> Reader::end_array() {
+    auto c = peek_after_space();
+    if (!c)
+        return std::unexpected(peek_error(kEofList));
+    if (*c == ']') {
+        eat();
+        return {};
+    }
+    if (*c == ',') {
+        eat();
+        if (peek_after_space() == ']')
+            return std::unexpected(peek_error(kTrailingComma));
+    }
+    return std::unexpected(peek_error(kTrailingCharacters));
+}
+
+std::expected<void, Failure> Reader::end() {
+    if (peek_after_space())
+        return std::unexpected(peek_error(kTrailingCharacters));
+    return {};
+}
+
+Result<boost::json::value> read_document(std::string_view text) {
+    Reader reader(text);
+    auto v = reader.value();
+    if (!v)
+        return v;
+    if (auto ok = reader.end(); !ok)
+        return std::unexpected(ok.error());
+    return v;
+}
+
+}  // namespace kelmora::ai::json

@@ -1,0 +1,78 @@
+#include "ai/service.hpp"
+
+#include <functional>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "log.hpp"
+#include "runtime.hpp"
+#include "util.hpp"
+
+namespace kelmora::ai {
+
+ChatClient build_ai_client(Runtime& runtime, const AiConfig& config, ClientOptions options) {
+    return ChatClient(runtime, config.apiUrl, config.apiKey, std::move(options));
+}
+
+Result<AiConfig> load_complete_config(const shell::AppHandle& app) {
+    auto config = load_ai_config(app);
+    if (!config)
+        return std::unexpected(AppError::other(std::move(config.error())));
+    if (!is_complete(*config))
+        return std::unexpected(AppError::other(std::string(kConfigureFirst)));
+    return std::move(*config);
+}
+
+boost::asio::awaitable<Result<std::string>> run_one_shot(Runtime& runtime, const AiConfig& config,
+                                                         const OneShot& shot,
+                                                         const ClientOptions& options) {
+    auto client = build_ai_client(runtime, config, options);
+    const auto request =
+        chat_request(config.modelName, shot.system, shot.user, shot.max_tokens, shot.temperature);
+    auto reply = co_await client.create(request);
+    if (!reply) {
+        log::error(kAiLogTarget, cat(shot.failure_log, reply.error()));
+        co_return std::unexpected(AppError::other(cat("AI 请求失败: ", reply.error())));
+    }
+    if (!reply->has_choice || !reply->content)
+        co_return std::unexpected(AppError::other("AI 未返回有效内容"));
+    co_return std::move(*reply->content);
+}
+
+boost::asio::awaitable<void> stream_text(TextStream task) {
+    auto client = build_ai_client(task.app->runtime(), task.config, task.options);
+    const auto request = chat_request(task.config.modelName, task.system, task.user,
+                                      task.max_tokens, task.temperature);
+    std::string buffer;
+    const std::function<void(std::string_view)> on_text = [&](std::string_view piece) {
+        buffer += piece;
+        emit_event(task.app, kReportChunkEvent,
+                   StreamTextPayload{task.session_id, std::string(piece)});
+    };
+    auto outcome = co_await client.create_stream(request, on_text);
+    switch (outcome.end) {
+        case StreamEnd::Finished:
+            emit_event(task.app, kReportDoneEvent,
+                       StreamTextPayload{task.session_id, std::move(buffer)});
+            break;
+        case StreamEnd::Refused:
+            log::error(kAiLogTarget, cat(task.logs.open, outcome.error));
+            emit_event(task.app, kReportErrorEvent,
+                       StreamErrorPayload{task.session_id, cat("AI 请求失败: ", outcome.error)});
+            break;
+        case StreamEnd::Failed:
+            log::error(kAiLogTarget, cat(task.logs.read, outcome.error));
+            emit_event(task.app, kReportErrorEvent,
+                       StreamErrorPayload{task.session_id, cat("流式接收失败: ", outcome.error)});
+            break;
+    }
+}
+
+void spawn_text_stream(TextStream task) {
+    Runtime& runtime = task.app->runtime();
+    boost::asio::co_spawn(runtime.io(), stream_text(std::move(task)), boost::asio::detached);
+}
+
+}  // namespace kelmora::ai

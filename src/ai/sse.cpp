@@ -1,0 +1,58 @@
+#include "ai/sse.hpp"
+
+namespace kelmora::ai {
+
+std::vector<SseEvent> SseReader::feed(std::string_view bytes) {
+    std::vector<SseEvent> out;
+    if (!started_ && !bytes.empty()) {
+        started_ = true;
+        if (bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.remove_prefix(3);
+    }
+    for (char c : bytes) {
+        if (after_cr_) {
+            after_cr_ = false;
+            if (c == '\n')
+                continue;  // the second half of CR LF
+        }
+        if (c == '\r' || c == '\n') {
+            after_cr_ = c == '\r';
+            line(pending_, out);
+            pending_.clear();
+        } else {
+            pending_ += c;
+        }
+    }
+    return out;
+}
+
+void SseReader::line(std::string_view text, std::vector<SseEvent>& out) {
+    if (text.empty()) {
+        if (has_data_)
+            out.push_back({std::move(event_), std::move(data_)});
+        event_.clear();
+        data_.clear();
+        has_data_ = false;
+        return;
+    }
+    if (text.front() == ':')
+        return;
+    auto colon = text.find(':');
+    std::string_view field = text.substr(0, colon);
+    std::string_view value;
+    if (colon != std::string_view::npos) {
+        value = text.substr(colon + 1);
+        if (value.starts_with(' '))
+            value.remove_prefix(1);
+    }
+    if (field == "data") {
+        if (has_data_)
+            data_ += '\n';
+        data_ += value;
+        has_data_ = true;
+    } else if (field == "event") {
+        event_ = value;
+    }
+}
+
+}  // namespace kelmora::ai

@@ -1,0 +1,31 @@
+#pragma once
+// A reader of server-sent events: bytes in as they arrive, complete events out. Lines end with
+// CR LF, LF or CR; "data" lines of one event are joined by line feeds; comment lines and
+// unknown fields are skipped; an event without a blank line after it is never complete.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelmora::ai {
+
+struct SseEvent {
+    std::string event;  // the "event" field; empty when none was given
+    std::string data;
+};
+
+class SseReader {
+  public:
+    // The events completed by `bytes`, in order.
+    std::vector<SseEvent> feed(std::string_view bytes);
+
+  private:
+    void line(std::string_view text, std::vector<SseEvent>& out);
+    std::string pending_;  // the unfinished line
+    bool after_cr_ = false;
+    bool started_ = false;
+    std::string event_;
+    std::string data_;
+    bool has_data_ = false;
+};
+
+}  // namespace kelmora::ai

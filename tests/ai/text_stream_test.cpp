@@ -1,0 +1,160 @@
+// The streamed text answer: its events, their order and payloads, and its log lines.
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+
+#include "ai/service.hpp"
+#include "support/fake_chat_server.hpp"
+#include "support/fixture.hpp"
+#include "support/run_awaitable.hpp"
+
+namespace kelmora::ai {
+namespace {
+
+using testing::FakeChatServer;
+using namespace std::chrono_literals;
+
+struct Event {
+    std::string name;
+    boost::json::value payload;
+};
+
+class TextStreamTest : public ::testing::Test {
+  protected:
+    TextStream task(std::string session = "s-1", std::string key = "sk-secret") {
+        TextStream t;
+        t.app = b.app();
+        t.config = AiConfig{server.base_url(), std::move(key), "model-x"};
+        t.session_id = std::move(session);
+        t.system = "SYS";
+        t.user = "USR";
+        t.max_tokens = 2000;
+        t.temperature = 0.5f;
+        t.logs = kReportStreamLogs;
+        return t;
+    }
+    void run(TextStream t) { testing::run_awaitable(b.runtime(), stream_text(std::move(t))); }
+    std::vector<Event> events() {
+        std::vector<Event> out;
+        for (const auto& e : b.shell().emitted())
+            if (e.event.starts_with("ai-report-"))
+                out.push_back({e.event, boost::json::parse(e.payload)});
+        return out;
+    }
+    static boost::json::value text_payload(std::string_view session, std::string_view content) {
+        return {{"sessionId", session}, {"content", content}};
+    }
+
+    testing::Backend b;
+    FakeChatServer server;
+    testing::LogCapture logs;
+};
+
+TEST_F(TextStreamTest, SendsEveryPieceThenTheWholeTextOnce) {
+    server.script({FakeChatServer::events(
+        {FakeChatServer::chunk("第一"), R"({"choices":[]})", FakeChatServer::chunk(""),
+         R"({"choices":[{"delta":{"content":null}}]})", FakeChatServer::chunk("段"),
+         FakeChatServer::finish_chunk(), "[DONE]"})});
+    run(task());
+    auto got = events();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].name, "ai-report-chunk");
+    EXPECT_EQ(got[0].payload, text_payload("s-1", "第一"));
+    EXPECT_EQ(got[1].payload, text_payload("s-1", ""));
+    EXPECT_EQ(got[2].payload, text_payload("s-1", "段"));
+    EXPECT_EQ(got[3].name, "ai-report-done");
+    EXPECT_EQ(got[3].payload, text_payload("s-1", "第一段"));
+    // The payload's keys stand in their order.
+    EXPECT_EQ(b.shell().emitted().back().payload, R"({"sessionId":"s-1","content":"第一段"})");
+    EXPECT_EQ(server.requests().at(0).body,
+              request_body(chat_request("model-x", "SYS", "USR", 2000, 0.5f), true));
+    EXPECT_TRUE(logs.messages(kAiLogTarget).empty());
+}
+
+TEST_F(TextStreamTest, AnAnswerWithoutTextEndsWithAnEmptyText) {
+    server.script({FakeChatServer::events({FakeChatServer::finish_chunk(), "[DONE]"})});
+    run(task());
+    auto got = events();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "ai-report-done");
+    EXPECT_EQ(got[0].payload, text_payload("s-1", ""));
+}
+
+TEST_F(TextStreamTest, AReadErrorEndsTheStreamAfterThePiecesSentSoFar) {
+    server.script({FakeChatServer::events(
+        {FakeChatServer::chunk("a"), FakeChatServer::chunk("b"), FakeChatServer::chunk("c")})});
+    run(task());
+    auto got = events();
+    ASSERT_EQ(got.size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i].name, "ai-report-chunk");
+    EXPECT_EQ(got[3].name, "ai-report-error");
+    EXPECT_EQ(
+        got[3].payload,
+        (boost::json::value{{"sessionId", "s-1"},
+                            {"error", "流式接收失败: the stream ended before its end marker"}}));
+    auto lines = logs.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].error);
+    EXPECT_EQ(lines[0].target, "kelmora_lib::ai::service");
+    EXPECT_EQ(lines[0].message, "[AI] 流式接收出错: the stream ended before its end marker");
+}
+
+TEST_F(TextStreamTest, AnErrorStatusIsAReadError) {
+    server.script({FakeChatServer::error("401 Unauthorized", "invalid_request_error", "bad key")});
+    auto t = task();
+    t.logs = kInsightStreamLogs;
+    run(std::move(t));
+    auto got = events();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "ai-report-error");
+    EXPECT_EQ(got[0].payload.at("error"), "流式接收失败: invalid_request_error: bad key");
+    EXPECT_EQ(logs.messages(kAiLogTarget),
+              std::vector<std::string>{"[AI] 洞察流式接收出错: invalid_request_error: bad key"});
+}
+
+TEST_F(TextStreamTest, AKeyThatCannotBeSentIsARefusalAndStaysOutOfLogsAndEvents) {
+    run(task("s-1", "sk-SECRET\r\nX: 1"));
+    auto got = events();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "ai-report-error");
+    std::string error(got[0].payload.at("error").as_string());
+    EXPECT_TRUE(error.starts_with("AI 请求失败: ")) << error;
+    EXPECT_EQ(error.find("SECRET"), std::string::npos);
+    auto messages = logs.messages(kAiLogTarget);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("[AI] 创建流式请求失败: ")) << messages[0];
+    EXPECT_EQ(messages[0].find("SECRET"), std::string::npos);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(TextStreamTest, StreamsRunningAtOnceTagEveryEventWithTheirOwnSession) {
+    server.script({FakeChatServer::events(FakeChatServer::answer_chunks({"x", "y", "z"}))});
+    spawn_text_stream(task("one"));
+    spawn_text_stream(task("two"));
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto terminals = [&] {
+        int n = 0;
+        for (const auto& e : events()) n += e.name != "ai-report-chunk";
+        return n;
+    };
+    while (terminals() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    std::map<std::string, std::string> text;
+    std::map<std::string, int> done;
+    for (const auto& e : events()) {
+        std::string session(e.payload.at("sessionId").as_string());
+        if (e.name == "ai-report-chunk") {
+            EXPECT_EQ(done[session], 0) << "no chunk after the done event";
+            text[session] += e.payload.at("content").as_string();
+        } else {
+            EXPECT_EQ(e.name, "ai-report-done");
+            EXPECT_EQ(e.payload.at("content").as_string(), text[session]);
+            ++done[session];
+        }
+    }
+    EXPECT_EQ(done, (std::map<std::string, int>{{"one", 1}, {"two", 1}}));
+    EXPECT_EQ(text["one"], "xyz");
+}
+
+}  // namespace
+}  // namespace kelmora::ai
