@@ -5,7 +5,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
-import { root, startBridge, startBrowser } from "./harness.mjs";
+import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 
@@ -15,10 +15,6 @@ describe("capture, rows and the detail panel", () => {
   let page;
   let ai;
   const problems = [];
-  let aiCommands = false;
-  // Without the AI commands in the build, the AI settings load fails (and says so) by design.
-  const realProblems = () =>
-    aiCommands ? problems : problems.filter((p) => !/get_ai_config|status of 400/.test(p));
 
   const call = async (cmd, args = {}) => {
     const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
@@ -73,13 +69,7 @@ describe("capture, rows and the detail panel", () => {
     bridge = await startBridge();
     ai = await startFakeAi();
     browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
-    aiCommands = await call("get_ai_config").then(
-      () => true,
-      () => false,
-    );
+    page = await watchedPage(browser, problems);
   });
 
   after(async () => {
@@ -116,7 +106,7 @@ describe("capture, rows and the detail panel", () => {
       await dialog().waitFor();
       await page.screenshot({ path: join(shots, "quick_capture.png") });
       await single("买牛奶");
-      assert.deepEqual(realProblems(), []);
+      assert.deepEqual(problems, []);
     });
 
     test("by the sidebar button; Escape closes and the next opening starts in dump mode", async () => {
@@ -354,7 +344,7 @@ describe("capture, rows and the detail panel", () => {
       await panel().getByRole("button", { name: "标题: 父任务一" }).waitFor();
       await page.keyboard.press("Escape");
       await page.getByText("选择一项来查看详情").waitFor();
-      assert.deepEqual(realProblems(), []);
+      assert.deepEqual(problems, []);
     });
   });
 
