@@ -24,11 +24,11 @@ struct Page {
 
 // GET requests: the embedded page with a script that installs the page interface over HTTP and
 // server-sent events, its assets, and /asset/<percent-encoded absolute path>. (bridge_page.cpp)
-Page serve_get(const shell::AppHandle& app, const std::string& target);
+Page serve_get(const AppHandle& app, const std::string& target);
 
 // "plugin:..." calls, answered by the headless shell's plugins after the permission check;
 // false when the call is not a plugin call. (bridge_plugins.cpp)
-bool route_plugin_call(const shell::AppHandle& app, ipc::Call& call);
+bool route_plugin_call(const AppHandle& app, ipc::Call& call);
 
 // The side effects the headless shell recorded, as one JSON object of lists in the order they
 // happened: notifications, opened, analytics, window. (bridge_recorded.cpp)

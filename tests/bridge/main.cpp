@@ -28,9 +28,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/json/parse.hpp>
 
+#include "app.hpp"
 #include "bridge_routes.hpp"
 #include "command_table.hpp"
-#include "lib.hpp"
+#include "ipc/json_writer.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
 #include "shell/asset_scope.hpp"
@@ -105,7 +106,7 @@ std::string command_name(std::string_view encoded) {
 
 struct Bridge {
     std::shared_ptr<shell::HeadlessShell> shell;
-    shell::AppHandle app;
+    AppHandle app;
     MainThread main;
     EventHub events;
 };
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
         if (plugin->name() != "aptabase")
             shell->plugins().add(std::move(plugin));
     shell->plugins().add(bridge::make_recording_analytics_plugin());
-    Bridge bridge{shell, shell::AppHandle(shell), {}, {}};
+    Bridge bridge{shell, AppHandle(shell), {}, {}};
     shell->listen([&bridge](std::string_view event, std::string_view payload) {
         std::string line = "{\"event\":";
         ipc::write_json_string(line, event);
