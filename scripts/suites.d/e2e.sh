@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 tap=$(mktemp)
 trap 'rm -f "$tap"' EXIT
 (cd "$root/tests/e2e" && node --test --test-reporter=spec --test-reporter-destination=stdout \
-  --test-reporter=tap --test-reporter-destination="$tap" page.test.mjs frame.test.mjs)
+  --test-reporter=tap --test-reporter-destination="$tap" ./*.test.mjs)
 rc=$?
 passed=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$tap" | tail -n 1)
 failed=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$tap" | tail -n 1)

@@ -3,6 +3,7 @@ import { useEffect } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
+import { GlobalListeners } from "./global_listeners";
 import { MainLayout } from "./main_layout";
 import { PAGE_ROUTES } from "./routes";
 
@@ -18,6 +19,7 @@ export function AppRoot() {
 
   return (
     <BrowserRouter>
+      <GlobalListeners />
       <Routes>
         <Route path="/" element={<MainLayout />}>
           <Route index element={<Navigate to="/today" replace />} />
