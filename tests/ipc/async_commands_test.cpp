@@ -50,6 +50,9 @@ TEST(AsyncCommands, ManyCallsInARowKeepTheShellAlive) {
     auto missing = boost::json::serialize(
         boost::json::object{{"backupPath", (backups / "kelmora_backup_none.zip").string()}});
 
+    const std::string report =
+        R"({"input":{"reportType":"daily","startDate":"2026-12-01","endDate":"2026-12-01")";
+
     // Arguments for each asynchronous command; a new one must be added here.
     const std::map<std::string, std::string> args = {
         {"fetch_url_title", R"({"url":"http://127.0.0.1:)" + std::to_string(page.port()) + "/\"}"},
@@ -60,6 +63,14 @@ TEST(AsyncCommands, ManyCallsInARowKeepTheShellAlive) {
         {"restore_from_backup", missing},
         {"delete_backup", missing},
         {"select_backup_directory", "{}"},
+        {"save_ai_report", report + R"(,"content":"A day."}})"},
+        {"get_ai_report", report + "}}"},
+        {"list_ai_reports", R"({"input":{"reportType":"daily","limit":5}})"},
+        {"compute_insights", "{}"},
+        // No AI service is configured: these answer their error without a request.
+        {"ai_generate_report", report + "}}"},
+        {"ai_generate_report_stream", report + R"(,"sessionId":"s1"}})"},
+        {"ai_generate_insights_stream", R"({"sessionId":"s1"})"},
     };
     for (const auto& spec : command_table()) {
         if (spec.mode != ipc::Mode::Async)
