@@ -170,6 +170,9 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
 
 std::size_t sweep_temp_backups(const std::filesystem::path& dir,
                                std::filesystem::file_time_type older_than) {
+    // No creation of this process runs meanwhile, so every temporary file seen is a leftover (a
+    // file's time comes from a coarser clock than `older_than`, so the time alone cannot tell).
+    std::lock_guard no_creation(creation_mutex());
     std::size_t removed = 0;
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec), end;

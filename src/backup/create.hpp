@@ -28,7 +28,8 @@ KELMORA_RECORD(BackupResult, success, message, backupPath, durationMs, imageCoun
 Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem::path& backup_dir);
 
 // Removes the temporary files ("_temp_backup_*.db" and ".zip") that interrupted runs left in
-// `dir` and that were last written before `older_than`; answers how many went.
+// `dir` and that were last written before `older_than`, once no creation of this process runs;
+// answers how many went.
 std::size_t sweep_temp_backups(const std::filesystem::path& dir,
                                std::filesystem::file_time_type older_than);
 

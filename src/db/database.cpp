@@ -251,7 +251,7 @@ Result<void> check_writable(const std::filesystem::path& app_data_dir,
         fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
             ::close(fd);
-        } else if (errno != ENOENT) {
+        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
             return std::unexpected(AppError::other(
                 cat("The database ", file.string(), " is read-only: ", std::strerror(errno))));
         }
