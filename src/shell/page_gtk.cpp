@@ -3,6 +3,8 @@
 
 #include <boost/json/parse.hpp>
 
+#include "ipc/json_writer.hpp"
+#include "runtime.hpp"
 #include "shell/asset_scope.hpp"
 #include "shell/gtk_shell.hpp"
 #include "shell/ipc_script.hpp"
@@ -76,6 +78,8 @@ void send_reply(const std::shared_ptr<PendingReply>& pending, ipc::Answer& answe
     text.insert(0, answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":");
     text += '}';
     GObjectRef<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
+    // The page's string holds its own copy: the buffer serves the next long answer.
+    ipc::recycle_answer_buffer(std::move(text));
     webkit_script_message_reply_return_value(pending->reply, value.get());
 }
 
@@ -93,9 +97,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         if (on_main_thread())
             send_reply(pending, answer);
         else
-            post_to_main([pending, answer = std::move(answer)]() mutable {
-                send_reply(pending, answer);
-            });
+            post_to_main(
+                [pending, answer = std::move(answer)]() mutable { send_reply(pending, answer); });
     });
 
     // Only our own page in the window "main" may call.
@@ -125,7 +128,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         return TRUE;
     }
     CallOrigin origin{shell->context().config->window.label, true, shell->page()};
-    shell->hooks().handle_call(std::move(call), origin);
+    // Plugins answer here, on the main thread, where the window is. Commands are the database's
+    // and the disk's work: they run on a worker, one at a time in the order the page sent them
+    // and after the setup step (queued first), so the window stays live while they work.
+    if (is_plugin_key(call.name)) {
+        shell->hooks().handle_call(std::move(call), origin);
+    } else {
+        shell->runtime().post_in_order(
+            [shell, call = std::make_shared<ipc::Call>(std::move(call)), origin] {
+                shell->hooks().handle_call(std::move(*call), origin);
+            });
+    }
     return TRUE;
 }
 
