@@ -45,12 +45,15 @@ bool on_main_thread() {
 void run_on_main_and_wait(const std::function<void()>& task) {
     if (on_main_thread())
         return task();
-    std::promise<void> done;
-    post_to_main([&] {
+    // The promise is shared with the main thread's side: it may still be inside set_value when
+    // this side has woken and returned.
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    post_to_main([&task, done] {
         task();
-        done.set_value();
+        done->set_value();
     });
-    done.get_future().wait();
+    finished.wait();
 }
 
 void GtkPageLink::deliver(std::uint64_t callback_id, std::string json) {
