@@ -6,6 +6,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 namespace kelmora {
@@ -14,6 +15,7 @@ struct Runtime::Impl {
     boost::asio::io_context io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{
         io.get_executor()};
+    boost::asio::strand<boost::asio::io_context::executor_type> in_order{io.get_executor()};
     boost::asio::thread_pool blocking{16};
     std::vector<std::thread> workers;
     bool stopped = false;
@@ -59,6 +61,10 @@ boost::asio::thread_pool& Runtime::blocking_pool() {
 
 void Runtime::post(std::function<void()> task) {
     boost::asio::post(impl_->io, std::move(task));
+}
+
+void Runtime::post_in_order(std::function<void()> task) {
+    boost::asio::post(impl_->in_order, std::move(task));
 }
 
 void Runtime::post_blocking(std::function<void()> task) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app_handle.hpp"
+#include "db/settings.hpp"
 #include "error.hpp"
 #include "sqlite/connection.hpp"
 #include "sqlite/transaction.hpp"
@@ -69,6 +70,8 @@ class PoisonableMutex {
 struct AppState {
     explicit AppState(sqlite::Connection connection) : db(std::move(connection)) {}
     mutable PoisonableMutex<sqlite::Connection> db;
+    // Used only while `db` is locked.
+    mutable db::settings::SettingsCache settings;
 };
 template <>
 struct ManagedState<AppState> : std::true_type {};

@@ -5,8 +5,8 @@
 namespace kelmora::commands {
 
 Result<std::optional<std::string>> get_setting(const AppState& state, std::string key) {
-    return with_connection(
-        state, [&](sqlite::Connection& c) { return db::settings::get_setting(c, key); });
+    return with_connection(state,
+                           [&](sqlite::Connection& c) { return state.settings.get(c, key); });
 }
 
 Result<void> set_setting(const AppState& state, std::string key, std::string value) {

@@ -2,6 +2,7 @@
 
 #include <boost/describe/enum_to_string.hpp>
 
+#include "db/json_rows.hpp"
 #include "db/partial_update.hpp"
 #include "record.hpp"
 #include "sqlite/query.hpp"
@@ -63,8 +64,8 @@ Result<Action> get_action(sqlite::Connection& c, std::int64_t id) {
     return sqlite::query_row(c, cat(kActionColumns, " WHERE id = ?1"), map_action_row, id);
 }
 
-Result<std::vector<Action>> list_actions(sqlite::Connection& c,
-                                         const std::optional<ListActionsFilter>& filter) {
+Result<ipc::Json> list_actions(sqlite::Connection& c,
+                               const std::optional<ListActionsFilter>& filter) {
     std::string sql = cat(kActionColumns, " WHERE 1=1");
     sqlite::Params params;
     if (filter) {
@@ -91,7 +92,7 @@ Result<std::vector<Action>> list_actions(sqlite::Connection& c,
     if (!filter || !filter->parent_id)
         sql += " AND parent_id IS NULL";
     sql += " ORDER BY sort_order ASC, created_at DESC";
-    return sqlite::query_map(c, sql, map_action_row, params);
+    return query_json<Action>(c, sql, params);
 }
 
 Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& input) {

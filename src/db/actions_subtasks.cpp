@@ -1,14 +1,15 @@
 #include "db/actions.hpp"
+#include "db/json_rows.hpp"
 #include "db/partial_update.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::actions {
 
-Result<std::vector<Action>> list_subtasks(sqlite::Connection& c, std::int64_t parent_id) {
-    return sqlite::query_map(
+Result<ipc::Json> list_subtasks(sqlite::Connection& c, std::int64_t parent_id) {
+    return query_json<Action>(
         c, cat(kActionColumns, " WHERE parent_id = ?1 ORDER BY sort_order ASC, created_at DESC"),
-        map_action_row, parent_id);
+        parent_id);
 }
 
 Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection& c,
@@ -26,12 +27,10 @@ Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection&
         parent_id);
 }
 
-Result<std::vector<Action>> list_all_subtasks(sqlite::Connection& c) {
-    return sqlite::query_map(c,
-                             cat(kActionColumns,
-                                 " WHERE parent_id IS NOT NULL ORDER BY parent_id ASC, sort_order "
-                                 "ASC, created_at DESC"),
-                             map_action_row);
+Result<ipc::Json> list_all_subtasks(sqlite::Connection& c) {
+    return query_json<Action>(c, cat(kActionColumns,
+                                     " WHERE parent_id IS NOT NULL ORDER BY parent_id ASC, "
+                                     "sort_order ASC, created_at DESC"));
 }
 
 Result<void> reorder_actions(sqlite::Connection& c, const std::vector<ReorderActionInput>& items) {

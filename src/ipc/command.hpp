@@ -144,7 +144,7 @@ void answer(const Responder& responder, R&& result) {
         } else if constexpr (std::is_void_v<typename Bare::value_type>) {
             responder.resolve("null");
         } else {
-            responder.resolve(to_json(*result));
+            responder.resolve(to_json(std::move(*result)));
         }
     } else {
         responder.resolve(to_json(result));

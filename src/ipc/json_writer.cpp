@@ -2,10 +2,48 @@
 
 #include <charconv>
 #include <cmath>
+#include <mutex>
 
 #include "utf8.hpp"
 
 namespace kelmora::ipc {
+
+namespace {
+// Below this an answer's buffer is not worth keeping: the allocator serves it from memory it
+// already holds. Above it, a new buffer means fresh pages, each one a page fault when written.
+constexpr std::size_t kKeepFrom = 64 * 1024;
+
+struct SpareBuffer {
+    std::mutex mutex;
+    std::string buffer;
+};
+SpareBuffer& spare() {
+    static SpareBuffer s;
+    return s;
+}
+}  // namespace
+
+std::string take_answer_buffer(std::size_t capacity) {
+    std::string out;
+    if (capacity >= kKeepFrom) {
+        auto& s = spare();
+        std::lock_guard lock(s.mutex);
+        out.swap(s.buffer);
+    }
+    out.clear();
+    out.reserve(capacity);
+    return out;
+}
+
+void recycle_answer_buffer(std::string buffer) {
+    if (buffer.capacity() < kKeepFrom)
+        return;
+    auto& s = spare();
+    std::lock_guard lock(s.mutex);
+    // The larger one is kept; the other is freed when `buffer` goes.
+    if (buffer.capacity() > s.buffer.capacity())
+        s.buffer.swap(buffer);
+}
 
 void write_json_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";

@@ -30,6 +30,20 @@ void write_json_value(std::string& out, const boost::json::value& value);
 template <class T>
 void write_json(std::string& out, const T& value);
 
+// JSON text already written, such as a long list written straight from its rows: answered and
+// embedded as it is.
+struct Json {
+    std::string text;
+};
+
+// The buffer for a long answer: the one a transport gave back last, when there is one (its
+// memory is already in use, so filling it again costs no fresh pages), else a new one. Either
+// way it is empty with room for `capacity` bytes.
+std::string take_answer_buffer(std::size_t capacity);
+// Gives the buffer of an answer that has been sent back for the next long answer. Short
+// buffers are simply freed.
+void recycle_answer_buffer(std::string buffer);
+
 template <class T>
 struct JsonWriter;  // specialise for types of your own
 
@@ -61,6 +75,8 @@ void write_json(std::string& out, const T& value) {
         out += "null";
     } else if constexpr (std::is_same_v<T, boost::json::value>) {
         write_json_value(out, value);
+    } else if constexpr (std::is_same_v<T, Json>) {
+        out += value.text;
     } else if constexpr (Enumeration<T>) {
         write_json_string(out, boost::describe::enum_to_string(value, ""));
     } else if constexpr (kelmora::is_optional<T>::value) {
@@ -117,11 +133,13 @@ std::string to_json(const T& value) {
     // The last answer of the same type on this thread is a fair guess of this one's size: one
     // allocation instead of a series of doublings for long lists.
     static thread_local std::size_t last_size = 0;
-    std::string out;
-    out.reserve(last_size + kEnvelopeRoom);
+    std::string out = take_answer_buffer(last_size + kEnvelopeRoom);
     write_json(out, value);
     last_size = out.size();
     return out;
+}
+inline std::string to_json(Json&& value) {
+    return std::move(value.text);
 }
 
 }  // namespace kelmora::ipc

@@ -14,7 +14,8 @@
 namespace kelmora::shell {
 
 struct DesktopHooks {
-    // Runs once on the main thread before the page loads; an error ends the process (101).
+    // Runs once, on a worker thread while the page loads, before any command of the page is
+    // taken; an error ends the process (101).
     std::function<std::expected<void, std::string>(AppHandle)> setup;
     // Answers every call from the page.
     std::function<void(ipc::Call, const CallOrigin&)> handle_call;

@@ -1,9 +1,12 @@
 // The desktop shell: one GTK window "main" holding the web view of the page.
 #include "shell/gtk_shell.hpp"
 
+#include "runtime.hpp"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdio>
+#include <future>
 
 namespace kelmora::shell {
 
@@ -37,6 +40,20 @@ void post_to_main(std::function<void()> task) {
 
 bool on_main_thread() {
     return g_main_context_is_owner(g_main_context_default());
+}
+
+void run_on_main_and_wait(const std::function<void()>& task) {
+    if (on_main_thread())
+        return task();
+    // The promise is shared with the main thread's side: it may still be inside set_value when
+    // this side has woken and returned.
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    post_to_main([&task, done] {
+        task();
+        done->set_value();
+    });
+    finished.wait();
 }
 
 void GtkPageLink::deliver(std::uint64_t callback_id, std::string json) {
@@ -99,9 +116,10 @@ void GtkShell::on_destroy(GtkWidget*, gpointer self) {
 }
 
 void GtkShell::start() {
-    // The page is asked for first so that the web process starts while the database opens and
-    // migrates. Its requests and calls are handled on this thread, so they wait until the setup
-    // step below has finished and are then taken in the order they came.
+    // The page is asked for first, and the setup step (the database, which may need a long
+    // migration) runs on a worker, so the web process starts and the page shows meanwhile. The
+    // page's commands are queued behind the setup step and then taken in the order they came
+    // (page_gtk.cpp).
     start_selftest_if_asked(*this);
     // The configured "index.html" is the document the origin's root serves; the page is opened at
     // the root so that its router sees "/" (and sends it on to the first page), not "/index.html",
@@ -111,18 +129,20 @@ void GtkShell::start() {
         page.resize(page.size() - std::string_view("index.html").size());
     std::string url = std::string(kPageOrigin) + "/" + page;
     webkit_web_view_load_uri(view_, url.c_str());
-    if (auto ok = hooks_.setup(handle()); !ok) {
-        std::fprintf(stderr, "%s\n", ok.error().c_str());
-        std::fflush(nullptr);
-        std::_Exit(101);
-    }
+    runtime().post_in_order([this] {
+        if (auto ok = hooks_.setup(handle()); !ok) {
+            std::fprintf(stderr, "%s\n", ok.error().c_str());
+            std::fflush(nullptr);
+            std::_Exit(101);
+        }
+    });
 }
 
 int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
     self_ = self.weak();
     hooks_ = std::move(hooks);
     build_window();
-    // The setup step runs once the loop turns, before any call of the page is taken.
+    // The page and the setup step start once the loop turns.
     post_to_main([this] { start(); });
     gtk_main();
     return exit_code_;

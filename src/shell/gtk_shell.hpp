@@ -18,6 +18,8 @@ namespace kelmora::shell {
 // thread keep their order.
 void post_to_main(std::function<void()> task);
 bool on_main_thread();
+// Runs `task` on the main thread and returns once it has run (at once on the main thread).
+void run_on_main_and_wait(const std::function<void()>& task);
 
 // The image of PNG bytes; empty when they are no usable PNG.
 GObjectRef<GdkPixbuf> decode_png(std::span<const std::uint8_t> png);
@@ -64,7 +66,7 @@ class GtkShell : public DesktopShell {
 
   private:
     void build_window();
-    void start();  // in the loop: setup, then the page
+    void start();  // in the loop: the page, and the setup step on a worker
     static void on_destroy(GtkWidget*, gpointer self);
 
     AppContext context_;

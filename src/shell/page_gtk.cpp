@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "ipc/json_parse.hpp"
+#include "ipc/json_writer.hpp"
+#include "runtime.hpp"
 #include "shell/asset_scope.hpp"
 #include "shell/gtk_shell.hpp"
 #include "shell/ipc_script.hpp"
@@ -90,6 +92,8 @@ void send_reply(const std::shared_ptr<PendingReply>& pending, ipc::Answer& answe
     text.insert(0, answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":");
     text += '}';
     GObjectRef<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
+    // The page's string holds its own copy: the buffer serves the next long answer.
+    ipc::recycle_answer_buffer(std::move(text));
     webkit_script_message_reply_return_value(pending->reply, value.get());
 }
 
@@ -142,7 +146,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         return TRUE;
     }
     CallOrigin origin{shell->context().config->window.label, true, shell->page()};
-    shell->hooks().handle_call(std::move(call), origin);
+    // Plugins answer here, on the main thread, where the window is. Commands are the database's
+    // and the disk's work: they run on a worker, one at a time in the order the page sent them
+    // and after the setup step (queued first), so the window stays live while they work.
+    if (is_plugin_key(call.name)) {
+        shell->hooks().handle_call(std::move(call), origin);
+    } else {
+        shell->runtime().post_in_order(
+            [shell, call = std::make_shared<ipc::Call>(std::move(call)), origin] {
+                shell->hooks().handle_call(std::move(*call), origin);
+            });
+    }
     return TRUE;
 }
 

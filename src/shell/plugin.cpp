@@ -77,10 +77,18 @@ bool PluginRegistry::empty() const {
     return plugins_.empty();
 }
 
+namespace {
+constexpr std::string_view kPluginPrefix = "plugin:";
+}
+
+bool is_plugin_key(std::string_view name) {
+    return name.starts_with(kPluginPrefix);
+}
+
 bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin) {
-    constexpr std::string_view prefix = "plugin:";
+    constexpr std::string_view prefix = kPluginPrefix;
     std::string_view key = call.name;
-    if (!key.starts_with(prefix))
+    if (!is_plugin_key(key))
         return false;
     if (auto ok = check_permission(capabilities(), key, origin.window_label, origin.local); !ok) {
         call.responder.reject(ok.error());

@@ -87,6 +87,9 @@ class PluginRegistry {
     std::vector<std::unique_ptr<Plugin>> plugins_;
 };
 
+// true for a "plugin:<name>|<command>" key.
+bool is_plugin_key(std::string_view name);
+
 // Answers a "plugin:" call: the permission check of the calling window, then the plugin. False
 // when `call.name` is not a plugin key (the call is untouched).
 bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin);

@@ -44,6 +44,12 @@ void on_activate(GtkMenuItem*, gpointer data) {
 }  // namespace
 
 std::expected<void, std::string> GtkShell::do_build_tray(TrayMenu menu) {
+    // The setup step builds it from a worker; the widgets belong to the main thread.
+    if (!on_main_thread()) {
+        std::expected<void, std::string> built;
+        run_on_main_and_wait([&] { built = do_build_tray(std::move(menu)); });
+        return built;
+    }
     auto tray = std::make_shared<TrayIcon>();
     tray->on_select = std::move(menu.on_select);
     tray->menu = gtk_menu_new();

@@ -139,6 +139,9 @@ std::int64_t Connection::last_insert_rowid() const {
 std::int64_t Connection::changes() const {
     return sqlite3_changes64(db_);
 }
+std::int64_t Connection::total_changes() const {
+    return sqlite3_total_changes64(db_);
+}
 bool Connection::in_transaction() const {
     return sqlite3_get_autocommit(db_) == 0;
 }

@@ -46,6 +46,9 @@ class Connection {
 
     std::int64_t last_insert_rowid() const;
     std::int64_t changes() const;
+    // Rows inserted, changed or deleted through this connection since it opened (undone ones
+    // too): unchanged means nothing was written through it in between.
+    std::int64_t total_changes() const;
     // true while a transaction is open (the engine may end one itself after some errors).
     bool in_transaction() const;
     sqlite3* raw() const { return db_; }

@@ -95,9 +95,13 @@ double Statement::column_double(int i) const {
 }
 
 std::string Statement::column_text(int i) const {
+    return std::string(column_text_view(i));
+}
+
+std::string_view Statement::column_text_view(int i) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     int n = sqlite3_column_bytes(stmt_, i);
-    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+    return p ? std::string_view(p, static_cast<std::size_t>(n)) : std::string_view();
 }
 
 std::vector<std::uint8_t> Statement::column_blob(int i) const {
@@ -143,9 +147,16 @@ Result<bool> FromColumn<bool>::read(const Statement& s, int i) {
 }
 
 Result<std::string> FromColumn<std::string>::read(const Statement& s, int i) {
+    auto text = FromColumn<std::string_view>::read(s, i);
+    if (!text)
+        return std::unexpected(std::move(text.error()));
+    return std::string(*text);
+}
+
+Result<std::string_view> FromColumn<std::string_view>::read(const Statement& s, int i) {
     if (s.column_type(i) != ValueType::Text)
         return std::unexpected(s.invalid_column_type(i));
-    return s.column_text(i);
+    return s.column_text_view(i);
 }
 
 Result<std::vector<std::uint8_t>> FromColumn<std::vector<std::uint8_t>>::read(const Statement& s,

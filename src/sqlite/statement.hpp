@@ -53,6 +53,8 @@ class Statement {
     std::int64_t column_int64(int index) const;
     double column_double(int index) const;
     std::string column_text(int index) const;
+    // The text in the statement's own buffer, valid until the next step or reset.
+    std::string_view column_text_view(int index) const;
     std::vector<std::uint8_t> column_blob(int index) const;
 
     // "Invalid column type Null at index: 3, name: title"
@@ -135,6 +137,11 @@ struct FromColumn<bool> {
 template <>
 struct FromColumn<std::string> {
     static Result<std::string> read(const Statement& s, int i);
+};
+// A view of the text in the statement's buffer (see Statement::column_text_view).
+template <>
+struct FromColumn<std::string_view> {
+    static Result<std::string_view> read(const Statement& s, int i);
 };
 template <>
 struct FromColumn<std::vector<std::uint8_t>> {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture.hpp"
+#include "support/rows.hpp"
 
 namespace kelmora {
 namespace {
@@ -25,6 +26,31 @@ TEST(Settings, StoresTextsExactlyAndReplacesRows) {
     }
     // Keys are compared exactly.
     EXPECT_EQ(b.call("get_setting", R"({"key":"K"})").json, "null");
+}
+
+// A setting read once is kept in memory; every way its row can change on the connection is seen
+// by the next read.
+TEST(Settings, ReadsSeeEveryChangeOfTheRow) {
+    Backend b;
+    auto get = [&] { return b.call("get_setting", R"({"key":"k"})").json; };
+    ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"one"})").ok);
+    EXPECT_EQ(get(), "\"one\"");
+    struct Case {
+        const char* sql;
+        const char* seen;
+    } cases[] = {
+        {"UPDATE settings SET value = 'two' WHERE key = 'k'", "\"two\""},
+        {"DELETE FROM settings WHERE key = 'k'", "null"},
+        {"INSERT INTO settings (key, value) VALUES ('k', 'three')", "\"three\""},
+        // A change undone leaves the committed value.
+        {"BEGIN; UPDATE settings SET value = 'undone' WHERE key = 'k'; ROLLBACK", "\"three\""},
+        {"DELETE FROM settings", "null"},
+    };
+    for (const auto& c : cases) {
+        testing::run_sql(b, c.sql);
+        EXPECT_EQ(get(), c.seen) << c.sql;
+        EXPECT_EQ(get(), c.seen) << c.sql;
+    }
 }
 
 TEST(Settings, DecodingErrors) {

@@ -15,11 +15,47 @@ TEST_F(ActionsTest, UnknownEnumerationTextsInColumnsReadAsDefaults) {
         "focus_date = 'd' "
         "WHERE id = " +
         id);
-    auto a = action(std::stoll(id));
-    EXPECT_EQ(a.at("status"), "inbox");
-    EXPECT_TRUE(a.at("energy_level").is_null());
-    EXPECT_TRUE(a.at("focus_slot").is_null());
-    EXPECT_EQ(a.at("focus_date"), "d");
+    for (const auto& a : {action(std::stoll(id)), ok("list_actions", "{}").at(0).as_object()}) {
+        EXPECT_EQ(a.at("status"), "inbox");
+        EXPECT_TRUE(a.at("energy_level").is_null());
+        EXPECT_TRUE(a.at("focus_slot").is_null());
+        EXPECT_EQ(a.at("focus_date"), "d");
+    }
+}
+
+// The lists write their JSON straight from the rows; it is the same text, byte for byte, as the
+// one of each action read on its own.
+TEST_F(ActionsTest, ListsWriteTheSameTextAsSingleReads) {
+    auto parent = create(R"({"title":"quote \" back\\slash \u0001 tab\t 中文 ☃",)"
+                         R"("notes":"line\nbreak","energy_level":"low","time_estimate":-5,)"
+                         R"("due_date":"2024-05-01","scheduled_date":"")");
+    create(R"({"title":"plain"})");
+    auto child = create(R"({"title":"sub","parent_id":)" + std::to_string(parent) + "}");
+    sql("PRAGMA ignore_check_constraints = ON");
+    sql("UPDATE actions SET energy_level = 'none', focus_slot = 'mit2', focus_date = "
+        "'2024-05-02', waiting_for_person_id = NULL, sort_order = -2147483648 WHERE id = " +
+        std::to_string(child));
+    auto single = [&](std::int64_t id) {
+        return b.call("get_action", "{\"id\":" + std::to_string(id) + "}").json;
+    };
+    // Each list beside the single reads of the ids it holds, in its order.
+    auto same_as_single_reads = [&](const char* command, const std::string& args,
+                                    std::size_t count) {
+        auto r = b.call(command, args);
+        ASSERT_TRUE(r.ok) << r;
+        std::string expected = "[";
+        for (const auto& item : r.value().as_array()) {
+            if (expected.size() > 1)
+                expected += ',';
+            expected += single(item.at("id").as_int64());
+        }
+        EXPECT_EQ(r.json, expected + "]") << command;
+        EXPECT_EQ(r.value().as_array().size(), count) << command;
+    };
+    same_as_single_reads("list_actions", "{}", 2);
+    same_as_single_reads("list_subtasks", "{\"parentId\":" + std::to_string(parent) + "}", 1);
+    same_as_single_reads("list_all_subtasks", "{}", 1);
+    same_as_single_reads("list_actions", R"({"filter":{"status":"done"}})", 0);
 }
 
 TEST_F(ActionsTest, AnUnreadableColumnFailsTheWholeList) {
@@ -35,9 +71,14 @@ TEST_F(ActionsTest, AnUnreadableColumnFailsTheWholeList) {
         {"time_estimate = 1.5",
          "Database error: Invalid column type Real at index: 7, name: time_estimate"},
         {"notes = x'00'", "Database error: Invalid column type Blob at index: 2, name: notes"},
+        // The enumeration columns are read before the others.
+        {"time_estimate = 'soon', focus_slot = 7",
+         "Database error: Invalid column type Integer at index: 13, name: focus_slot"},
     };
+    sql("PRAGMA ignore_check_constraints = ON");
     for (const auto& c : cases) {
-        sql("UPDATE actions SET sort_order = 0, time_estimate = NULL, notes = NULL");
+        sql("UPDATE actions SET sort_order = 0, time_estimate = NULL, notes = NULL, focus_slot = "
+            "NULL");
         sql("UPDATE actions SET " + c.change + " WHERE id = " + bad);
         EXPECT_EQ(b.call("list_actions", "{}").error(), c.error) << c.change;
         EXPECT_EQ(b.call("get_action", "{\"id\":" + bad + "}").error(), c.error) << c.change;

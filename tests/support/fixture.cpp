@@ -1,8 +1,9 @@
 #include "support/fixture.hpp"
 
 #include <chrono>
-#include <future>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include <boost/json/parse.hpp>
@@ -79,18 +80,28 @@ Backend::~Backend() {
 
 Reply Backend::dispatch(std::string_view name, ipc::Payload payload,
                         std::vector<ipc::DuplicateKey> duplicates) {
-    auto promise = std::make_shared<std::promise<Reply>>();
-    auto future = promise->get_future();
+    // A synchronous command answers before invoke_handler returns; an asynchronous one from
+    // another thread, later.
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::optional<Reply> reply;
+    };
+    auto pending = std::make_shared<Pending>();
     ipc::Call call{std::string(name), std::move(payload), app_,
-                   ipc::Responder([promise](ipc::Answer a) {
-                       promise->set_value({a.ok, a.json});
+                   ipc::Responder([pending](ipc::Answer a) {
+                       std::lock_guard lock(pending->mutex);
+                       pending->reply.emplace(Reply{a.ok, std::move(a.json)});
+                       pending->answered.notify_one();
                    }),
                    std::move(duplicates)};
     if (!invoke_handler(call))
         reject_unknown_command(call);
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    std::unique_lock lock(pending->mutex);
+    if (!pending->answered.wait_for(lock, std::chrono::seconds(60),
+                                    [&] { return pending->reply.has_value(); }))
         throw std::runtime_error("command " + std::string(name) + " did not answer");
-    return future.get();
+    return std::move(*pending->reply);
 }
 
 Reply Backend::call(std::string_view name, std::string_view args_json) {
