@@ -281,7 +281,8 @@ boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create
 }
 
 boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
-    const ChatRequest& request, const std::function<void(std::string_view text)>& on_text) {
+    const ChatRequest& request, const std::function<void(std::string_view text)>& on_text,
+    const std::function<void()>* on_open) {
     if (auto ok = check_key(); !ok)
         co_return StreamOutcome{StreamEnd::Refused, ok.error()};
     const std::string body = request_body(request, true);
@@ -297,6 +298,8 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
         if (!decided) {
             decided = true;
             events = is_success(head.status) && is_event_stream(head.content_type);
+            if (on_open)
+                (*on_open)();
         }
         if (!events) {
             if (other_body.size() < kMaxErrorBody)
