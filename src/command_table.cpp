@@ -9,6 +9,7 @@
 
 #include "changelog.hpp"
 #include "commands/actions.hpp"
+#include "commands/ai.hpp"
 #include "commands/backup.hpp"
 #include "commands/blockers.hpp"
 #include "commands/collections.hpp"
@@ -126,6 +127,16 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::detect_cloud_dirs>("detect_cloud_dirs", ""),
     sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder",
                                                      "scheduler, app, backupPath"),
+    // AI assistant: settings, the connection test, rewriting and dump parsing
+    async_command<&commands::get_ai_config>("get_ai_config", "app"),
+    async_command<&commands::set_ai_config>("set_ai_config", "app, config"),
+    async_command<&commands::test_ai_connection>("test_ai_connection", "app"),
+    async_command<&commands::ai_optimize_title>("ai_optimize_title", "app, context"),
+    async_command<&commands::ai_optimize_notes>("ai_optimize_notes", "app, context"),
+    async_command<&commands::ai_optimize_progress>("ai_optimize_progress", "app, context"),
+    async_command<&commands::ai_parse_dump>("ai_parse_dump", "app, context"),
+    async_command<&commands::ai_parse_dump_stream>("ai_parse_dump_stream",
+                                                   "app, context, sessionId"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

@@ -141,6 +141,8 @@ int run() {
 
         shell::AppHandle app(*desktop);
         int code = (*desktop)->run_event_loop(app, std::move(hooks));
+        // The last window closed (an exit request has done this already; once more is harmless).
+        (*desktop)->plugins().before_exit();
         // The run time lives until the process ends; nothing is torn down.
         (void)runtime->release();
         return code;

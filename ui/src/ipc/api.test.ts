@@ -95,6 +95,7 @@ const calls: [string, () => Promise<unknown>][] = [
     "ai_optimize_progress",
     () => api.aiOptimizeProgress({ content: "c", actionTitle: "t", actionNotes: null, history: [], projectName: null }),
   ],
+  ["ai_parse_dump", () => api.aiParseDump({ text: "t", projects: [], persons: [], today: "2025-01-01" })],
   ["ai_parse_dump_stream", () => api.aiParseDumpStream({ text: "t", projects: [], persons: [], today: "2025-01-01" }, "s")],
   [
     "ai_generate_report_stream",
@@ -123,6 +124,7 @@ const AI_KEYS: Record<string, string[]> = {
   ai_optimize_title: ["context"],
   ai_optimize_notes: ["context"],
   ai_optimize_progress: ["context"],
+  ai_parse_dump: ["context"],
   ai_parse_dump_stream: ["context", "sessionId"],
   ai_generate_report_stream: ["input"],
   ai_generate_insights_stream: ["sessionId"],
