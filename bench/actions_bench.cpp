@@ -2,7 +2,7 @@
 // the dispatch table.
 #include <benchmark/benchmark.h>
 
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
 

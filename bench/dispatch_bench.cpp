@@ -1,7 +1,7 @@
 // One dispatch round trip (decode, lock, SQL, encode) and the migration of a new file.
 #include <benchmark/benchmark.h>
 
-#include "db/mod.hpp"
+#include "db/database.hpp"
 #include "support/fixture.hpp"
 
 namespace {

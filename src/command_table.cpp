@@ -7,11 +7,11 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "changelog.hpp"
 #include "commands/actions.hpp"
 #include "commands/ai.hpp"
 #include "commands/backup.hpp"
 #include "commands/blockers.hpp"
+#include "commands/changelog.hpp"
 #include "commands/collections.hpp"
 #include "commands/notes_images.hpp"
 #include "commands/persons.hpp"
@@ -22,6 +22,7 @@
 #include "commands/settings.hpp"
 #include "commands/url_title.hpp"
 #include "ipc/command.hpp"
+#include "shell/plugin.hpp"
 #include "util.hpp"
 
 namespace kelmora {
@@ -36,7 +37,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::get_setting>("get_setting", "state, key"),
     sync_command<&commands::set_setting>("set_setting", "state, key, value"),
     // release notes
-    sync_command<&changelog::get_changelog>("get_changelog", "app"),
+    sync_command<&commands::get_changelog>("get_changelog", "app"),
     // actions
     sync_command<&commands::list_actions>("list_actions", "state, filter"),
     sync_command<&commands::get_action>("get_action", "state, id"),
@@ -162,8 +163,11 @@ bool invoke_handler(ipc::Call& call) {
     return true;
 }
 
-void reject_unknown_command(ipc::Call& call) {
-    call.responder.reject(cat("Command ", call.name, " not found"));
+void dispatch_page_call(ipc::Call call, const shell::CallOrigin& origin) {
+    if (shell::dispatch_plugin_call(call, origin))
+        return;
+    if (!invoke_handler(call))
+        ipc::reject_unknown_command(call);
 }
 
 }  // namespace kelmora

@@ -6,6 +6,9 @@
 namespace kelmora::ipc {
 struct CommandSpec;
 }
+namespace kelmora::shell {
+struct CallOrigin;
+}
 
 namespace kelmora {
 
@@ -16,7 +19,9 @@ std::span<const ipc::CommandSpec> command_table();
 // the call untouched, when no command has that name.
 bool invoke_handler(ipc::Call& call);
 
-// The shell's answer to a name that is not a command: "Command {} not found".
-void reject_unknown_command(ipc::Call& call);
+// Answers any call from the page: plugin keys pass the shell's permission check and go to their
+// plugin, every other name to the command table; unknown names get "Command {} not found". The
+// shells receive this as their call hook, so they never see the table themselves.
+void dispatch_page_call(ipc::Call call, const shell::CallOrigin& origin);
 
 }  // namespace kelmora

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib.hpp"
+#include "app.hpp"
 
 int main() {
     int code = kelmora::run();

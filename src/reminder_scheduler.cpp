@@ -14,10 +14,12 @@
 
 #include "db/reminder_logs.hpp"
 #include "db/reminders.hpp"
-#include "ipc/record.hpp"
+#include "ipc/emit.hpp"
 #include "log.hpp"
+#include "record.hpp"
 #include "repeat_rule.hpp"
 #include "runtime.hpp"
+#include "shell/shell.hpp"
 #include "state.hpp"
 #include "util.hpp"
 
@@ -36,7 +38,7 @@ namespace {
 constexpr auto kPeriod = std::chrono::seconds(60);
 using db::reminders::DueReminder;
 
-void announce(const shell::AppHandle& app, const DueReminder& due) {
+void announce(const AppHandle& app, const DueReminder& due) {
     const auto& r = due.reminder;
     const std::string& body =
         r.custom_title && !r.custom_title->empty() ? *r.custom_title : due.action_title;
@@ -44,7 +46,7 @@ void announce(const shell::AppHandle& app, const DueReminder& due) {
     if (auto shown = app->notify({"提醒", body}); !shown)
         log::error(kReminderTarget,
                    cat("Failed to show notification for reminder ", r.id, ": ", shown.error()));
-    app->emit_json("reminder-triggered",
+    ipc::emit_json(app, "reminder-triggered",
                    ReminderTriggeredPayload{r.id, r.action_id, due.action_title, r.custom_title});
 }
 
@@ -63,7 +65,7 @@ void record_firing(sqlite::Connection& c, const DueReminder& due) {
                                    "', deactivate=", deactivate ? "true" : "false"));
 }
 
-std::expected<void, std::string> run_pass(const shell::AppHandle& app, const LocalClock& clock) {
+std::expected<void, std::string> run_pass(const AppHandle& app, const LocalClock& clock) {
     try {
         return check_due_reminders(app, clock);
     } catch (const std::exception& e) {
@@ -75,7 +77,7 @@ std::expected<void, std::string> run_pass(const shell::AppHandle& app, const Loc
 
 // Passes follow a fixed 60-second grid from the first one; ticks missed while a pass ran long
 // are caught up back to back.
-boost::asio::awaitable<void> run_reminder_loop(shell::AppHandle app) {
+boost::asio::awaitable<void> run_reminder_loop(AppHandle app) {
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     auto status = app.state<ReminderLoopStatus>();
     auto next = std::chrono::steady_clock::now();
@@ -90,13 +92,13 @@ boost::asio::awaitable<void> run_reminder_loop(shell::AppHandle app) {
     }
 }
 
-void start_reminder_scheduler(shell::AppHandle app) {
+void start_reminder_scheduler(AppHandle app) {
     app->states().manage(std::make_shared<ReminderLoopStatus>());
     boost::asio::co_spawn(app->runtime().io(), run_reminder_loop(app), boost::asio::detached);
     log::info(kReminderTarget, "Reminder scheduler started");
 }
 
-std::expected<void, std::string> check_due_reminders(const shell::AppHandle& app,
+std::expected<void, std::string> check_due_reminders(const AppHandle& app,
                                                      const LocalClock& clock) {
     auto state = app.state<AppState>();
     if (!state)

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "app_handle.hpp"
 #include "local_time.hpp"
-#include "shell/shell.hpp"
 
 namespace kelmora {
 
@@ -34,11 +34,11 @@ class ReminderLoopStatus {
 };
 
 // Spawns the loop on the run time (first pass at once, then every 60 seconds) and returns.
-void start_reminder_scheduler(shell::AppHandle app);
+void start_reminder_scheduler(AppHandle app);
 
 // One pass. Takes the database lock for the due query and, when something fired, once more for
 // the marks and history rows; never across the notifications. The error is the pass's text.
-std::expected<void, std::string> check_due_reminders(const shell::AppHandle& app,
+std::expected<void, std::string> check_due_reminders(const AppHandle& app,
                                                      const LocalClock& clock = local_now);
 
 }  // namespace kelmora

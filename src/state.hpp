@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app_handle.hpp"
 #include "error.hpp"
 #include "sqlite/connection.hpp"
 
@@ -68,6 +69,8 @@ struct AppState {
     explicit AppState(sqlite::Connection connection) : db(std::move(connection)) {}
     mutable PoisonableMutex<sqlite::Connection> db;
 };
+template <>
+struct ManagedState<AppState> : std::true_type {};
 
 // Takes the lock, runs `work` with the connection, releases the lock before returning. A
 // poisoned lock fails with Lock("<lock_prefix>poisoned lock: another task failed inside").

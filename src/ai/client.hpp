@@ -15,7 +15,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "ai/http.hpp"
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora {
 class Runtime;

@@ -9,7 +9,7 @@
 
 namespace kelmora::ai {
 
-std::expected<AiConfig, std::string> load_ai_config(const shell::AppHandle& app) {
+std::expected<AiConfig, std::string> load_ai_config(const AppHandle& app) {
     auto store = shell::plugins::open_store(*app, kAiConfigFile);
     if (!store)
         return std::unexpected(cat("Failed to open store: ", store.error()));
@@ -19,8 +19,7 @@ std::expected<AiConfig, std::string> load_ai_config(const shell::AppHandle& app)
     return ipc::decode<AiConfig>(*value);
 }
 
-std::expected<void, std::string> save_ai_config(const shell::AppHandle& app,
-                                                const AiConfig& config) {
+std::expected<void, std::string> save_ai_config(const AppHandle& app, const AiConfig& config) {
     auto store = shell::plugins::open_store(*app, kAiConfigFile);
     if (!store)
         return std::unexpected(cat("Failed to open store: ", store.error()));

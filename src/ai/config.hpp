@@ -6,11 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ipc/record.hpp"
-
-namespace kelmora::shell {
-class AppHandle;
-}
+#include "app_handle.hpp"
+#include "record.hpp"
 
 namespace kelmora::ai {
 
@@ -26,10 +23,9 @@ inline constexpr std::string_view kAiConfigKey = "ai_config";
 
 // The stored settings, or the defaults while none were saved. Errors: "Failed to open store: "
 // and the store's text, or the decoder's text for a stored value that is no AiConfig.
-std::expected<AiConfig, std::string> load_ai_config(const shell::AppHandle& app);
+std::expected<AiConfig, std::string> load_ai_config(const AppHandle& app);
 // Stores the settings and writes the file at once.
-std::expected<void, std::string> save_ai_config(const shell::AppHandle& app,
-                                                const AiConfig& config);
+std::expected<void, std::string> save_ai_config(const AppHandle& app, const AiConfig& config);
 
 // Every AI command needs all three settings; blanks count as filled in.
 inline bool is_complete(const AiConfig& c) {

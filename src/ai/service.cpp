@@ -9,6 +9,7 @@
 #include "commands/url_title.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
+#include "shell/shell.hpp"
 #include "util.hpp"
 
 namespace kelmora::ai {
@@ -17,7 +18,7 @@ ChatClient build_ai_client(Runtime& runtime, const AiConfig& config, ClientOptio
     return ChatClient(runtime, config.apiUrl, config.apiKey, std::move(options));
 }
 
-Result<AiConfig> load_complete_config(const shell::AppHandle& app) {
+Result<AiConfig> load_complete_config(const AppHandle& app) {
     auto config = load_ai_config(app);
     if (!config)
         return std::unexpected(AppError::other(std::move(config.error())));

@@ -10,9 +10,10 @@
 
 #include "ai/client.hpp"
 #include "ai/config.hpp"
+#include "app_handle.hpp"
 #include "error.hpp"
-#include "ipc/record.hpp"
-#include "shell/shell.hpp"
+#include "ipc/emit.hpp"
+#include "record.hpp"
 
 namespace kelmora::ai {
 
@@ -23,7 +24,7 @@ ChatClient build_ai_client(Runtime& runtime, const AiConfig& config, ClientOptio
 
 // The settings when all three are filled in; otherwise "请先在设置中配置 AI". A load failure
 // gives its own text.
-Result<AiConfig> load_complete_config(const shell::AppHandle& app);
+Result<AiConfig> load_complete_config(const AppHandle& app);
 
 // One one-shot request of a command: its prompts, limits and the log text of a failed send.
 struct OneShot {
@@ -73,7 +74,7 @@ inline constexpr StreamLogTexts kInsightStreamLogs{"[AI] 创建洞察流式请�
 
 // One streamed text answer (a report or the insight narrative).
 struct TextStream {
-    shell::AppHandle app;
+    AppHandle app;
     AiConfig config;
     std::string session_id;
     std::string system;
@@ -93,8 +94,8 @@ void spawn_text_stream(TextStream task);
 
 // Sends an event to every window; its outcome is not looked at.
 template <class Payload>
-void emit_event(const shell::AppHandle& app, std::string_view event, const Payload& payload) {
-    app->emit_json(event, payload);
+void emit_event(const AppHandle& app, std::string_view event, const Payload& payload) {
+    ipc::emit_json(app, event, payload);
 }
 
 }  // namespace kelmora::ai

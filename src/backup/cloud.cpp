@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "backup/files.hpp"
+#include "backup/replace_file.hpp"
 
 namespace kelmora::backup {
 

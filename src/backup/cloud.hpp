@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora::backup {
 

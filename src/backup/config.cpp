@@ -6,7 +6,7 @@
 
 #include <boost/json/parse.hpp>
 
-#include "backup/files.hpp"
+#include "backup/replace_file.hpp"
 #include "ipc/decode.hpp"
 #include "util.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "error.hpp"
 #include "ipc/json_writer.hpp"
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora::backup {
 
@@ -24,7 +24,7 @@ struct BackupConfig {
 KELMORA_RECORD(BackupConfig, enabled, backupDir, intervalHours, maxBackups, lastBackupAt)
 
 // A flat record as pretty JSON: one key per line, indented by two spaces, no final line break.
-template <ipc::Record T>
+template <Record T>
 std::string pretty_json(const T& record) {
     std::string out = "{";
     bool first = true;

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "backup/files.hpp"
+#include "backup/replace_file.hpp"
 #include "backup/time.hpp"
 #include "backup/zip.hpp"
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {

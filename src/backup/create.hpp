@@ -7,7 +7,7 @@
 #include <string>
 
 #include "error.hpp"
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora::backup {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "error.hpp"
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora::backup {
 

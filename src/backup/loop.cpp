@@ -12,7 +12,9 @@
 #include "backup/create.hpp"
 #include "backup/listing.hpp"
 #include "backup/time.hpp"
+#include "ipc/emit.hpp"
 #include "log.hpp"
+#include "shell/shell.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -37,7 +39,7 @@ std::string some_text(const std::string& text) {
 
 }  // namespace
 
-boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
+boost::asio::awaitable<void> run_backup_pass(AppHandle app,
                                              std::shared_ptr<BackupScheduler> scheduler,
                                              BackupPaths paths) {
     auto config = co_await read_backup_config(*scheduler);
@@ -54,7 +56,7 @@ boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
     if (!result) {
         auto text = result.error().text();
         log::error(kSchedulerLogTarget, cat("Scheduled backup failed: ", text));
-        app->emit_json("backup-failed", BackupFailed{text});
+        ipc::emit_json(app, "backup-failed", BackupFailed{text});
         co_return;
     }
     log::info(kSchedulerLogTarget,
@@ -71,10 +73,10 @@ boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
     if (!pruned)
         log::error(kSchedulerLogTarget,
                    cat("Failed to cleanup old backups: ", pruned.error().text()));
-    app->emit_json("backup-completed", *result);
+    ipc::emit_json(app, "backup-completed", *result);
 }
 
-boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app,
+boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
                                                   std::shared_ptr<BackupScheduler> scheduler,
                                                   std::filesystem::path db_path,
                                                   std::filesystem::path images_dir,
@@ -94,7 +96,7 @@ boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app,
     }
 }
 
-void spawn_backup_scheduler(shell::AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
+void spawn_backup_scheduler(AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
                             std::filesystem::path db_path, std::filesystem::path images_dir,
                             std::filesystem::path logos_dir) {
     auto& io = app->runtime().io();

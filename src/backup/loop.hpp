@@ -6,8 +6,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "app_handle.hpp"
 #include "backup/scheduler.hpp"
-#include "shell/shell.hpp"
 
 namespace kelmora::backup {
 
@@ -23,19 +23,19 @@ struct BackupPaths {
 // One pass: reads the settings and, when automatic backups are on, a folder is set and the interval
 // has passed, makes an archive, records its time, prunes and sends "backup-completed" (or
 // "backup-failed").
-boost::asio::awaitable<void> run_backup_pass(shell::AppHandle app,
+boost::asio::awaitable<void> run_backup_pass(AppHandle app,
                                              std::shared_ptr<BackupScheduler> scheduler,
                                              BackupPaths paths);
 
 // Never returns: sleeps 60 seconds, then makes a pass, for as long as the process lives.
-boost::asio::awaitable<void> run_backup_scheduler(shell::AppHandle app,
+boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
                                                   std::shared_ptr<BackupScheduler> scheduler,
                                                   std::filesystem::path db_path,
                                                   std::filesystem::path images_dir,
                                                   std::filesystem::path logos_dir);
 
 // Spawns run_backup_scheduler on the application's run time without waiting for it.
-void spawn_backup_scheduler(shell::AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
+void spawn_backup_scheduler(AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
                             std::filesystem::path db_path, std::filesystem::path images_dir,
                             std::filesystem::path logos_dir);
 

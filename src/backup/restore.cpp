@@ -8,8 +8,8 @@
 #include <boost/json/parse.hpp>
 
 #include "backup/config.hpp"
-#include "backup/files.hpp"
 #include "backup/listing.hpp"
+#include "backup/replace_file.hpp"
 #include "backup/restore_extract.hpp"
 #include "backup/time.hpp"
 #include "log.hpp"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "backup/config.hpp"
-#include "backup/files.hpp"
+#include "backup/replace_file.hpp"
 #include "log.hpp"
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {

@@ -9,6 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "app_handle.hpp"
 #include "backup/config.hpp"
 #include "backup/rw_lock.hpp"
 #include "error.hpp"
@@ -23,6 +24,13 @@ struct BackupScheduler {
     mutable Guarded<BackupConfig> config;
     mutable AsyncRwLock writes;  // taken in write mode around a whole store
 };
+
+}  // namespace kelmora::backup
+
+template <>
+struct kelmora::ManagedState<kelmora::backup::BackupScheduler> : std::true_type {};
+
+namespace kelmora::backup {
 
 // Loads the settings from `app_data_dir`; cannot fail.
 std::shared_ptr<BackupScheduler> init_backup_state(std::filesystem::path app_data_dir);

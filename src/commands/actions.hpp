@@ -7,8 +7,7 @@
 
 #include "db/actions.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
-#include "ipc/record.hpp"
+#include "record.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {

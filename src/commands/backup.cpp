@@ -8,9 +8,10 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "backup/blocking.hpp"
-#include "backup/files.hpp"
+#include "backup/replace_file.hpp"
 #include "backup/scheduler.hpp"
 #include "backup/time.hpp"
+#include "shell/shell.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -20,7 +21,7 @@ using namespace kelmora::backup;
 
 namespace {
 
-Result<fs::path> get_app_data_dir(const shell::AppHandle& app) {
+Result<fs::path> get_app_data_dir(const AppHandle& app) {
     auto dir = app->app_data_dir();
     if (!dir)
         return std::unexpected(AppError::other(cat("Failed to get app data dir: ", dir.error())));
@@ -28,7 +29,7 @@ Result<fs::path> get_app_data_dir(const shell::AppHandle& app) {
 }
 
 // `backupDir` as stored, or "backups" in the data directory when none was chosen.
-Result<fs::path> backup_folder(const BackupConfig& config, const shell::AppHandle& app) {
+Result<fs::path> backup_folder(const BackupConfig& config, const AppHandle& app) {
     if (config.backupDir)
         return fs::path(*config.backupDir);
     return KELMORA_TRY(get_app_data_dir(app)) / "backups";
@@ -49,7 +50,7 @@ Result<fs::path> archive_in_folder(const std::string& given, const fs::path& fol
     return file;
 }
 
-Result<fs::path> archive_in_current_folder(const BackupConfig& config, const shell::AppHandle& app,
+Result<fs::path> archive_in_current_folder(const BackupConfig& config, const AppHandle& app,
                                            const std::string& given) {
     auto folder = KELMORA_TRY(backup_folder(config, app));
     return archive_in_folder(given, folder);
@@ -66,7 +67,7 @@ boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& sc
     co_return co_await write_backup_config(scheduler, std::move(config));
 }
 
-boost::asio::awaitable<Result<BackupResult>> create_backup_now(shell::AppHandle app,
+boost::asio::awaitable<Result<BackupResult>> create_backup_now(AppHandle app,
                                                                const BackupScheduler& scheduler) {
     auto data_dir = get_app_data_dir(app);
     if (!data_dir)
@@ -93,7 +94,7 @@ boost::asio::awaitable<Result<BackupResult>> create_backup_now(shell::AppHandle 
 }
 
 boost::asio::awaitable<Result<std::vector<BackupInfo>>> list_all_backups(
-    const BackupScheduler& scheduler, shell::AppHandle app) {
+    const BackupScheduler& scheduler, AppHandle app) {
     auto config = co_await read_backup_config(scheduler);
     auto folder = backup_folder(config, app);
     if (!folder)
@@ -101,7 +102,7 @@ boost::asio::awaitable<Result<std::vector<BackupInfo>>> list_all_backups(
     co_return co_await on_blocking_pool(app->runtime(), [&] { return list_backups(*folder); });
 }
 
-Result<BackupInfo> get_backup_info(const BackupScheduler& scheduler, shell::AppHandle app,
+Result<BackupInfo> get_backup_info(const BackupScheduler& scheduler, AppHandle app,
                                    std::string backup_path) {
     // A missing file answers the reader's own text.
     if (exists_at(backup_path))
@@ -109,7 +110,7 @@ Result<BackupInfo> get_backup_info(const BackupScheduler& scheduler, shell::AppH
     return backup_info(backup_path);
 }
 
-boost::asio::awaitable<Result<RestoreResult>> restore_from_backup(shell::AppHandle app,
+boost::asio::awaitable<Result<RestoreResult>> restore_from_backup(AppHandle app,
                                                                   const BackupScheduler& scheduler,
                                                                   std::string backup_path) {
     auto data_dir = get_app_data_dir(app);
@@ -127,8 +128,8 @@ boost::asio::awaitable<Result<RestoreResult>> restore_from_backup(shell::AppHand
                                         [&] { return request_restore(*data_dir, archive); });
 }
 
-boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& scheduler,
-                                                   shell::AppHandle app, std::string backup_path) {
+boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& scheduler, AppHandle app,
+                                                   std::string backup_path) {
     std::error_code ec;
     auto file = fs::canonical(backup_path, ec);
     if (ec)
@@ -149,7 +150,7 @@ boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& schedu
     co_return Result<void>{};
 }
 
-boost::asio::awaitable<std::optional<std::string>> select_backup_directory(shell::AppHandle app) {
+boost::asio::awaitable<std::optional<std::string>> select_backup_directory(AppHandle app) {
     auto chosen = co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
                                                        void(std::optional<fs::path>)>(
         [app](auto handler) {
@@ -174,7 +175,7 @@ std::vector<CloudDir> detect_cloud_dirs() {
     return detect_cloud_dirs_in(*home);
 }
 
-Result<void> reveal_backup_in_folder(const BackupScheduler& scheduler, shell::AppHandle app,
+Result<void> reveal_backup_in_folder(const BackupScheduler& scheduler, AppHandle app,
                                      std::string backup_path) {
     if (!exists_at(backup_path))
         return std::unexpected(AppError::not_found("Backup file not found"));

@@ -7,14 +7,14 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "app_handle.hpp"
 #include "backup/cloud.hpp"
 #include "backup/config.hpp"
 #include "backup/create.hpp"
 #include "backup/listing.hpp"
-#include "backup/managed.hpp"
 #include "backup/restore.hpp"
+#include "backup/scheduler.hpp"
 #include "error.hpp"
-#include "shell/shell.hpp"
 
 namespace kelmora::commands {
 
@@ -24,18 +24,18 @@ boost::asio::awaitable<backup::BackupConfig> get_backup_config(const BackupSched
 boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& scheduler,
                                                        backup::BackupConfig config);
 boost::asio::awaitable<Result<backup::BackupResult>> create_backup_now(
-    shell::AppHandle app, const BackupScheduler& scheduler);
+    AppHandle app, const BackupScheduler& scheduler);
 boost::asio::awaitable<Result<std::vector<backup::BackupInfo>>> list_all_backups(
-    const BackupScheduler& scheduler, shell::AppHandle app);
-Result<backup::BackupInfo> get_backup_info(const BackupScheduler& scheduler, shell::AppHandle app,
+    const BackupScheduler& scheduler, AppHandle app);
+Result<backup::BackupInfo> get_backup_info(const BackupScheduler& scheduler, AppHandle app,
                                            std::string backup_path);
 boost::asio::awaitable<Result<backup::RestoreResult>> restore_from_backup(
-    shell::AppHandle app, const BackupScheduler& scheduler, std::string backup_path);
-boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& scheduler,
-                                                   shell::AppHandle app, std::string backup_path);
-boost::asio::awaitable<std::optional<std::string>> select_backup_directory(shell::AppHandle app);
+    AppHandle app, const BackupScheduler& scheduler, std::string backup_path);
+boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& scheduler, AppHandle app,
+                                                   std::string backup_path);
+boost::asio::awaitable<std::optional<std::string>> select_backup_directory(AppHandle app);
 std::vector<backup::CloudDir> detect_cloud_dirs();
-Result<void> reveal_backup_in_folder(const BackupScheduler& scheduler, shell::AppHandle app,
+Result<void> reveal_backup_in_folder(const BackupScheduler& scheduler, AppHandle app,
                                      std::string backup_path);
 
 }  // namespace kelmora::commands

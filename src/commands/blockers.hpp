@@ -4,7 +4,6 @@
 
 #include "db/blockers.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {

@@ -5,7 +5,6 @@
 
 #include "db/collections.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {

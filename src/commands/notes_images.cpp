@@ -1,6 +1,6 @@
 #include "commands/notes_images.hpp"
 
-#include "commands/files.hpp"
+#include "commands/image_folders.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -14,7 +14,7 @@ Result<std::vector<store::ActionNotesImage>> get_action_notes_images(const AppSt
 }
 
 Result<store::ActionNotesImage> upload_action_notes_image(
-    shell::AppHandle app, const AppState& state, std::int64_t action_id,
+    AppHandle app, const AppState& state, std::int64_t action_id,
     std::vector<std::uint8_t> image_data, std::optional<std::string> original_name) {
     auto dir = KELMORA_TRY(images_dir(app));
     auto file_name = KELMORA_TRY(new_image_file_name(original_name));
@@ -24,7 +24,7 @@ Result<store::ActionNotesImage> upload_action_notes_image(
     });
 }
 
-Result<void> delete_action_notes_image(shell::AppHandle app, const AppState& state, std::int64_t id,
+Result<void> delete_action_notes_image(AppHandle app, const AppState& state, std::int64_t id,
                                        std::string file_name) {
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(images_dir(app));

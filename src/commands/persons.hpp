@@ -5,7 +5,6 @@
 
 #include "db/persons.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {

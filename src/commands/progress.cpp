@@ -1,6 +1,6 @@
 #include "commands/progress.hpp"
 
-#include "commands/files.hpp"
+#include "commands/image_folders.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -30,7 +30,7 @@ Result<ActionProgress> update_progress(const AppState& state, std::int64_t id,
         state, [&](sqlite::Connection& c) { return db::progress::update_progress(c, id, input); });
 }
 
-Result<void> delete_progress(shell::AppHandle app, const AppState& state, std::int64_t id) {
+Result<void> delete_progress(AppHandle app, const AppState& state, std::int64_t id) {
     return with_connection(state, [&](sqlite::Connection& c) -> Result<void> {
         auto images = KELMORA_TRY(db::progress::list_progress_images(c, id));
         auto dir = KELMORA_TRY(images_dir(app));

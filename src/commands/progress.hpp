@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app_handle.hpp"
 #include "db/progress.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
-#include "ipc/record.hpp"
-#include "shell/shell.hpp"
+#include "record.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {
@@ -22,21 +21,20 @@ Result<db::progress::ActionProgress> create_progress(const AppState& state, std:
 Result<db::progress::ActionProgress> update_progress(const AppState& state, std::int64_t id,
                                                      db::progress::UpdateProgressInput input);
 // Deletes the entry with its image rows, then its image files.
-Result<void> delete_progress(shell::AppHandle app, const AppState& state, std::int64_t id);
+Result<void> delete_progress(AppHandle app, const AppState& state, std::int64_t id);
 Result<std::optional<db::progress::ActionProgress>> get_latest_progress(const AppState& state,
                                                                         std::int64_t action_id);
 Result<std::vector<db::progress::SubtaskProgress>> list_subtask_progress(const AppState& state,
                                                                          std::int64_t parent_id);
 
 // Progress images. The file is written before its row, and removed before its row is deleted.
-Result<db::progress::ProgressImage> upload_progress_image(shell::AppHandle app,
-                                                          const AppState& state,
+Result<db::progress::ProgressImage> upload_progress_image(AppHandle app, const AppState& state,
                                                           std::int64_t progress_id,
                                                           std::vector<std::uint8_t> image_data,
                                                           std::optional<std::string> original_name);
-Result<void> delete_progress_image(shell::AppHandle app, const AppState& state, std::int64_t id,
+Result<void> delete_progress_image(AppHandle app, const AppState& state, std::int64_t id,
                                    std::string file_name);
 // The absolute path of a file in the images folder, whether or not it exists.
-Result<std::string> get_image_path(shell::AppHandle app, std::string file_name);
+Result<std::string> get_image_path(AppHandle app, std::string file_name);
 
 }  // namespace kelmora::commands

@@ -1,4 +1,4 @@
-#include "commands/files.hpp"
+#include "commands/image_folders.hpp"
 #include "commands/progress.hpp"
 #include "util.hpp"
 
@@ -6,7 +6,7 @@ namespace kelmora::commands {
 
 using namespace db::progress;
 
-Result<ProgressImage> upload_progress_image(shell::AppHandle app, const AppState& state,
+Result<ProgressImage> upload_progress_image(AppHandle app, const AppState& state,
                                             std::int64_t progress_id,
                                             std::vector<std::uint8_t> image_data,
                                             std::optional<std::string> original_name) {
@@ -18,7 +18,7 @@ Result<ProgressImage> upload_progress_image(shell::AppHandle app, const AppState
     });
 }
 
-Result<void> delete_progress_image(shell::AppHandle app, const AppState& state, std::int64_t id,
+Result<void> delete_progress_image(AppHandle app, const AppState& state, std::int64_t id,
                                    std::string file_name) {
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(images_dir(app));
@@ -27,7 +27,7 @@ Result<void> delete_progress_image(shell::AppHandle app, const AppState& state, 
         state, [&](sqlite::Connection& c) { return db::progress::delete_progress_image(c, id); });
 }
 
-Result<std::string> get_image_path(shell::AppHandle app, std::string file_name) {
+Result<std::string> get_image_path(AppHandle app, std::string file_name) {
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(images_dir(app));
     return (dir / file_name).string();

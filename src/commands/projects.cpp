@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "commands/files.hpp"
+#include "commands/image_folders.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -32,14 +32,8 @@ Result<pr::Project> update_project(const AppState& state, std::int64_t id,
 }
 
 Result<pr::Project> archive_project(const AppState& state, std::int64_t id, bool archived) {
-    return with_connection(state, [&](sqlite::Connection& c) -> Result<pr::Project> {
-        KELMORA_TRY(sqlite::exec(c,
-                                 "UPDATE projects SET status = ?1, is_archived = ?2, updated_at = "
-                                 "datetime('now') WHERE id = ?3",
-                                 archived ? pr::ProjectStatus::archived : pr::ProjectStatus::active,
-                                 archived, id));
-        return pr::get_project(c, id);
-    });
+    return with_connection(
+        state, [&](sqlite::Connection& c) { return pr::archive_project(c, id, archived); });
 }
 
 Result<void> reorder_projects(const AppState& state, std::vector<pr::ReorderProjectInput> items) {
@@ -96,7 +90,7 @@ Result<void> copy_logo(const std::filesystem::path& from, const std::filesystem:
 
 }  // namespace
 
-Result<std::string> upload_project_logo(shell::AppHandle app, std::string file_path) {
+Result<std::string> upload_project_logo(AppHandle app, std::string file_path) {
     // The format is checked first so that a refused file creates nothing, not even the folder.
     auto ext = KELMORA_TRY(logo_extension(file_path));
     auto name = cat(new_uuid_v4(), ".", ext);
@@ -105,13 +99,13 @@ Result<std::string> upload_project_logo(shell::AppHandle app, std::string file_p
     return cat("image:", name);
 }
 
-Result<void> delete_project_logo(shell::AppHandle app, std::string file_name) {
+Result<void> delete_project_logo(AppHandle app, std::string file_name) {
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(logos_dir(app));
     return remove_file_if_present(dir / file_name);
 }
 
-Result<std::string> get_logo_path(shell::AppHandle app, std::string file_name) {
+Result<std::string> get_logo_path(AppHandle app, std::string file_name) {
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(logos_dir(app));
     return path_text(dir / file_name);

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app_handle.hpp"
 #include "db/projects.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
-#include "shell/shell.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {
@@ -26,8 +25,8 @@ Result<void> reorder_projects(const AppState& state,
                               std::vector<db::projects::ReorderProjectInput> items);
 
 // Copies the picked image into the logos folder under a new name; answers "image:<name>".
-Result<std::string> upload_project_logo(shell::AppHandle app, std::string file_path);
-Result<void> delete_project_logo(shell::AppHandle app, std::string file_name);
-Result<std::string> get_logo_path(shell::AppHandle app, std::string file_name);
+Result<std::string> upload_project_logo(AppHandle app, std::string file_path);
+Result<void> delete_project_logo(AppHandle app, std::string file_name);
+Result<std::string> get_logo_path(AppHandle app, std::string file_name);
 
 }  // namespace kelmora::commands

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app_handle.hpp"
 #include "db/references.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
-#include "shell/shell.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {
@@ -21,8 +20,8 @@ Result<db::references::ActionReference> update_reference(
 Result<void> delete_reference(const AppState& state, std::int64_t id);
 
 // Hands the reference's path, whatever its kind, to the system opener.
-Result<void> open_reference(shell::AppHandle app, db::references::ActionReference reference);
+Result<void> open_reference(AppHandle app, db::references::ActionReference reference);
 // Opens only texts that begin with "http://" or "https://".
-Result<void> open_url(shell::AppHandle app, std::string url);
+Result<void> open_url(AppHandle app, std::string url);
 
 }  // namespace kelmora::commands

@@ -7,7 +7,6 @@
 #include "db/reminder_logs.hpp"
 #include "db/reminders.hpp"
 #include "error.hpp"
-#include "ipc/command_state.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "error.hpp"
-#include "ipc/command_state.hpp"
 #include "state.hpp"
 
 namespace kelmora::commands {

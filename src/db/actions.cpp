@@ -3,7 +3,9 @@
 #include <boost/describe/enum_to_string.hpp>
 
 #include "db/partial_update.hpp"
-#include "ipc/decode.hpp"
+#include "record.hpp"
+#include "sqlite/query.hpp"
+#include "sqlite/transaction.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::actions {
@@ -19,13 +21,13 @@ std::string_view text_of(FocusSlot slot) {
 }
 
 std::optional<ActionStatus> parse_action_status(std::string_view text) {
-    return ipc::enum_from_text<ActionStatus>(text);
+    return enum_from_text<ActionStatus>(text);
 }
 std::optional<EnergyLevel> parse_energy_level(std::string_view text) {
-    return ipc::enum_from_text<EnergyLevel>(text);
+    return enum_from_text<EnergyLevel>(text);
 }
 std::optional<FocusSlot> parse_focus_slot(std::string_view text) {
-    return ipc::enum_from_text<FocusSlot>(text);
+    return enum_from_text<FocusSlot>(text);
 }
 
 sqlite::Result<Action> map_action_row(const sqlite::Row& row) {

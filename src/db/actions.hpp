@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "error.hpp"
-#include "ipc/record.hpp"
-#include "ipc/reorder_item.hpp"
-#include "sqlite/connection.hpp"
+#include "record.hpp"
+#include "sqlite/statement.hpp"
 
 namespace kelmora::db::actions {
 
@@ -107,7 +106,12 @@ struct ListActionsFilter {
 };
 KELMORA_RECORD(ListActionsFilter, status, project_id, parent_id, focus_date, no_project)
 
-using ReorderActionInput = ipc::ReorderInput<"ReorderActionInput">;
+// One item of a reorder: the row and its new place.
+struct ReorderActionInput {
+    std::int64_t id = 0;
+    SortOrder sort_order;
+};
+KELMORA_RECORD(ReorderActionInput, id, sort_order)
 
 struct ActionNotesImage {
     std::int64_t id = 0;

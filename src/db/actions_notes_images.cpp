@@ -1,4 +1,5 @@
 #include "db/actions.hpp"
+#include "sqlite/query.hpp"
 
 namespace kelmora::db::actions {
 

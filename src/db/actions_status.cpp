@@ -1,5 +1,6 @@
 // Status changes with their side effects, the three daily focus slots and their carry-over.
 #include "db/actions.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::actions {

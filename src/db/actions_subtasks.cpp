@@ -1,5 +1,6 @@
 #include "db/actions.hpp"
 #include "db/partial_update.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::actions {

@@ -3,7 +3,8 @@
 #include <boost/describe/enum_to_string.hpp>
 
 #include "db/partial_update.hpp"
-#include "ipc/decode.hpp"
+#include "record.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::sqlite {
@@ -12,7 +13,7 @@ Result<db::blockers::BlockerType> FromColumn<db::blockers::BlockerType>::read(co
     auto text = FromColumn<std::string>::read(s, i);
     if (!text)
         return std::unexpected(std::move(text.error()));
-    return ipc::enum_from_text<db::blockers::BlockerType>(*text).value_or(
+    return enum_from_text<db::blockers::BlockerType>(*text).value_or(
         db::blockers::BlockerType::external);
 }
 }  // namespace kelmora::sqlite

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "error.hpp"
-#include "ipc/record.hpp"
-#include "sqlite/connection.hpp"
+#include "record.hpp"
+#include "sqlite/statement.hpp"
 
 namespace kelmora::db::blockers {
 

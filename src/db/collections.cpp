@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "db/partial_update.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::collections {

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "error.hpp"
-#include "ipc/record.hpp"
-#include "ipc/reorder_item.hpp"
-#include "sqlite/connection.hpp"
+#include "record.hpp"
+#include "sqlite/statement.hpp"
 
 namespace kelmora::db::collections {
 
@@ -58,7 +57,12 @@ struct UpdateCollectionInput {
 };
 KELMORA_RECORD(UpdateCollectionInput, name, color, description, sort_order)
 
-using ReorderCollectionInput = ipc::ReorderInput<"ReorderCollectionInput">;
+// One item of a reorder: the row and its new place.
+struct ReorderCollectionInput {
+    std::int64_t id = 0;
+    SortOrder sort_order;
+};
+KELMORA_RECORD(ReorderCollectionInput, id, sort_order)
 
 Result<Collection> get_collection(sqlite::Connection& c, std::int64_t id);
 Result<std::vector<Collection>> list_collections(sqlite::Connection& c);

@@ -1,4 +1,5 @@
 #include "db/partial_update.hpp"
+#include "sqlite/query.hpp"
 
 namespace kelmora::db {
 

@@ -12,8 +12,9 @@
 
 #include <boost/describe/enum_to_string.hpp>
 
-#include "ipc/record.hpp"
-#include "sqlite/connection.hpp"
+#include "record.hpp"
+#include "sqlite/query.hpp"
+#include "sqlite/transaction.hpp"
 
 namespace kelmora::db {
 
@@ -32,7 +33,7 @@ class PartialUpdate {
     }
     void set(std::string_view part, std::string_view text) { set(part, Value(std::string(text))); }
     void set(std::string_view part, const std::string& text) { set(part, Value(text)); }
-    template <ipc::Enumeration E>
+    template <Enumeration E>
     void set(std::string_view part, E value) {
         set(part, std::string_view(boost::describe::enum_to_string(value, "")));
     }
@@ -52,7 +53,7 @@ class PartialUpdate {
             set(part, v->empty() ? Value() : Value(*v));
     }
     // Absent keeps the column, a present null clears it, a value sets it.
-    void set_patch(std::string_view part, const ipc::Patch<std::int64_t>& v) {
+    void set_patch(std::string_view part, const Patch<std::int64_t>& v) {
         if (v)
             set(part, *v ? Value(**v) : Value());
     }
@@ -82,7 +83,7 @@ sqlite::Result<void> reorder_rows(sqlite::Connection& c, std::string_view sql,
     if (!tx)
         return std::unexpected(std::move(tx.error()));
     for (const auto& item : items) {
-        auto ok = sqlite::exec(c, sql, item.sort_order, item.id);
+        auto ok = sqlite::exec(c, sql, item.sort_order.value, item.id);
         if (!ok)
             return ok;
     }

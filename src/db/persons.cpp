@@ -1,6 +1,7 @@
 #include "db/persons.hpp"
 
 #include "db/partial_update.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::persons {

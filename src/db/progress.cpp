@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "db/partial_update.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::progress {

@@ -1,7 +1,8 @@
 #include "db/projects.hpp"
 
 #include "db/partial_update.hpp"
-#include "ipc/decode.hpp"
+#include "record.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::sqlite {
@@ -12,7 +13,7 @@ Result<db::projects::ProjectType> FromColumn<db::projects::ProjectType>::read(co
     auto text = FromColumn<std::string>::read(s, i);
     if (!text)
         return std::unexpected(std::move(text.error()));
-    auto type = ipc::enum_from_text<ProjectType>(*text);
+    auto type = enum_from_text<ProjectType>(*text);
     return type.value_or(ProjectType::active);
 }
 
@@ -24,7 +25,7 @@ Result<db::projects::ProjectStatus> FromColumn<db::projects::ProjectStatus>::rea
         return std::unexpected(std::move(text.error()));
     if (!*text)
         return ProjectStatus::active;
-    return ipc::enum_from_text<ProjectStatus>(**text).value_or(ProjectStatus::active);
+    return enum_from_text<ProjectStatus>(**text).value_or(ProjectStatus::active);
 }
 
 }  // namespace kelmora::sqlite
@@ -84,6 +85,15 @@ Result<Project> create_project(sqlite::Connection& c, const CreateProjectInput& 
                              input.status.value_or(ProjectStatus::active), input.color, input.icon,
                              input.description, input.goal, input.deadline));
     return get_project(c, c.last_insert_rowid());
+}
+
+Result<Project> archive_project(sqlite::Connection& c, std::int64_t id, bool archived) {
+    KELMORA_TRY(sqlite::exec(
+        c,
+        "UPDATE projects SET status = ?1, is_archived = ?2, updated_at = datetime('now') "
+        "WHERE id = ?3",
+        archived ? ProjectStatus::archived : ProjectStatus::active, archived, id));
+    return get_project(c, id);
 }
 
 Result<Project> update_project(sqlite::Connection& c, std::int64_t id,

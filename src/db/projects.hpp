@@ -8,9 +8,8 @@
 #include <boost/describe/enum.hpp>
 
 #include "error.hpp"
-#include "ipc/record.hpp"
-#include "ipc/reorder_item.hpp"
-#include "sqlite/connection.hpp"
+#include "record.hpp"
+#include "sqlite/statement.hpp"
 
 namespace kelmora::db::projects {
 
@@ -62,12 +61,17 @@ struct UpdateProjectInput {
     std::optional<std::string> description;  // the empty text clears
     std::optional<std::string> goal;         // the empty text clears
     std::optional<std::string> deadline;     // the empty text clears
-    ipc::Patch<std::int64_t> collection_id;
+    Patch<std::int64_t> collection_id;
 };
 KELMORA_RECORD(UpdateProjectInput, name, status, color, icon, sort_order, description, goal,
                deadline, collection_id)
 
-using ReorderProjectInput = ipc::ReorderInput<"ReorderProjectInput">;
+// One item of a reorder: the row and its new place.
+struct ReorderProjectInput {
+    std::int64_t id = 0;
+    SortOrder sort_order;
+};
+KELMORA_RECORD(ReorderProjectInput, id, sort_order)
 
 // Maps the 14 columns of a project row in field order.
 sqlite::Result<Project> map_project_row(const sqlite::Row& row);
@@ -77,6 +81,8 @@ Result<std::vector<Project>> list_projects(sqlite::Connection& c, bool include_a
 Result<Project> create_project(sqlite::Connection& c, const CreateProjectInput& input);
 Result<Project> update_project(sqlite::Connection& c, std::int64_t id,
                                const UpdateProjectInput& input);
+// Archiving sets the status "archived", restoring sets "active"; the updated row.
+Result<Project> archive_project(sqlite::Connection& c, std::int64_t id, bool archived);
 Result<void> reorder_projects(sqlite::Connection& c, const std::vector<ReorderProjectInput>& items);
 
 }  // namespace kelmora::db::projects

@@ -1,5 +1,6 @@
 #include "db/references.hpp"
 
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::sqlite {

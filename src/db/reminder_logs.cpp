@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::reminder_logs {

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::reminders {

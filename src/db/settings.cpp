@@ -1,4 +1,5 @@
 #include "db/settings.hpp"
+#include "sqlite/query.hpp"
 
 namespace kelmora::db::settings {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "error.hpp"
-#include "sqlite/connection.hpp"
+#include "sqlite/statement.hpp"
 
 namespace kelmora::db::settings {
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "ipc/json_writer.hpp"
+#include "util.hpp"
 
 namespace kelmora::ipc {
 
@@ -18,6 +19,10 @@ void Responder::reject(std::string_view text) const {
     std::string json;
     write_json_string(json, text);
     send({false, std::move(json)});
+}
+
+void reject_unknown_command(const Call& call) {
+    call.responder.reject(cat("Command ", call.name, " not found"));
 }
 
 }  // namespace kelmora::ipc

@@ -9,7 +9,7 @@
 
 #include <boost/json/value.hpp>
 
-#include "shell/shell.hpp"
+#include "app_handle.hpp"
 
 namespace kelmora::ipc {
 
@@ -42,8 +42,11 @@ class Responder {
 struct Call {
     std::string name;
     Payload payload;
-    shell::AppHandle app;
+    AppHandle app;
     Responder responder;
 };
+
+// The answer to a name that is neither a command nor a plugin key: "Command {} not found".
+void reject_unknown_command(const Call& call);
 
 }  // namespace kelmora::ipc

@@ -1,6 +1,6 @@
 #pragma once
 // The call model: a command is a plain function; its parameters are managed state (a `const T&`
-// of a type marked with ManagedState), the application handle (`shell::AppHandle`), or decoded
+// of a type marked with ManagedState), the application handle (`AppHandle`), or decoded
 // arguments (anything else, by value). A handler obtains them in declared order, calls the body
 // and answers. Include this only where command tables are defined: it pulls in Asio.
 #include <array>
@@ -30,10 +30,6 @@
 
 namespace kelmora::ipc {
 
-// Specialise as true_type for each type registered as managed state (see command_state.hpp).
-template <class T>
-struct ManagedState : std::false_type {};
-
 enum class Mode { Sync, Async };
 
 struct CommandSpec;
@@ -59,7 +55,7 @@ template <class P>
 struct ParamKind {
     using Bare = std::remove_cvref_t<P>;
     static constexpr bool state = std::is_lvalue_reference_v<P> && ManagedState<Bare>::value;
-    static constexpr bool app = std::is_same_v<Bare, shell::AppHandle>;
+    static constexpr bool app = std::is_same_v<Bare, AppHandle>;
 };
 
 template <class P>
@@ -217,7 +213,7 @@ void async_handler(const CommandSpec& spec, Call&& call) {
     using Sig = detail::Signature<decltype(Fn)>;
     using Params = typename Sig::Params;
     auto seq = std::make_index_sequence<std::tuple_size_v<Params>>();
-    Runtime& rt = call.app->runtime();
+    Runtime& rt = call.app.runtime();
     if constexpr (detail::is_awaitable<typename Sig::Return>::value) {
         boost::asio::co_spawn(
             rt.io(),

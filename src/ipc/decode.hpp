@@ -18,7 +18,7 @@
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora::ipc {
 
@@ -179,17 +179,6 @@ std::vector<std::string_view> enum_texts() {
     return out;
 }
 
-// The enumerator whose text is `text`, exactly.
-template <Enumeration E>
-std::optional<E> enum_from_text(std::string_view text) {
-    std::optional<E> out;
-    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto e) {
-        if (!out && text == e.name)
-            out = e.value;
-    });
-    return out;
-}
-
 template <Enumeration E>
 struct Decoder<E> {
     static Decoded<E> decode(const boost::json::value& v) {
@@ -217,6 +206,38 @@ struct Decoder<E> {
     }
 };
 
+// In the object form a number that is no 32-bit integer (a fraction included) is a wrong value;
+// as an array element the plain integer rules hold.
+template <>
+struct Decoder<SortOrder> {
+    static Decoded<SortOrder> decode(const boost::json::value& v) {
+        if (!v.is_number())
+            return std::unexpected(invalid_type(v, "i32"));
+        if (v.is_int64()) {
+            std::int64_t n = v.get_int64();
+            if (n >= std::numeric_limits<std::int32_t>::min() &&
+                n <= std::numeric_limits<std::int32_t>::max())
+                return SortOrder{static_cast<std::int32_t>(n)};
+        }
+        return std::unexpected(invalid_value(describe_found(v), "i32"));
+    }
+    static Decoded<SortOrder> decode_element(const boost::json::value& v) {
+        auto n = Decoder<std::int32_t>::decode(v);
+        if (!n)
+            return std::unexpected(std::move(n.error()));
+        return SortOrder{*n};
+    }
+};
+
+// A field decoder may read an array element by other rules than an object value.
+template <class Field>
+Decoded<Field> decode_element(const boost::json::value& v) {
+    if constexpr (requires { Decoder<Field>::decode_element(v); })
+        return Decoder<Field>::decode_element(v);
+    else
+        return Decoder<Field>::decode(v);
+}
+
 template <Record T>
 struct Decoder<T> {
     using Members = boost::describe::describe_members<T, boost::describe::mod_public>;
@@ -233,7 +254,7 @@ struct Decoder<T> {
 
   private:
     template <class Field>
-    static constexpr bool optional_field = detail::is_optional<Field>::value;
+    static constexpr bool optional_field = kelmora::is_optional<Field>::value;
 
     static Decoded<T> from_object(const boost::json::object& obj) {
         T out{};
@@ -286,7 +307,7 @@ struct Decoder<T> {
                 return;
             }
             using Field = std::remove_cvref_t<decltype(out.*member.pointer)>;
-            auto d = Decoder<Field>::decode(arr[my]);
+            auto d = decode_element<Field>(arr[my]);
             if (!d)
                 failure = std::move(d.error());
             else

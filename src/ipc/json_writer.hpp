@@ -15,7 +15,7 @@
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora::ipc {
 
@@ -63,7 +63,7 @@ void write_json(std::string& out, const T& value) {
         write_json_value(out, value);
     } else if constexpr (Enumeration<T>) {
         write_json_string(out, boost::describe::enum_to_string(value, ""));
-    } else if constexpr (detail::is_optional<T>::value) {
+    } else if constexpr (kelmora::is_optional<T>::value) {
         if (value)
             write_json(out, *value);
         else

@@ -40,6 +40,8 @@ class GtkShell : public DesktopShell {
     const DesktopHooks& hooks() const { return hooks_; }
     AppHandle handle() const;
     const std::shared_ptr<GtkPageLink>& page() const { return page_; }
+    // Activates the tray menu entry `id` as a click would; false when there is none.
+    bool select_tray_item(std::string_view id);
 
   protected:
     void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "command_table.hpp"
 #include "ipc/json_writer.hpp"
 #include "shell/permissions.hpp"
 #include "util.hpp"
@@ -91,15 +90,8 @@ bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin) {
     const auto* json = std::get_if<boost::json::value>(&call.payload);
     const boost::json::value& args = json && json->is_object() ? *json : empty_object;
     if (!plugin || !plugin->handle(PluginCall{command, args, call, origin}))
-        reject_unknown_command(call);
+        ipc::reject_unknown_command(call);
     return true;
-}
-
-void dispatch_page_call(ipc::Call call, const CallOrigin& origin) {
-    if (dispatch_plugin_call(call, origin))
-        return;
-    if (!invoke_handler(call))
-        reject_unknown_command(call);
 }
 
 }  // namespace kelmora::shell

@@ -13,6 +13,7 @@
 #include <boost/json/value.hpp>
 
 #include "ipc/call.hpp"
+#include "shell/shell.hpp"
 
 namespace kelmora::shell {
 
@@ -87,8 +88,5 @@ class PluginRegistry {
 // Answers a "plugin:" call: the permission check of the calling window, then the plugin. False
 // when `call.name` is not a plugin key (the call is untouched).
 bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin);
-
-// Answers any call from the page: plugin keys as above, program commands by the dispatch table.
-void dispatch_page_call(ipc::Call call, const CallOrigin& origin);
 
 }  // namespace kelmora::shell

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib.hpp"
 #include "shell/gtk_shell.hpp"
 
 namespace kelmora::shell {
@@ -111,7 +110,8 @@ void on_calls(GObject* view, GAsyncResult* result, gpointer data) {
     if (!ok)
         return finish(false);
     // The tray's quick-capture entry shows the window and emits the event from the backend.
-    handle_tray_menu_event(t->shell->handle(), "capture");
+    if (!t->shell->select_tray_item("capture"))
+        return finish(false);
     run_script(t, kEvent, &on_event);
 }
 

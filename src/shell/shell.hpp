@@ -1,23 +1,22 @@
 #pragma once
-// What the backend needs of the desktop: paths, managed state, events to the page, the window,
+// What the backend needs of the desktop: paths, managed states, events to the page, the window,
 // notifications, dialogs and the system opener. The GTK shell serves it in the product; the
 // headless shell serves it in tests and in the test bridge. Public methods are non-virtual and
 // forward to small virtual hooks.
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
-#include "ipc/json_writer.hpp"
+#include "app_handle.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/tray.hpp"
+#include "shell/window_state.hpp"
 
 namespace kelmora {
 class Runtime;
@@ -25,88 +24,11 @@ class Runtime;
 
 namespace kelmora::shell {
 
-// The managed states, looked up by type.
-class StateRegistry {
-  public:
-    // Adds a state; false (and nothing changes) when one of that type is already there.
-    template <class T>
-    bool manage(std::shared_ptr<T> state) {
-        std::lock_guard lock(mutex_);
-        return states_.emplace(std::type_index(typeid(T)), std::move(state)).second;
-    }
-    template <class T>
-    std::shared_ptr<T> get() const {
-        std::lock_guard lock(mutex_);
-        auto it = states_.find(std::type_index(typeid(T)));
-        if (it == states_.end())
-            return nullptr;
-        return std::static_pointer_cast<T>(it->second);
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
-};
-
 using EventListener = std::function<void(std::string_view event, std::string_view payload_json)>;
 
 struct Notification {
     std::string title;
     std::string body;
-};
-
-// One entry of the tray menu; an empty id is a separator.
-struct TrayMenuItem {
-    std::string id;
-    std::string label;
-};
-
-struct TrayMenu {
-    std::span<const std::uint8_t>
-        icon_png;  // the glyph, PNG; the icon goes without it when unusable
-    std::vector<TrayMenuItem> items;
-    std::function<void(std::string_view id)> on_select;  // runs on the main thread
-};
-
-// What the window plugin reports of a window. Sizes and positions in physical pixels.
-struct WindowState {
-    std::string label;
-    std::string title;
-    bool visible = false;
-    bool focused = false;
-    bool maximized = false;
-    bool minimized = false;
-    bool fullscreen = false;
-    bool resizable = true;
-    bool decorated = true;
-    int x = 0, y = 0;           // outer position
-    int width = 0, height = 0;  // outer size
-    int inner_width = 0, inner_height = 0;
-    double scale_factor = 1.0;
-    std::string theme = "light";  // "light" or "dark", as the desktop prefers
-};
-
-struct FileFilter {
-    std::string name;
-    std::vector<std::string> extensions;
-};
-
-struct FileDialog {
-    std::string title;
-    bool save = false;       // a save dialog (one file, may not exist yet)
-    bool directory = false;  // choose folders instead of files
-    bool multiple = false;
-    std::optional<std::filesystem::path> default_path;
-    std::vector<FileFilter> filters;
-};
-
-struct MessageDialog {
-    enum class Kind { info, warning, error };
-    enum class Buttons { ok, ok_cancel, yes_no };
-    std::string title;
-    std::string message;
-    Kind kind = Kind::info;
-    Buttons buttons = Buttons::ok;
 };
 
 class PluginRegistry;
@@ -120,7 +42,7 @@ class Shell {
     Shell& operator=(const Shell&) = delete;
 
     Runtime& runtime() const { return runtime_; }
-    StateRegistry& states() { return states_; }
+    ManagedStates& states() { return states_; }
 
     // $XDG_DATA_HOME/com.kelmora.app (default ~/.local/share/com.kelmora.app).
     std::expected<std::filesystem::path, std::string> app_data_dir() const {
@@ -137,10 +59,6 @@ class Shell {
 
     // Sends an event to every window and every backend listener. The payload is JSON text.
     void emit(std::string_view event, std::string_view payload_json);
-    template <class T>
-    void emit_json(std::string_view event, const T& payload) {
-        emit(event, ipc::to_json(payload));
-    }
     // Backend listeners (the test bridge's event stream); returns an id for unlisten.
     std::size_t listen(EventListener listener);
     void unlisten(std::size_t id);
@@ -207,31 +125,12 @@ class Shell {
 
   private:
     Runtime& runtime_;
-    StateRegistry states_;
+    ManagedStates states_;
     std::unique_ptr<PluginRegistry> plugins_;
     std::unique_ptr<PageEvents> page_events_;
     std::mutex listeners_mutex_;
     std::size_t next_listener_ = 1;
     std::vector<std::pair<std::size_t, EventListener>> listeners_;
-};
-
-// The handle that commands and loops hold: cheap to copy, keeps the shell alive.
-class AppHandle {
-  public:
-    AppHandle() = default;
-    explicit AppHandle(std::shared_ptr<Shell> shell) : shell_(std::move(shell)) {}
-    Shell* operator->() const { return shell_.get(); }
-    Shell& operator*() const { return *shell_; }
-    explicit operator bool() const { return static_cast<bool>(shell_); }
-    template <class T>
-    std::shared_ptr<T> state() const {
-        return shell_->states().get<T>();
-    }
-    // For callbacks the shell itself holds (they must not keep it alive).
-    std::weak_ptr<Shell> weak() const { return shell_; }
-
-  private:
-    std::shared_ptr<Shell> shell_;
 };
 
 // The application data directory as the XDG base-directory rules give it.

@@ -15,7 +15,8 @@ struct TrayIcon {
     AppIndicator* indicator = nullptr;
     GtkWidget* menu = nullptr;
     std::function<void(std::string_view)> on_select;
-    std::vector<std::string> ids;  // one per menu item, addressed by the activate callbacks
+    std::vector<std::string> ids;   // one per menu item, addressed by the activate callbacks
+    std::vector<GtkWidget*> items;  // the menu items of `ids`, owned by `menu`
 };
 
 // The glyph's folder and icon name; nullopt when it cannot be stored or is not a usable image.
@@ -66,6 +67,7 @@ std::expected<void, std::string> GtkShell::do_build_tray(TrayMenu menu) {
             return std::unexpected(cat("cannot create the tray menu item ", item.id));
         if (!item.id.empty()) {
             tray->ids.push_back(item.id);
+            tray->items.push_back(widget);
             auto* entry = new std::pair<TrayIcon*, std::size_t>(tray.get(), tray->ids.size() - 1);
             g_signal_connect_data(
                 widget, "activate", G_CALLBACK(&on_activate), entry,
@@ -90,6 +92,19 @@ std::expected<void, std::string> GtkShell::do_build_tray(TrayMenu menu) {
     app_indicator_set_menu(tray->indicator, GTK_MENU(tray->menu));
     tray_ = std::move(tray);
     return {};
+}
+
+bool GtkShell::select_tray_item(std::string_view id) {
+    auto* tray = static_cast<TrayIcon*>(tray_.get());
+    if (!tray)
+        return false;
+    for (std::size_t i = 0; i < tray->ids.size(); ++i) {
+        if (tray->ids[i] == id) {
+            gtk_menu_item_activate(GTK_MENU_ITEM(tray->items[i]));
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kelmora::shell

@@ -7,8 +7,8 @@
 #include "backup/listing.hpp"
 #include "backup/time.hpp"
 #include "backup/zip.hpp"
-#include "db/mod.hpp"
-#include "sqlite/connection.hpp"
+#include "db/database.hpp"
+#include "sqlite/query.hpp"
 #include "support/fixture.hpp"
 #include "zip_tools.hpp"
 

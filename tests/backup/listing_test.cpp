@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/listing.hpp"
+#include "ipc/json_writer.hpp"
 #include "support/fixture.hpp"
 #include "zip_tools.hpp"
 

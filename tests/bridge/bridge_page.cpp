@@ -45,7 +45,7 @@ std::expected<std::string, std::string> read_whole_file(const std::filesystem::p
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Page local_file(const shell::AppHandle& app, std::string_view encoded) {
+Page local_file(const AppHandle& app, std::string_view encoded) {
     encoded = encoded.substr(0, encoded.find_first_of("?#"));
     auto data_dir = app->app_data_dir();
     if (!data_dir)
@@ -63,7 +63,7 @@ Page local_file(const shell::AppHandle& app, std::string_view encoded) {
 
 }  // namespace
 
-Page serve_get(const shell::AppHandle& app, const std::string& target) {
+Page serve_get(const AppHandle& app, const std::string& target) {
     if (target.starts_with(kAssetPrefix))
         return local_file(app, std::string_view(target).substr(kAssetPrefix.size()));
     if (target == kScriptPath)

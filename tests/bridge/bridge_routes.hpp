@@ -18,10 +18,10 @@ struct Page {
 
 // GET requests: the embedded page with a script that installs the page interface over HTTP and
 // server-sent events, its assets, and /asset/<percent-encoded absolute path>. (bridge_page.cpp)
-Page serve_get(const shell::AppHandle& app, const std::string& target);
+Page serve_get(const AppHandle& app, const std::string& target);
 
 // "plugin:..." calls, answered by the headless shell's plugins after the permission check;
 // false when the call is not a plugin call. (bridge_plugins.cpp)
-bool route_plugin_call(const shell::AppHandle& app, ipc::Call& call);
+bool route_plugin_call(const AppHandle& app, ipc::Call& call);
 
 }  // namespace kelmora::bridge

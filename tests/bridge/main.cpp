@@ -21,9 +21,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/json/parse.hpp>
 
+#include "app.hpp"
 #include "bridge_routes.hpp"
 #include "command_table.hpp"
-#include "lib.hpp"
+#include "ipc/json_writer.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
 #include "shell/asset_scope.hpp"
@@ -97,7 +98,7 @@ std::string command_name(std::string_view encoded) {
 }
 
 struct Bridge {
-    shell::AppHandle app;
+    AppHandle app;
     MainThread main;
     EventHub events;
 };
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
     auto shell = std::make_shared<shell::HeadlessShell>(**runtime, options);
     // The plugins come before the start-up, as in the program.
     for (auto& plugin : builtin_plugins()) shell->plugins().add(std::move(plugin));
-    Bridge bridge{shell::AppHandle(shell), {}, {}};
+    Bridge bridge{AppHandle(shell), {}, {}};
     shell->listen([&bridge](std::string_view event, std::string_view payload) {
         std::string line = "{\"event\":";
         ipc::write_json_string(line, event);

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <boost/json/value.hpp>
 
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "util.hpp"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sqlite/query.hpp"
 #include "support/action_rows.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"

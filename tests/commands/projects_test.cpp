@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "util.hpp"

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "db/mod.hpp"
+#include "db/database.hpp"
 #include "log.hpp"
+#include "sqlite/query.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {

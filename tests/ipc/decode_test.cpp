@@ -28,7 +28,7 @@ struct One {
 KELMORA_RECORD(One, title)
 
 struct Move {
-    ipc::Patch<std::int64_t> collection_id;
+    Patch<std::int64_t> collection_id;
 };
 KELMORA_RECORD(Move, collection_id)
 

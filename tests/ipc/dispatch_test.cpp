@@ -7,6 +7,7 @@
 
 #include "command_table.hpp"
 #include "ipc/command.hpp"
+#include "sqlite/query.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -44,7 +45,7 @@ TEST(Dispatch, UnmanagedStateIsReported) {
     auto rt = std::move(*Runtime::build());
     auto shell = std::make_shared<shell::HeadlessShell>(*rt, shell::HeadlessShell::Options{});
     std::promise<ipc::Answer> answer;
-    ipc::Call call{"get_setting", boost::json::parse(R"({"key":"k"})"), shell::AppHandle(shell),
+    ipc::Call call{"get_setting", boost::json::parse(R"({"key":"k"})"), AppHandle(shell),
                    ipc::Responder([&](ipc::Answer a) { answer.set_value(a); })};
     ASSERT_TRUE(invoke_handler(call));
     auto a = answer.get_future().get();
@@ -80,7 +81,7 @@ TEST(Dispatch, ErrorResultDoesNotPoison) {
 }
 
 // An asynchronous command decodes inside its task; the dispatch call has returned by then.
-Result<std::int32_t> twice(shell::AppHandle, std::int32_t n) {
+Result<std::int32_t> twice(AppHandle, std::int32_t n) {
     return 2 * n;
 }
 constexpr ipc::CommandSpec kTwice = ipc::async_command<&twice>("twice", "app, n");

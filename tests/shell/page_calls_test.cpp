@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib.hpp"
+#include "app.hpp"
+#include "command_table.hpp"
 #include "shell/plugin.hpp"
 #include "support/fixture.hpp"
 
@@ -43,7 +44,7 @@ class PageCalls : public ::testing::Test {
                     ipc::Responder([&](ipc::Answer a) {
                         promise.set_value({a.ok, a.json});
                     })};
-        shell::dispatch_page_call(std::move(c), shell::CallOrigin{std::move(window), local, page});
+        dispatch_page_call(std::move(c), shell::CallOrigin{std::move(window), local, page});
         return future.get();
     }
 
@@ -143,10 +144,9 @@ TEST_F(PageCalls, ProcessExitEndsWithTheGivenCode) {
     auto headless = std::make_shared<shell::HeadlessShell>(b.runtime(), options);
     for (auto& p : builtin_plugins()) headless->plugins().add(std::move(p));
     std::promise<ipc::Answer> answer;
-    ipc::Call c{"plugin:process|exit", boost::json::parse(R"({"code":3})"),
-                shell::AppHandle(headless),
+    ipc::Call c{"plugin:process|exit", boost::json::parse(R"({"code":3})"), AppHandle(headless),
                 ipc::Responder([&](ipc::Answer a) { answer.set_value(a); })};
-    shell::dispatch_page_call(std::move(c), shell::CallOrigin{"main", true, nullptr});
+    dispatch_page_call(std::move(c), shell::CallOrigin{"main", true, nullptr});
     EXPECT_TRUE(answer.get_future().get().ok);
     EXPECT_EQ(codes, std::vector<int>{3});
 }

@@ -1,7 +1,7 @@
 // The tray menu as setup_app builds it and its handler, on the headless shell.
 #include <gtest/gtest.h>
 
-#include "lib.hpp"
+#include "app.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sqlite/query.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora::testing {

@@ -12,7 +12,7 @@
 #include <boost/json/value.hpp>
 #include <boost/json/value_ref.hpp>
 
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora::testing {

@@ -7,8 +7,8 @@
 
 #include <boost/json/parse.hpp>
 
+#include "app.hpp"
 #include "command_table.hpp"
-#include "lib.hpp"
 #include "log.hpp"
 #include "reminder_scheduler.hpp"
 
@@ -59,7 +59,7 @@ Backend::Backend(std::filesystem::path data_dir, shell::HeadlessShell::Options o
     if (!options.on_exit)
         options.on_exit = [](int) {};
     shell_ = std::make_shared<shell::HeadlessShell>(*runtime_, std::move(options));
-    app_ = shell::AppHandle(shell_);
+    app_ = AppHandle(shell_);
     // The plugins come before the start-up, as in the program.
     for (auto& plugin : builtin_plugins()) shell_->plugins().add(std::move(plugin));
     auto ok = setup_app(app_);

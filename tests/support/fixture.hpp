@@ -53,7 +53,7 @@ class Backend {
 
     const std::filesystem::path& data_dir() const { return data_dir_; }
     shell::HeadlessShell& shell() { return *shell_; }
-    shell::AppHandle app() const { return app_; }
+    AppHandle app() const { return app_; }
     const AppState& state() const { return *app_.state<AppState>(); }
     Runtime& runtime() { return *runtime_; }
 
@@ -63,7 +63,7 @@ class Backend {
     std::filesystem::path data_dir_;
     std::unique_ptr<Runtime> runtime_;
     std::shared_ptr<shell::HeadlessShell> shell_;
-    shell::AppHandle app_;
+    AppHandle app_;
 };
 
 // Captures log lines for the lifetime of the object.

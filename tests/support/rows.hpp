@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "local_time.hpp"
-#include "sqlite/connection.hpp"
+#include "sqlite/query.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
 

@@ -23,11 +23,11 @@ struct AppPaths {
 
 // The start-up sequence. Runs once, before any call is delivered. An error is the fatal message
 // with which the process ends.
-std::expected<void, std::string> setup_app(shell::AppHandle app);
+std::expected<void, std::string> setup_app(AppHandle app);
 
 // The tray menu's handler: "show" shows and focuses the window "main", "capture" does the same
 // and then emits "open-quick-capture" (payload null), "quit" exits with code 0; other ids nothing.
-void handle_tray_menu_event(shell::AppHandle app, std::string_view id);
+void handle_tray_menu_event(AppHandle app, std::string_view id);
 
 // The shell's plugins in the order of their registration.
 std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins();

@@ -3,14 +3,14 @@
 
 #include <fstream>
 
-#include "changelog.hpp"
+#include "commands/changelog.hpp"
 #include "ipc/json_writer.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
 namespace {
 
-using changelog::parse_changelog;
+using commands::parse_changelog;
 
 std::string parsed(std::string_view text) {
     return ipc::to_json(parse_changelog(text));

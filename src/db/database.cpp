@@ -1,4 +1,4 @@
-#include "db/mod.hpp"
+#include "db/database.hpp"
 
 #include <array>
 #include <initializer_list>
@@ -6,6 +6,7 @@
 
 #include "db/schema.hpp"
 #include "log.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db {

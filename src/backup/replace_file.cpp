@@ -1,4 +1,4 @@
-#include "backup/files.hpp"
+#include "backup/replace_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

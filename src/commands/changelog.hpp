@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app_handle.hpp"
 #include "error.hpp"
-#include "ipc/record.hpp"
-#include "shell/shell.hpp"
+#include "record.hpp"
 
-namespace kelmora::changelog {
+namespace kelmora::commands {
 
 struct ChangelogSection {
     std::string category;
@@ -26,6 +26,6 @@ KELMORA_RECORD(ChangelogEntry, version, date, sections)
 // Entry headers "## [version] - YYYY-MM-DD", section headings "### Category", items "- text".
 std::vector<ChangelogEntry> parse_changelog(std::string_view text);
 
-Result<std::vector<ChangelogEntry>> get_changelog(shell::AppHandle app);
+Result<std::vector<ChangelogEntry>> get_changelog(AppHandle app);
 
-}  // namespace kelmora::changelog
+}  // namespace kelmora::commands

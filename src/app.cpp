@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "app.hpp"
 
 #include <cstdio>
 #include <memory>
@@ -6,7 +6,8 @@
 #include "backup/loop.hpp"
 #include "backup/restore.hpp"
 #include "backup/scheduler.hpp"
-#include "db/mod.hpp"
+#include "command_table.hpp"
+#include "db/database.hpp"
 #include "log.hpp"
 #include "reminder_scheduler.hpp"
 #include "runtime.hpp"
@@ -22,7 +23,7 @@ namespace kelmora {
 
 namespace {
 
-std::expected<void, std::string> build_tray(shell::AppHandle app) {
+std::expected<void, std::string> build_tray(AppHandle app) {
     shell::TrayMenu menu;
     menu.icon_png = shell::tray_glyph_png();
     menu.items = {
@@ -33,14 +34,14 @@ std::expected<void, std::string> build_tray(shell::AppHandle app) {
     };
     menu.on_select = [weak = app.weak()](std::string_view id) {
         if (auto shell = weak.lock())
-            handle_tray_menu_event(shell::AppHandle(std::move(shell)), id);
+            handle_tray_menu_event(AppHandle(std::move(shell)), id);
     };
     return app->build_tray(std::move(menu));
 }
 
 }  // namespace
 
-std::expected<void, std::string> setup_app(shell::AppHandle app) {
+std::expected<void, std::string> setup_app(AppHandle app) {
     auto data_dir = app->app_data_dir();
     if (!data_dir)
         return std::unexpected(cat("Failed to get app data dir: ", data_dir.error()));
@@ -77,7 +78,7 @@ std::expected<void, std::string> setup_app(shell::AppHandle app) {
     return {};
 }
 
-void handle_tray_menu_event(shell::AppHandle app, std::string_view id) {
+void handle_tray_menu_event(AppHandle app, std::string_view id) {
     if (id == "quit") {
         app->exit(0);
     } else if (id == "show") {
@@ -123,7 +124,7 @@ int run() {
             return fatal(cat("Failed building the Runtime: ", runtime.error()));
 
         auto plugins = builtin_plugins();
-        shell::DesktopHooks hooks{&setup_app, &shell::dispatch_page_call};
+        shell::DesktopHooks hooks{&setup_app, &dispatch_page_call};
 
         auto context = shell::build_on_context_thread(
             [] { return shell::build_app_context(shell::web_assets()); });
@@ -139,7 +140,7 @@ int run() {
             return fatal(cat("error while running the application: ", desktop.error()));
         for (auto& plugin : plugins) (*desktop)->plugins().add(std::move(plugin));
 
-        shell::AppHandle app(*desktop);
+        AppHandle app(*desktop);
         int code = (*desktop)->run_event_loop(app, std::move(hooks));
         // The last window closed (an exit request has done this already; once more is harmless).
         (*desktop)->plugins().before_exit();

@@ -6,6 +6,7 @@
 //   KELMORA_RECORD(Person, id, name, email)
 //
 // Enumerations are declared with BOOST_DESCRIBE_ENUM; their enumerator names are their texts.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -13,6 +14,7 @@
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
 #include <boost/describe/enumerators.hpp>
+#include <boost/mp11/algorithm.hpp>
 
 #define KELMORA_RECORD(Type, ...)                                                         \
     BOOST_DESCRIBE_STRUCT(Type, (), (__VA_ARGS__))                                        \
@@ -20,7 +22,7 @@
         return #Type;                                                                     \
     }
 
-namespace kelmora::ipc {
+namespace kelmora {
 
 template <class T>
 concept Record = requires(const T* p) {
@@ -35,12 +37,21 @@ constexpr std::string_view record_name() {
     return kelmora_record_name(static_cast<const T*>(nullptr));
 }
 
-namespace detail {
 template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
-}  // namespace detail
+
+// The enumerator whose text is `text`, exactly.
+template <Enumeration E>
+std::optional<E> enum_from_text(std::string_view text) {
+    std::optional<E> out;
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<E>>([&](auto e) {
+        if (!out && text == e.name)
+            out = e.value;
+    });
+    return out;
+}
 
 // A field that tells three states apart: absent (keep), null (clear), a value (set).
 template <class T>
@@ -49,4 +60,10 @@ using Patch = std::optional<std::optional<T>>;
 // The JSON null answer of a command without a result.
 struct Unit {};
 
-}  // namespace kelmora::ipc
+// A row's place in a list the user orders by hand: a 32-bit integer of its own type, so that
+// the argument decoder can answer a fraction in an object as a wrong value, not a wrong type.
+struct SortOrder {
+    std::int32_t value = 0;
+};
+
+}  // namespace kelmora

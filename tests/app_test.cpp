@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "lib.hpp"
+#include "app.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {

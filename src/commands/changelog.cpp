@@ -1,4 +1,4 @@
-#include "changelog.hpp"
+#include "commands/changelog.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -8,9 +8,10 @@
 #include <regex>
 #include <system_error>
 
+#include "shell/shell.hpp"
 #include "util.hpp"
 
-namespace kelmora::changelog {
+namespace kelmora::commands {
 
 namespace {
 
@@ -87,7 +88,7 @@ std::vector<ChangelogEntry> parse_changelog(std::string_view text) {
     return entries;
 }
 
-Result<std::vector<ChangelogEntry>> get_changelog(shell::AppHandle app) {
+Result<std::vector<ChangelogEntry>> get_changelog(AppHandle app) {
     auto dir = app->resource_dir();
     if (!dir)
         return std::unexpected(AppError::other(dir.error()));
@@ -112,4 +113,4 @@ Result<std::vector<ChangelogEntry>> get_changelog(shell::AppHandle app) {
     return parse_changelog(text);
 }
 
-}  // namespace kelmora::changelog
+}  // namespace kelmora::commands

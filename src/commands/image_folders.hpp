@@ -4,15 +4,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app_handle.hpp"
 #include "error.hpp"
-#include "shell/shell.hpp"
 
 namespace kelmora::commands {
 
 // <data dir>/images and <data dir>/logos, created with any missing parents on every call.
-Result<std::filesystem::path> images_dir(const shell::AppHandle& app);
-Result<std::filesystem::path> logos_dir(const shell::AppHandle& app);
+Result<std::filesystem::path> images_dir(const AppHandle& app);
+Result<std::filesystem::path> logos_dir(const AppHandle& app);
 
 // Accepts only a bare file name: not empty, not "." or "..", without "/", "\", ":" or NUL.
 Result<void> check_bare_file_name(std::string_view name);

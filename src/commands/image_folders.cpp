@@ -1,4 +1,4 @@
-#include "commands/files.hpp"
+#include "commands/image_folders.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -8,12 +8,13 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "shell/shell.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
 
 namespace {
-Result<std::filesystem::path> data_subdir(const shell::AppHandle& app, const char* name) {
+Result<std::filesystem::path> data_subdir(const AppHandle& app, const char* name) {
     auto base = app->app_data_dir();
     if (!base)
         return std::unexpected(AppError::other(base.error()));
@@ -30,10 +31,10 @@ bool has_folder_part(std::string_view name) {
 }
 }  // namespace
 
-Result<std::filesystem::path> images_dir(const shell::AppHandle& app) {
+Result<std::filesystem::path> images_dir(const AppHandle& app) {
     return data_subdir(app, "images");
 }
-Result<std::filesystem::path> logos_dir(const shell::AppHandle& app) {
+Result<std::filesystem::path> logos_dir(const AppHandle& app) {
     return data_subdir(app, "logos");
 }
 
