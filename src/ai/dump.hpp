@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ipc/record.hpp"
+#include "record.hpp"
 
 namespace kelmora::ai {
 

@@ -66,7 +66,7 @@ std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
 boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     log::info(kAiLogTarget, cat("[AI] 倾倒解析流式开始, sessionId=", task.session_id,
                                 ", text=", utf8_prefix(task.context.text, 50)));
-    auto client = build_ai_client(task.app->runtime(), task.config, task.options);
+    auto client = build_ai_client(task.app.runtime(), task.config, task.options);
     const auto request = chat_request(
         task.config.modelName, std::string(DUMP_PARSE_SYSTEM_PROMPT),
         build_dump_parse_prompt(task.context.text, task.context.projects, task.context.persons,
@@ -123,7 +123,7 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
 }
 
 void spawn_dump_parse_stream(DumpStream task) {
-    Runtime& runtime = task.app->runtime();
+    Runtime& runtime = task.app.runtime();
     boost::asio::co_spawn(runtime.io(), stream_dump_parse(std::move(task)),
                           boost::asio::detached);
 }

@@ -11,7 +11,7 @@
 #include "ai/client.hpp"
 #include "ai/config.hpp"
 #include "ai/dump.hpp"
-#include "shell/shell.hpp"
+#include "app_handle.hpp"
 
 namespace kelmora::ai {
 
@@ -33,7 +33,7 @@ inline constexpr std::string_view kDumpDoneEvent = "dump-parse-done";
 inline constexpr std::string_view kDumpErrorEvent = "dump-parse-error";
 
 struct DumpStream {
-    shell::AppHandle app;
+    AppHandle app;
     AiConfig config;
     DumpParseContext context;
     std::string session_id;

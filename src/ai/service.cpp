@@ -68,7 +68,7 @@ std::string clean_ai_reply(std::string_view reply) {
 }
 
 boost::asio::awaitable<void> stream_text(TextStream task) {
-    auto client = build_ai_client(task.app->runtime(), task.config, task.options);
+    auto client = build_ai_client(task.app.runtime(), task.config, task.options);
     const auto request = chat_request(task.config.modelName, task.system, task.user,
                                       task.max_tokens, task.temperature);
     std::string buffer;
@@ -97,7 +97,7 @@ boost::asio::awaitable<void> stream_text(TextStream task) {
 }
 
 void spawn_text_stream(TextStream task) {
-    Runtime& runtime = task.app->runtime();
+    Runtime& runtime = task.app.runtime();
     boost::asio::co_spawn(runtime.io(), stream_text(std::move(task)), boost::asio::detached);
 }
 

@@ -10,12 +10,12 @@ namespace kelmora::commands {
 
 namespace {
 
-boost::asio::awaitable<Result<std::string>> rewrite(const shell::AppHandle& app,
+boost::asio::awaitable<Result<std::string>> rewrite(const AppHandle& app,
                                                     const ai::OneShot& shot) {
     auto config = ai::load_complete_config(app);
     if (!config)
         co_return std::unexpected(config.error());
-    auto reply = co_await ai::run_one_shot(app->runtime(), *config, shot);
+    auto reply = co_await ai::run_one_shot(app.runtime(), *config, shot);
     if (!reply)
         co_return std::unexpected(reply.error());
     co_return ai::clean_ai_reply(*reply);
@@ -23,27 +23,27 @@ boost::asio::awaitable<Result<std::string>> rewrite(const shell::AppHandle& app,
 
 }  // namespace
 
-Result<ai::AiConfig> get_ai_config(const shell::AppHandle& app) {
+Result<ai::AiConfig> get_ai_config(const AppHandle& app) {
     auto config = ai::load_ai_config(app);
     if (!config)
         return std::unexpected(AppError::other(std::move(config.error())));
     return std::move(*config);
 }
 
-Result<void> set_ai_config(const shell::AppHandle& app, const ai::AiConfig& config) {
+Result<void> set_ai_config(const AppHandle& app, const ai::AiConfig& config) {
     if (auto ok = ai::save_ai_config(app, config); !ok)
         return std::unexpected(AppError::other(std::move(ok.error())));
     return {};
 }
 
 boost::asio::awaitable<Result<ConnectionTestResult>> test_ai_connection(
-    const shell::AppHandle& app) {
+    const AppHandle& app) {
     auto config = ai::load_ai_config(app);
     if (!config)
         co_return std::unexpected(AppError::other(std::move(config.error())));
     if (!ai::is_complete(*config))
         co_return ConnectionTestResult{false, "请先完整配置 API URL、API Key 和模型名称", {}};
-    auto client = ai::build_ai_client(app->runtime(), *config);
+    auto client = ai::build_ai_client(app.runtime(), *config);
     const auto request = ai::chat_request(config->modelName, "You are a helpful assistant.",
                                           "Say 'OK' in one word.", 10, std::nullopt);
     auto reply = co_await client.create(request);
@@ -52,7 +52,7 @@ boost::asio::awaitable<Result<ConnectionTestResult>> test_ai_connection(
     co_return ConnectionTestResult{true, "连接成功", std::move(reply->model)};
 }
 
-boost::asio::awaitable<Result<std::string>> ai_optimize_title(const shell::AppHandle& app,
+boost::asio::awaitable<Result<std::string>> ai_optimize_title(const AppHandle& app,
                                                               const OptimizeContext& context) {
     const ai::OneShot shot{
         std::string(ai::TITLE_SYSTEM_PROMPT),
@@ -61,7 +61,7 @@ boost::asio::awaitable<Result<std::string>> ai_optimize_title(const shell::AppHa
     co_return co_await rewrite(app, shot);
 }
 
-boost::asio::awaitable<Result<std::string>> ai_optimize_notes(const shell::AppHandle& app,
+boost::asio::awaitable<Result<std::string>> ai_optimize_notes(const AppHandle& app,
                                                               const OptimizeContext& context) {
     const ai::OneShot shot{
         std::string(ai::NOTES_SYSTEM_PROMPT),
@@ -71,7 +71,7 @@ boost::asio::awaitable<Result<std::string>> ai_optimize_notes(const shell::AppHa
 }
 
 boost::asio::awaitable<Result<std::string>> ai_optimize_progress(
-    const shell::AppHandle& app, const ProgressOptimizeContext& context) {
+    const AppHandle& app, const ProgressOptimizeContext& context) {
     const ai::OneShot shot{std::string(ai::PROGRESS_SYSTEM_PROMPT),
                            ai::build_progress_prompt(context.content, context.actionTitle,
                                                      context.actionNotes, context.projectName,
@@ -81,7 +81,7 @@ boost::asio::awaitable<Result<std::string>> ai_optimize_progress(
 }
 
 boost::asio::awaitable<Result<std::vector<ai::ParsedAction>>> ai_parse_dump(
-    const shell::AppHandle& app, const ai::DumpParseContext& context) {
+    const AppHandle& app, const ai::DumpParseContext& context) {
     auto config = ai::load_complete_config(app);
     if (!config)
         co_return std::unexpected(config.error());
@@ -89,7 +89,7 @@ boost::asio::awaitable<Result<std::vector<ai::ParsedAction>>> ai_parse_dump(
                            ai::build_dump_parse_prompt(context.text, context.projects,
                                                        context.persons, context.today),
                            2000, 0.3f, "[AI] 倾倒解析请求失败: "};
-    auto content = co_await ai::run_one_shot(app->runtime(), *config, shot);
+    auto content = co_await ai::run_one_shot(app.runtime(), *config, shot);
     if (!content)
         co_return std::unexpected(content.error());
     auto items = ai::parse_parsed_actions(ai::strip_json_fence(*content));
@@ -102,7 +102,7 @@ boost::asio::awaitable<Result<std::vector<ai::ParsedAction>>> ai_parse_dump(
     co_return std::move(*items);
 }
 
-Result<void> ai_parse_dump_stream(const shell::AppHandle& app, const ai::DumpParseContext& context,
+Result<void> ai_parse_dump_stream(const AppHandle& app, const ai::DumpParseContext& context,
                                   const std::string& session_id) {
     auto config = ai::load_complete_config(app);
     if (!config)

@@ -10,8 +10,8 @@
 #include "ai/dump.hpp"
 #include "error.hpp"
 #include "ipc/json_writer.hpp"
-#include "ipc/record.hpp"
-#include "shell/shell.hpp"
+#include "record.hpp"
+#include "app_handle.hpp"
 
 namespace kelmora::commands {
 
@@ -38,22 +38,22 @@ struct ConnectionTestResult {
     std::optional<std::string> modelInfo;
 };
 
-Result<ai::AiConfig> get_ai_config(const shell::AppHandle& app);
-Result<void> set_ai_config(const shell::AppHandle& app, const ai::AiConfig& config);
+Result<ai::AiConfig> get_ai_config(const AppHandle& app);
+Result<void> set_ai_config(const AppHandle& app, const ai::AiConfig& config);
 boost::asio::awaitable<Result<ConnectionTestResult>> test_ai_connection(
-    const shell::AppHandle& app);
+    const AppHandle& app);
 
-boost::asio::awaitable<Result<std::string>> ai_optimize_title(const shell::AppHandle& app,
+boost::asio::awaitable<Result<std::string>> ai_optimize_title(const AppHandle& app,
                                                               const OptimizeContext& context);
-boost::asio::awaitable<Result<std::string>> ai_optimize_notes(const shell::AppHandle& app,
+boost::asio::awaitable<Result<std::string>> ai_optimize_notes(const AppHandle& app,
                                                               const OptimizeContext& context);
 boost::asio::awaitable<Result<std::string>> ai_optimize_progress(
-    const shell::AppHandle& app, const ProgressOptimizeContext& context);
+    const AppHandle& app, const ProgressOptimizeContext& context);
 
 boost::asio::awaitable<Result<std::vector<ai::ParsedAction>>> ai_parse_dump(
-    const shell::AppHandle& app, const ai::DumpParseContext& context);
+    const AppHandle& app, const ai::DumpParseContext& context);
 // Checks the settings, starts the stream and answers at once.
-Result<void> ai_parse_dump_stream(const shell::AppHandle& app, const ai::DumpParseContext& context,
+Result<void> ai_parse_dump_stream(const AppHandle& app, const ai::DumpParseContext& context,
                                   const std::string& session_id);
 
 }  // namespace kelmora::commands
