@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/client.hpp"
+#include "ai/dump.hpp"
 #include "ai/prompts.hpp"
 #include "ai/service.hpp"
 #include "support/ai_backend.hpp"
@@ -71,12 +72,18 @@ TEST_F(AiDumpTest, ParsesAFencedAnswerIntoItems) {
                   item("联系张三") + "]")
         << r;
     auto body = server.requests().at(0).body;
+    std::vector<ai::DumpProjectInfo> projects(1);
+    projects[0].id = 1;
+    projects[0].name = "收件箱";
+    std::vector<ai::DumpPersonInfo> persons(1);
+    persons[0].id = 7;
+    persons[0].name = "张三";
     EXPECT_EQ(body, ai::request_body(
                         ai::chat_request("gpt-test", std::string(ai::DUMP_PARSE_SYSTEM_PROMPT),
                                          ai::build_dump_parse_prompt(
                                              "周五前交报告，明天联系张三",
-                                             std::vector<ai::DumpProjectInfo>{{1, "收件箱", std::nullopt}},
-                                             std::vector<ai::DumpPersonInfo>{{7, "张三"}},
+                                             projects,
+                                             persons,
                                              "2026-12-15"),
                                          2000, 0.3f),
                         false));
@@ -90,9 +97,9 @@ TEST_F(AiDumpTest, AnswersWhyAnAnswerDoesNotRead) {
     const Case cases[] = {
         {R"("")", "AI 返回的内容无法解析为 JSON: EOF while parsing a value at line 1 column 0"},
         {R"("[{\"title\":\"a\"},{\"notes\":\"b\"}]")",
-         "AI 返回的内容无法解析为 JSON: missing field `title` at line 1 column 30"},
+         "AI 返回的内容无法解析为 JSON: missing field `title` at line 1 column 28"},
         {R"("[{\"title\":\"a\"},{\"ti")",
-         "AI 返回的内容无法解析为 JSON: EOF while parsing a string at line 1 column 20"},
+         "AI 返回的内容无法解析为 JSON: EOF while parsing a string at line 1 column 19"},
         {R"("好的，以下是结果：[]")", "AI 返回的内容无法解析为 JSON: expected value at line 1 column 1"},
         {"null", "AI 未返回有效内容"},
     };
@@ -104,7 +111,7 @@ TEST_F(AiDumpTest, AnswersWhyAnAnswerDoesNotRead) {
     auto messages = logs.messages(ai::kAiLogTarget);
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[1],
-              "[AI] 解析 JSON 失败: missing field `title` at line 1 column 30, 原始内容: "
+              "[AI] 解析 JSON 失败: missing field `title` at line 1 column 28, 原始内容: "
               "[{\"title\":\"a\"},{\"notes\":\"b\"}]");
     server.script({FakeChatServer::completion("[]")});
     EXPECT_EQ(parse().json, "[]");
