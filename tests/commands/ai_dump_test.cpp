@@ -38,10 +38,11 @@ class AiDumpTest : public ::testing::Test, public testing::AiBackend {
             chunks.push_back("[DONE]");
         }
         server.script({FakeChatServer::events(chunks)});
+        auto before = events("dump-parse-").size();
         auto r = b.call("ai_parse_dump_stream",
                         "{\"context\":" + std::string(kContext) + ",\"sessionId\":\"s9\"}");
         EXPECT_EQ(r.json, "null") << r;
-        return events_until("dump-parse-", "dump-parse-done", "dump-parse-error");
+        return events_until("dump-parse-", "dump-parse-done", "dump-parse-error", before);
     }
     // "item <index> <title>", "done <total>" or "error <text>".
     static std::vector<std::string> summary(const std::vector<testing::AiEvent>& events) {
@@ -49,10 +50,10 @@ class AiDumpTest : public ::testing::Test, public testing::AiBackend {
         for (const auto& e : events) {
             EXPECT_EQ(e.payload.at("sessionId"), "s9");
             if (e.name == "dump-parse-item")
-                out.push_back("item " + std::to_string(e.payload.at("index").as_uint64()) + " " +
+                out.push_back("item " + std::to_string(e.payload.at("index").to_number<std::uint64_t>()) + " " +
                               std::string(e.payload.at("item").at("title").as_string()));
             else if (e.name == "dump-parse-done")
-                out.push_back("done " + std::to_string(e.payload.at("total").as_uint64()));
+                out.push_back("done " + std::to_string(e.payload.at("total").to_number<std::uint64_t>()));
             else
                 out.push_back("error " + std::string(e.payload.at("error").as_string()));
         }
@@ -174,16 +175,18 @@ TEST_F(AiDumpTest, StreamEndings) {
         {{}, true, {"error AI 返回的内容无法解析为 JSON: EOF while parsing a value at line 1 column 0"}},
         {{"[{\"title\":\"a\"},{\"title\":\"b\"},{\"title\":\"c\"}"}, false,
          {"item 0 a", "item 1 b", "error 流式接收失败: the stream ended before its end marker"}},
+        // An element without a title: no reading succeeds from then on, so the item before it
+        // (still the last one read) is never sent, while one sent earlier stays sent.
         {{"[{\"title\":\"a\"},", "{\"notes\":\"x\"},", "{\"title\":\"c\"}]"}, true,
+         {"error AI 返回的内容无法解析为 JSON: missing field `title` at line 1 column 28"}},
+        {{"[{\"title\":\"a\"},{\"title\":\"b\"},", "{\"notes\":\"x\"},", "{\"title\":\"c\"}]"}, true,
          {"item 0 a",
-          "error AI 返回的内容无法解析为 JSON: missing field `title` at line 1 column 28"}},
+          "error AI 返回的内容无法解析为 JSON: missing field `title` at line 1 column 42"}},
         // The answer cut short at the end still reads, repaired.
         {{"[{\"title\":\"a\"},{\"title\":\"b"}, true, {"item 0 a", "item 1 b", "done 2"}},
     };
     for (const auto& c : cases) {
-        auto before = events("dump-parse-").size();
         auto got = stream(c.pieces, c.complete);
-        got.erase(got.begin(), got.begin() + static_cast<long>(before));
         EXPECT_EQ(summary(got), c.events) << (c.pieces.empty() ? "" : c.pieces[0]);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A backend whose AI settings point at a fake chat-completions service, with the events of its
 // streams.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -38,19 +39,25 @@ class AiBackend {
                 out.push_back({e.event, boost::json::parse(e.payload), e.payload});
         return out;
     }
-    // Waits until an event named `terminal_a` or `terminal_b` has come.
+    // The events from position `from` on (of those named with `prefix`), once one of them is
+    // named `terminal_a` or `terminal_b`.
     std::vector<AiEvent> events_until(std::string_view prefix, std::string_view terminal_a,
-                                      std::string_view terminal_b) {
+                                      std::string_view terminal_b, std::size_t from = 0) {
+        auto since = [&] {
+            auto got = events(prefix);
+            got.erase(got.begin(), got.begin() + static_cast<long>(std::min(from, got.size())));
+            return got;
+        };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            auto got = events(prefix);
+            auto got = since();
             for (const auto& e : got)
                 if (e.name == terminal_a || e.name == terminal_b)
                     return got;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ADD_FAILURE() << "no terminal event";
-        return events(prefix);
+        return since();
     }
 
     Backend b;
