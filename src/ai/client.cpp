@@ -298,8 +298,6 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
         if (!decided) {
             decided = true;
             events = is_success(head.status) && is_event_stream(head.content_type);
-            if (on_open)
-                (*on_open)();
         }
         if (!events) {
             if (other_body.size() < kMaxErrorBody)
@@ -337,6 +335,9 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
         }
         return true;
     };
+    // The stream is open from here on: every later failure is one of reading it.
+    if (on_open)
+        (*on_open)();
     auto outcome = co_await backup::on_blocking_pool(
         runtime_, [&] { return http::post(url_, head_lines, body, options_.limits, sink); });
     if (failure)

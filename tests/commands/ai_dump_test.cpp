@@ -1,4 +1,6 @@
 // Dump parsing through the commands: the one-shot answer and the streamed items.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ai/client.hpp"
@@ -50,10 +52,12 @@ class AiDumpTest : public ::testing::Test, public testing::AiBackend {
         for (const auto& e : events) {
             EXPECT_EQ(e.payload.at("sessionId"), "s9");
             if (e.name == "dump-parse-item")
-                out.push_back("item " + std::to_string(e.payload.at("index").to_number<std::uint64_t>()) + " " +
-                              std::string(e.payload.at("item").at("title").as_string()));
+                out.push_back("item " +
+                              std::to_string(e.payload.at("index").to_number<std::uint64_t>()) +
+                              " " + std::string(e.payload.at("item").at("title").as_string()));
             else if (e.name == "dump-parse-done")
-                out.push_back("done " + std::to_string(e.payload.at("total").to_number<std::uint64_t>()));
+                out.push_back("done " +
+                              std::to_string(e.payload.at("total").to_number<std::uint64_t>()));
             else
                 out.push_back("error " + std::string(e.payload.at("error").as_string()));
         }
@@ -67,10 +71,11 @@ TEST_F(AiDumpTest, ParsesAFencedAnswerIntoItems) {
         "```json\n[{\"title\":\"交报告\",\"dueDate\":\"2026-12-18\",\"waitingForPersonId\":\"7\"},"
         "{\"title\":\"联系张三\"}]\n```")});
     auto r = parse();
-    EXPECT_EQ(r.json,
-              R"([{"title":"交报告","projectId":null,"status":null,"energy":null,"dueDate":"2026-12-18",)"
-              R"("plannedDate":null,"waitingForPersonId":7,"notes":null},)" +
-                  item("联系张三") + "]")
+    EXPECT_EQ(
+        r.json,
+        R"([{"title":"交报告","projectId":null,"status":null,"energy":null,"dueDate":"2026-12-18",)"
+        R"("plannedDate":null,"waitingForPersonId":7,"notes":null},)" +
+            item("联系张三") + "]")
         << r;
     auto body = server.requests().at(0).body;
     std::vector<ai::DumpProjectInfo> projects(1);
@@ -79,15 +84,13 @@ TEST_F(AiDumpTest, ParsesAFencedAnswerIntoItems) {
     std::vector<ai::DumpPersonInfo> persons(1);
     persons[0].id = 7;
     persons[0].name = "张三";
-    EXPECT_EQ(body, ai::request_body(
-                        ai::chat_request("gpt-test", std::string(ai::DUMP_PARSE_SYSTEM_PROMPT),
-                                         ai::build_dump_parse_prompt(
-                                             "周五前交报告，明天联系张三",
-                                             projects,
-                                             persons,
-                                             "2026-12-15"),
-                                         2000, 0.3f),
-                        false));
+    EXPECT_EQ(body,
+              ai::request_body(
+                  ai::chat_request("gpt-test", std::string(ai::DUMP_PARSE_SYSTEM_PROMPT),
+                                   ai::build_dump_parse_prompt("周五前交报告，明天联系张三",
+                                                               projects, persons, "2026-12-15"),
+                                   2000, 0.3f),
+                  false));
 }
 
 TEST_F(AiDumpTest, AnswersWhyAnAnswerDoesNotRead) {
@@ -101,7 +104,8 @@ TEST_F(AiDumpTest, AnswersWhyAnAnswerDoesNotRead) {
          "AI 返回的内容无法解析为 JSON: missing field `title` at line 1 column 28"},
         {R"("[{\"title\":\"a\"},{\"ti")",
          "AI 返回的内容无法解析为 JSON: EOF while parsing a string at line 1 column 19"},
-        {R"("好的，以下是结果：[]")", "AI 返回的内容无法解析为 JSON: expected value at line 1 column 1"},
+        {R"("好的，以下是结果：[]")",
+         "AI 返回的内容无法解析为 JSON: expected value at line 1 column 1"},
         {"null", "AI 未返回有效内容"},
     };
     for (const auto& c : cases) {
@@ -121,17 +125,23 @@ TEST_F(AiDumpTest, AnswersWhyAnAnswerDoesNotRead) {
 TEST_F(AiDumpTest, RefusesBeforeAnyRequestWithoutSettingsOrContext) {
     configure("", "k", "m");
     const testing::ErrorCase cases[] = {
-        {"ai_parse_dump", testing::Args(R"({"context":{"text":"t","projects":[],"persons":[],"today":"d"}})"),
+        {"ai_parse_dump",
+         testing::Args(R"({"context":{"text":"t","projects":[],"persons":[],"today":"d"}})"),
          "请先在设置中配置 AI"},
         {"ai_parse_dump_stream",
-         testing::Args(R"({"context":{"text":"t","projects":[],"persons":[],"today":"d"},"sessionId":"s"})"),
+         testing::Args(
+             R"({"context":{"text":"t","projects":[],"persons":[],"today":"d"},"sessionId":"s"})"),
          "请先在设置中配置 AI"},
-        {"ai_parse_dump", testing::Args(R"({"context":{"text":"t","projects":null,"persons":[],"today":"d"}})"),
-         "invalid args `context` for command `ai_parse_dump`: invalid type: null, expected a sequence"},
-        {"ai_parse_dump_stream", testing::Args(R"({"context":{"text":"t","projects":[],"persons":[]},"sessionId":"s"})"),
+        {"ai_parse_dump",
+         testing::Args(R"({"context":{"text":"t","projects":null,"persons":[],"today":"d"}})"),
+         "invalid args `context` for command `ai_parse_dump`: invalid type: null, expected a "
+         "sequence"},
+        {"ai_parse_dump_stream",
+         testing::Args(R"({"context":{"text":"t","projects":[],"persons":[]},"sessionId":"s"})"),
          "invalid args `context` for command `ai_parse_dump_stream`: missing field `today`"},
         {"ai_parse_dump_stream",
-         testing::Args(R"({"context":{"text":"t","projects":[{"id":1.5,"name":"p"}],"persons":[],"today":"d"},"sessionId":"s"})"),
+         testing::Args(
+             R"({"context":{"text":"t","projects":[{"id":1.5,"name":"p"}],"persons":[],"today":"d"},"sessionId":"s"})"),
          "invalid args `context` for command `ai_parse_dump_stream`: invalid type: floating point "
          "`1.5`, expected i64"},
     };
@@ -143,8 +153,8 @@ TEST_F(AiDumpTest, RefusesBeforeAnyRequestWithoutSettingsOrContext) {
 TEST_F(AiDumpTest, StreamsEachItemOnceTheNextHasBegun) {
     auto got = stream({"[{\"ti", "tle\":\"交报", "告\"},", " {", "\"title\"", ":\"联", "系\"}, ",
                        "[\"写", "周报\",null,null,null,null,null,null,null]", "]"});
-    EXPECT_EQ(summary(got), (std::vector<std::string>{"item 0 交报告", "item 1 联系", "item 2 写周报",
-                                                      "done 3"}));
+    EXPECT_EQ(summary(got), (std::vector<std::string>{"item 0 交报告", "item 1 联系",
+                                                      "item 2 写周报", "done 3"}));
     // An item is sent as it read at that moment: "联系" before its last piece came.
     EXPECT_EQ(got[0].json, R"({"sessionId":"s9","item":)" + item("交报告") + R"(,"index":0})");
     auto messages = logs.messages(ai::kAiLogTarget);
@@ -166,20 +176,28 @@ TEST_F(AiDumpTest, StreamEndings) {
     const Case cases[] = {
         {{"[", "]"}, true, {"done 0"}},
         {{"[{\"title\":\"a\"}", "]"}, true, {"item 0 a", "done 1"}},
-        {{"```json\n[{\"title\":\"a\"},", "{\"title\":\"b\"}]\n```"}, true,
+        {{"```json\n[{\"title\":\"a\"},", "{\"title\":\"b\"}]\n```"},
+         true,
          {"item 0 a", "item 1 b", "done 2"}},
-        {{"```JSON\n[{\"title\":\"a\"},", "{\"title\":\"b\"}]\n```"}, true,
+        {{"```JSON\n[{\"title\":\"a\"},", "{\"title\":\"b\"}]\n```"},
+         true,
          {"error AI 返回的内容无法解析为 JSON: expected value at line 1 column 1"}},
-        {{"好的：", "[{\"title\":\"a\"}]"}, true,
+        {{"好的：", "[{\"title\":\"a\"}]"},
+         true,
          {"error AI 返回的内容无法解析为 JSON: expected value at line 1 column 1"}},
-        {{}, true, {"error AI 返回的内容无法解析为 JSON: EOF while parsing a value at line 1 column 0"}},
-        {{"[{\"title\":\"a\"},{\"title\":\"b\"},{\"title\":\"c\"}"}, false,
+        {{},
+         true,
+         {"error AI 返回的内容无法解析为 JSON: EOF while parsing a value at line 1 column 0"}},
+        {{"[{\"title\":\"a\"},{\"title\":\"b\"},{\"title\":\"c\"}"},
+         false,
          {"item 0 a", "item 1 b", "error 流式接收失败: the stream ended before its end marker"}},
         // An element without a title: no reading succeeds from then on, so the item before it
         // (still the last one read) is never sent, while one sent earlier stays sent.
-        {{"[{\"title\":\"a\"},", "{\"notes\":\"x\"},", "{\"title\":\"c\"}]"}, true,
+        {{"[{\"title\":\"a\"},", "{\"notes\":\"x\"},", "{\"title\":\"c\"}]"},
+         true,
          {"error AI 返回的内容无法解析为 JSON: missing field `title` at line 1 column 28"}},
-        {{"[{\"title\":\"a\"},{\"title\":\"b\"},", "{\"notes\":\"x\"},", "{\"title\":\"c\"}]"}, true,
+        {{"[{\"title\":\"a\"},{\"title\":\"b\"},", "{\"notes\":\"x\"},", "{\"title\":\"c\"}]"},
+         true,
          {"item 0 a",
           "error AI 返回的内容无法解析为 JSON: missing field `title` at line 1 column 42"}},
         // The answer cut short at the end still reads, repaired.
@@ -192,20 +210,63 @@ TEST_F(AiDumpTest, StreamEndings) {
 }
 
 TEST_F(AiDumpTest, AFinalReadingThatFailsKeepsTheItemsAlreadySent) {
-    auto got = stream({"[{\"title\":\"a\"},{\"title\":\"b\"},{\"title\":\"c\"},{\"title\":\"d\"}", "]x"});
+    auto got =
+        stream({"[{\"title\":\"a\"},{\"title\":\"b\"},{\"title\":\"c\"},{\"title\":\"d\"}", "]x"});
     EXPECT_EQ(summary(got), (std::vector<std::string>{
                                 "item 0 a", "item 1 b", "item 2 c",
                                 "error AI 返回的内容无法解析为 JSON: trailing characters at line 1 "
                                 "column 58"}));
 }
 
+TEST_F(AiDumpTest, ARefusedOrBrokenStreamEndsWithItsLoggedError) {
+    struct Case {
+        std::string key;
+        FakeChatServer::Reply reply;
+        std::string log;    // the error line of the task
+        std::string error;  // the start of the error event's text
+    };
+    const Case cases[] = {
+        {"sk-SECRET\nX: 1", FakeChatServer::completion("unused"),
+         "[AI] 创建倾倒解析流式请求失败: ", "AI 请求失败: "},
+        {"sk-test", FakeChatServer::error("401 Unauthorized", "invalid_request_error", "bad key"),
+         "[AI] 倾倒解析流式接收出错: invalid_request_error: bad key",
+         "流式接收失败: invalid_request_error: bad key"},
+    };
+    for (const auto& c : cases) {
+        configure(server.base_url(), c.key, "gpt-test");
+        server.script({c.reply});
+        auto logged = logs.messages(ai::kAiLogTarget).size();
+        auto before = events("dump-parse-").size();
+        auto r = b.call("ai_parse_dump_stream",
+                        "{\"context\":" + std::string(kContext) + ",\"sessionId\":\"s9\"}");
+        EXPECT_EQ(r.json, "null") << r;
+        auto got = events_until("dump-parse-", "dump-parse-done", "dump-parse-error", before);
+        ASSERT_EQ(got.size(), 1u) << c.key;
+        EXPECT_EQ(got[0].name, "dump-parse-error");
+        std::string error(got[0].payload.at("error").as_string());
+        EXPECT_TRUE(error.starts_with(c.error)) << error;
+        EXPECT_EQ(error.find("SECRET"), std::string::npos);
+        auto messages = logs.messages(ai::kAiLogTarget);
+        messages.erase(messages.begin(), messages.begin() + static_cast<long>(logged));
+        auto line = std::find_if(messages.begin(), messages.end(),
+                                 [&](const auto& m) { return m.starts_with(c.log); });
+        ASSERT_NE(line, messages.end()) << c.log;
+        for (const auto& m : messages) EXPECT_EQ(m.find("SECRET"), std::string::npos) << m;
+        // Nothing is read after a failure, so the final-reading lines never come.
+        EXPECT_EQ(line + 1, messages.end());
+    }
+}
+
 TEST_F(AiDumpTest, CutsTheStartLogLineAtACharacterBoundary) {
     // 49 ASCII bytes, then a three-byte character across byte 50.
     std::string text = std::string(49, 'a') + "中文";
     server.script({FakeChatServer::events(FakeChatServer::answer_chunks({"[]"}))});
-    boost::json::value args = {
-        {"context", {{"text", text}, {"projects", boost::json::array()}, {"persons", boost::json::array()}, {"today", "d"}}},
-        {"sessionId", "s9"}};
+    boost::json::value args = {{"context",
+                                {{"text", text},
+                                 {"projects", boost::json::array()},
+                                 {"persons", boost::json::array()},
+                                 {"today", "d"}}},
+                               {"sessionId", "s9"}};
     EXPECT_TRUE(b.call_value("ai_parse_dump_stream", args).ok);
     events_until("dump-parse-", "dump-parse-done", "dump-parse-error");
     EXPECT_EQ(logs.messages(ai::kAiLogTarget).at(0),

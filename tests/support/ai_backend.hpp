@@ -27,7 +27,8 @@ class AiBackend {
     AiBackend() { configure(server.base_url(), "sk-test", "gpt-test"); }
 
     void configure(std::string_view url, std::string_view key, std::string_view model) {
-        boost::json::value args = {{"config", {{"apiUrl", url}, {"apiKey", key}, {"modelName", model}}}};
+        boost::json::value args = {
+            {"config", {{"apiUrl", url}, {"apiKey", key}, {"modelName", model}}}};
         auto r = b.call_value("set_ai_config", args);
         EXPECT_TRUE(r.ok) << r;
     }
