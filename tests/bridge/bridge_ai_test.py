@@ -8,12 +8,11 @@ import json
 import os
 import queue
 import stat
-import subprocess
 import sys
 import tempfile
 import threading
-import urllib.error
-import urllib.request
+
+from bridge_client import call, start
 
 bridge = sys.argv[1]
 
@@ -56,15 +55,6 @@ class ChatService(http.server.BaseHTTPRequestHandler):
         self.wfile.write(reply)
 
 
-def call(base, name, args):
-    req = urllib.request.Request(base + "/invoke/" + name, data=json.dumps(args).encode(), method="POST",
-                                 headers={"Content-Type": "application/json"})
-    try:
-        with urllib.request.urlopen(req, timeout=30) as r:
-            return r.status, json.loads(r.read())
-    except urllib.error.HTTPError as e:
-        return e.code, json.loads(e.read())
-
 
 def read_events(base, out, ready):
     host, port = base[len("http://"):].split(":")
@@ -96,11 +86,8 @@ items = [
 
 with tempfile.TemporaryDirectory() as home:
     env = dict(os.environ, XDG_DATA_HOME=home)
-    proc = subprocess.Popen([bridge], stdout=subprocess.PIPE, env=env, text=True)
+    proc, base = start(bridge, env)
     try:
-        first = proc.stdout.readline().strip()
-        assert first.startswith("listening on http://127.0.0.1:"), first
-        base = first[len("listening on "):]
         events = queue.Queue()
         ready = threading.Event()
         threading.Thread(target=read_events, args=(base, events, ready), daemon=True).start()

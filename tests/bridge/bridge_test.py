@@ -1,34 +1,18 @@
 #!/usr/bin/env python3
 """Drives kelmora-test-bridge as an outside script would: an empty data directory, then the
 settings and changelog commands over HTTP."""
-import json
 import os
-import subprocess
 import sys
 import tempfile
-import urllib.error
-import urllib.request
+
+from bridge_client import call, start
 
 bridge = sys.argv[1]
 
-
-def call(base, name, args):
-    req = urllib.request.Request(base + "/invoke/" + name, data=json.dumps(args).encode(), method="POST",
-                                 headers={"Content-Type": "application/json"})
-    try:
-        with urllib.request.urlopen(req, timeout=30) as r:
-            return r.status, json.loads(r.read())
-    except urllib.error.HTTPError as e:
-        return e.code, json.loads(e.read())
-
-
 with tempfile.TemporaryDirectory() as home:
     env = dict(os.environ, XDG_DATA_HOME=home)
-    proc = subprocess.Popen([bridge], stdout=subprocess.PIPE, env=env, text=True)
+    proc, base = start(bridge, env)
     try:
-        first = proc.stdout.readline().strip()
-        assert first.startswith("listening on http://127.0.0.1:"), first
-        base = first[len("listening on "):]
         checks = [
             (call(base, "get_setting", {"key": "notification_enabled"}), (200, None)),
             (call(base, "set_setting", {"key": "notification_enabled", "value": "false"}), (200, None)),
