@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 notification-daemon imagemagick
   chromium chromium-driver
+  fonts-wqy-microhei
   zip unzip zstd bzip2 xz-utils python3 openssl minisign
 )
 
@@ -27,9 +28,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The page (ui) and the browser tests (tests/e2e, playwright-core driving Debian's chromium). The
-# lock files pin every version; never fetch a browser of npm's own.
-for dir in "$root/ui" "$root/tests/e2e"; do
+# The page (ui), its lint tools (ui/lint, with a TypeScript of their own for parsing) and the
+# browser tests (tests/e2e, playwright-core driving Debian's chromium). The lock files pin every
+# version; never fetch a browser of npm's own.
+for dir in "$root/ui" "$root/ui/lint" "$root/tests/e2e"; do
   [ -f "$dir/package.json" ] || continue
   if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
     (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)

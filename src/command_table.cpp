@@ -9,6 +9,7 @@
 
 #include "commands/actions.hpp"
 #include "commands/ai.hpp"
+#include "commands/ai_reports.hpp"
 #include "commands/backup.hpp"
 #include "commands/blockers.hpp"
 #include "commands/changelog.hpp"
@@ -19,6 +20,7 @@
 #include "commands/projects.hpp"
 #include "commands/references.hpp"
 #include "commands/reminders.hpp"
+#include "commands/reports.hpp"
 #include "commands/settings.hpp"
 #include "commands/url_title.hpp"
 #include "ipc/command.hpp"
@@ -138,6 +140,17 @@ constexpr ipc::CommandSpec kCommands[] = {
     async_command<&commands::ai_parse_dump>("ai_parse_dump", "app, context"),
     async_command<&commands::ai_parse_dump_stream>("ai_parse_dump_stream",
                                                    "app, context, sessionId"),
+    // stored reports and insight statistics
+    async_command<&commands::save_ai_report>("save_ai_report", "state, input"),
+    async_command<&commands::get_ai_report>("get_ai_report", "state, input"),
+    async_command<&commands::list_ai_reports>("list_ai_reports", "state, input"),
+    async_command<&commands::compute_insights>("compute_insights", "state"),
+    // reports and the insight narrative written by the chat service
+    async_command<&commands::ai_generate_report>("ai_generate_report", "app, state, input"),
+    async_command<&commands::ai_generate_report_stream>("ai_generate_report_stream",
+                                                        "app, state, input"),
+    async_command<&commands::ai_generate_insights_stream>("ai_generate_insights_stream",
+                                                          "app, state, sessionId"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

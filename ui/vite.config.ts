@@ -20,5 +20,5 @@ export default defineConfig({
   // The development server of the desktop configuration.
   server: { port: 1420, strictPort: true },
   build: { outDir: "dist", emptyOutDir: true },
-  test: { include: ["src/**/*.test.ts"], environment: "node" },
+  test: { include: ["src/**/*.test.{ts,tsx}"], environment: "node" },
 });

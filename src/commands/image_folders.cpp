@@ -5,9 +5,6 @@
 #include <fstream>
 #include <system_error>
 
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
-
 #include "data_paths.hpp"
 #include "shell/shell.hpp"
 #include "util.hpp"
@@ -45,11 +42,6 @@ Result<void> check_bare_file_name(std::string_view name) {
         return std::unexpected(
             AppError::invalid_input(cat("\"", name, "\" is not a bare file name")));
     return {};
-}
-
-std::string new_uuid_v4() {
-    thread_local boost::uuids::random_generator generator;
-    return boost::uuids::to_string(generator());
 }
 
 Result<std::string> new_image_file_name(const std::optional<std::string>& original_name) {

@@ -103,7 +103,13 @@ void GtkShell::start() {
     // migrates. Its requests and calls are handled on this thread, so they wait until the setup
     // step below has finished and are then taken in the order they came.
     start_selftest_if_asked(*this);
-    std::string url = std::string(kPageOrigin) + "/" + context_.config->window.url;
+    // The configured "index.html" is the document the origin's root serves; the page is opened at
+    // the root so that its router sees "/" (and sends it on to the first page), not "/index.html",
+    // which no route matches.
+    std::string page = context_.config->window.url;
+    if (page == "index.html" || page.ends_with("/index.html"))
+        page.resize(page.size() - std::string_view("index.html").size());
+    std::string url = std::string(kPageOrigin) + "/" + page;
     webkit_web_view_load_uri(view_, url.c_str());
     if (auto ok = hooks_.setup(handle()); !ok) {
         std::fprintf(stderr, "%s\n", ok.error().c_str());

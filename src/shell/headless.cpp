@@ -50,6 +50,9 @@ bool HeadlessShell::do_show_and_focus_main_window() {
     if (!options_.has_main_window)
         return false;
     ++window_shows_;
+    std::lock_guard lock(mutex_);
+    window_calls_.push_back("show main");
+    window_calls_.push_back("set_focus main");
     return true;
 }
 
@@ -162,6 +165,16 @@ std::vector<FileDialog> HeadlessShell::file_dialogs() const {
 std::vector<MessageDialog> HeadlessShell::message_dialogs() const {
     std::lock_guard lock(mutex_);
     return message_dialogs_;
+}
+
+void HeadlessShell::record_analytics(std::string name, std::optional<std::string> props_json) {
+    std::lock_guard lock(mutex_);
+    analytics_.push_back({std::move(name), std::move(props_json)});
+}
+
+std::vector<HeadlessShell::AnalyticsRecord> HeadlessShell::analytics() const {
+    std::lock_guard lock(mutex_);
+    return analytics_;
 }
 
 std::expected<void, std::string> HeadlessShell::do_open_with_system(const std::string& target) {

@@ -33,7 +33,8 @@ class HeadlessShell : public Shell {
     std::vector<Notification> notifications() const;
     int window_shows() const { return window_shows_; }
     std::vector<std::string> opened() const;
-    // The window plugin's operations, as "show main", "set_focus main".
+    // The window operations, as "show main", "set_focus main": the window plugin's, and the
+    // backend's own show-and-focus (the tray) as both.
     std::vector<std::string> window_calls() const;
     // The tray menu set up at start (nullopt before).
     std::optional<std::vector<TrayMenuItem>> tray_items() const;
@@ -41,6 +42,14 @@ class HeadlessShell : public Shell {
     void select_tray_item(std::string_view id);
     std::vector<FileDialog> file_dialogs() const;
     std::vector<MessageDialog> message_dialogs() const;
+
+    // Usage-analytics events, which the headless shell keeps instead of sending them.
+    struct AnalyticsRecord {
+        std::string name;
+        std::optional<std::string> props_json;  // the properties object, absent when none
+    };
+    void record_analytics(std::string name, std::optional<std::string> props_json);
+    std::vector<AnalyticsRecord> analytics() const;
 
     // The answer of the next folder and file dialogs (nullopt: the user cancels); message
     // dialogs are answered OK / Yes.
@@ -77,6 +86,7 @@ class HeadlessShell : public Shell {
     std::optional<TrayMenu> tray_;
     std::vector<FileDialog> file_dialogs_;
     std::vector<MessageDialog> message_dialogs_;
+    std::vector<AnalyticsRecord> analytics_;
     std::atomic<int> window_shows_{0};
 };
 

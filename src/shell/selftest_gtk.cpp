@@ -1,6 +1,8 @@
 // KELMORA_SELFTEST=1: once the page has loaded, call commands from it, send it an event from the
 // backend (the tray's quick-capture entry), print what the page saw and exit (0 when all held).
 // KELMORA_SELFTEST_HOLD=<seconds> keeps the window up that long before the exit.
+// KELMORA_FIRST_FRAME=1 (for bench/first_frame.py): as soon as the page has drawn its first frame
+// with content, print "first frame: <ms since navigation start>" and exit.
 #include <boost/json/parse.hpp>
 
 #include <cstdio>
@@ -15,7 +17,7 @@ namespace {
 constexpr const char* kCalls = R"js(
 const K = window.__KELMORA__;
 if (!K) return JSON.stringify({error: "no page interface"});
-const out = {title: document.title, platform: K.platform};
+const out = {title: document.title, platform: K.platform, path: location.pathname};
 const refused = async (cmd, args) => { try { await K.invoke(cmd, args); return "not refused"; } catch (e) { return e; } };
 await K.invoke("set_setting", {key: "selftest", value: "round-trip"});
 out.setting = await K.invoke("get_setting", {key: "selftest"});
@@ -35,6 +37,17 @@ return JSON.stringify(out);
 constexpr const char* kEvent = R"js(
 const timeout = new Promise((resolve) => setTimeout(() => resolve("timeout"), 5000));
 return JSON.stringify(await Promise.race([window.__selftestEvent, timeout]));
+)js";
+
+// Resolves after the frame that shows the first content of #root has been drawn: the page has
+// rendered once, then two animation frames have passed.
+constexpr const char* kFirstFrame = R"js(
+await new Promise((resolve) => {
+  const check = () => (document.getElementById("root")?.childElementCount ? resolve() : requestAnimationFrame(check));
+  check();
+});
+await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+return String(Math.round(performance.now()));
 )js";
 
 struct Selftest {
@@ -86,8 +99,11 @@ bool check_calls(const boost::json::value& v) {
         return f && f->is_string() ? std::string(f->get_string()) : std::string();
     };
     auto acl = [](const std::string& e) { return e.ends_with(" not allowed by ACL"); };
-    return s("title") == "Kelmora" && s("platform") == "linux" && s("osPlatform") == "linux" &&
-           s("version") == KELMORA_VERSION && s("setting") == "round-trip" && acl(s("setTitle")) &&
+    // The page opens at the origin's root, which its router sends on to the first page.
+    bool at_root = s("path") == "/" || s("path") == "/today";
+    return at_root && s("title") == "Kelmora" && s("platform") == "linux" &&
+           s("osPlatform") == "linux" && s("version") == KELMORA_VERSION &&
+           s("setting") == "round-trip" && acl(s("setTitle")) &&
            acl(s("hostname")) && s("unknown") == "Command no_such_command not found" &&
            !s("badArgs").empty() && v.as_object().contains("eventId");
 }
@@ -129,9 +145,28 @@ void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     run_script(t, kCalls, &on_calls);
 }
 
+void on_first_frame(GObject* view, GAsyncResult* result, gpointer) {
+    std::printf("first frame: %s\n", result_text(view, result).c_str());
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void on_first_commit(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* t = static_cast<Selftest*>(data);
+    if (event != WEBKIT_LOAD_COMMITTED || t->started)
+        return;
+    t->started = true;
+    run_script(t, kFirstFrame, &on_first_frame);
+}
+
 }  // namespace
 
 void start_selftest_if_asked(GtkShell& shell) {
+    if (g_getenv("KELMORA_FIRST_FRAME")) {
+        auto* t = new Selftest{&shell, false};  // lives until the process ends
+        g_signal_connect(shell.view(), "load-changed", G_CALLBACK(&on_first_commit), t);
+        return;
+    }
     if (!g_getenv("KELMORA_SELFTEST"))
         return;
     auto* t = new Selftest{&shell, false};  // lives until the process ends

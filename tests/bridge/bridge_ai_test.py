@@ -85,8 +85,7 @@ items = [
 ]
 
 with tempfile.TemporaryDirectory() as home:
-    env = dict(os.environ, XDG_DATA_HOME=home)
-    proc, base = start(bridge, env)
+    proc, base = start(bridge, home)
     try:
         events = queue.Queue()
         ready = threading.Event()

@@ -1,7 +1,35 @@
+#include <boost/json/serialize.hpp>
+
 #include "bridge_routes.hpp"
+#include "shell/headless.hpp"
 #include "shell/plugin.hpp"
+#include "shell/plugins/plugins.hpp"
 
 namespace kelmora::bridge {
+
+namespace {
+
+// The bridge never sends usage analytics anywhere: "track_event" is kept in the headless shell's
+// record, where GET /__bridge/recorded shows it.
+void track_event(const shell::PluginCall& call) {
+    auto name = shell::plugins::string_arg(call.args, "name");
+    if (!name)
+        return shell::plugins::reject_missing(call, "name");
+    std::optional<std::string> props;
+    if (const auto* p = shell::plugins::arg(call.args, "props"); p && !p->is_null())
+        props = boost::json::serialize(*p);
+    if (auto* headless = dynamic_cast<shell::HeadlessShell*>(&*call.app()))
+        headless->record_analytics(std::move(*name), std::move(props));
+    call.responder().resolve("null");
+}
+
+constexpr shell::plugins::CommandEntry kAnalyticsCommands[] = {{"track_event", &track_event}};
+
+}  // namespace
+
+std::unique_ptr<shell::Plugin> make_recording_analytics_plugin() {
+    return std::make_unique<shell::plugins::TablePlugin>("aptabase", kAnalyticsCommands);
+}
 
 // The bridge's page is the program's own page in the window "main"; events reach it through the
 // event stream, so no page link is needed.

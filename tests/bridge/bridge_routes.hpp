@@ -1,5 +1,6 @@
 #pragma once
 // What the bridge serves besides /invoke and /events.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,11 @@
 #include <boost/beast/http/status.hpp>
 
 #include "ipc/call.hpp"
+
+namespace kelmora::shell {
+class Plugin;
+class HeadlessShell;
+}  // namespace kelmora::shell
 
 namespace kelmora::bridge {
 
@@ -23,5 +29,16 @@ Page serve_get(const AppHandle& app, const std::string& target);
 // "plugin:..." calls, answered by the headless shell's plugins after the permission check;
 // false when the call is not a plugin call. (bridge_plugins.cpp)
 bool route_plugin_call(const AppHandle& app, ipc::Call& call);
+
+// The side effects the headless shell recorded, as one JSON object of lists in the order they
+// happened: notifications, opened, analytics, window. (bridge_recorded.cpp)
+std::string recorded_json(const shell::HeadlessShell& shell);
+
+// The analytics plugin of the bridge: "track_event" goes into the headless shell's record and
+// never to the network. (bridge_plugins.cpp)
+std::unique_ptr<shell::Plugin> make_recording_analytics_plugin();
+
+// Whether `id` names an entry (not a separator) of the tray menu built at start.
+bool is_tray_entry(const shell::HeadlessShell& shell, std::string_view id);
 
 }  // namespace kelmora::bridge

@@ -3,10 +3,17 @@
 //
 //   POST /invoke/<command>   body: the JSON argument object -> 200 result JSON | 400 error string
 //   GET  /events             server-sent events: data: {"event": NAME, "payload": ...}
+//   GET  /__bridge/recorded  what the headless shell recorded (notifications, opened, analytics,
+//                            window)
+//   POST /__bridge/tray/<id> chooses that tray menu entry
+//   KELMORA_BRIDGE_DIALOG_ANSWER (environment): the absolute path every file and folder dialog
+//                            answers; unset, dialogs are cancelled
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -98,6 +105,7 @@ std::string command_name(std::string_view encoded) {
 }
 
 struct Bridge {
+    std::shared_ptr<shell::HeadlessShell> shell;
     AppHandle app;
     MainThread main;
     EventHub events;
@@ -147,6 +155,17 @@ void serve_events(Bridge& bridge, tcp::socket& socket) {
     bridge.events.unsubscribe(queue);
 }
 
+// Runs `f` on the main thread, where the tray's handler and the commands run, and waits for it.
+template <class F>
+void on_main_thread(Bridge& bridge, F f) {
+    std::promise<void> done;
+    bridge.main.post([&] {
+        f();
+        done.set_value();
+    });
+    done.get_future().get();
+}
+
 void serve(Bridge& bridge, tcp::socket socket) {
     boost::beast::flat_buffer buffer;
     boost::system::error_code ec;
@@ -168,6 +187,23 @@ void serve(Bridge& bridge, tcp::socket socket) {
             res.result(http::status::no_content);
             res.set(http::field::access_control_allow_methods, "GET, POST, OPTIONS");
             res.set(http::field::access_control_allow_headers, "Content-Type");
+        } else if (req.method() == http::verb::get && target == "/__bridge/recorded") {
+            res.result(http::status::ok);
+            res.set(http::field::content_type, "application/json");
+            res.body() = bridge::recorded_json(*bridge.shell);
+        } else if (req.method() == http::verb::post && target.starts_with("/__bridge/tray/")) {
+            auto id = command_name(std::string_view(target).substr(15));
+            res.set(http::field::content_type, "application/json");
+            if (bridge::is_tray_entry(*bridge.shell, id)) {
+                on_main_thread(bridge, [&] { bridge.shell->select_tray_item(id); });
+                res.result(http::status::ok);
+                res.body() = "null";
+            } else {
+                res.result(http::status::not_found);
+                std::string text;
+                ipc::write_json_string(text, "no tray menu entry " + id);
+                res.body() = std::move(text);
+            }
         } else if (req.method() == http::verb::post && target.starts_with("/invoke/")) {
             auto answer = invoke(bridge, command_name(target.substr(8)), req.body());
             res.result(answer.ok ? http::status::ok : http::status::bad_request);
@@ -204,11 +240,31 @@ int main(int argc, char** argv) {
         return 1;
     }
     shell::HeadlessShell::Options options;
-    options.on_exit = [](int code) { std::exit(code); };
+    // An exit (the tray's "quit", the process plugin) lets the answer of the call that asked for it
+    // go out first.
+    options.on_exit = [](int code) {
+        std::thread([code] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::fflush(nullptr);
+            std::_Exit(code);
+        }).detach();
+    };
     auto shell = std::make_shared<shell::HeadlessShell>(**runtime, options);
-    // The plugins come before the start-up, as in the program.
-    for (auto& plugin : builtin_plugins()) shell->plugins().add(std::move(plugin));
-    Bridge bridge{AppHandle(shell), {}, {}};
+    if (const char* answer = std::getenv("KELMORA_BRIDGE_DIALOG_ANSWER"); answer && *answer) {
+        std::filesystem::path path(answer);
+        if (!path.is_absolute()) {
+            std::fprintf(stderr, "KELMORA_BRIDGE_DIALOG_ANSWER must be an absolute path: %s\n",
+                         answer);
+            return 2;
+        }
+        shell->set_folder_answer(path);
+    }
+    // The plugins come before the start-up, as in the program; analytics are only recorded.
+    for (auto& plugin : builtin_plugins())
+        if (plugin->name() != "aptabase")
+            shell->plugins().add(std::move(plugin));
+    shell->plugins().add(bridge::make_recording_analytics_plugin());
+    Bridge bridge{shell, AppHandle(shell), {}, {}};
     shell->listen([&bridge](std::string_view event, std::string_view payload) {
         std::string line = "{\"event\":";
         ipc::write_json_string(line, event);

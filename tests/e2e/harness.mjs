@@ -71,3 +71,17 @@ export async function startBrowser() {
     },
   };
 }
+
+// The AI settings store logs its failed load by design; while a build has no AI commands yet, that
+// failure (and the refused call behind it) is expected and not counted.
+function missingAiCommand(m) {
+  return /Command get_ai_config not found/.test(m.text()) || /\/invoke\/get_ai_config$/.test(m.location().url ?? "");
+}
+
+// A new page of the browser whose uncaught errors and console errors are collected in `problems`.
+export async function watchedPage(browser, problems) {
+  const page = await browser.context.newPage();
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("console", (m) => m.type() === "error" && !missingAiCommand(m) && problems.push(`console: ${m.text()}`));
+  return page;
+}

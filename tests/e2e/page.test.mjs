@@ -4,7 +4,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { root, startBridge, startBrowser } from "./harness.mjs";
+import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 // A 1 x 1 PNG.
 const PNG = Buffer.from(
@@ -21,9 +21,7 @@ describe("the page against the bridge", () => {
   before(async () => {
     bridge = await startBridge();
     browser = await startBrowser();
-    page = await browser.context.newPage();
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-    page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()}`));
+    page = await watchedPage(browser, problems);
     await page.goto(bridge.url + "/");
   });
 
@@ -32,10 +30,9 @@ describe("the page against the bridge", () => {
     await bridge?.stop();
   });
 
-  test("loads and shows the product name and version", async () => {
-    await page.getByRole("heading", { name: "Kelmora" }).waitFor();
+  test("loads and shows the product name", async () => {
+    await page.getByText("Kelmora", { exact: true }).waitFor();
     assert.equal(await page.title(), "Kelmora");
-    assert.match(await page.getByTestId("version").innerText(), /^\d+\.\d+\.\d+/);
     assert.equal(await page.evaluate(() => window.__KELMORA__.platform), "linux");
     mkdirSync(join(root, "build/e2e"), { recursive: true });
     await page.screenshot({ path: join(root, "build/e2e/page.png") });
@@ -130,7 +127,7 @@ describe("the page against the bridge", () => {
   test("a reload on a client route gets the document again", async () => {
     problems.length = 0;
     await page.goto(bridge.url + "/projects");
-    await page.getByRole("heading", { name: "Kelmora" }).waitFor();
+    await page.getByRole("heading", { name: "项目", level: 1 }).waitFor();
     assert.equal(new URL(page.url()).pathname, "/projects");
     // The blocked inline script of the test before reported a violation; this page has none.
     assert.deepEqual(problems, []);

@@ -1,5 +1,6 @@
 #include "shell/web_assets.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,11 +36,13 @@ std::string sha256_source(const std::string& bytes) {
 }
 
 // The built page's script bundle, as ui/dist holds it.
-fs::path bundle_path() {
+// Every script of the page: the entry bundle and the chunks of the routes.
+std::vector<fs::path> script_paths() {
+    std::vector<fs::path> out;
     for (const auto& f : fs::directory_iterator(kDist / "assets"))
         if (f.path().extension() == ".js")
-            return f.path();
-    return {};
+            out.push_back(f.path());
+    return out;
 }
 
 TEST(WebAssets, TableHoldsEveryBuiltFileDecompressedExactly) {
@@ -64,16 +67,20 @@ TEST(WebAssets, ContentTypesByExtension) {
         bool document;
     };
     std::vector<Case> cases = {{"/index.html", "text/html", true}};
+    std::size_t scripts = 0, styles = 0;
     for (const auto& f : fs::directory_iterator(kDist / "assets")) {
         auto path = "/assets/" + f.path().filename().string();
         if (f.path().extension() == ".js") {
             cases.push_back({path, "text/javascript", false});
             cases.push_back({path + "?v=2", "text/javascript", false});
+            ++scripts;
         } else if (f.path().extension() == ".css") {
             cases.push_back({path, "text/css", false});
+            ++styles;
         }
     }
-    ASSERT_EQ(cases.size(), 4u);
+    ASSERT_GE(scripts, 1u);
+    ASSERT_GE(styles, 1u);
     for (const auto& c : cases) {
         auto served = serve_asset(c.path);
         EXPECT_EQ(served.content_type, c.type) << c.path;
@@ -94,19 +101,28 @@ TEST(WebAssets, PathsWithoutAnAssetGetTheDocument) {
     }
 }
 
-TEST(WebAssets, PolicyAdmitsTheBundleByItsHashInScriptSrc) {
-    auto hash = sha256_source(read_file(bundle_path()));
-    ASSERT_EQ(hash.size(), 53u);
-    ASSERT_EQ(shell::web_script_hashes().size(), 1u);
-    EXPECT_EQ(shell::web_script_hashes()[0], hash);
+TEST(WebAssets, PolicyAdmitsEveryScriptByItsHashInScriptSrc) {
+    std::vector<std::string> hashes;
+    for (const auto& path : script_paths()) hashes.push_back(sha256_source(read_file(path)));
+    ASSERT_FALSE(hashes.empty());
+    std::vector<std::string> listed(shell::web_script_hashes().begin(),
+                                    shell::web_script_hashes().end());
+    std::ranges::sort(hashes);
+    std::ranges::sort(listed);
+    EXPECT_EQ(listed, hashes);
 
     auto policy = shell::content_security_policy();
-    EXPECT_NE(policy.find("; script-src 'self' " + hash + "; "), std::string::npos) << policy;
+    std::string sources;
+    for (const auto& h : shell::web_script_hashes()) {
+        ASSERT_EQ(h.size(), 53u);
+        sources += " " + std::string(h);
+    }
+    EXPECT_NE(policy.find("; script-src 'self'" + sources + "; "), std::string::npos) << policy;
     // Nothing else of the configured policy changes.
     std::string configured(shell::configured_csp());
-    std::string without_hash = policy;
-    without_hash.erase(without_hash.find(" " + hash), hash.size() + 1);
-    EXPECT_EQ(without_hash, configured);
+    std::string without_hashes = policy;
+    without_hashes.erase(without_hashes.find(sources), sources.size());
+    EXPECT_EQ(without_hashes, configured);
     EXPECT_TRUE(configured.starts_with("default-src 'self'; script-src 'self'; "));
 }
 

@@ -1,10 +1,13 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import App from "./App";
+import { AppRoot } from "@/app/app_root";
+import { installDropGuard } from "@/app/drop_guard";
 import "./index.css";
+
+installDropGuard();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <AppRoot />
   </StrictMode>,
 );

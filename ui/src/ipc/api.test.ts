@@ -6,9 +6,22 @@ import type { ActionReference, AiConfig, BackupConfig } from "./types";
 
 // Every wrapper, called with each argument it takes. The backend's table names the keys each
 // command decodes; the values the shell supplies itself are left out.
-const reference: ActionReference = { id: 1, action_id: 2, ref_type: "file", path: "/tmp/a", title: null, created_at: "" };
+const reference: ActionReference = {
+  id: 1,
+  action_id: 2,
+  ref_type: "file",
+  path: "/tmp/a",
+  title: null,
+  created_at: "",
+};
 const aiConfig: AiConfig = { apiUrl: "u", apiKey: "k", modelName: "m" };
-const backupConfig: BackupConfig = { enabled: true, backupDir: null, intervalHours: 24, maxBackups: 7, lastBackupAt: null };
+const backupConfig: BackupConfig = {
+  enabled: true,
+  backupDir: null,
+  intervalHours: 24,
+  maxBackups: 7,
+  lastBackupAt: null,
+};
 const calls: [string, () => Promise<unknown>][] = [
   ["get_setting", () => api.getSetting("k")],
   ["set_setting", () => api.setSetting("k", "v")],
@@ -93,16 +106,31 @@ const calls: [string, () => Promise<unknown>][] = [
   ["ai_optimize_notes", () => api.aiOptimizeNotes({ title: "t", notes: "n", projectName: null })],
   [
     "ai_optimize_progress",
-    () => api.aiOptimizeProgress({ content: "c", actionTitle: "t", actionNotes: null, history: [], projectName: null }),
+    () =>
+      api.aiOptimizeProgress({
+        content: "c",
+        actionTitle: "t",
+        actionNotes: null,
+        history: [],
+        projectName: null,
+      }),
+  ],
+  [
+    "ai_parse_dump_stream",
+    () => api.aiParseDumpStream({ text: "t", projects: [], persons: [], today: "2025-01-01" }, "s"),
   ],
   ["ai_parse_dump", () => api.aiParseDump({ text: "t", projects: [], persons: [], today: "2025-01-01" })],
-  ["ai_parse_dump_stream", () => api.aiParseDumpStream({ text: "t", projects: [], persons: [], today: "2025-01-01" }, "s")],
   [
     "ai_generate_report_stream",
     () => api.aiGenerateReportStream({ reportType: "daily", startDate: "d", endDate: "d", sessionId: "s" }),
   ],
+  ["ai_generate_report", () => api.aiGenerateReport({ reportType: "weekly", startDate: "d", endDate: "e" })],
+  ["compute_insights", () => api.computeInsights()],
   ["ai_generate_insights_stream", () => api.aiGenerateInsightsStream("s")],
-  ["save_ai_report", () => api.saveAiReport({ reportType: "daily", startDate: "d", endDate: "d", content: "c" })],
+  [
+    "save_ai_report",
+    () => api.saveAiReport({ reportType: "daily", startDate: "d", endDate: "d", content: "c" }),
+  ],
   ["get_ai_report", () => api.getAiReport({ reportType: "daily", startDate: "d", endDate: "d" })],
   ["list_ai_reports", () => api.listAiReports({ reportType: "daily" })],
 ];
@@ -126,6 +154,7 @@ const AI_KEYS: Record<string, string[]> = {
   ai_optimize_progress: ["context"],
   ai_parse_dump: ["context"],
   ai_parse_dump_stream: ["context", "sessionId"],
+  ai_generate_report: ["input"],
   ai_generate_report_stream: ["input"],
   ai_generate_insights_stream: ["sessionId"],
   save_ai_report: ["input"],

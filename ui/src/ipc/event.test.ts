@@ -49,7 +49,9 @@ describe("listen", () => {
 
   it("rejects with the error text and keeps no callback when the subscription is refused", async () => {
     fake.install().invoke = (cmd) =>
-      cmd === "plugin:event|listen" ? Promise.reject("event.listen not allowed by ACL") : Promise.resolve(null);
+      cmd === "plugin:event|listen"
+        ? Promise.reject("event.listen not allowed by ACL")
+        : Promise.resolve(null);
     await expect(listen("x", () => {})).rejects.toBe("event.listen not allowed by ACL");
     expect(fake.callbacks.size).toBe(0);
   });

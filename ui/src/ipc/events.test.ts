@@ -11,8 +11,18 @@ it("hands a backend event's payload alone to the handler until unsubscribed", as
   fake.install();
   const seen: unknown[] = [];
   const unlisten = await onBackendEvent("reminder-triggered", (p) => seen.push(p.action_title));
-  fake.emit("reminder-triggered", { reminder_id: 1, action_id: 2, action_title: "交报告", custom_title: null });
+  fake.emit("reminder-triggered", {
+    reminder_id: 1,
+    action_id: 2,
+    action_title: "交报告",
+    custom_title: null,
+  });
   unlisten();
-  fake.emit("reminder-triggered", { reminder_id: 1, action_id: 2, action_title: "again", custom_title: null });
+  fake.emit("reminder-triggered", {
+    reminder_id: 1,
+    action_id: 2,
+    action_title: "again",
+    custom_title: null,
+  });
   expect(seen).toEqual(["交报告"]);
 });

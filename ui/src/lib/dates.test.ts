@@ -27,12 +27,17 @@ describe("parseBackendTime", () => {
     expect(localDateTimeText(d)).toBe("2025-03-10 04:00:00");
   });
 
-  it.each([null, undefined, "", "yesterday", "2025-13-01 00:00:00", "2025-02-30 10:00:00", "2025-01-01 25:00:00"])(
-    "answers null for %j",
-    (text) => {
-      expect(parseBackendTime(text)).toBeNull();
-    },
-  );
+  it.each([
+    null,
+    undefined,
+    "",
+    "yesterday",
+    "2025-13-01 00:00:00",
+    "2025-02-30 10:00:00",
+    "2025-01-01 25:00:00",
+  ])("answers null for %j", (text) => {
+    expect(parseBackendTime(text)).toBeNull();
+  });
 });
 
 describe("calendar dates", () => {

@@ -7,10 +7,34 @@ const ids = (list: { id: number }[]) => list.map((r) => r.id);
 describe("computeReorder", () => {
   // A B C D = ids 1 2 3 4 numbered 0, 1000, 2000, 3000.
   it.each([
-    { name: "last onto first", active: 4, over: 1, order: [4, 1, 2, 3], items: [{ id: 4, sort_order: -1000 }] },
-    { name: "first onto last", active: 1, over: 4, order: [2, 3, 4, 1], items: [{ id: 1, sort_order: 4000 }] },
-    { name: "moving up into the middle", active: 4, over: 2, order: [1, 4, 2, 3], items: [{ id: 4, sort_order: 500 }] },
-    { name: "moving down into the middle", active: 1, over: 3, order: [2, 3, 1, 4], items: [{ id: 1, sort_order: 2500 }] },
+    {
+      name: "last onto first",
+      active: 4,
+      over: 1,
+      order: [4, 1, 2, 3],
+      items: [{ id: 4, sort_order: -1000 }],
+    },
+    {
+      name: "first onto last",
+      active: 1,
+      over: 4,
+      order: [2, 3, 4, 1],
+      items: [{ id: 1, sort_order: 4000 }],
+    },
+    {
+      name: "moving up into the middle",
+      active: 4,
+      over: 2,
+      order: [1, 4, 2, 3],
+      items: [{ id: 4, sort_order: 500 }],
+    },
+    {
+      name: "moving down into the middle",
+      active: 1,
+      over: 3,
+      order: [2, 3, 1, 4],
+      items: [{ id: 1, sort_order: 2500 }],
+    },
   ])("$name gives the moved row alone a number between its neighbours", ({ active, over, order, items }) => {
     const move = computeReorder(rows(0, 1000, 2000, 3000), active, over)!;
     expect(ids(move.list)).toEqual(order);

@@ -3,7 +3,12 @@ import type { ActionReference, ReminderLogPage } from "@/ipc";
 import { FakeShell } from "@/ipc/fake_shell";
 import { resetAiConfigStore, selectAiConfigured, useAiConfigStore } from "./aiConfigStore";
 import { progress, reminderLog } from "./fake_records";
-import { resetProgressStore, selectProgressLoadingOf, selectProgressOf, useProgressStore } from "./progressStore";
+import {
+  resetProgressStore,
+  selectProgressLoadingOf,
+  selectProgressOf,
+  useProgressStore,
+} from "./progressStore";
 import { resetReferenceStore, selectReferencesOf, useReferenceStore } from "./referenceStore";
 import { resetReminderLogStore, useReminderLogStore } from "./reminderLogStore";
 import { resetReminderStore, useReminderStore } from "./reminderStore";
@@ -37,7 +42,9 @@ describe("ProgressStore", () => {
   });
 
   it("puts a new entry first and makes it the latest, whatever its date", async () => {
-    useProgressStore.setState({ progress: { 1: [progress({ id: 1, action_id: 1, occurred_at: "2025-01-10" })] } });
+    useProgressStore.setState({
+      progress: { 1: [progress({ id: 1, action_id: 1, occurred_at: "2025-01-10" })] },
+    });
     fake.on("create_progress", () => progress({ id: 2, action_id: 1, occurred_at: "2025-01-01" }));
     await p().createProgress(1, { content: "旧事" });
     expect(p().progress[1].map((e) => e.id)).toEqual([2, 1]);
@@ -68,11 +75,15 @@ describe("ProgressStore", () => {
   });
 
   it("appends an uploaded image to its entry", async () => {
-    useProgressStore.setState({ progress: { 1: [progress({ id: 5, action_id: 1 }), progress({ id: 6, action_id: 1 })] } });
+    useProgressStore.setState({
+      progress: { 1: [progress({ id: 5, action_id: 1 }), progress({ id: 6, action_id: 1 })] },
+    });
     const image = { id: 9, progress_id: 5, file_name: "f.png", original_name: null, created_at: "" };
     fake.on("upload_progress_image", () => image);
     await p().uploadImage(1, 5, [1, 2, 3], null);
-    expect(fake.argsOf("upload_progress_image")).toEqual([{ progressId: 5, imageData: [1, 2, 3], originalName: null }]);
+    expect(fake.argsOf("upload_progress_image")).toEqual([
+      { progressId: 5, imageData: [1, 2, 3], originalName: null },
+    ]);
     expect(p().progress[1].map((e) => e.images.length)).toEqual([1, 0]);
   });
 
@@ -124,7 +135,9 @@ describe("ReferenceStore and ReminderStore", () => {
     fake.on("update_reminder", () => {
       throw "Database error: Query returned no rows";
     });
-    await expect(useReminderStore.getState().updateReminder(1, 1, { custom_title: "x" })).rejects.toMatch(/no rows/);
+    await expect(useReminderStore.getState().updateReminder(1, 1, { custom_title: "x" })).rejects.toMatch(
+      /no rows/,
+    );
     expect(useReminderStore.getState().reminders[1]).toEqual([reminder]);
   });
 });
@@ -132,12 +145,20 @@ describe("ReferenceStore and ReminderStore", () => {
 describe("ReminderLogStore", () => {
   const logs = () => useReminderLogStore.getState();
   // A backend of `count` log rows of action 1, paged as the real one pages.
-  const pagedLogs = (count: number) => (args: Record<string, unknown>): ReminderLogPage => {
-    const page = args.page as number;
-    const size = args.pageSize as number;
-    const all = Array.from({ length: count }, (_, i) => reminderLog(i + 1));
-    return { logs: all.slice(page * size, (page + 1) * size), total: count, page, page_size: size, has_more: (page + 1) * size < count };
-  };
+  const pagedLogs =
+    (count: number) =>
+    (args: Record<string, unknown>): ReminderLogPage => {
+      const page = args.page as number;
+      const size = args.pageSize as number;
+      const all = Array.from({ length: count }, (_, i) => reminderLog(i + 1));
+      return {
+        logs: all.slice(page * size, (page + 1) * size),
+        total: count,
+        page,
+        page_size: size,
+        has_more: (page + 1) * size < count,
+      };
+    };
 
   it("pages the whole log by 20 and asks nothing more once all is held", async () => {
     fake.on("list_reminder_logs", pagedLogs(25));
@@ -181,7 +202,13 @@ describe("ReminderLogStore", () => {
     fake.on("list_reminder_logs", () => new Promise<ReminderLogPage>((r) => answers.push(r)));
     const old = logs().fetchLogs();
     const next = logs().setProjectFilter(3);
-    const page = (id: number): ReminderLogPage => ({ logs: [reminderLog(id)], total: 1, page: 0, page_size: 20, has_more: false });
+    const page = (id: number): ReminderLogPage => ({
+      logs: [reminderLog(id)],
+      total: 1,
+      page: 0,
+      page_size: 20,
+      has_more: false,
+    });
     answers[1](page(2));
     await next;
     answers[0](page(1));
@@ -202,7 +229,11 @@ describe("AiConfigStore", () => {
     fake.on("test_ai_connection", () => {
       throw "Command test_ai_connection not found";
     });
-    await expect(ai().testConnection()).resolves.toEqual({ success: false, message: "测试失败", modelInfo: null });
+    await expect(ai().testConnection()).resolves.toEqual({
+      success: false,
+      message: "测试失败",
+      modelInfo: null,
+    });
     expect(ai()).toMatchObject({ isTesting: false, testResult: { message: "测试失败" } });
   });
 
@@ -221,7 +252,10 @@ describe("AiConfigStore", () => {
     });
     await expect(ai().updateConfig({ ...config, apiKey: "k" })).rejects.toBe("Failed to save store: y");
     expect(ai().config).toBe(config);
-    expect(errors.mock.calls.map((c) => c[0])).toEqual(["Failed to load AI config:", "Failed to update AI config:"]);
+    expect(errors.mock.calls.map((c) => c[0])).toEqual([
+      "Failed to load AI config:",
+      "Failed to update AI config:",
+    ]);
   });
 
   it("counts a saved non-blank key as configured and forgets the old test result", async () => {

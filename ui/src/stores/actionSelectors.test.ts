@@ -72,7 +72,11 @@ describe("the sidebar's counts", () => {
 describe("lists with subtasks", () => {
   it("pairs each ready, doing or waiting action with its open subtasks", () => {
     const s = state(
-      [action({ id: 1, status: "ready" }), action({ id: 2, status: "inbox" }), action({ id: 3, status: "waiting" })],
+      [
+        action({ id: 1, status: "ready" }),
+        action({ id: 2, status: "inbox" }),
+        action({ id: 3, status: "waiting" }),
+      ],
       {
         1: [action({ id: 10, parent_id: 1 }), action({ id: 11, parent_id: 1, status: "done" })],
         2: [action({ id: 20, parent_id: 2 })],

@@ -33,8 +33,11 @@ export const selectWaitingLater = waitingBy((due, today) => !due || due > today)
 
 // The people being waited for: distinct persons named by the waiting actions.
 export const selectWaitingPersonCount = (s: S) =>
-  new Set(selectWaitingActions(s).flatMap((a) => (a.waiting_for_person_id === null ? [] : [a.waiting_for_person_id])))
-    .size;
+  new Set(
+    selectWaitingActions(s).flatMap((a) =>
+      a.waiting_for_person_id === null ? [] : [a.waiting_for_person_id],
+    ),
+  ).size;
 
 export interface ActionWithSubtasks {
   action: Action;

@@ -55,9 +55,11 @@ describe("fetchActions", () => {
   it("keeps the previous subtasks when their load fails", async () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     hold([], { 1: [action({ id: 10, parent_id: 1 })] });
-    fake.on("list_actions", () => []).on("list_all_subtasks", () => {
-      throw "boom";
-    });
+    fake
+      .on("list_actions", () => [])
+      .on("list_all_subtasks", () => {
+        throw "boom";
+      });
     await store().fetchActions();
     await tick();
     expect(store().subtasks[1].map((a) => a.id)).toEqual([10]);
@@ -98,7 +100,10 @@ describe("createAction and createSubtask", () => {
 
 describe("updateAction", () => {
   it("replaces the returned record in the top list and in the subtask list holding it", async () => {
-    hold([action({ id: 1 })], { 1: [action({ id: 10, parent_id: 1 })], 2: [action({ id: 20, parent_id: 2 })] });
+    hold([action({ id: 1 })], {
+      1: [action({ id: 10, parent_id: 1 })],
+      2: [action({ id: 20, parent_id: 2 })],
+    });
     const untouched = store().subtasks[2];
     fake.on("update_action", ({ id }) => action({ id: id as number, parent_id: 1, title: "new" }));
     await store().updateAction(10, { title: "new" });
@@ -126,7 +131,10 @@ describe("changeStatus", () => {
 
   it("records no blocker_resolved for a subtask leaving blocked, and recounts its parent", async () => {
     hold([action({ id: 1 })], {
-      1: [action({ id: 10, parent_id: 1, status: "blocked" }), action({ id: 11, parent_id: 1, status: "done" })],
+      1: [
+        action({ id: 10, parent_id: 1, status: "blocked" }),
+        action({ id: 11, parent_id: 1, status: "done" }),
+      ],
     });
     fake.on("change_action_status", () => action({ id: 10, parent_id: 1, status: "done" }));
     await store().changeStatus(10, { status: "done" });
@@ -139,7 +147,9 @@ describe("changeStatus", () => {
     fake.on("change_action_status", () => {
       throw "Database error: Query returned no rows";
     });
-    await expect(store().changeStatus(1, { status: "done" })).rejects.toBe("Database error: Query returned no rows");
+    await expect(store().changeStatus(1, { status: "done" })).rejects.toBe(
+      "Database error: Query returned no rows",
+    );
     expect(store().actions[0].status).toBe("blocked");
     expect(fake.analytics()).toEqual([]);
   });
@@ -232,7 +242,10 @@ describe("focus slots", () => {
         if (id === 2) throw "Database error: database is locked";
         return action({ id: 1, focus_slot: "mit2", focus_date: "2025-01-15" });
       })
-      .on("list_actions", () => [action({ id: 1, focus_slot: "mit2", focus_date: "2025-01-15" }), action({ id: 2 })])
+      .on("list_actions", () => [
+        action({ id: 1, focus_slot: "mit2", focus_date: "2025-01-15" }),
+        action({ id: 2 }),
+      ])
       .on("list_all_subtasks", () => []);
     await expect(store().swapFocusSlots(1, 2)).rejects.toBe("Database error: database is locked");
     expect(store().actions.map((a) => a.focus_slot)).toEqual(["mit2", null]);
@@ -255,8 +268,7 @@ describe("focus slots", () => {
 });
 
 describe("reordering", () => {
-  const four = () =>
-    [0, 1000, 2000, 3000].map((sort_order, i) => action({ id: i + 1, sort_order }));
+  const four = () => [0, 1000, 2000, 3000].map((sort_order, i) => action({ id: i + 1, sort_order }));
 
   it("shows the moved order at once and sends only the moved row", async () => {
     hold(four());
@@ -284,7 +296,13 @@ describe("reordering", () => {
   it("reorders one parent's subtasks and restores only that list on failure", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     const other = [action({ id: 20, parent_id: 2 })];
-    hold([], { 1: [action({ id: 10, parent_id: 1, sort_order: 0 }), action({ id: 11, parent_id: 1, sort_order: 1000 })], 2: other });
+    hold([], {
+      1: [
+        action({ id: 10, parent_id: 1, sort_order: 0 }),
+        action({ id: 11, parent_id: 1, sort_order: 1000 }),
+      ],
+      2: other,
+    });
     fake.on("reorder_actions", () => {
       throw "nope";
     });
@@ -310,9 +328,7 @@ describe("subtask counts and notes images", () => {
 
   it("uploads, lists and deletes notes images of one action", async () => {
     const image = { id: 7, action_id: 3, file_name: "a.png", original_name: "shot.png", created_at: "" };
-    fake
-      .on("upload_action_notes_image", () => image)
-      .on("delete_action_notes_image", () => null);
+    fake.on("upload_action_notes_image", () => image).on("delete_action_notes_image", () => null);
     await store().uploadNotesImage(3, [137, 80], "shot.png");
     expect(fake.argsOf("upload_action_notes_image")).toEqual([
       { actionId: 3, imageData: [137, 80], originalName: "shot.png" },

@@ -47,7 +47,11 @@ export interface ActionState {
   createSubtask(parentId: number, input: CreateActionInput): Promise<Action>;
   reorderSubtasks(parentId: number, activeId: number, overId: number): Promise<void>;
   fetchNotesImages(actionId: number): Promise<ActionNotesImage[]>;
-  uploadNotesImage(actionId: number, imageData: ImageData, originalName: string | null): Promise<ActionNotesImage>;
+  uploadNotesImage(
+    actionId: number,
+    imageData: ImageData,
+    originalName: string | null,
+  ): Promise<ActionNotesImage>;
   deleteNotesImage(actionId: number, imageId: number, fileName: string): Promise<void>;
 }
 
@@ -108,7 +112,9 @@ export const useActionStore = create<ActionState>()((set, get) => ({
       const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
       return {
         actions: replaceById(s.actions, action),
-        subtasks: parent ? withEntry(s.subtasks, Number(parent[0]), replaceById(parent[1], action)) : s.subtasks,
+        subtasks: parent
+          ? withEntry(s.subtasks, Number(parent[0]), replaceById(parent[1], action))
+          : s.subtasks,
       };
     });
     return action;
@@ -119,7 +125,8 @@ export const useActionStore = create<ActionState>()((set, get) => ({
     const action = await ipc.changeActionStatus(id, input);
     if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
     else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
-    if (before === "blocked" && input.status !== "blocked") recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
+    if (before === "blocked" && input.status !== "blocked")
+      recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
     set((s) => {
       const actions = replaceById(s.actions, action);
       const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
@@ -293,7 +300,9 @@ export const useActionStore = create<ActionState>()((set, get) => ({
 
   async uploadNotesImage(actionId, imageData, originalName) {
     const image = await ipc.uploadActionNotesImage(actionId, imageData, originalName);
-    set((s) => ({ notesImages: withEntry(s.notesImages, actionId, [...(s.notesImages[actionId] ?? []), image]) }));
+    set((s) => ({
+      notesImages: withEntry(s.notesImages, actionId, [...(s.notesImages[actionId] ?? []), image]),
+    }));
     return image;
   },
 

@@ -65,4 +65,5 @@ export function resetAiConfigStore(): void {
 }
 
 // The AI counts as configured once the settings are loaded and the key is not blank.
-export const selectAiConfigured = (s: Pick<AiConfigState, "config">) => !!s.config && s.config.apiKey.trim() !== "";
+export const selectAiConfigured = (s: Pick<AiConfigState, "config">) =>
+  !!s.config && s.config.apiKey.trim() !== "";

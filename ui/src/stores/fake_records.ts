@@ -55,8 +55,16 @@ export function collection(fields: Partial<Collection> & { id: number }): Collec
   };
 }
 
-export function progress(fields: Partial<ActionProgress> & { id: number; action_id: number }): ActionProgress {
-  return { content: `entry ${fields.id}`, images: [], occurred_at: "2025-01-01", created_at: "2025-01-01 08:00:00", ...fields };
+export function progress(
+  fields: Partial<ActionProgress> & { id: number; action_id: number },
+): ActionProgress {
+  return {
+    content: `entry ${fields.id}`,
+    images: [],
+    occurred_at: "2025-01-01",
+    created_at: "2025-01-01 08:00:00",
+    ...fields,
+  };
 }
 
 export function reminderLog(id: number, actionId = 1): ReminderLog {

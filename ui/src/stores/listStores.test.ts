@@ -97,7 +97,11 @@ describe("ProjectStore", () => {
 
   it("does nothing for a drop on a project of another status, and restores on failure", async () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-    const list = [project({ id: 1, sort_order: 0 }), project({ id: 2, status: "completed" }), project({ id: 3, sort_order: 1000 })];
+    const list = [
+      project({ id: 1, sort_order: 0 }),
+      project({ id: 2, status: "completed" }),
+      project({ id: 3, sort_order: 1000 }),
+    ];
     useProjectStore.setState({ projects: list });
     await projects().reorderProjects(1, 2);
     expect(fake.calls).toEqual([]);
@@ -127,7 +131,11 @@ describe("CollectionStore", () => {
 
   it("sorts by the new numbers after a drop and restores the list when the command fails", async () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
-    const list = [collection({ id: 1, sort_order: 0 }), collection({ id: 2, sort_order: 1000 }), collection({ id: 3, sort_order: 2000 })];
+    const list = [
+      collection({ id: 1, sort_order: 0 }),
+      collection({ id: 2, sort_order: 1000 }),
+      collection({ id: 3, sort_order: 2000 }),
+    ];
     useCollectionStore.setState({ collections: list });
     fake.on("reorder_collections", () => null);
     await collections().reorderCollections(1, 2);

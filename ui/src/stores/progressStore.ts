@@ -22,7 +22,12 @@ export interface ProgressState {
   createProgress(actionId: number, input: CreateProgressInput): Promise<ActionProgress>;
   updateProgress(actionId: number, id: number, input: UpdateProgressInput): Promise<ActionProgress>;
   deleteProgress(actionId: number, id: number): Promise<void>;
-  uploadImage(actionId: number, progressId: number, imageData: ImageData, originalName: string | null): Promise<ProgressImage>;
+  uploadImage(
+    actionId: number,
+    progressId: number,
+    imageData: ImageData,
+    originalName: string | null,
+  ): Promise<ProgressImage>;
   getImagePath(fileName: string): Promise<string>;
   fetchSubtaskProgress(parentId: number): Promise<SubtaskProgress[]>;
 }
@@ -88,7 +93,9 @@ export const useProgressStore = create<ProgressState>()((set) => ({
       progress: withEntry(
         s.progress,
         actionId,
-        (s.progress[actionId] ?? []).map((p) => (p.id === progressId ? { ...p, images: [...p.images, image] } : p)),
+        (s.progress[actionId] ?? []).map((p) =>
+          p.id === progressId ? { ...p, images: [...p.images, image] } : p,
+        ),
       ),
     }));
     return image;

@@ -74,10 +74,11 @@ const byStatus = (status: ProjectStatus) => {
 };
 
 // One selector per status, each the projects of that status in list order.
-export const selectProjectsByStatus: Record<ProjectStatus, (s: Pick<ProjectState, "projects">) => Project[]> = {
-  pending: byStatus("pending"),
-  active: byStatus("active"),
-  on_hold: byStatus("on_hold"),
-  completed: byStatus("completed"),
-  archived: byStatus("archived"),
-};
+export const selectProjectsByStatus: Record<ProjectStatus, (s: Pick<ProjectState, "projects">) => Project[]> =
+  {
+    pending: byStatus("pending"),
+    active: byStatus("active"),
+    on_hold: byStatus("on_hold"),
+    completed: byStatus("completed"),
+    archived: byStatus("archived"),
+  };

@@ -53,7 +53,9 @@ export async function loadList<K extends string, T>(
 export const EMPTY_LIST: readonly never[] = Object.freeze([]);
 
 // A store that keeps one list per action with a loading flag per action.
-type PerAction<K extends string, T> = { loading: Record<number, boolean> } & { [F in K]: Record<number, T[]> };
+type PerAction<K extends string, T> = { loading: Record<number, boolean> } & {
+  [F in K]: Record<number, T[]>;
+};
 
 // Loads one action's list into `field`: its flag set while the call runs and cleared in every
 // case; on failure the list stays and the error is rethrown for the caller to show.

@@ -22,11 +22,14 @@ const initialState = {
 export const useReferenceStore = create<ReferenceState>()((set) => ({
   ...initialState,
 
-  fetchReferences: (actionId) => loadPerAction(set, "references", actionId, () => ipc.listReferences(actionId)),
+  fetchReferences: (actionId) =>
+    loadPerAction(set, "references", actionId, () => ipc.listReferences(actionId)),
 
   async createReference(actionId, input) {
     const reference = await ipc.createReference(actionId, input);
-    set((s) => ({ references: withEntry(s.references, actionId, [...(s.references[actionId] ?? []), reference]) }));
+    set((s) => ({
+      references: withEntry(s.references, actionId, [...(s.references[actionId] ?? []), reference]),
+    }));
     return reference;
   },
 
@@ -34,14 +37,18 @@ export const useReferenceStore = create<ReferenceState>()((set) => ({
     const reference = await ipc.updateReference(id, input);
     set((s) => {
       const list = s.references[reference.action_id];
-      return list ? { references: withEntry(s.references, reference.action_id, replaceById(list, reference)) } : {};
+      return list
+        ? { references: withEntry(s.references, reference.action_id, replaceById(list, reference)) }
+        : {};
     });
     return reference;
   },
 
   async deleteReference(actionId, id) {
     await ipc.deleteReference(id);
-    set((s) => ({ references: withEntry(s.references, actionId, removeById(s.references[actionId] ?? [], id)) }));
+    set((s) => ({
+      references: withEntry(s.references, actionId, removeById(s.references[actionId] ?? [], id)),
+    }));
   },
 
   async openReference(reference) {

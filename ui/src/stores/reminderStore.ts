@@ -22,19 +22,25 @@ export const useReminderStore = create<ReminderState>()((set) => ({
 
   async createReminder(actionId, input) {
     const reminder = await ipc.createReminder(actionId, input);
-    set((s) => ({ reminders: withEntry(s.reminders, actionId, [...(s.reminders[actionId] ?? []), reminder]) }));
+    set((s) => ({
+      reminders: withEntry(s.reminders, actionId, [...(s.reminders[actionId] ?? []), reminder]),
+    }));
     return reminder;
   },
 
   async updateReminder(actionId, id, input) {
     const reminder = await ipc.updateReminder(id, input);
-    set((s) => ({ reminders: withEntry(s.reminders, actionId, replaceById(s.reminders[actionId] ?? [], reminder)) }));
+    set((s) => ({
+      reminders: withEntry(s.reminders, actionId, replaceById(s.reminders[actionId] ?? [], reminder)),
+    }));
     return reminder;
   },
 
   async deleteReminder(actionId, id) {
     await ipc.deleteReminder(id);
-    set((s) => ({ reminders: withEntry(s.reminders, actionId, removeById(s.reminders[actionId] ?? [], id)) }));
+    set((s) => ({
+      reminders: withEntry(s.reminders, actionId, removeById(s.reminders[actionId] ?? [], id)),
+    }));
   },
 }));
 

@@ -47,7 +47,7 @@ afterEach(() => {
   delete (globalThis as { window?: unknown }).window;
 });
 
-describe("persistence under \"kelmora-ui\"", () => {
+describe('persistence under "kelmora-ui"', () => {
   it("writes the seven persisted fields in order with version 0 after any change", () => {
     const ui = newStore();
     ui.getState().setQuickCaptureOpen(true);
@@ -87,7 +87,10 @@ describe("persistence under \"kelmora-ui\"", () => {
   });
 
   it("merges a partial record over the initial values and takes no unpersisted field", () => {
-    storage.setItem(UI_STORAGE_KEY, '{"state":{"projectsShowCompleted":true,"quickCaptureOpen":true},"version":0}');
+    storage.setItem(
+      UI_STORAGE_KEY,
+      '{"state":{"projectsShowCompleted":true,"quickCaptureOpen":true},"version":0}',
+    );
     const s = newStore().getState();
     expect(s.projectsShowCompleted).toBe(true);
     expect(s.pomodoroPreset).toBe("25/5");
@@ -116,9 +119,16 @@ describe("pomodoro", () => {
     ui.getState().finishBreak();
     expect(ui.getState()).toMatchObject({ pomodoroState: "breaking", pomodoroEndTime: null });
     ui.getState().startNextRound();
-    expect(ui.getState()).toMatchObject({ pomodoroState: "working", pomodoroEndTime: NOW + 1000 + 2_700_000 });
+    expect(ui.getState()).toMatchObject({
+      pomodoroState: "working",
+      pomodoroEndTime: NOW + 1000 + 2_700_000,
+    });
     ui.getState().endPomodoro();
-    expect(ui.getState()).toMatchObject({ pomodoroState: "idle", pomodoroEndTime: null, pomodoroPreset: "45/10" });
+    expect(ui.getState()).toMatchObject({
+      pomodoroState: "idle",
+      pomodoroEndTime: null,
+      pomodoroPreset: "45/10",
+    });
     expect(fake.analytics()).toHaveLength(1);
   });
 
@@ -164,7 +174,11 @@ describe("detail panel", () => {
     ui.getState().toggleDetailFullscreen();
     ui.getState().navigateToSubtask(7);
     ui.getState().navigateToSubtask(9);
-    expect(ui.getState()).toMatchObject({ detailActionId: 9, detailNavigationStack: [3, 7], detailFullscreen: true });
+    expect(ui.getState()).toMatchObject({
+      detailActionId: 9,
+      detailNavigationStack: [3, 7],
+      detailFullscreen: true,
+    });
     const shown = [];
     for (let i = 0; i < 3; i++) {
       ui.getState().navigateBack();
@@ -180,7 +194,11 @@ describe("detail panel", () => {
     ui.getState().navigateToSubtask(2);
     ui.getState().toggleDetailFullscreen();
     ui.getState().openDetailPanel(5);
-    expect(ui.getState()).toMatchObject({ detailActionId: 5, detailNavigationStack: [], detailFullscreen: false });
+    expect(ui.getState()).toMatchObject({
+      detailActionId: 5,
+      detailNavigationStack: [],
+      detailFullscreen: false,
+    });
     ui.getState().toggleDetailFullscreen();
     ui.getState().closeDetailPanel();
     expect(ui.getState()).toMatchObject({

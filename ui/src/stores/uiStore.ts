@@ -138,7 +138,8 @@ export function createUiStore(storage = versionedLocalStorage<PersistedUiState>(
           const current = get().sessionActionIds;
           if (!current.includes(sessionId)) set({ sessionActionIds: [...current, sessionId] });
         },
-        removeSessionAction: (id) => set({ sessionActionIds: get().sessionActionIds.filter((x) => x !== id) }),
+        removeSessionAction: (id) =>
+          set({ sessionActionIds: get().sessionActionIds.filter((x) => x !== id) }),
         clearSessionActions: () => set({ sessionActionIds: [] }),
 
         openDetailPanel: (actionId) =>
@@ -149,7 +150,12 @@ export function createUiStore(storage = versionedLocalStorage<PersistedUiState>(
             detailFullscreen: false,
           }),
         closeDetailPanel: () =>
-          set({ detailPanelOpen: false, detailActionId: null, detailNavigationStack: [], detailFullscreen: false }),
+          set({
+            detailPanelOpen: false,
+            detailActionId: null,
+            detailNavigationStack: [],
+            detailFullscreen: false,
+          }),
         navigateToSubtask(actionId) {
           const { detailActionId, detailNavigationStack } = get();
           set({

@@ -13,4 +13,5 @@ export const deleteBackup = (backupPath: string) => invoke<null>("delete_backup"
 // The chosen folder, or null when the dialog was cancelled.
 export const selectBackupDirectory = () => invoke<string | null>("select_backup_directory");
 export const detectCloudDirs = () => invoke<CloudDir[]>("detect_cloud_dirs");
-export const revealBackupInFolder = (backupPath: string) => invoke<null>("reveal_backup_in_folder", { backupPath });
+export const revealBackupInFolder = (backupPath: string) =>
+  invoke<null>("reveal_backup_in_folder", { backupPath });

@@ -5,3 +5,4 @@ export * from "./backup";
 export * from "./people";
 export * from "./projects";
 export * from "./reminders";
+export * from "./desktop";

@@ -30,7 +30,8 @@ export const resolveBlocker = (id: number) => invoke<Blocker>("resolve_blocker",
 export const listBlockersForAction = (actionId: number) =>
   invoke<Blocker[]>("list_blockers_for_action", { actionId });
 
-export const listReferences = (actionId: number) => invoke<ActionReference[]>("list_references", { actionId });
+export const listReferences = (actionId: number) =>
+  invoke<ActionReference[]>("list_references", { actionId });
 export const getReference = (id: number) => invoke<ActionReference>("get_reference", { id });
 export const createReference = (actionId: number, input: CreateReferenceInput) =>
   invoke<ActionReference>("create_reference", { actionId, input });

@@ -11,7 +11,8 @@ import type {
   UpdateProjectInput,
 } from "../types";
 
-export const listProjects = (includeArchived = false) => invoke<Project[]>("list_projects", { includeArchived });
+export const listProjects = (includeArchived = false) =>
+  invoke<Project[]>("list_projects", { includeArchived });
 export const createProject = (input: CreateProjectInput) => invoke<Project>("create_project", { input });
 export const updateProject = (id: number, input: UpdateProjectInput) =>
   invoke<Project>("update_project", { id, input });

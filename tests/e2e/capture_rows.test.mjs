@@ -1,0 +1,452 @@
+// Capture, action rows, the detail panel and its status controls, driven in headless chromium
+// against the real backend behind kelmora-test-bridge; results are checked in the database.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, beforeEach, describe, test } from "node:test";
+import { startFakeAi } from "./fake_ai.mjs";
+import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+
+const shots = join(root, "build/e2e");
+
+describe("capture, rows and the detail panel", () => {
+  let bridge;
+  let browser;
+  let page;
+  let ai;
+  const problems = [];
+
+  const call = async (cmd, args = {}) => {
+    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
+      method: "POST",
+      body: JSON.stringify(args),
+    });
+    const body = await res.json();
+    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
+    return body;
+  };
+  const actions = () => call("list_actions", { filter: null });
+  const byTitle = async (title) => (await actions()).find((a) => a.title === title);
+  const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
+
+  // Waits until the backend holds what the page was asked to do.
+  async function eventually(check, what) {
+    const end = Date.now() + 10_000;
+    let last;
+    while (Date.now() < end) {
+      last = await check();
+      if (last) return last;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.fail(`timed out waiting for ${what}`);
+  }
+
+  const dialog = () => page.getByRole("dialog", { name: "快速记录" });
+  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
+  const panel = () => page.getByRole("complementary", { name: "任务详情" });
+  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+
+  async function openInbox() {
+    await page.goto(`${bridge.url}/inbox`);
+    await page.getByRole("heading", { name: "收件箱" }).waitFor();
+  }
+
+  // Toasts sit over the bottom right, where the panel's status bar is: wait them out (with the
+  // pointer away, since hovering holds them).
+  async function clearToasts() {
+    await page.mouse.move(5, 5);
+    await page.locator("[data-sonner-toast]").first().waitFor({ state: "detached", timeout: 15_000 });
+  }
+
+  async function openPanel(title) {
+    await clearToasts();
+    await row(title).getByText(title, { exact: true }).click();
+    await panel().getByRole("button", { name: `标题: ${title}` }).waitFor();
+  }
+
+  before(async () => {
+    mkdirSync(shots, { recursive: true });
+    bridge = await startBridge();
+    ai = await startFakeAi();
+    browser = await startBrowser();
+    page = await watchedPage(browser, problems);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await bridge?.stop();
+    await ai?.close();
+  });
+
+  beforeEach(() => {
+    problems.length = 0;
+  });
+
+  describe("quick capture lands the action in the inbox", () => {
+    const single = async (title) => {
+      await dialog().waitFor();
+      await dialog().getByRole("button", { name: "单条" }).click();
+      const input = dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." });
+      await input.fill(title);
+      await input.press("Enter");
+      await dialog().waitFor({ state: "detached" });
+      await toast("已添加到收件箱").first().waitFor();
+      const stored = await eventually(() => byTitle(title), title);
+      assert.equal(stored.status, "inbox");
+      assert.equal(stored.project_id, null);
+      await row(title).waitFor();
+    };
+
+    test("by the shortcut, also from inside a text field", async () => {
+      await openInbox();
+      await page.getByRole("textbox", { name: "添加到收件箱..." }).focus();
+      await page.keyboard.press("Control+Shift+N");
+      assert.equal(await dialog().count(), 0, "Ctrl+Shift+N is not the shortcut");
+      await page.keyboard.press("Control+n");
+      await dialog().waitFor();
+      await page.screenshot({ path: join(shots, "quick_capture.png") });
+      await single("买牛奶");
+      assert.deepEqual(problems, []);
+    });
+
+    test("by the sidebar button; Escape closes and the next opening starts in dump mode", async () => {
+      await page.getByRole("button", { name: /快速记录/ }).click();
+      await dialog().getByRole("button", { name: "单条" }).click();
+      await page.keyboard.press("Escape");
+      await dialog().waitFor({ state: "detached" });
+      await page.getByRole("button", { name: /快速记录/ }).click();
+      await dialog().getByRole("textbox", { name: "倾倒" }).waitFor();
+      await single("给房东打电话");
+    });
+
+    test("by the tray's quick-capture entry", async () => {
+      const res = await fetch(`${bridge.url}/__bridge/tray/capture`, { method: "POST" });
+      assert.equal(res.status, 200);
+      await single("修自行车");
+    });
+
+    test("the expanded form carries the typed text and creates with its fields", async () => {
+      await page.keyboard.press("Control+n");
+      await dialog().getByRole("button", { name: "单条" }).click();
+      await dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." }).fill("写周报");
+      await page.keyboard.press("Control+e");
+      const title = dialog().getByRole("textbox", { name: "行动标题" });
+      assert.equal(await title.inputValue(), "写周报");
+      await dialog().getByRole("textbox", { name: "备注" }).fill("  本周三件事  ");
+      await page.keyboard.press("Control+Enter");
+      await toast("已创建行动").first().waitFor();
+      const stored = await eventually(() => byTitle("写周报"), "the expanded capture");
+      assert.equal(stored.notes, "本周三件事");
+    });
+
+    test("a blank quick add does nothing", async () => {
+      const before = (await actions()).length;
+      const input = page.getByRole("textbox", { name: "添加到收件箱..." });
+      await input.fill("   ");
+      await input.press("Enter");
+      await new Promise((r) => setTimeout(r, 300));
+      assert.equal((await actions()).length, before);
+    });
+  });
+
+  describe("the row menu changes the status in the database", () => {
+    let person;
+    before(async () => {
+      person = await call("create_person", { input: { name: "李雷" } });
+      for (const t of ["菜单完成", "菜单等待", "菜单阻塞", "菜单放弃", "菜单可行动"]) await create(t);
+      await openInbox();
+    });
+
+    const menu = async (title, entry) => {
+      await row(title).getByRole("button", { name: "更多操作" }).click();
+      await page.getByRole("menuitem", { name: entry, exact: true }).click();
+    };
+
+    test("mark actionable, done and dropped", async () => {
+      await menu("菜单可行动", "标记可行动");
+      await toast("已标记为可行动").first().waitFor();
+      await menu("菜单放弃", "放弃");
+      await toast("已放弃").first().waitFor();
+      await eventually(async () => (await byTitle("菜单可行动")).status === "ready", "ready");
+      await eventually(async () => (await byTitle("菜单放弃")).status === "dropped", "dropped");
+      // "标记完成" is offered once the action is ready: through the circle of the row instead.
+      await row("菜单完成").getByRole("button", { name: "标记为完成" }).click();
+      await eventually(async () => (await byTitle("菜单完成")).status === "done", "done");
+    });
+
+    test("waiting for a person through the dialog", async () => {
+      await menu("菜单等待", "标记等待某人");
+      const d = page.getByRole("dialog", { name: "标记等待某人" });
+      await d.getByRole("radio", { name: "李雷" }).check();
+      await d.getByRole("button", { name: "标记为等待" }).click();
+      await toast("已标记为等待").first().waitFor();
+      const a = await eventually(async () => {
+        const x = await byTitle("菜单等待");
+        return x.status === "waiting" && x;
+      }, "waiting");
+      assert.equal(a.waiting_for_person_id, person.id);
+    });
+
+    test("a blocker: blank description refused, then recorded and the action blocked", async () => {
+      await menu("菜单阻塞", "标记为阻塞");
+      const d = page.getByRole("dialog", { name: "标记为阻塞" });
+      await d.getByRole("textbox", { name: "描述" }).fill("   ");
+      await d.getByRole("button", { name: "标记为阻塞" }).click();
+      await toast("请描述阻塞原因").first().waitFor();
+      const a = await byTitle("菜单阻塞");
+      assert.deepEqual(await call("list_blockers_for_action", { actionId: a.id }), []);
+      await d.getByRole("textbox", { name: "描述" }).fill("等供应商报价");
+      await d.getByRole("button", { name: "标记为阻塞" }).click();
+      await toast("已标记为阻塞").first().waitFor();
+      await eventually(async () => (await byTitle("菜单阻塞")).status === "blocked", "blocked");
+      const blockers = await call("list_blockers_for_action", { actionId: a.id });
+      assert.equal(blockers.length, 1);
+      assert.equal(blockers[0].blocker_type, "external");
+      assert.equal(blockers[0].description, "等供应商报价");
+      const rec = await (await fetch(`${bridge.url}/__bridge/recorded`)).json();
+      assert.ok(rec.analytics.some((e) => e.name === "blocker_created"));
+    });
+
+    test("deleting through the confirmation", async () => {
+      await create("菜单删除");
+      await openInbox();
+      await menu("菜单删除", "删除任务");
+      const d = page.getByRole("dialog", { name: "确认删除" });
+      await d.getByText('确定要删除任务"菜单删除"吗？此操作无法撤销。').waitFor();
+      await d.getByRole("button", { name: "删除" }).click();
+      await toast("已删除").first().waitFor();
+      await eventually(async () => !(await byTitle("菜单删除")), "deleted");
+    });
+  });
+
+  describe("the detail panel", () => {
+    before(async () => {
+      for (const t of ["栏等待", "栏阻塞", "栏完成", "栏放弃", "甲", "乙", "改标题", "父任务一"]) await create(t);
+      await openInbox();
+      await page.screenshot({ path: join(shots, "inbox_rows.png") });
+    });
+
+    test("the status bar: waiting for a person added on the spot", async () => {
+      await openPanel("栏等待");
+      await panel().getByRole("button", { name: "更多操作" }).click();
+      await page.getByRole("menuitem", { name: "标记等待某人" }).click();
+      await panel().getByRole("button", { name: "添加联系人" }).click();
+      await panel().getByRole("textbox", { name: "联系人姓名" }).fill("韩梅梅");
+      await panel().getByRole("textbox", { name: "联系人姓名" }).press("Enter");
+      await panel().getByRole("radio", { name: "韩梅梅" }).waitFor();
+      assert.equal(await panel().getByRole("radio", { name: "韩梅梅" }).isChecked(), true);
+      await panel().getByRole("button", { name: "标记为等待" }).click();
+      await toast("已标记为等待中").first().waitFor();
+      const persons = await call("list_persons", { includeArchived: false });
+      const han = persons.find((p) => p.name === "韩梅梅");
+      const a = await eventually(async () => {
+        const x = await byTitle("栏等待");
+        return x.status === "waiting" && x;
+      }, "waiting");
+      assert.equal(a.waiting_for_person_id, han.id);
+      // The panel stays on the action and now offers its way back.
+      await panel().getByRole("button", { name: "恢复可行动" }).waitFor();
+    });
+
+    test("the status bar: a blocker, done and dropped", async () => {
+      await openPanel("栏阻塞");
+      await panel().getByRole("button", { name: "更多操作" }).click();
+      await page.getByRole("menuitem", { name: "标记为阻塞" }).click();
+      await panel().getByRole("textbox", { name: "描述" }).fill("等设计稿");
+      await panel().getByRole("button", { name: "标记为阻塞" }).click();
+      await toast("已标记为阻塞").first().waitFor();
+      await eventually(async () => (await byTitle("栏阻塞")).status === "blocked", "blocked");
+
+      await openPanel("栏完成");
+      await panel().getByRole("button", { name: "标记可行动" }).click();
+      await clearToasts();
+      await panel().getByRole("button", { name: "开始执行" }).click();
+      await clearToasts();
+      await panel().getByRole("button", { name: "标记完成" }).click();
+      await eventually(async () => (await byTitle("栏完成")).status === "done", "done");
+      const done = await byTitle("栏完成");
+      assert.ok(done.completed_at);
+
+      await openPanel("栏放弃");
+      await panel().getByRole("button", { name: "更多操作" }).click();
+      await page.getByRole("menuitem", { name: "放弃" }).click();
+      await toast("状态已更新").first().waitFor();
+      await eventually(async () => (await byTitle("栏放弃")).status === "dropped", "dropped");
+    });
+
+    test("a delete confirmation does not follow the panel to another action", async () => {
+      await openPanel("甲");
+      await panel().getByRole("button", { name: "更多操作" }).click();
+      await page.getByRole("menuitem", { name: "删除" }).click();
+      await panel().getByRole("button", { name: "确认删除" }).waitFor();
+      await openPanel("乙");
+      assert.equal(await panel().getByRole("button", { name: "确认删除" }).count(), 0);
+      await panel().getByRole("button", { name: "标记可行动" }).waitFor();
+      assert.ok(await byTitle("甲"));
+      assert.ok(await byTitle("乙"));
+    });
+
+    test("the title edit is saved; spaces only are not", async () => {
+      await openPanel("改标题");
+      await panel().getByRole("button", { name: "标题: 改标题" }).click();
+      const input = panel().getByRole("textbox", { name: "标题" });
+      await input.fill("   ");
+      await input.press("Enter");
+      await panel().getByRole("button", { name: "标题: 改标题" }).click();
+      await panel().getByRole("textbox", { name: "标题" }).fill("  新的标题  ");
+      await panel().getByRole("textbox", { name: "标题" }).press("Enter");
+      await eventually(async () => (await actions()).some((a) => a.title === "新的标题"), "the new title");
+      assert.equal(await byTitle("改标题"), undefined);
+    });
+
+    test("subtasks: added, completed, reordered by dragging and deleted", async () => {
+      await openPanel("父任务一");
+      const add = panel().getByRole("textbox", { name: "添加子任务" });
+      await add.fill("   ");
+      await add.press("Enter");
+      for (const t of ["子一", "子二", "子三"]) {
+        await add.fill(t);
+        await add.press("Enter");
+        await panel().getByRole("listitem", { name: t }).waitFor();
+      }
+      const parent = await byTitle("父任务一");
+      const subs = () => call("list_subtasks", { parentId: parent.id });
+      let list = await subs();
+      assert.deepEqual(list.map((s) => `${s.title} ${s.status}`).sort(), ["子一 ready", "子三 ready", "子二 ready"].sort());
+      await panel().getByRole("region", { name: "子任务" }).getByLabel("子任务 0/3").waitFor();
+
+      await panel().getByRole("listitem", { name: "子二" }).getByRole("button", { name: "标记为完成" }).click();
+      await eventually(async () => (await subs()).find((s) => s.title === "子二").status === "done", "done");
+      await panel().getByRole("region", { name: "子任务" }).getByLabel("子任务 1/3").waitFor();
+
+      // Drag 子三 above 子一.
+      const from = await panel().getByRole("listitem", { name: "子三" }).boundingBox();
+      const to = await panel().getByRole("listitem", { name: "子一" }).boundingBox();
+      await page.mouse.move(from.x + 40, from.y + from.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(from.x + 40, from.y + from.height / 2 - 12, { steps: 4 });
+      await page.mouse.move(to.x + 40, to.y + 4, { steps: 12 });
+      await page.mouse.up();
+      await eventually(async () => (await subs())[0].title === "子三", "the new order");
+
+      await panel().getByRole("listitem", { name: "子一" }).getByRole("button", { name: "更多操作" }).click();
+      await page.getByRole("menuitem", { name: "删除任务" }).click();
+      await page.getByRole("dialog", { name: "确认删除" }).getByRole("button", { name: "删除" }).click();
+      await eventually(async () => (await subs()).every((s) => s.title !== "子一"), "the deletion");
+      await page.screenshot({ path: join(shots, "detail_panel.png") });
+      list = await subs();
+      assert.equal(list.length, 2);
+    });
+
+    test("a subtask opens in the panel with the way back to its parent", async () => {
+      await panel().getByRole("listitem", { name: "子三" }).getByText("子三", { exact: true }).click();
+      await panel().getByRole("button", { name: "返回: 父任务一" }).click();
+      await panel().getByRole("button", { name: "标题: 父任务一" }).waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByText("选择一项来查看详情").waitFor();
+      assert.deepEqual(problems, []);
+    });
+  });
+
+  describe("reminders and follow-ups", () => {
+    test("a reminder toast shows the database's text as text and opens the action", async () => {
+      const a = await create("提醒的任务");
+      await openInbox();
+      await call("plugin:event|emit", {
+        event: "reminder-triggered",
+        payload: { reminder_id: 1, action_id: a.id, action_title: "提醒的任务", custom_title: "<b>粗体</b>" },
+      });
+      const t = toast("<b>粗体</b>");
+      await t.waitFor();
+      assert.equal(await t.locator("b").count(), 0);
+      await t.getByRole("button", { name: "查看" }).click();
+      await panel().getByRole("button", { name: "标题: 提醒的任务" }).waitFor();
+    });
+
+    test("a waiting action that is due brings one follow-up notification", async () => {
+      await call("change_action_status", {
+        id: (await create("跟进")).id,
+        input: { status: "waiting" },
+      });
+      await call("update_action", { id: (await byTitle("跟进")).id, input: { due_date: "2000-01-01" } });
+      await openInbox();
+      const rec = await eventually(async () => {
+        const r = await (await fetch(`${bridge.url}/__bridge/recorded`)).json();
+        return r.notifications.some((n) => n.title === "该跟进了") && r;
+      }, "the follow-up notification");
+      assert.deepEqual(
+        rec.notifications.filter((n) => n.title === "该跟进了"),
+        [{ title: "该跟进了", body: "你有 1 个任务需要跟进" }],
+      );
+    });
+  });
+
+  describe("the AI dump", () => {
+    let aiReady = false;
+    before(async () => {
+      try {
+        await call("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "test-key", modelName: "fake" } });
+        aiReady = true;
+      } catch {
+        // The AI commands are not in this build.
+      }
+    });
+
+    test("streams items into the list, edits them and saves them all; a failed step is retried alone", async (t) => {
+      if (!aiReady) return t.skip("the backend has no AI commands yet");
+      const lee = (await call("list_persons", { includeArchived: false })).find((p) => p.name === "李雷");
+      ai.state.reply = JSON.stringify([
+        { title: "订会议室", status: "ready", energy: "low", dueDate: "2030-01-02" },
+        { title: "等王总回复", status: "waiting", waitingForPersonId: 987654 },
+        { title: "买咖啡豆", notes: "要深烘" },
+      ]);
+      await openInbox();
+      await page.keyboard.press("Control+n");
+      await dialog().getByRole("textbox", { name: "倾倒" }).fill("明天订会议室，等王总回复，买咖啡豆");
+      await page.keyboard.press("Control+Enter");
+      const cards = dialog().getByRole("region", { name: "解析结果" }).getByRole("listitem");
+      await dialog().getByText("解析结果 (3 条)").waitFor();
+      assert.equal(await cards.count(), 3);
+      assert.equal(ai.state.requests.at(-1).auth, "Bearer test-key");
+      assert.match(JSON.stringify(ai.state.requests.at(-1).body), /买咖啡豆/);
+
+      const createdEvents = async () =>
+        (await (await fetch(`${bridge.url}/__bridge/recorded`)).json()).analytics.filter((e) => e.name === "action_created")
+          .length;
+      const eventsBefore = await createdEvents();
+      await cards.nth(0).getByRole("textbox", { name: "任务标题" }).fill("订大会议室");
+      // The AI named a person who does not exist: the waiting step fails after the batch.
+      await dialog().getByRole("button", { name: /全部保存/ }).click();
+      await toast("保存失败").first().waitFor();
+      const created = () => actions().then((l) => l.filter((a) => ["订大会议室", "等王总回复", "买咖啡豆"].includes(a.title)));
+      assert.equal((await created()).length, 3);
+
+      await cards.nth(1).getByRole("button", { name: "选择人员" }).click();
+      await page.getByRole("menuitem", { name: "李雷" }).click();
+      await page.keyboard.press("Control+Shift+Enter");
+      await toast("已创建 3 条任务").first().waitFor();
+      const rows = await created();
+      assert.equal(rows.length, 3, "the second save created nothing again");
+      const waiting = rows.find((a) => a.title === "等王总回复");
+      assert.equal(waiting.status, "waiting");
+      assert.equal(waiting.waiting_for_person_id, lee.id);
+      const first = rows.find((a) => a.title === "订大会议室");
+      assert.equal(first.status, "ready");
+      assert.equal(first.energy_level, "low");
+      assert.equal(first.due_date, "2030-01-02");
+      assert.equal(rows.find((a) => a.title === "买咖啡豆").notes, "要深烘");
+      assert.equal(await createdEvents(), eventsBefore, "a dump save records no action_created");
+    });
+
+    test("a parse with no items says so and shows no rows", async (t) => {
+      if (!aiReady) return t.skip("the backend has no AI commands yet");
+      ai.state.reply = "[]";
+      await page.keyboard.press("Control+n");
+      await dialog().getByRole("textbox", { name: "倾倒" }).fill("今天天气不错");
+      await dialog().getByRole("button", { name: "AI 解析" }).click();
+      await toast("未从文本中识别出任务").first().waitFor();
+      assert.equal(await dialog().getByRole("button", { name: /全部保存/ }).count(), 0);
+      await page.keyboard.press("Escape");
+    });
+  });
+});

@@ -1,0 +1,45 @@
+// A chat-completions service on 127.0.0.1 for the page's AI flows: it answers every streamed
+// request with the text of `reply` cut into small deltas (server-sent events, ending with
+// [DONE]), and a one-shot request with the whole text. Each request body is kept in `requests`.
+import { createServer } from "node:http";
+
+export async function startFakeAi() {
+  const state = { reply: "[]", chunk: 12, requests: [] };
+  const server = createServer((req, res) => {
+    let body = "";
+    req.on("data", (d) => (body += d));
+    req.on("end", () => {
+      let parsed = null;
+      try {
+        parsed = JSON.parse(body);
+      } catch {
+        // kept as null: the test sees it
+      }
+      state.requests.push({ path: req.url, auth: req.headers.authorization ?? null, body: parsed });
+      if (!req.url.endsWith("/chat/completions")) {
+        res.writeHead(404).end();
+        return;
+      }
+      if (!parsed?.stream) {
+        res.writeHead(200, { "content-type": "application/json" });
+        res.end(JSON.stringify({ model: "fake-model", choices: [{ message: { role: "assistant", content: state.reply } }] }));
+        return;
+      }
+      res.writeHead(200, { "content-type": "text/event-stream", "cache-control": "no-cache" });
+      const text = state.reply;
+      for (let i = 0; i < text.length; i += state.chunk) {
+        const delta = { choices: [{ index: 0, delta: { content: text.slice(i, i + state.chunk) } }] };
+        res.write(`data: ${JSON.stringify(delta)}\n\n`);
+      }
+      res.write(`data: ${JSON.stringify({ choices: [{ index: 0, delta: {}, finish_reason: "stop" }] })}\n\n`);
+      res.end("data: [DONE]\n\n");
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  return {
+    baseUrl: `http://127.0.0.1:${port}/v1`,
+    state,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}

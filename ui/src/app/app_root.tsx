@@ -1,0 +1,34 @@
+// The root of the page: the router with the route table and the toast area.
+import { useEffect } from "react";
+import { BrowserRouter, Navigate, Route, Routes } from "react-router";
+import { Toaster } from "sonner";
+import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
+import { GlobalListeners } from "./global_listeners";
+import { MainLayout } from "./main_layout";
+import { PAGE_ROUTES } from "./routes";
+
+// Strict mode mounts twice in development; the start is still counted once per page load.
+let launchRecorded = false;
+
+export function AppRoot() {
+  useEffect(() => {
+    if (launchRecorded) return;
+    launchRecorded = true;
+    recordAnalyticsEvent(AnalyticsEvent.APP_LAUNCHED);
+  }, []);
+
+  return (
+    <BrowserRouter>
+      <GlobalListeners />
+      <Routes>
+        <Route path="/" element={<MainLayout />}>
+          <Route index element={<Navigate to="/today" replace />} />
+          {PAGE_ROUTES.map(({ path, Page }) => (
+            <Route key={path} path={path} element={<Page />} />
+          ))}
+        </Route>
+      </Routes>
+      <Toaster position="bottom-right" />
+    </BrowserRouter>
+  );
+}

@@ -1,0 +1,42 @@
+// The layout of every page: the sidebar, then the page area with the child route, and the
+// quick-capture dialog with its triggers.
+import { Suspense, lazy, useEffect } from "react";
+import { Outlet } from "react-router";
+import { useQuickCaptureTriggers } from "@/hooks/use_quick_capture_triggers";
+import { useActionStore, useProjectStore, useUiStore } from "@/stores";
+import { Sidebar } from "./sidebar";
+
+// Loaded when it is first opened, so the entry chunk stays small.
+const QuickCaptureDialog = lazy(() =>
+  import("@/components/quick_capture/quick_capture_dialog").then((m) => ({ default: m.QuickCaptureDialog })),
+);
+
+export function MainLayout() {
+  const fetchActions = useActionStore((s) => s.fetchActions);
+  const fetchProjects = useProjectStore((s) => s.fetchProjects);
+  const quickCaptureOpen = useUiStore((s) => s.quickCaptureOpen);
+  const setQuickCaptureOpen = useUiStore((s) => s.setQuickCaptureOpen);
+  useQuickCaptureTriggers();
+
+  // Once per mount; failures stay in the stores' error fields.
+  useEffect(() => {
+    void fetchActions();
+    void fetchProjects();
+  }, [fetchActions, fetchProjects]);
+
+  return (
+    <div className="flex h-screen w-full overflow-hidden bg-white text-stone-800">
+      <Sidebar />
+      <main className="min-w-0 flex-1 overflow-y-auto">
+        <Suspense fallback={null}>
+          <Outlet />
+        </Suspense>
+      </main>
+      {quickCaptureOpen && (
+        <Suspense fallback={null}>
+          <QuickCaptureDialog open={quickCaptureOpen} onOpenChange={setQuickCaptureOpen} />
+        </Suspense>
+      )}
+    </div>
+  );
+}

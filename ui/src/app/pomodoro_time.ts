@@ -1,0 +1,7 @@
+// The remaining time of a pomodoro phase as "MM:SS", never below zero.
+export function remainingTimeText(endTime: number | null, now: number): string {
+  const ms = endTime == null ? 0 : Math.max(0, endTime - now);
+  const seconds = Math.floor(ms / 1000);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${pad(Math.floor(seconds / 60))}:${pad(seconds % 60)}`;
+}

@@ -1,0 +1,146 @@
+// A drag-sortable list of top-level actions; each parent can unfold its subtasks under its row.
+import { useState, type ReactNode } from "react";
+import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import type { Action } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { useActionStore } from "@/stores";
+import { ActionRow } from "./action_row";
+import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "./drag";
+import { SubtaskList } from "./subtask_list";
+
+export interface ActionListProps {
+  actions: readonly Action[];
+  selectedId?: number | null;
+  showProject?: boolean;
+  showCompletedTime?: boolean;
+  onReorder: (activeId: number, overId: number) => void;
+  onActionClick: (id: number) => void;
+  onSubtaskClick: (id: number) => void;
+  "aria-label"?: string;
+}
+
+export function ActionList({
+  actions,
+  selectedId = null,
+  showProject = false,
+  showCompletedTime = false,
+  onReorder,
+  onActionClick,
+  onSubtaskClick,
+  "aria-label": ariaLabel,
+}: ActionListProps) {
+  const sensors = useRowSensors();
+  const subtasks = useActionStore((s) => s.subtasks);
+  const reorderSubtasks = useActionStore((s) => s.reorderSubtasks);
+  const [dragged, setDragged] = useState<Action | null>(null);
+  const [folded, setFolded] = useState<ReadonlySet<number>>(() => new Set());
+
+  const toggle = (id: number) =>
+    setFolded((prev) => {
+      const next = new Set(prev);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+
+  return (
+    <DndContext
+      sensors={sensors}
+      collisionDetection={dragCollision}
+      modifiers={dragModifiers}
+      onDragStart={(e: DragStartEvent) =>
+        setDragged(actions.find((a) => a.id === Number(e.active.id)) ?? null)
+      }
+      onDragEnd={(e) => {
+        setDragged(null);
+        const ids = dropTarget(e);
+        if (ids) onReorder(...ids);
+      }}
+      onDragCancel={() => setDragged(null)}
+    >
+      <SortableContext items={actions.map((a) => a.id)} strategy={verticalListSortingStrategy}>
+        <ul aria-label={ariaLabel} className="space-y-0.5">
+          {actions.map((a) => {
+            const subs = subtasks[a.id];
+            const hasSubs = !!subs && subs.length > 0;
+            const isFolded = folded.has(a.id);
+            return (
+              <SortableActionRow
+                key={a.id}
+                action={a}
+                selected={a.id === selectedId}
+                showProject={showProject}
+                showCompletedTime={showCompletedTime}
+                isCollapsed={hasSubs ? isFolded : undefined}
+                onToggleCollapse={hasSubs ? () => toggle(a.id) : undefined}
+                onClick={() => onActionClick(a.id)}
+              >
+                {hasSubs && !isFolded && (
+                  <div className="ml-8 border-l border-stone-100 pl-2">
+                    <SubtaskList
+                      subtasks={subs}
+                      onReorder={(activeId, overId) => void reorderSubtasks(a.id, activeId, overId)}
+                      onSubtaskClick={onSubtaskClick}
+                    />
+                  </div>
+                )}
+              </SortableActionRow>
+            );
+          })}
+        </ul>
+      </SortableContext>
+      <DragOverlay>
+        {dragged && (
+          <div className="rounded-lg bg-white opacity-90 shadow-lg">
+            <ActionRow
+              action={dragged}
+              showMenu={false}
+              showProject={showProject}
+              showCompletedTime={showCompletedTime}
+              onClick={() => {}}
+            />
+          </div>
+        )}
+      </DragOverlay>
+    </DndContext>
+  );
+}
+
+export interface SortableActionRowProps {
+  action: Action;
+  selected: boolean;
+  showProject?: boolean;
+  showCompletedTime?: boolean;
+  isCollapsed?: boolean;
+  onToggleCollapse?: () => void;
+  onClick: () => void;
+  // Drawn under the row, inside the same list item (the unfolded subtasks).
+  children?: ReactNode;
+}
+
+// A row that is its own drag handle.
+export function SortableActionRow({ action, selected, children, ...row }: SortableActionRowProps) {
+  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
+    id: action.id,
+    attributes: { role: "listitem" },
+  });
+  return (
+    <li
+      ref={setNodeRef}
+      style={{ transform: CSS.Transform.toString(transform), transition }}
+      className={cn(isDragging && "relative z-10 opacity-50")}
+      aria-label={action.title}
+    >
+      <div
+        {...attributes}
+        {...listeners}
+        role={undefined}
+        className={cn("rounded-lg", selected && "bg-amber-50/60 outline outline-amber-300")}
+      >
+        <ActionRow action={action} {...row} />
+      </div>
+      {children}
+    </li>
+  );
+}

@@ -1,0 +1,144 @@
+// One action (or subtask) as a line of a list: status mark, texts and badges, the focus flame,
+// the due date and the menu. A click on the row opens it in the detail panel unless the host
+// says otherwise.
+import type { ReactNode } from "react";
+import { ChevronDown, ChevronRight, CircleAlert, CircleCheck, Clock, Folder, Play } from "lucide-react";
+import { DatePicker } from "@/components/date_picker";
+import { IconButton } from "@/components/ui/icon_button";
+import type { Action } from "@/ipc";
+import { completionText } from "@/lib/action_labels";
+import { cn } from "@/lib/cn";
+import { stripMarkdown } from "@/lib/strip_markdown";
+import { useActionStore, useProjectStore, useUiStore } from "@/stores";
+import { ActionStatusMenu } from "./action_status_menu";
+import { LatestProgressBadge, SubtaskCountBadge } from "./badges";
+import { FocusButton } from "./focus_button";
+
+export interface ActionRowProps {
+  action: Action;
+  showMenu?: boolean;
+  showProject?: boolean;
+  showCompletedTime?: boolean;
+  isCollapsed?: boolean;
+  onToggleCollapse?: () => void;
+  onClick?: () => void;
+}
+
+const stop = (e: { stopPropagation(): void }) => e.stopPropagation();
+
+export function ActionRow({
+  action,
+  showMenu = true,
+  showProject = false,
+  showCompletedTime = false,
+  isCollapsed,
+  onToggleCollapse,
+  onClick,
+}: ActionRowProps) {
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+  const projectName = useProjectStore((s) =>
+    showProject && action.project_id != null
+      ? s.projects.find((p) => p.id === action.project_id)?.name
+      : undefined,
+  );
+  const topLevel = action.parent_id == null;
+  const done = action.status === "done";
+  const notes = action.notes ? stripMarkdown(action.notes) : "";
+
+  return (
+    <div
+      onClick={onClick ?? (() => openDetailPanel(action.id))}
+      className="group flex cursor-pointer items-center gap-3 rounded-lg px-3 py-2 transition-colors hover:bg-stone-50"
+    >
+      <StatusMark action={action} />
+      <div className="min-w-0 flex-1">
+        <p className={cn("truncate text-sm", done ? "text-stone-400 line-through" : "text-stone-800")}>
+          {action.title}
+        </p>
+        {projectName !== undefined && (
+          <p className="flex items-center gap-1 truncate text-xs text-stone-400">
+            <Folder className="size-3 shrink-0" aria-hidden />
+            {projectName}
+          </p>
+        )}
+        {notes && <p className="truncate text-xs text-stone-400">{notes}</p>}
+        <LatestProgressBadge actionId={action.id} />
+        {showCompletedTime && action.completed_at && (
+          <p className="text-xs text-stone-400">{completionText(action.completed_at)}</p>
+        )}
+      </div>
+      {topLevel && onToggleCollapse && (
+        <span onClick={stop} onPointerDown={stop}>
+          <IconButton
+            label={isCollapsed ? "展开子任务" : "折叠子任务"}
+            icon={
+              isCollapsed ? (
+                <ChevronRight className="size-4" aria-hidden />
+              ) : (
+                <ChevronDown className="size-4" aria-hidden />
+              )
+            }
+            onClick={onToggleCollapse}
+          />
+        </span>
+      )}
+      {topLevel && <SubtaskCountBadge parentId={action.id} compact />}
+      {(action.status === "ready" || action.status === "doing") && (
+        <Quiet>
+          <FocusButton action={action} />
+        </Quiet>
+      )}
+      <Quiet>
+        <DueDate action={action} />
+      </Quiet>
+      {showMenu && <ActionStatusMenu action={action} />}
+    </div>
+  );
+}
+
+// Controls whose clicks (also inside their popovers) stay away from the row and its drag.
+function Quiet({ children }: { children: ReactNode }) {
+  return (
+    <span onClick={stop} onPointerDown={stop} onKeyDown={stop} className="inline-flex shrink-0 items-center">
+      {children}
+    </span>
+  );
+}
+
+function StatusMark({ action }: { action: Action }) {
+  const changeStatus = useActionStore((s) => s.changeStatus);
+  switch (action.status) {
+    case "done":
+      return <CircleCheck className="size-5 shrink-0 text-green-500" aria-label="已完成" />;
+    case "doing":
+      return <Play className="size-5 shrink-0 text-green-500" aria-label="执行中" />;
+    case "waiting":
+      return <Clock className="size-5 shrink-0 text-yellow-500" aria-label="等待中" />;
+    case "blocked":
+      return <CircleAlert className="size-5 shrink-0 text-red-500" aria-label="阻塞" />;
+    default:
+      return (
+        <Quiet>
+          <IconButton
+            label="标记为完成"
+            className="size-5 rounded-full border-2 border-stone-300 hover:border-green-500 hover:bg-green-50"
+            icon={null}
+            onClick={() => changeStatus(action.id, { status: "done" }).catch(() => {})}
+          />
+        </Quiet>
+      );
+  }
+}
+
+function DueDate({ action }: { action: Action }) {
+  const updateAction = useActionStore((s) => s.updateAction);
+  return (
+    <DatePicker
+      compact
+      placeholder=""
+      aria-label="截止日期"
+      value={action.due_date}
+      onChange={(date) => updateAction(action.id, { due_date: date ?? "" }).catch(() => {})}
+    />
+  );
+}

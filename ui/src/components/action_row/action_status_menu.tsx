@@ -1,0 +1,180 @@
+// The "…" menu of a row: status changes, the waiting and blocker forms in dialogs, the project,
+// editing and deletion.
+import { useState } from "react";
+import { Check, Ellipsis, FolderOpen } from "lucide-react";
+import { DropdownMenu as M } from "radix-ui";
+import { toast } from "sonner";
+import { BlockerForm } from "@/components/status/blocker_form";
+import { WaitingForForm } from "@/components/status/waiting_for_form";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent } from "@/components/ui/dialog";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown_menu";
+import { IconButton } from "@/components/ui/icon_button";
+import type { Action } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { paletteColor } from "@/lib/palette";
+import { primaryStatusAction, statusTransitions, type Status } from "@/lib/status_transitions";
+import { useActionStore, useProjectStore, useUiStore } from "@/stores";
+
+type OpenDialog = "none" | "waiting" | "blocker" | "delete";
+
+const stop = (e: { stopPropagation(): void }) => e.stopPropagation();
+
+export function ActionStatusMenu({ action }: { action: Action }) {
+  const [dialog, setDialog] = useState<OpenDialog>("none");
+  const changeStatus = useActionStore((s) => s.changeStatus);
+  const updateAction = useActionStore((s) => s.updateAction);
+  const deleteAction = useActionStore((s) => s.deleteAction);
+  const projects = useProjectStore((s) => s.projects);
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+  const close = () => setDialog("none");
+
+  const change = async (status: Status, success: string) => {
+    try {
+      await changeStatus(action.id, { status });
+      toast.success(success);
+    } catch (e) {
+      toast.error(`操作失败: ${String(e)}`);
+    }
+  };
+
+  const setProject = async (projectId: number) => {
+    if (projectId === action.project_id) return;
+    try {
+      await updateAction(action.id, { project_id: projectId });
+      toast.success("已更新项目");
+    } catch (e) {
+      toast.error(`操作失败: ${String(e)}`);
+    }
+  };
+
+  // The forms' submissions; a failure is shown here and passed on to the form.
+  const markWaiting = async (personId: number) => {
+    try {
+      await changeStatus(action.id, { status: "waiting", waiting_for_person_id: personId });
+    } catch (e) {
+      toast.error(`操作失败: ${String(e)}`);
+      throw e;
+    }
+    toast.success("已标记为等待");
+    close();
+  };
+  const markBlocked = async () => {
+    try {
+      await changeStatus(action.id, { status: "blocked" });
+    } catch (e) {
+      toast.error(`操作失败: ${String(e)}`);
+      throw e;
+    }
+    toast.success("已标记为阻塞");
+    close();
+  };
+  const remove = async () => {
+    try {
+      await deleteAction(action.id);
+      toast.success("已删除");
+      close();
+    } catch (e) {
+      toast.error(`删除失败: ${String(e)}`);
+    }
+  };
+
+  const primary = primaryStatusAction(action.status);
+  const itemClass =
+    "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
+
+  return (
+    // Neither the button, the menu nor the dialogs pass clicks on to the row.
+    <span onClick={stop} onPointerDown={stop} onKeyDown={stop} className="contents">
+      <DropdownMenu>
+        <DropdownMenuTrigger asChild>
+          <IconButton label="更多操作" icon={<Ellipsis className="size-4" aria-hidden />} />
+        </DropdownMenuTrigger>
+        <DropdownMenuContent align="end" className="min-w-40">
+          <DropdownMenuItem onSelect={() => void change(primary.target, primary.toast)}>
+            {primary.label}
+          </DropdownMenuItem>
+          {statusTransitions(action.status).map((t) => (
+            <DropdownMenuItem
+              key={t.label}
+              onSelect={() => (t.kind === "status" ? void change(t.target, t.toast) : setDialog(t.kind))}
+            >
+              {t.label}
+            </DropdownMenuItem>
+          ))}
+          <DropdownMenuSeparator />
+          <M.Sub>
+            <M.SubTrigger className={cn(itemClass, "data-[state=open]:bg-stone-100")}>
+              <FolderOpen className="size-4" aria-hidden />
+              设置项目
+            </M.SubTrigger>
+            <M.Portal>
+              <M.SubContent
+                sideOffset={4}
+                className="z-50 max-h-72 min-w-44 overflow-y-auto rounded-lg border border-stone-200 bg-white p-1 text-sm text-stone-700 shadow-lg"
+              >
+                {/* Updating an action cannot take its project away, so "no project" is only shown as the current state. */}
+                <M.Item className={itemClass} disabled={action.project_id != null}>
+                  <span className="flex-1">无项目</span>
+                  {action.project_id == null && <Check className="size-4 text-amber-500" aria-hidden />}
+                </M.Item>
+                {projects.length > 0 && <M.Separator className="my-1 h-px bg-stone-100" />}
+                {projects.map((p) => (
+                  <M.Item key={p.id} className={itemClass} onSelect={() => void setProject(p.id)}>
+                    <span
+                      className={cn("size-2.5 shrink-0 rounded-full", paletteColor(p.color).bg)}
+                      aria-hidden
+                    />
+                    <span className="flex-1 truncate">{p.name}</span>
+                    {p.id === action.project_id && <Check className="size-4 text-amber-500" aria-hidden />}
+                  </M.Item>
+                ))}
+              </M.SubContent>
+            </M.Portal>
+          </M.Sub>
+          <DropdownMenuItem onSelect={() => openDetailPanel(action.id)}>编辑任务</DropdownMenuItem>
+          <DropdownMenuItem
+            className="text-red-600 data-[highlighted]:bg-red-50"
+            onSelect={() => setDialog("delete")}
+          >
+            删除任务
+          </DropdownMenuItem>
+        </DropdownMenuContent>
+      </DropdownMenu>
+
+      <Dialog open={dialog === "waiting"} onOpenChange={(o) => !o && close()}>
+        <DialogContent title="标记等待某人">
+          <div className="mt-3">
+            <WaitingForForm onSubmit={markWaiting} onCancel={close} />
+          </div>
+        </DialogContent>
+      </Dialog>
+      <Dialog open={dialog === "blocker"} onOpenChange={(o) => !o && close()}>
+        <DialogContent title="标记为阻塞">
+          <div className="mt-3">
+            <BlockerForm actionId={action.id} onSubmit={markBlocked} onCancel={close} />
+          </div>
+        </DialogContent>
+      </Dialog>
+      <Dialog open={dialog === "delete"} onOpenChange={(o) => !o && close()}>
+        <DialogContent title="确认删除" className="max-w-sm" closeButton={false}>
+          <p className="mt-2 text-sm text-stone-600">确定要删除任务"{action.title}"吗？此操作无法撤销。</p>
+          <div className="mt-4 flex justify-end gap-2">
+            <Button variant="ghost" onClick={close}>
+              取消
+            </Button>
+            <Button variant="danger" onClick={() => void remove()}>
+              删除
+            </Button>
+          </div>
+        </DialogContent>
+      </Dialog>
+    </span>
+  );
+}

@@ -1,0 +1,60 @@
+// The two small badges of a row: the age of the latest progress entry, and the subtask counts.
+import { useEffect } from "react";
+import { Clock, ListChecks } from "lucide-react";
+import { Tooltip } from "@/components/ui/tooltip";
+import { progressAgeText } from "@/lib/action_labels";
+import { parseBackendTime } from "@/lib/dates";
+import { useActionStore, useProgressStore } from "@/stores";
+
+export function LatestProgressBadge({ actionId }: { actionId: number }) {
+  const latest = useProgressStore((s) => s.latestProgress[actionId]);
+  const fetchLatest = useProgressStore((s) => s.fetchLatestProgress);
+
+  useEffect(() => {
+    fetchLatest(actionId).catch(() => {});
+  }, [actionId, fetchLatest]);
+
+  if (!latest) return null;
+  // The stored time is UTC; the age is counted from that moment.
+  const created = parseBackendTime(latest.created_at);
+  if (!created) return null;
+  return (
+    <Tooltip content={latest.content}>
+      <span className="inline-flex items-center gap-1 text-xs text-stone-400">
+        <Clock className="size-3" aria-hidden />
+        {progressAgeText(created, new Date())}
+      </span>
+    </Tooltip>
+  );
+}
+
+export function SubtaskCountBadge({ parentId, compact = false }: { parentId: number; compact?: boolean }) {
+  const count = useActionStore((s) => s.subtaskCounts[parentId]);
+  const fetchCount = useActionStore((s) => s.fetchSubtaskCount);
+
+  useEffect(() => {
+    fetchCount(parentId).catch(() => {});
+  }, [parentId, fetchCount]);
+
+  if (!count || count.total === 0) return null;
+  const text = `${count.done}/${count.total}`;
+  if (compact)
+    return (
+      <span
+        className="inline-flex shrink-0 items-center gap-1 text-xs text-stone-400"
+        aria-label={`子任务 ${text}`}
+      >
+        <ListChecks className="size-3.5" aria-hidden />
+        {text}
+      </span>
+    );
+  const percent = Math.round((count.done / count.total) * 100);
+  return (
+    <span className="inline-flex items-center gap-2 text-xs text-stone-500" aria-label={`子任务 ${text}`}>
+      <span className="h-1.5 w-16 overflow-hidden rounded-full bg-stone-200">
+        <span className="block h-full rounded-full bg-green-500" style={{ width: `${percent}%` }} />
+      </span>
+      {text}
+    </span>
+  );
+}

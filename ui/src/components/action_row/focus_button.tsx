@@ -1,0 +1,119 @@
+// The flame of a row: puts the action (a subtask's parent) into one of today's three focus slots
+// or takes it out; with all three taken it offers to replace one.
+import { useState, type ReactNode } from "react";
+import { Flame } from "lucide-react";
+import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
+import { Tooltip } from "@/components/ui/tooltip";
+import type { Action, FocusSlot } from "@/ipc";
+import { focusButton, isInFocus, slotNumber } from "@/lib/action_labels";
+import { cn } from "@/lib/cn";
+import { todayUtc } from "@/lib/dates";
+import { selectTodayFocusActions, useActionStore } from "@/stores";
+
+export function FocusButton({ action }: { action: Action }) {
+  const todayFocus = useActionStore(selectTodayFocusActions);
+  const owner = useActionStore((s) =>
+    action.parent_id == null ? action : s.actions.find((a) => a.id === action.parent_id),
+  );
+  const setFocusSlot = useActionStore((s) => s.setFocusSlot);
+  const clearFocusSlot = useActionStore((s) => s.clearFocusSlot);
+  const [replaceOpen, setReplaceOpen] = useState(false);
+  const today = todayUtc();
+  const mode = focusButton(action, owner, todayFocus, today);
+  const inFocus = isInFocus(owner, today);
+  const label = inFocus ? "取消最重要的事" : "设为最重要的事";
+
+  const flame = (props: { onClick?: () => void }) => (
+    <button
+      type="button"
+      aria-label={label}
+      aria-pressed={inFocus}
+      onClick={props.onClick}
+      className={cn(
+        "inline-flex size-7 shrink-0 items-center justify-center rounded-md transition-opacity hover:bg-amber-50",
+        "focus-visible:opacity-100",
+        inFocus ? "text-amber-500" : "text-stone-400 opacity-0 group-hover:opacity-100 hover:text-amber-500",
+      )}
+    >
+      <Flame className={cn("size-4", inFocus && "fill-amber-500")} aria-hidden />
+    </button>
+  );
+
+  if (mode.mode === "replace")
+    return (
+      <FocusReplacePopover
+        open={replaceOpen}
+        onOpenChange={setReplaceOpen}
+        focusActions={todayFocus}
+        onReplace={(slot) => setFocusSlot(mode.ownerId, { slot, date: today }).catch(() => {})}
+        trigger={flame({})}
+        label={label}
+      />
+    );
+
+  const act = () => {
+    const done =
+      mode.mode === "clear"
+        ? clearFocusSlot(mode.ownerId)
+        : setFocusSlot(mode.ownerId, { slot: mode.slot, date: today });
+    done.catch(() => {});
+  };
+  return <Tooltip content={label}>{flame({ onClick: act })}</Tooltip>;
+}
+
+export interface FocusReplacePopoverProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  focusActions: readonly Action[];
+  onReplace: (slot: FocusSlot) => void;
+  trigger: ReactNode;
+  label?: string;
+}
+
+// Which of today's focus actions gives up its slot.
+export function FocusReplacePopover({
+  open,
+  onOpenChange,
+  focusActions,
+  onReplace,
+  trigger,
+  label,
+}: FocusReplacePopoverProps) {
+  const sorted = [...focusActions].sort((a, b) => slotNumber(a.focus_slot) - slotNumber(b.focus_slot));
+  return (
+    <Popover open={open} onOpenChange={onOpenChange}>
+      {label ? (
+        <Tooltip content={label}>
+          <PopoverTrigger asChild>{trigger}</PopoverTrigger>
+        </Tooltip>
+      ) : (
+        <PopoverTrigger asChild>{trigger}</PopoverTrigger>
+      )}
+      <PopoverContent
+        align="end"
+        sideOffset={4}
+        arrow
+        className="w-64 p-2"
+        onClick={(e) => e.stopPropagation()}
+      >
+        <p className="px-2 py-1 text-xs font-medium text-stone-500">替换哪一个？</p>
+        {sorted.map((a) => (
+          <button
+            key={a.id}
+            type="button"
+            onClick={() => {
+              if (a.focus_slot) onReplace(a.focus_slot);
+              onOpenChange(false);
+            }}
+            className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-stone-700 hover:bg-stone-100"
+          >
+            <Flame className="size-4 shrink-0 text-amber-500" aria-hidden />
+            <span className="truncate">
+              {slotNumber(a.focus_slot)}. {a.title}
+            </span>
+          </button>
+        ))}
+      </PopoverContent>
+    </Popover>
+  );
+}

@@ -1,0 +1,29 @@
+// The "?" beside a list page's title: what the page is for, how it picks its rows, what one can do.
+import { CircleQuestionMark } from "lucide-react";
+import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
+
+export interface PageInfoSection {
+  label: string;
+  text: string;
+}
+
+export function PageInfoPopover({ sections }: { sections: readonly PageInfoSection[] }) {
+  return (
+    <Popover>
+      <PopoverTrigger
+        aria-label="页面说明"
+        className="inline-flex size-5 items-center justify-center rounded-full text-stone-400 hover:text-stone-600"
+      >
+        <CircleQuestionMark className="size-4" aria-hidden />
+      </PopoverTrigger>
+      <PopoverContent align="start" sideOffset={8} arrow className="w-72 space-y-2">
+        {sections.map((s) => (
+          <div key={s.label}>
+            <p className="text-[11px] font-semibold tracking-wide text-stone-400 uppercase">{s.label}</p>
+            <p className="text-sm text-stone-700">{s.text}</p>
+          </div>
+        ))}
+      </PopoverContent>
+    </Popover>
+  );
+}

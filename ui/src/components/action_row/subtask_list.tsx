@@ -1,0 +1,71 @@
+// The subtasks of one parent, sortable by dragging.
+import { useState } from "react";
+import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import type { Action } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { ActionRow } from "./action_row";
+import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "./drag";
+
+export interface SubtaskListProps {
+  subtasks: readonly Action[];
+  onReorder: (activeId: number, overId: number) => void;
+  onSubtaskClick: (id: number) => void;
+}
+
+export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskListProps) {
+  const sensors = useRowSensors();
+  const [dragged, setDragged] = useState<Action | null>(null);
+
+  return (
+    <DndContext
+      sensors={sensors}
+      collisionDetection={dragCollision}
+      modifiers={dragModifiers}
+      onDragStart={(e: DragStartEvent) =>
+        setDragged(subtasks.find((s) => s.id === Number(e.active.id)) ?? null)
+      }
+      onDragEnd={(e) => {
+        setDragged(null);
+        const ids = dropTarget(e);
+        if (ids) onReorder(...ids);
+      }}
+      onDragCancel={() => setDragged(null)}
+    >
+      <SortableContext items={subtasks.map((s) => s.id)} strategy={verticalListSortingStrategy}>
+        <ul aria-label="子任务" className="space-y-0.5">
+          {subtasks.map((s) => (
+            <SortableSubtaskRow key={s.id} subtask={s} onClick={() => onSubtaskClick(s.id)} />
+          ))}
+        </ul>
+      </SortableContext>
+      <DragOverlay>
+        {dragged && (
+          <div className="rounded-lg bg-white opacity-90 shadow-lg">
+            <ActionRow action={dragged} showMenu={false} onClick={() => {}} />
+          </div>
+        )}
+      </DragOverlay>
+    </DndContext>
+  );
+}
+
+function SortableSubtaskRow({ subtask, onClick }: { subtask: Action; onClick: () => void }) {
+  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
+    id: subtask.id,
+    attributes: { role: "listitem" },
+  });
+  return (
+    <li
+      ref={setNodeRef}
+      style={{ transform: CSS.Transform.toString(transform), transition }}
+      className={cn(isDragging && "opacity-50")}
+      {...attributes}
+      {...listeners}
+      aria-label={subtask.title}
+    >
+      <ActionRow action={subtask} onClick={onClick} />
+    </li>
+  );
+}

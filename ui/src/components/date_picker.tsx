@@ -1,0 +1,134 @@
+// A date field with a popover of quick choices and a calendar. Dates are local "YYYY-MM-DD".
+import { useState } from "react";
+import { Calendar, X } from "lucide-react";
+import { DayPicker } from "react-day-picker";
+import { zhCN } from "react-day-picker/locale";
+import { Popover as P } from "radix-ui";
+import { cn } from "@/lib/cn";
+import { datePresets, formatDateSlashes } from "@/lib/date_presets";
+import { localDateText, parseLocalDate } from "@/lib/dates";
+import "react-day-picker/style.css";
+
+export interface DatePickerProps {
+  value: string | null | undefined;
+  onChange: (date: string | null) => void;
+  placeholder?: string;
+  disabled?: boolean;
+  compact?: boolean;
+  "aria-label"?: string;
+}
+
+// The date a calendar click gives: clicking the chosen day again clears it.
+export function pickedDay(day: Date | undefined): string | null {
+  return day ? localDateText(day) : null;
+}
+
+export function DatePicker({
+  value,
+  onChange,
+  placeholder = "选择日期",
+  disabled = false,
+  compact = false,
+  "aria-label": ariaLabel,
+}: DatePickerProps) {
+  const [open, setOpen] = useState(false);
+  const selected = parseLocalDate(value) ?? undefined;
+  const shown = value && selected ? formatDateSlashes(value) : placeholder;
+  const choose = (date: string | null) => {
+    onChange(date);
+    setOpen(false);
+  };
+  const clear = (e: { preventDefault(): void; stopPropagation(): void }) => {
+    e.preventDefault();
+    e.stopPropagation();
+    onChange(null);
+  };
+
+  return (
+    <P.Root open={open} onOpenChange={setOpen}>
+      {compact ? (
+        <P.Trigger
+          disabled={disabled}
+          aria-label={ariaLabel ? `${ariaLabel}: ${shown}` : undefined}
+          className={cn(
+            "inline-flex items-center gap-1 text-xs hover:text-amber-600 disabled:opacity-50",
+            selected ? "text-stone-700" : "text-stone-400",
+          )}
+        >
+          <Calendar className="size-3" aria-hidden />
+          {shown}
+        </P.Trigger>
+      ) : (
+        <div className="relative">
+          <P.Trigger
+            disabled={disabled}
+            aria-label={ariaLabel ? `${ariaLabel}: ${shown}` : undefined}
+            className={cn(
+              "flex h-9 w-full items-center gap-2 rounded-md border border-stone-200 bg-white px-3 text-left text-sm",
+              "focus-visible:border-amber-400 focus-visible:ring-2 focus-visible:ring-amber-200 focus-visible:outline-none",
+              "disabled:cursor-not-allowed disabled:bg-stone-50",
+              selected ? "text-stone-800" : "text-stone-400",
+            )}
+          >
+            <Calendar className="size-4 shrink-0 text-stone-400" aria-hidden />
+            <span className="flex-1 truncate">{shown}</span>
+          </P.Trigger>
+          {selected && !disabled && (
+            <span
+              role="button"
+              tabIndex={0}
+              aria-label="清除日期"
+              onClick={clear}
+              onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && clear(e)}
+              className="absolute top-1/2 right-2 flex size-5 -translate-y-1/2 cursor-pointer items-center justify-center rounded text-stone-400 hover:bg-stone-100 hover:text-stone-700"
+            >
+              <X className="size-3.5" aria-hidden />
+            </span>
+          )}
+        </div>
+      )}
+      <P.Portal>
+        <P.Content
+          side="bottom"
+          align="start"
+          sideOffset={6}
+          className="z-50 rounded-lg border border-stone-200 bg-white p-3 shadow-lg"
+        >
+          <div className="mb-2 flex flex-wrap gap-1">
+            {datePresets().map((p) => (
+              <button
+                key={p.label}
+                type="button"
+                onClick={() => choose(p.date)}
+                className="rounded-md bg-stone-100 px-2 py-1 text-xs text-stone-600 hover:bg-amber-100 hover:text-amber-800"
+              >
+                {p.label}
+              </button>
+            ))}
+          </div>
+          <DayPicker
+            mode="single"
+            locale={zhCN}
+            weekStartsOn={1}
+            selected={selected}
+            defaultMonth={selected}
+            onSelect={(day) => choose(pickedDay(day))}
+            modifiersClassNames={{
+              selected: "[&>button]:bg-amber-500 [&>button]:text-white [&>button]:border-transparent",
+            }}
+            className="text-sm [--rdp-accent-background-color:var(--color-amber-100)] [--rdp-accent-color:var(--color-amber-500)] [--rdp-day-height:2rem] [--rdp-day-width:2rem] [--rdp-day_button-height:1.875rem] [--rdp-day_button-width:1.875rem] [--rdp-today-color:var(--color-amber-600)]"
+          />
+          {selected && (
+            <button
+              type="button"
+              onClick={() => choose(null)}
+              className="mt-2 w-full rounded-md py-1 text-xs text-stone-500 hover:bg-stone-100 hover:text-stone-800"
+            >
+              清除日期
+            </button>
+          )}
+        </P.Content>
+      </P.Portal>
+    </P.Root>
+  );
+}

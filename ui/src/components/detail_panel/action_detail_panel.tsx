@@ -1,0 +1,179 @@
+// The one place where a single action is read and edited in full. Pages place it beside their
+// list while the panel is open; which action it shows comes from the UI store.
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { ArrowLeft, ListTree, Maximize2, Minimize2, X } from "lucide-react";
+import { SubtaskCountBadge } from "@/components/action_row/badges";
+import { DetailStatusBar } from "@/components/status/detail_status_bar";
+import { IconButton } from "@/components/ui/icon_button";
+import type { Action } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { useActionStore, useAiConfigStore, useUiStore } from "@/stores";
+import { FieldRows } from "./field_rows";
+import { SubtaskSection } from "./subtask_section";
+import { TitleSection } from "./title_section";
+
+// The shown action: a top-level action, else a subtask of any parent.
+function findAction(
+  actions: Action[],
+  subtasks: Record<number, Action[]>,
+  id: number | null,
+): Action | undefined {
+  if (id === null) return undefined;
+  const top = actions.find((a) => a.id === id);
+  if (top) return top;
+  for (const list of Object.values(subtasks)) {
+    const sub = list.find((a) => a.id === id);
+    if (sub) return sub;
+  }
+  return undefined;
+}
+
+export function ActionDetailPanel({ className }: { className?: string }) {
+  const open = useUiStore((s) => s.detailPanelOpen);
+  const actionId = useUiStore((s) => s.detailActionId);
+  const stack = useUiStore((s) => s.detailNavigationStack);
+  const fullscreen = useUiStore((s) => s.detailFullscreen);
+  const closeDetailPanel = useUiStore((s) => s.closeDetailPanel);
+  const navigateBack = useUiStore((s) => s.navigateBack);
+  const navigateToSubtask = useUiStore((s) => s.navigateToSubtask);
+  const toggleFullscreen = useUiStore((s) => s.toggleDetailFullscreen);
+  const action = useActionStore((s) => findAction(s.actions, s.subtasks, actionId));
+  const backTitle = useActionStore((s) =>
+    stack.length > 0 ? s.actions.find((a) => a.id === stack[stack.length - 1])?.title : undefined,
+  );
+  const hasSubtasks = useActionStore((s) => (action ? (s.subtasks[action.id]?.length ?? 0) > 0 : false));
+  const loadConfig = useAiConfigStore((s) => s.loadConfig);
+  const [showAllFields, setShowAllFields] = useState(false);
+
+  // The AI settings are loaded once, the first time the panel shows an action, and before the
+  // first AI request if that has not happened yet.
+  const aiLoad = useRef<Promise<void> | null>(null);
+  const ensureAiConfig = useCallback(() => {
+    aiLoad.current ??= loadConfig().catch(() => {});
+    return aiLoad.current;
+  }, [loadConfig]);
+  const shown = open && !!action;
+  useEffect(() => {
+    if (shown) void ensureAiConfig();
+  }, [shown, ensureAiConfig]);
+
+  // Escape leaves fullscreen, else closes the panel. Menus, dialogs and popovers above the page
+  // take their own Escape (they mark the event handled) and are left alone here.
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape" || e.defaultPrevented) return;
+      if (useUiStore.getState().detailFullscreen) toggleFullscreen();
+      else closeDetailPanel();
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [open, toggleFullscreen, closeDetailPanel]);
+
+  if (!open || !action) return null;
+  const topLevel = action.parent_id == null;
+
+  const panel = (
+    <aside
+      aria-label="任务详情"
+      className={cn(
+        "flex h-full min-h-0 flex-col bg-white",
+        fullscreen && "w-full max-w-[800px] overflow-hidden rounded-2xl shadow-2xl",
+        className,
+      )}
+    >
+      <header className="flex items-center gap-2 border-b border-stone-100 px-3 py-2">
+        {stack.length > 0 && (
+          <button
+            type="button"
+            onClick={navigateBack}
+            className="inline-flex min-w-0 items-center gap-1 rounded-md px-2 py-1 text-sm text-stone-600 hover:bg-stone-100"
+          >
+            <ArrowLeft className="size-4 shrink-0" aria-hidden />
+            <span className="truncate">返回: {backTitle ?? "父任务"}</span>
+          </button>
+        )}
+        <span className="flex-1" />
+        <IconButton
+          label={fullscreen ? "退出全屏" : "全屏"}
+          icon={
+            fullscreen ? (
+              <Minimize2 className="size-4" aria-hidden />
+            ) : (
+              <Maximize2 className="size-4" aria-hidden />
+            )
+          }
+          onClick={toggleFullscreen}
+        />
+        <IconButton label="关闭" icon={<X className="size-4" aria-hidden />} onClick={closeDetailPanel} />
+      </header>
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        <div className="mx-auto max-w-[672px] space-y-4 p-4">
+          <TitleSection key={action.id} action={action} ensureAiConfig={ensureAiConfig} />
+          <Card>
+            <FieldRows action={action} showAll={showAllFields} onShowAll={() => setShowAllFields(true)} />
+          </Card>
+          {topLevel && (
+            <Card
+              icon={<ListTree className="size-4" aria-hidden />}
+              title="子任务"
+              badge={hasSubtasks ? <SubtaskCountBadge parentId={action.id} compact /> : undefined}
+            >
+              <SubtaskSection parentId={action.id} onSubtaskClick={navigateToSubtask} />
+            </Card>
+          )}
+        </div>
+      </div>
+      <DetailStatusBar action={action} onClose={closeDetailPanel} />
+    </aside>
+  );
+
+  if (!fullscreen) return panel;
+  return (
+    <div
+      className="fixed inset-0 z-30 flex justify-center bg-black/40 p-6"
+      onClick={(e) => {
+        if (e.target === e.currentTarget) toggleFullscreen();
+      }}
+    >
+      {panel}
+    </div>
+  );
+}
+
+function Card({
+  icon,
+  title,
+  badge,
+  children,
+}: {
+  icon?: ReactNode;
+  title?: string;
+  badge?: ReactNode;
+  children: ReactNode;
+}) {
+  return (
+    <section aria-label={title} className="rounded-xl border border-stone-200 p-3">
+      {title && <SectionHeader icon={icon} title={title} badge={badge} />}
+      {children}
+    </section>
+  );
+}
+
+export function SectionHeader({
+  icon,
+  title,
+  badge,
+}: {
+  icon?: ReactNode;
+  title: string;
+  badge?: ReactNode;
+}) {
+  return (
+    <h3 className="mb-2 flex items-center gap-2 text-sm font-medium text-stone-700">
+      <span className="text-stone-400">{icon}</span>
+      {title}
+      {badge}
+    </h3>
+  );
+}

@@ -1,0 +1,96 @@
+// The shared Markdown renderer shows no raw HTML, follows no link inside the page, and shows
+// images only from the shell's asset protocol.
+import type { MouseEvent, ReactElement } from "react";
+import { renderToStaticMarkup } from "react-dom/server";
+import { beforeEach, describe, expect, test } from "vitest";
+import { FakeShell } from "@/ipc/fake_shell";
+import MarkdownView, { SafeLink, isAssetImage, linkAction } from "./markdown_view";
+
+let shell: FakeShell;
+beforeEach(() => {
+  shell = new FakeShell();
+  shell.commands.set("open_url", () => null);
+  shell.install();
+});
+
+const html = (md: string) => renderToStaticMarkup(<MarkdownView>{md}</MarkdownView>);
+
+describe("links", () => {
+  test.each([
+    ["https://example.org/a?b=1", "open"],
+    ["http://127.0.0.1:8080/", "open"],
+    ["javascript:alert(1)", "text"],
+    ["JaVaScRiPt:alert(1)", "text"],
+    ["data:text/html,<b>x</b>", "text"],
+    ["file:///etc/passwd", "text"],
+    ["kelmora://localhost/settings", "text"],
+    ["/today", "text"],
+    ["#top", "text"],
+    ["mailto:a@b.test", "text"],
+    ["", "text"],
+  ])("%s is %s", (href, action) => expect(linkAction(href)).toBe(action));
+
+  test("an http link is an anchor; any other address leaves only its text", () => {
+    const out = html("[site](https://example.org/x) and [evil](javascript:alert(1)) and [rel](/inbox)");
+    expect(out).toContain('<a href="https://example.org/x"');
+    expect(out).toContain("<span>evil</span>");
+    expect(out).toContain("<span>rel</span>");
+    expect(out).not.toMatch(/javascript:|href="\/inbox"/);
+  });
+
+  test("a click opens the address through open_url and keeps the page where it is", async () => {
+    const anchor = SafeLink({ href: "https://example.org/x", children: "x" }) as ReactElement<{
+      onClick: (e: MouseEvent) => void;
+    }>;
+    let prevented = false;
+    anchor.props.onClick({ preventDefault: () => (prevented = true) } as unknown as MouseEvent);
+    await Promise.resolve();
+    expect(prevented).toBe(true);
+    expect(shell.calls).toEqual([{ cmd: "open_url", args: { url: "https://example.org/x" } }]);
+  });
+});
+
+describe("raw HTML", () => {
+  test.each([
+    "<script>alert(1)</script>",
+    '<img src="x" onerror="alert(1)">',
+    '<a href="javascript:alert(1)">x</a>',
+    '<iframe src="https://example.org"></iframe>',
+    "text <b onclick=alert(1)>bold</b> after",
+  ])("%s renders no element of its own", (md) => {
+    const out = html(md);
+    expect(out).not.toMatch(/<(script|img|iframe|b)\b|onerror|onclick|href=/i);
+  });
+
+  test("Markdown itself still renders", () => {
+    expect(html("# Title\n\n**bold** and `code`\n\n- one")).toBe(
+      '<div class="' +
+        html("").match(/class="([^"]*)"/)![1] +
+        '"><h1>Title</h1>\n<p><strong>bold</strong> and <code>code</code></p>\n<ul>\n<li>one</li>\n</ul></div>',
+    );
+  });
+});
+
+describe("images", () => {
+  const asset =
+    "asset://localhost/" + encodeURIComponent("/home/u/.local/share/com.kelmora.app/images/a.png");
+  test.each([
+    [asset, true],
+    ["asset://localhost/", false],
+    ["https://example.org/track.png", false],
+    ["data:image/png;base64,AAAA", false],
+    ["file:///home/u/a.png", false],
+    ["/asset/x.png", false],
+  ])("%s shows: %s", (src, shown) => expect(isAssetImage(src)).toBe(shown));
+
+  test("an image from elsewhere leaves its alternative text", () => {
+    expect(html("![a pixel](https://example.org/p.png)")).toContain("<span>a pixel</span>");
+    expect(html("![a pixel](https://example.org/p.png)")).not.toContain("<img");
+    expect(html(`![logo](${asset})`)).toContain(`<img src="${asset}" alt="logo"`);
+  });
+
+  test("outside the shell no image shows", () => {
+    delete (globalThis as { window?: unknown }).window;
+    expect(isAssetImage(asset)).toBe(false);
+  });
+});

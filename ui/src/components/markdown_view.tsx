@@ -1,0 +1,85 @@
+// The one Markdown renderer of the page (notes, help, reports). Safe by construction: raw HTML is
+// never rendered, links never navigate the web view (an http or https link opens in the user's
+// browser through the backend, anything else is plain text), and images show only when they come
+// through the shell's asset protocol. Loaded lazily through ./markdown.
+import type { ComponentProps, MouseEvent } from "react";
+import ReactMarkdown, { type Components } from "react-markdown";
+import { convertFileSrc, openUrl } from "@/ipc";
+import { cn } from "@/lib/cn";
+
+// How a link's address is treated: opened outside, or shown as text only.
+export function linkAction(href: string | undefined): "open" | "text" {
+  if (!href) return "text";
+  try {
+    const url = new URL(href);
+    return url.protocol === "http:" || url.protocol === "https:" ? "open" : "text";
+  } catch {
+    return "text"; // relative addresses would resolve against the page itself
+  }
+}
+
+function assetPrefix(): string | null {
+  try {
+    return convertFileSrc("", "asset");
+  } catch {
+    return null; // outside the shell there is no asset protocol
+  }
+}
+
+// Whether an image address is one of the shell's asset-protocol addresses.
+export function isAssetImage(src: string | undefined, prefix: string | null = assetPrefix()): boolean {
+  // The shell serves such an address only for files under the application data directory.
+  return !!src && !!prefix && src.startsWith(prefix) && src.length > prefix.length;
+}
+
+export function SafeLink({ href, children }: ComponentProps<"a">) {
+  if (linkAction(href) === "text") return <span>{children}</span>;
+  const open = (e: MouseEvent) => {
+    e.preventDefault();
+    openUrl(href!).catch((err) => console.error("Failed to open link:", err));
+  };
+  return (
+    <a
+      href={href}
+      onClick={open}
+      onAuxClick={(e) => e.preventDefault()}
+      className="text-amber-700 underline decoration-amber-300 underline-offset-2 hover:text-amber-800"
+    >
+      {children}
+    </a>
+  );
+}
+
+function SafeImage({ src, alt }: ComponentProps<"img">) {
+  const source = typeof src === "string" ? src : undefined;
+  if (!isAssetImage(source)) return alt ? <span>{alt}</span> : null;
+  return <img src={source} alt={alt ?? ""} className="my-2 max-w-full rounded-md" />;
+}
+
+const components: Components = { a: SafeLink, img: SafeImage };
+
+// Addresses are judged by the link and image components above, not rewritten.
+const keepUrl = (url: string) => url;
+
+export interface MarkdownViewProps {
+  children: string;
+  className?: string;
+}
+
+export default function MarkdownView({ children, className }: MarkdownViewProps) {
+  return (
+    <div
+      className={cn(
+        "text-sm leading-relaxed text-stone-700 [&_blockquote]:border-l-2 [&_blockquote]:border-stone-200 [&_blockquote]:pl-3 [&_blockquote]:text-stone-500",
+        "[&_code]:rounded [&_code]:bg-stone-100 [&_code]:px-1 [&_code]:font-mono [&_code]:text-[0.85em] [&_pre]:overflow-x-auto [&_pre]:rounded-md [&_pre]:bg-stone-100 [&_pre]:p-3 [&_pre_code]:bg-transparent [&_pre_code]:p-0",
+        "[&_h1]:mt-4 [&_h1]:mb-2 [&_h1]:text-lg [&_h1]:font-semibold [&_h2]:mt-3 [&_h2]:mb-2 [&_h2]:text-base [&_h2]:font-semibold [&_h3]:mt-3 [&_h3]:mb-1 [&_h3]:font-semibold",
+        "[&_hr]:my-3 [&_hr]:border-stone-200 [&_ol]:my-2 [&_ol]:list-decimal [&_ol]:pl-5 [&_p]:my-2 [&_ul]:my-2 [&_ul]:list-disc [&_ul]:pl-5 [&>*:first-child]:mt-0",
+        className,
+      )}
+    >
+      <ReactMarkdown skipHtml components={components} urlTransform={keepUrl}>
+        {children}
+      </ReactMarkdown>
+    </div>
+  );
+}

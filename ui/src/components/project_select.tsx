@@ -1,0 +1,63 @@
+// A dropdown of projects with a "no project" entry first.
+import { Check, ChevronDown, Folder } from "lucide-react";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown_menu";
+import type { Project } from "@/ipc";
+import { cn } from "@/lib/cn";
+
+export interface ProjectSelectProps {
+  projects: readonly Pick<Project, "id" | "name" | "color">[];
+  selectedId: number | null;
+  onSelect: (projectId: number | null) => void;
+  nullLabel?: string;
+  className?: string;
+}
+
+export function ProjectSelect({
+  projects,
+  selectedId,
+  onSelect,
+  nullLabel = "无项目",
+  className,
+}: ProjectSelectProps) {
+  const selected = projects.find((p) => p.id === selectedId);
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger
+        aria-label={`项目: ${selected?.name ?? nullLabel}`}
+        className={cn(
+          "flex h-9 w-full items-center gap-2 rounded-md border border-stone-200 bg-white px-3 text-left text-sm text-stone-800",
+          "focus-visible:border-amber-400 focus-visible:ring-2 focus-visible:ring-amber-200 focus-visible:outline-none",
+          className,
+        )}
+      >
+        <Folder className="size-4 shrink-0 text-stone-400" aria-hidden />
+        <span className="flex-1 truncate">{selected?.name ?? nullLabel}</span>
+        <ChevronDown className="size-4 shrink-0 text-stone-400" aria-hidden />
+      </DropdownMenuTrigger>
+      <DropdownMenuContent className="max-h-72 min-w-[200px]">
+        <DropdownMenuItem onSelect={() => onSelect(null)}>
+          <span className="flex-1">{nullLabel}</span>
+          {selectedId == null && <Check className="size-4 text-amber-500" aria-hidden />}
+        </DropdownMenuItem>
+        {projects.length > 0 && <DropdownMenuSeparator />}
+        {projects.map((p) => (
+          <DropdownMenuItem key={p.id} onSelect={() => onSelect(p.id)}>
+            <span
+              className="size-3 shrink-0 rounded-full"
+              style={{ backgroundColor: p.color || "#6B7280" }}
+              aria-hidden
+            />
+            <span className="flex-1 truncate">{p.name}</span>
+            {p.id === selectedId && <Check className="size-4 text-amber-500" aria-hidden />}
+          </DropdownMenuItem>
+        ))}
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}

@@ -1,0 +1,137 @@
+// The quick-capture dialog, reachable from every page: dump mode (free text parsed by the AI),
+// single mode (one line) and the expanded form. Every opening starts in dump mode.
+import { useEffect, useState, type ReactNode } from "react";
+import { X } from "lucide-react";
+import { Dialog as D } from "radix-ui";
+import { cn } from "@/lib/cn";
+import { DumpCapture } from "./dump_capture";
+import { ExpandedCaptureForm } from "./expanded_capture_form";
+import { QuickAddInput } from "./quick_add_input";
+
+type Mode = "dump" | "single" | "expanded";
+
+export interface QuickCaptureDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+}
+
+export function QuickCaptureDialog({ open, onOpenChange }: QuickCaptureDialogProps) {
+  const [mode, setMode] = useState<Mode>("dump");
+  const [carried, setCarried] = useState("");
+
+  // However the dialog was closed (Escape, outside, the button, a capture), it opens afresh.
+  useEffect(() => {
+    if (!open) {
+      setMode("dump");
+      setCarried("");
+    }
+  }, [open]);
+
+  const close = () => onOpenChange(false);
+  const expand = (text: string) => {
+    setCarried(text);
+    setMode("expanded");
+  };
+
+  return (
+    <D.Root open={open} onOpenChange={onOpenChange}>
+      <D.Portal>
+        <D.Overlay className="fixed inset-0 z-40 bg-black/40 backdrop-blur-[1px]" />
+        <D.Content
+          className={cn(
+            "fixed top-[8vh] left-1/2 z-50 flex max-h-[84vh] w-[calc(100vw-2rem)] max-w-[512px] -translate-x-1/2 flex-col",
+            "rounded-xl bg-white text-stone-800 shadow-2xl focus:outline-none",
+          )}
+        >
+          <div className="flex items-center gap-3 border-b border-stone-100 px-4 py-3">
+            <D.Title className="text-base font-semibold">快速记录</D.Title>
+            <D.Description className="sr-only">Quickly capture thoughts or tasks</D.Description>
+            {mode !== "expanded" && (
+              <div role="group" aria-label="记录方式" className="flex rounded-md bg-stone-100 p-0.5 text-xs">
+                {(
+                  [
+                    ["dump", "倾倒"],
+                    ["single", "单条"],
+                  ] as const
+                ).map(([m, label]) => (
+                  <button
+                    key={m}
+                    type="button"
+                    aria-pressed={mode === m}
+                    onClick={() => setMode(m)}
+                    className={cn(
+                      "rounded px-2.5 py-1",
+                      mode === m
+                        ? "bg-white font-medium text-stone-800 shadow-sm"
+                        : "text-stone-500 hover:text-stone-700",
+                    )}
+                  >
+                    {label}
+                  </button>
+                ))}
+              </div>
+            )}
+            <span className="flex-1" />
+            <D.Close
+              aria-label="Close"
+              className="inline-flex size-7 items-center justify-center rounded-md text-stone-400 hover:bg-stone-100 hover:text-stone-700"
+            >
+              <X className="size-4" aria-hidden />
+            </D.Close>
+          </div>
+          <div className="min-h-0 flex-1 overflow-y-auto p-4">
+            {mode === "dump" && <DumpCapture onSuccess={close} />}
+            {mode === "single" && (
+              <QuickAddInput
+                autoFocus
+                placeholder="你在想什么？按 Enter 记录..."
+                showExpandButton
+                onExpand={expand}
+                showQuickSelectors
+                onSuccess={close}
+              />
+            )}
+            {mode === "expanded" && (
+              <ExpandedCaptureForm
+                initialTitle={carried}
+                onSuccess={close}
+                onCollapse={() => setMode("single")}
+              />
+            )}
+          </div>
+          <Hints mode={mode} />
+        </D.Content>
+      </D.Portal>
+    </D.Root>
+  );
+}
+
+function Key({ children }: { children: ReactNode }) {
+  return (
+    <kbd className="rounded border border-stone-200 bg-stone-50 px-1 font-sans text-[11px] text-stone-500">
+      {children}
+    </kbd>
+  );
+}
+
+function Hints({ mode }: { mode: Mode }) {
+  return (
+    <p className="flex flex-wrap items-center gap-1 border-t border-stone-100 px-4 py-2 text-xs text-stone-400">
+      {mode === "dump" && (
+        <>
+          <Key>⌘↵</Key> 解析，<Key>⌘⇧↵</Key> 保存，<Key>Esc</Key> 关闭
+        </>
+      )}
+      {mode === "single" && (
+        <>
+          按 <Key>Enter</Key> 保存，<Key>⌘E</Key> 展开，<Key>Esc</Key> 关闭
+        </>
+      )}
+      {mode === "expanded" && (
+        <>
+          按 <Key>Cmd+Enter</Key> 保存，<Key>Esc</Key> 关闭
+        </>
+      )}
+    </p>
+  );
+}

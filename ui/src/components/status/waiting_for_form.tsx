@@ -1,0 +1,139 @@
+// Whom the action waits for: a choice among the persons, with a way to add one on the spot.
+import { useEffect, useId, useState, type KeyboardEvent } from "react";
+import { Plus } from "lucide-react";
+import { toast } from "sonner";
+import { Button } from "@/components/ui/button";
+import { Input } from "@/components/ui/input";
+import { createPerson, listPersons, type Person } from "@/ipc";
+import { cn } from "@/lib/cn";
+
+export interface WaitingForFormProps {
+  // Awaited; a rejection has been reported by the caller already.
+  onSubmit: (personId: number) => Promise<void>;
+  onCancel: () => void;
+}
+
+export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
+  const [persons, setPersons] = useState<Pick<Person, "id" | "name">[]>([]);
+  const [chosen, setChosen] = useState<number | null>(null);
+  const [adding, setAdding] = useState(false);
+  const [showAdd, setShowAdd] = useState(false);
+  const [name, setName] = useState("");
+  const [saving, setSaving] = useState(false);
+  const group = useId();
+
+  useEffect(() => {
+    let live = true;
+    listPersons(false)
+      .then((list) => live && setPersons(list))
+      .catch(() => live && setPersons([]));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const add = async () => {
+    const trimmed = name.trim();
+    if (!trimmed || adding) return;
+    setAdding(true);
+    try {
+      const person = await createPerson({ name: trimmed });
+      setPersons((list) => [...list, person]);
+      setChosen(person.id);
+      setName("");
+      setShowAdd(false);
+    } catch (e) {
+      toast.error(`添加联系人失败: ${String(e)}`);
+    } finally {
+      setAdding(false);
+    }
+  };
+
+  const onNameKey = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (e.key === "Enter") {
+      e.preventDefault();
+      void add();
+    } else if (e.key === "Escape") {
+      setShowAdd(false);
+    }
+  };
+
+  const submit = async () => {
+    if (chosen === null) {
+      toast.error("请选择你在等待的人");
+      return;
+    }
+    setSaving(true);
+    try {
+      await onSubmit(chosen);
+    } catch {
+      // The caller has shown the failure.
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <div className="space-y-3">
+      <h3 className="text-sm font-medium text-stone-800">你在等谁？</h3>
+      {persons.length > 0 ? (
+        <div role="radiogroup" aria-label="你在等谁？" className="max-h-48 space-y-1 overflow-y-auto">
+          {persons.map((p) => (
+            <label
+              key={p.id}
+              className={cn(
+                "flex cursor-pointer items-center gap-2 rounded-md border px-3 py-1.5 text-sm",
+                chosen === p.id
+                  ? "border-amber-400 bg-amber-50 text-amber-900"
+                  : "border-stone-200 hover:bg-stone-50",
+              )}
+            >
+              <input
+                type="radio"
+                name={group}
+                className="accent-amber-500"
+                checked={chosen === p.id}
+                onChange={() => setChosen(p.id)}
+              />
+              {p.name}
+            </label>
+          ))}
+        </div>
+      ) : (
+        !showAdd && <p className="text-sm text-stone-500">还没有联系人，在下面添加一个。</p>
+      )}
+      {showAdd ? (
+        <div className="flex gap-2">
+          <Input
+            autoFocus
+            value={name}
+            placeholder="联系人姓名"
+            aria-label="联系人姓名"
+            onChange={(e) => setName(e.target.value)}
+            onKeyDown={onNameKey}
+          />
+          <Button onClick={() => void add()} disabled={adding || !name.trim()}>
+            添加
+          </Button>
+        </div>
+      ) : (
+        <button
+          type="button"
+          onClick={() => setShowAdd(true)}
+          className="inline-flex items-center gap-1 text-sm text-amber-600 hover:text-amber-700"
+        >
+          <Plus className="size-3.5" aria-hidden />
+          添加联系人
+        </button>
+      )}
+      <div className="flex justify-end gap-2">
+        <Button variant="ghost" onClick={onCancel} disabled={saving}>
+          取消
+        </Button>
+        <Button variant="primary" onClick={() => void submit()} disabled={saving || chosen === null}>
+          {saving ? "保存中..." : "标记为等待"}
+        </Button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,56 @@
+import type { ReactNode } from "react";
+import { Dialog as D } from "radix-ui";
+import { X } from "lucide-react";
+import { cn } from "@/lib/cn";
+
+export const Dialog = D.Root;
+export const DialogTrigger = D.Trigger;
+export const DialogClose = D.Close;
+
+export interface DialogContentProps {
+  title: ReactNode;
+  // Read out with the title; hidden when the dialog shows its own explanation.
+  description?: ReactNode;
+  children?: ReactNode;
+  className?: string;
+  // The close button in the corner (its name is "关闭").
+  closeButton?: boolean;
+}
+
+// A centred modal panel over a dimmed page; Escape and a click outside close it.
+export function DialogContent({
+  title,
+  description,
+  children,
+  className,
+  closeButton = true,
+}: DialogContentProps) {
+  return (
+    <D.Portal>
+      <D.Overlay className="fixed inset-0 z-40 bg-black/50 backdrop-blur-[1px]" />
+      <D.Content
+        className={cn(
+          "fixed top-1/2 left-1/2 z-50 w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2",
+          "rounded-xl bg-white p-5 text-stone-800 shadow-xl focus:outline-none",
+          className,
+        )}
+      >
+        <D.Title className="pr-8 text-base font-semibold">{title}</D.Title>
+        {description ? (
+          <D.Description className="mt-1 text-sm text-stone-500">{description}</D.Description>
+        ) : (
+          <D.Description className="sr-only">{title}</D.Description>
+        )}
+        {children}
+        {closeButton && (
+          <D.Close
+            aria-label="关闭"
+            className="absolute top-4 right-4 inline-flex size-7 items-center justify-center rounded-md text-stone-400 hover:bg-stone-100 hover:text-stone-700"
+          >
+            <X className="size-4" aria-hidden />
+          </D.Close>
+        )}
+      </D.Content>
+    </D.Portal>
+  );
+}

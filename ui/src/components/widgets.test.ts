@@ -1,0 +1,72 @@
+// The decisions of the shared widgets that do not need a browser: what a dropdown's trigger
+// shows, how a project's icon text reads, and the pasted-image buffer.
+import { describe, expect, test } from "vitest";
+import { takeImageFiles, uploadInOrder } from "@/hooks/image_buffer";
+import { projectIconKind } from "./project_icon";
+import { selectTrigger } from "./select";
+
+describe("Select trigger", () => {
+  const options = [
+    { value: "", label: "无" },
+    { value: "high", label: "高", description: "精力充沛" },
+    { value: "low", label: "低" },
+  ];
+  test.each([
+    ["high", undefined, { text: "高 - 精力充沛", muted: false }],
+    ["low", undefined, { text: "低", muted: false }],
+    ["medium", undefined, { text: "请选择", muted: true }], // no option has it
+    [null, undefined, { text: "请选择", muted: true }],
+    ["", "", { text: "无", muted: true }], // the "none" option, drawn grey
+    ["", undefined, { text: "无", muted: false }],
+  ])("value %j with emptyValue %j", (value, emptyValue, shown) => {
+    expect(selectTrigger(value, options, "请选择", emptyValue)).toEqual(shown);
+  });
+});
+
+describe("project icon text", () => {
+  test.each([
+    [null, { kind: "none" }],
+    ["", { kind: "none" }],
+    ["image:3f2a.png", { kind: "logo", fileName: "3f2a.png" }],
+    ["🚀", { kind: "emoji", emoji: "🚀" }],
+    ["Image:x.png", { kind: "emoji", emoji: "Image:x.png" }],
+  ])("%j", (icon, kind) => expect(projectIconKind(icon)).toEqual(kind));
+});
+
+describe("pasted-image buffer", () => {
+  const item = (type: string, name = "a") => ({
+    kind: type ? "file" : "string",
+    type,
+    getAsFile: () => new File([name], name, { type }),
+  });
+  const images = (n: number) => Array.from({ length: n }, (_, i) => item("image/png", `p${i}.png`));
+
+  test("a paste of twelve images into an empty buffer keeps the first ten", () => {
+    const { hasImages, files } = takeImageFiles(images(12), 10);
+    expect(hasImages).toBe(true);
+    expect(files.map((f) => f.name)).toEqual(images(10).map((_, i) => `p${i}.png`));
+  });
+
+  test("a full buffer takes none, and the paste still counts as one of images", () => {
+    expect(takeImageFiles(images(2), 0)).toEqual({ hasImages: true, files: [] });
+  });
+
+  test("text on the clipboard is no image, so the paste goes on as usual", () => {
+    expect(takeImageFiles([item("text/plain"), item("")], 10)).toEqual({ hasImages: false, files: [] });
+  });
+
+  test("the upload stops at the first failure and leaves the rest buffered", async () => {
+    const buffer = ["a", "b", "c"].map((id) => ({ id, file: new File([id], `${id}.png`) }));
+    const sent: [number[], string][] = [];
+    const removed: string[] = [];
+    const upload = async (bytes: number[], name: string) => {
+      if (name === "b.png") throw "Database error: disk full";
+      sent.push([bytes, name]);
+    };
+    await expect(uploadInOrder(buffer, upload, (id) => removed.push(id))).rejects.toBe(
+      "Database error: disk full",
+    );
+    expect(sent).toEqual([[[97], "a.png"]]);
+    expect(removed).toEqual(["a"]);
+  });
+});

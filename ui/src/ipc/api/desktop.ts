@@ -1,0 +1,26 @@
+// The shell's desktop plugins the page calls itself: desktop notifications and its own window.
+import { createChannel, invoke } from "../shell";
+
+export interface NotificationOptions {
+  title: string;
+  body?: string;
+}
+
+export const sendNotification = (options: NotificationOptions) =>
+  invoke<null>("plugin:notification|notify", { options });
+
+export const isNotificationPermissionGranted = () =>
+  invoke<boolean>("plugin:notification|is_permission_granted");
+
+// Calls `handler` when the user acts on one of the program's notifications (where the desktop
+// reports it). Resolves to the function that ends the listening.
+export async function onNotificationAction(handler: (payload: unknown) => void): Promise<() => void> {
+  const channel = createChannel<unknown>(handler);
+  await invoke("plugin:notification|register_listener", { event: "actionPerformed", handler: channel });
+  return () => {
+    channel.onmessage = () => {};
+  };
+}
+
+export const showWindow = () => invoke<null>("plugin:window|show");
+export const focusWindow = () => invoke<null>("plugin:window|set_focus");

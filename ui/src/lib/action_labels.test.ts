@@ -1,0 +1,175 @@
+import { describe, expect, test } from "vitest";
+import {
+  completionText,
+  emptyFieldCount,
+  estimateFromInput,
+  filledFields,
+  focusButton,
+  freeSlot,
+  progressAgeText,
+  slotNumber,
+  titleToSave,
+} from "./action_labels";
+
+describe("the completion time", () => {
+  test.each([
+    ["2024-03-05 14:07:09", "3月5日 14:07 完成"],
+    ["2024-12-25T09:30:00Z", "12月25日 09:30 完成"],
+    ["2024-10-01", "10月1日 00:00 完成"],
+  ])("%s", (stored, want) => {
+    expect(completionText(stored)).toBe(want);
+  });
+});
+
+describe("the age of the latest progress", () => {
+  const now = new Date(2025, 5, 20, 12, 0, 0);
+  const ago = (ms: number) => new Date(now.getTime() - ms);
+  test.each([
+    ["30 seconds", ago(30_000), "刚刚更新"],
+    ["a moment in the future", ago(-90_000), "刚刚更新"],
+    ["1 minute", ago(60_000), "1分钟前更新"],
+    ["59 minutes", ago(59 * 60_000 + 59_000), "59分钟前更新"],
+    ["1 hour", ago(3_600_000), "1小时前更新"],
+    ["23 hours", ago(23 * 3_600_000 + 3_599_000), "23小时前更新"],
+    ["1 day", ago(86_400_000), "1天前更新"],
+    ["6 days", ago(6 * 86_400_000 + 1000), "6天前更新"],
+  ])("%s", (_n, created, want) => {
+    expect(progressAgeText(created, now)).toBe(want);
+  });
+
+  test("a week or more shows the date", () => {
+    const created = ago(7 * 86_400_000);
+    expect(progressAgeText(created, now)).toBe(`${created.toLocaleDateString()} 更新`);
+  });
+});
+
+describe("the focus button", () => {
+  const today = "2025-06-20";
+  const a = (
+    id: number,
+    slot: string | null = null,
+    date: string | null = null,
+    parent: number | null = null,
+  ) => ({
+    id,
+    parent_id: parent,
+    focus_slot: slot,
+    focus_date: date,
+  });
+
+  test("the free slot is the first one nobody holds today", () => {
+    expect(freeSlot([])).toBe("mit1");
+    expect(freeSlot([a(1, "mit1", today), a(2, "mit3", today)])).toBe("mit2");
+    expect(freeSlot([a(1, "mit1", today), a(2, "mit2", today), a(3, "mit3", today)])).toBeNull();
+  });
+
+  test.each([
+    [
+      "a free action takes the free slot",
+      a(5),
+      undefined,
+      [a(1, "mit1", today)],
+      { ownerId: 5, mode: "set", slot: "mit2" },
+    ],
+    [
+      "an action in focus today leaves it",
+      a(5, "mit2", today),
+      undefined,
+      [a(5, "mit2", today)],
+      { ownerId: 5, mode: "clear" },
+    ],
+    [
+      "a slot of yesterday is no focus",
+      a(5, "mit1", "2025-06-19"),
+      undefined,
+      [],
+      { ownerId: 5, mode: "set", slot: "mit1" },
+    ],
+    [
+      "all three slots taken by others: replace",
+      a(5),
+      undefined,
+      [a(1, "mit1", today), a(2, "mit2", today), a(3, "mit3", today)],
+      { ownerId: 5, mode: "replace" },
+    ],
+    [
+      "a subtask acts for its parent",
+      a(9, null, null, 4),
+      a(4),
+      [],
+      { ownerId: 4, mode: "set", slot: "mit1" },
+    ],
+    [
+      "a subtask whose parent is in focus clears the parent",
+      a(9, null, null, 4),
+      a(4, "mit3", today),
+      [a(4, "mit3", today)],
+      { ownerId: 4, mode: "clear" },
+    ],
+    [
+      "a subtask's own slot does not count, only its parent's",
+      a(9, "mit1", today, 4),
+      a(4),
+      [a(9, "mit1", today)],
+      { ownerId: 4, mode: "set", slot: "mit2" },
+    ],
+  ] as const)("%s", (_n, action, owner, focus, want) => {
+    expect(focusButton(action, owner, focus, today)).toEqual(want);
+  });
+
+  test.each([
+    ["mit1", 1],
+    ["mit3", 3],
+    [null, 0],
+    ["other", 0],
+  ] as const)("slot %s is number %s", (slot, n) => {
+    expect(slotNumber(slot)).toBe(n);
+  });
+});
+
+describe("the detail panel's fields", () => {
+  const blank = { due_date: null, scheduled_date: null, time_estimate: null, energy_level: null };
+  test.each([
+    ["a new action has four to add", blank, 4],
+    ["an empty due date and an estimate of 0 count as none", { ...blank, due_date: "", time_estimate: 0 }, 4],
+    [
+      "all set",
+      { due_date: "2025-01-01", scheduled_date: "2025-01-02", time_estimate: 30, energy_level: "low" },
+      0,
+    ],
+    ["two set", { ...blank, time_estimate: 5, energy_level: "high" }, 2],
+  ])("%s", (_n, values, n) => {
+    expect(emptyFieldCount(values)).toBe(n);
+  });
+
+  test("filled fields by name", () => {
+    expect(filledFields({ ...blank, scheduled_date: "2025-01-02" })).toEqual({
+      due_date: false,
+      scheduled_date: true,
+      time_estimate: false,
+      energy_level: false,
+    });
+  });
+
+  test.each([
+    ["a changed title, trimmed", " New title ", "Old", "New title"],
+    ["spaces only send nothing", "   ", "Old", null],
+    ["unchanged sends nothing", "Old", "Old", null],
+    ["empty sends nothing", "", "Old", null],
+  ])("title: %s", (_n, working, stored, want) => {
+    expect(titleToSave(working, stored)).toBe(want);
+  });
+
+  test.each([
+    ["3", 3],
+    ["30", 30],
+    ["0", 0],
+    ["", null],
+    ["  ", null],
+    ["2.5", null],
+    ["-1", null],
+    ["99999999999", null],
+  ])("estimate %j", (text, want) => {
+    expect(estimateFromInput(text)).toBe(want);
+  });
+});

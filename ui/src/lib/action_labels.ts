@@ -1,0 +1,111 @@
+// Derived texts and choices of an action row and the detail panel. Pure functions over the
+// fields of an action.
+
+export type Slot = "mit1" | "mit2" | "mit3";
+export const SLOTS: readonly Slot[] = ["mit1", "mit2", "mit3"];
+
+interface FocusFields {
+  id: number;
+  parent_id: number | null;
+  focus_slot: string | null;
+  focus_date: string | null;
+}
+
+// "2024-03-05 14:07:09" (or with a "T") -> "3月5日 14:07 完成". The stored UTC time is shown as
+// stored.
+export function completionText(completedAt: string): string {
+  const cut = completedAt.search(/[T ]/);
+  const date = cut < 0 ? completedAt : completedAt.slice(0, cut);
+  const time = cut < 0 ? "" : completedAt.slice(cut + 1);
+  const [, month = "", day = ""] = date.split("-");
+  const hm = time ? time.split(":").slice(0, 2).join(":") : "00:00";
+  return `${Number(month)}月${Number(day)}日 ${hm} 完成`;
+}
+
+// The age of the latest progress entry. `created` is the entry's moment, `now` the current one.
+export function progressAgeText(created: Date, now: Date): string {
+  const d = now.getTime() - created.getTime();
+  const minutes = Math.floor(d / 60000);
+  const hours = Math.floor(d / 3600000);
+  const days = Math.floor(d / 86400000);
+  if (minutes < 1) return "刚刚更新";
+  if (minutes < 60) return `${minutes}分钟前更新`;
+  if (hours < 24) return `${hours}小时前更新`;
+  if (days < 7) return `${days}天前更新`;
+  return `${created.toLocaleDateString()} 更新`;
+}
+
+export function isInFocus(a: FocusFields | undefined, today: string): boolean {
+  return !!a && !!a.focus_slot && a.focus_date === today;
+}
+
+// The first slot that none of today's focus actions holds.
+export function freeSlot(todayFocus: readonly FocusFields[]): Slot | null {
+  const held = new Set(todayFocus.map((a) => a.focus_slot));
+  return SLOTS.find((s) => !held.has(s)) ?? null;
+}
+
+export type FocusButton =
+  | { ownerId: number; mode: "clear" }
+  | { ownerId: number; mode: "set"; slot: Slot }
+  | { ownerId: number; mode: "replace" };
+
+// What the focus button of a row does. A subtask's button acts for its parent (`owner` is the
+// parent found among the top-level actions, or undefined when it is not there).
+export function focusButton(
+  action: FocusFields,
+  owner: FocusFields | undefined,
+  todayFocus: readonly FocusFields[],
+  today: string,
+): FocusButton {
+  const ownerId = action.parent_id ?? action.id;
+  const who = action.parent_id == null ? action : owner;
+  if (isInFocus(who, today)) return { ownerId, mode: "clear" };
+  const slot = freeSlot(todayFocus);
+  return slot ? { ownerId, mode: "set", slot } : { ownerId, mode: "replace" };
+}
+
+// The number a slot shows: "mit2" -> 2; anything else counts as 0.
+export function slotNumber(slot: string | null): number {
+  const i = SLOTS.indexOf(slot as Slot);
+  return i < 0 ? 0 : i + 1;
+}
+
+interface FieldValues {
+  due_date: string | null;
+  scheduled_date: string | null;
+  time_estimate: number | null;
+  energy_level: string | null;
+}
+
+export type PanelField = "due_date" | "scheduled_date" | "time_estimate" | "energy_level";
+
+// Which of the four optional fields have a value (an empty date or an estimate of 0 has none).
+export function filledFields(a: FieldValues): Record<PanelField, boolean> {
+  return {
+    due_date: !!a.due_date,
+    scheduled_date: !!a.scheduled_date,
+    time_estimate: a.time_estimate != null && a.time_estimate !== 0,
+    energy_level: !!a.energy_level,
+  };
+}
+
+export function emptyFieldCount(a: FieldValues): number {
+  return Object.values(filledFields(a)).filter((v) => !v).length;
+}
+
+// The title to store after editing, or null when nothing is to be sent.
+export function titleToSave(working: string, stored: string): string | null {
+  const trimmed = working.trim();
+  if (!trimmed || working === stored) return null;
+  return trimmed;
+}
+
+// The estimate typed into the number field, or null when nothing is to be sent (an emptied
+// field, or a value that is not a whole number of minutes the backend can hold).
+export function estimateFromInput(text: string): number | null {
+  if (text.trim() === "") return null;
+  const n = Number(text);
+  if (!Number.isInteger(n) || n < 0 || n > 2147483647) return null;
+  return n;
+}

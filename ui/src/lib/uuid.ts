@@ -1,0 +1,12 @@
+// A random version-4 UUID in lower-case hyphenated form. crypto.randomUUID exists only in
+// secure contexts; getRandomValues exists everywhere, so it is the source here.
+export function randomUuid(
+  fill: (bytes: Uint8Array<ArrayBuffer>) => void = (b) => crypto.getRandomValues(b),
+): string {
+  const b = new Uint8Array(16);
+  fill(b);
+  b[6] = (b[6] & 0x0f) | 0x40;
+  b[8] = (b[8] & 0x3f) | 0x80;
+  const hex = Array.from(b, (x) => x.toString(16).padStart(2, "0")).join("");
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+}

@@ -1,0 +1,5 @@
+import { PagePlaceholder } from "@/components/page_placeholder";
+
+export default function HelpPage() {
+  return <PagePlaceholder title="帮助中心" />;
+}

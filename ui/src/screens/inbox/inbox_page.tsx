@@ -1,0 +1,52 @@
+// The inbox: captured actions without a project and without a decided status, with the quick
+// capture above them and the detail column beside them.
+import { Inbox } from "lucide-react";
+import { ActionList } from "@/components/action_row/action_list";
+import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { QuickAddInput } from "@/components/quick_capture/quick_add_input";
+import { selectInboxActions, useActionStore, useUiStore } from "@/stores";
+
+export default function InboxPage() {
+  const actions = useActionStore(selectInboxActions);
+  const reorderActions = useActionStore((s) => s.reorderActions);
+  const panelOpen = useUiStore((s) => s.detailPanelOpen);
+  const selectedId = useUiStore((s) => s.detailActionId);
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+
+  return (
+    <div className="flex h-full">
+      <section className="min-w-0 flex-1 overflow-y-auto border-r border-stone-200 p-6">
+        <header className="mb-4">
+          <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
+            <Inbox className="size-5 text-amber-500" aria-hidden />
+            收件箱
+          </h1>
+          <p className="mt-1 text-sm text-stone-500">{actions.length} 项待处理</p>
+        </header>
+        <div className="mb-4">
+          <QuickAddInput placeholder="添加到收件箱..." showFullCreateButton />
+        </div>
+        {actions.length > 0 && (
+          <ActionList
+            aria-label="收件箱"
+            actions={actions}
+            selectedId={selectedId}
+            showProject
+            onReorder={(a, b) => void reorderActions(a, b)}
+            onActionClick={openDetailPanel}
+            onSubtaskClick={openDetailPanel}
+          />
+        )}
+      </section>
+      <div className="w-96 shrink-0">
+        {panelOpen ? (
+          <ActionDetailPanel />
+        ) : (
+          <div className="flex h-full items-center justify-center bg-stone-50 text-sm text-stone-400">
+            选择一项来查看详情
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,5 @@
+import { PagePlaceholder } from "@/components/page_placeholder";
+
+export default function SettingsPage() {
+  return <PagePlaceholder title="设置" />;
+}
