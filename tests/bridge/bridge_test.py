@@ -3,6 +3,7 @@
 settings and changelog commands, the record of side effects, the tray and the dialog answer over
 HTTP."""
 import os
+import subprocess
 import sys
 import tempfile
 
