@@ -147,7 +147,8 @@ int run() {
 
         AppHandle app(*desktop);
         int code = (*desktop)->run_event_loop(app, std::move(hooks));
-        // Queued analytics events go out before the process ends.
+        // The last window closed (an exit request has done this already; once more is harmless):
+        // the key/value stores are saved and queued analytics events go out before the process ends.
         (*desktop)->plugins().before_exit();
         // The run time lives until the process ends; nothing is torn down.
         (void)runtime->release();

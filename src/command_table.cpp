@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "commands/actions.hpp"
+#include "commands/ai.hpp"
 #include "commands/ai_reports.hpp"
 #include "commands/backup.hpp"
 #include "commands/blockers.hpp"
@@ -129,6 +130,16 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::detect_cloud_dirs>("detect_cloud_dirs", ""),
     sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder",
                                                      "scheduler, app, backupPath"),
+    // AI assistant: settings, the connection test, rewriting and dump parsing
+    async_command<&commands::get_ai_config>("get_ai_config", "app"),
+    async_command<&commands::set_ai_config>("set_ai_config", "app, config"),
+    async_command<&commands::test_ai_connection>("test_ai_connection", "app"),
+    async_command<&commands::ai_optimize_title>("ai_optimize_title", "app, context"),
+    async_command<&commands::ai_optimize_notes>("ai_optimize_notes", "app, context"),
+    async_command<&commands::ai_optimize_progress>("ai_optimize_progress", "app, context"),
+    async_command<&commands::ai_parse_dump>("ai_parse_dump", "app, context"),
+    async_command<&commands::ai_parse_dump_stream>("ai_parse_dump_stream",
+                                                   "app, context, sessionId"),
     // stored reports and insight statistics
     async_command<&commands::save_ai_report>("save_ai_report", "state, input"),
     async_command<&commands::get_ai_report>("get_ai_report", "state, input"),

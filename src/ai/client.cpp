@@ -282,7 +282,8 @@ boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create
 }
 
 boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
-    const ChatRequest& request, const std::function<void(std::string_view text)>& on_text) {
+    const ChatRequest& request, const std::function<void(std::string_view text)>& on_text,
+    const std::function<void()>* on_open) {
     if (auto ok = check_key(); !ok)
         co_return StreamOutcome{StreamEnd::Refused, ok.error()};
     const std::string body = request_body(request, true);
@@ -335,6 +336,9 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
         }
         return true;
     };
+    // The stream is open from here on: every later failure is one of reading it.
+    if (on_open)
+        (*on_open)();
     auto transfer = [&] { return http::post(url_, head_lines, body, options_.limits, sink); };
     auto outcome = co_await backup::on_blocking_pool(runtime_, std::move(transfer));
     if (failure)

@@ -92,9 +92,11 @@ class ChatClient {
     // the blocking pool) before the next piece is read. Refused: the request was never sent.
     // Failed: the exchange broke, the service answered an error, a chunk did not decode, or
     // the stream ended before its end marker ("[DONE]" or a finish reason).
-    // Both arguments must outlive the wait.
+    // `on_open`, when given, runs once the stream is open (the request was not refused), before
+    // anything is sent. The arguments must outlive the wait.
     boost::asio::awaitable<StreamOutcome> create_stream(
-        const ChatRequest& request, const std::function<void(std::string_view text)>& on_text);
+        const ChatRequest& request, const std::function<void(std::string_view text)>& on_text,
+        const std::function<void()>* on_open = nullptr);
 
   private:
     std::expected<void, std::string> check_key() const;

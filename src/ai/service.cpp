@@ -6,6 +6,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "commands/url_title.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
 #include "shell/shell.hpp"
@@ -42,8 +43,32 @@ boost::asio::awaitable<Result<std::string>> run_one_shot(Runtime& runtime, const
     co_return std::move(*reply->content);
 }
 
+std::string clean_ai_reply(std::string_view reply) {
+    using commands::url_title::trim_unicode_space;
+    static constexpr std::string_view kLabels[] = {
+        "优化后的任务标题：", "优化后的任务标题:", "优化后的标题：", "优化后的标题:",
+        "优化后的备注：",     "优化后的备注:",     "优化后：",       "优化后:",
+        "优化标题：",         "优化标题:",         "优化备注：",     "优化备注:",
+    };
+    std::string_view text = trim_unicode_space(reply);
+    for (auto label : kLabels) {
+        if (text.starts_with(label)) {
+            text = trim_unicode_space(text.substr(label.size()));
+            break;
+        }
+    }
+    constexpr std::string_view kOpen = "\u201C", kClose = "\u201D";
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = trim_unicode_space(text.substr(1, text.size() - 2));
+    else if (text.size() >= kOpen.size() + kClose.size() && text.starts_with(kOpen) &&
+             text.ends_with(kClose))
+        text = trim_unicode_space(
+            text.substr(kOpen.size(), text.size() - kOpen.size() - kClose.size()));
+    return std::string(text);
+}
+
 boost::asio::awaitable<void> stream_text(TextStream task) {
-    auto client = build_ai_client(task.app->runtime(), task.config, task.options);
+    auto client = build_ai_client(task.app.runtime(), task.config, task.options);
     const auto request = chat_request(task.config.modelName, task.system, task.user,
                                       task.max_tokens, task.temperature);
     std::string buffer;
@@ -72,7 +97,7 @@ boost::asio::awaitable<void> stream_text(TextStream task) {
 }
 
 void spawn_text_stream(TextStream task) {
-    Runtime& runtime = task.app->runtime();
+    Runtime& runtime = task.app.runtime();
     boost::asio::co_spawn(runtime.io(), stream_text(std::move(task)), boost::asio::detached);
 }
 

@@ -42,6 +42,10 @@ boost::asio::awaitable<Result<std::string>> run_one_shot(Runtime& runtime, const
                                                          const OneShot& shot,
                                                          const ClientOptions& options = {});
 
+// A rewritten text without white space around it, without one leading label such as
+// "优化后的标题：" and without one pair of enclosing double quotes (ASCII, or “ and ”).
+std::string clean_ai_reply(std::string_view reply);
+
 // Event payloads of the streams.
 struct StreamTextPayload {
     std::string sessionId;

@@ -41,6 +41,11 @@ void Shell::pick_folder(std::string title,
     });
 }
 
+void Shell::exit(int code) {
+    plugins_->before_exit();
+    do_exit(code);
+}
+
 void Shell::emit(std::string_view event, std::string_view payload_json) {
     do_emit_to_windows(event, payload_json);
     page_events_->deliver(event, payload_json);

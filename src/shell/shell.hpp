@@ -76,8 +76,9 @@ class Shell {
     std::expected<void, std::string> build_tray(TrayMenu menu) {
         return do_build_tray(std::move(menu));
     }
-    // Ends the process with `code` (after the event loop has stopped, in the GTK shell).
-    void exit(int code) { do_exit(code); }
+    // Ends the process with `code` (after the event loop has stopped, in the GTK shell), once
+    // the plugins have finished their work.
+    void exit(int code);
 
     // A desktop notification; an error when no notification service can be reached.
     std::expected<void, std::string> notify(const Notification& n) { return do_notify(n); }

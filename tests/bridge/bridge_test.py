@@ -2,31 +2,16 @@
 """Drives kelmora-test-bridge as an outside script would: an empty data directory, then the
 settings and changelog commands, the record of side effects, the tray and the dialog answer over
 HTTP."""
-import json
 import os
 import subprocess
 import sys
 import tempfile
-import urllib.error
 import urllib.parse
 import urllib.request
 
+from bridge_client import call, request, start
+
 bridge = sys.argv[1]
-
-
-def call(base, name, args, body=None, content_type="application/json"):
-    data = json.dumps(args).encode() if body is None else body
-    return request(base + "/invoke/" + name, data, content_type)
-
-
-def request(url, body=None, content_type="application/json"):
-    req = urllib.request.Request(url, data=body, method="POST" if body is not None else "GET",
-                                 headers={"Content-Type": content_type})
-    try:
-        with urllib.request.urlopen(req, timeout=30) as r:
-            return r.status, json.loads(r.read())
-    except urllib.error.HTTPError as e:
-        return e.code, json.loads(e.read())
 
 
 def nested(depth):
@@ -35,18 +20,8 @@ def nested(depth):
 
 big = "x" * (3 << 20)
 
-
-def start(home, **extra):
-    env = {k: v for k, v in os.environ.items() if k != "KELMORA_BRIDGE_DIALOG_ANSWER"}
-    env.update(XDG_DATA_HOME=home, **extra)
-    proc = subprocess.Popen([bridge], stdout=subprocess.PIPE, env=env, text=True)
-    first = proc.stdout.readline().strip()
-    assert first.startswith("listening on http://127.0.0.1:"), first
-    return proc, first[len("listening on "):]
-
-
 with tempfile.TemporaryDirectory() as home:
-    proc, base = start(home)
+    proc, base = start(bridge, home)
     try:
         checks = [
             (call(base, "get_setting", {"key": "notification_enabled"}), (200, None)),
@@ -145,7 +120,7 @@ with tempfile.TemporaryDirectory() as home:
 # Every file and folder dialog answers the path given in the environment.
 with tempfile.TemporaryDirectory() as home:
     chosen = os.path.join(home, "chosen folder")
-    proc, base = start(home, KELMORA_BRIDGE_DIALOG_ANSWER=chosen)
+    proc, base = start(bridge, home, KELMORA_BRIDGE_DIALOG_ANSWER=chosen)
     try:
         assert call(base, "select_backup_directory", {}) == (200, chosen)
         assert call(base, "plugin:dialog|open", {"options": {"multiple": False}}) == (200, chosen)

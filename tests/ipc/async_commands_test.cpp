@@ -67,7 +67,18 @@ TEST(AsyncCommands, ManyCallsInARowKeepTheShellAlive) {
         {"get_ai_report", report + "}}"},
         {"list_ai_reports", R"({"input":{"reportType":"daily","limit":5}})"},
         {"compute_insights", "{}"},
+        {"get_ai_config", "{}"},
+        // Neither the defaults nor this stores a key, so no AI call below sends a request.
+        {"set_ai_config",
+         R"({"config":{"apiUrl":"http://127.0.0.1:9","apiKey":"","modelName":"m"}})"},
         // No AI service is configured: these answer their error without a request.
+        {"test_ai_connection", "{}"},
+        {"ai_optimize_title", R"({"context":{"title":"t"}})"},
+        {"ai_optimize_notes", R"({"context":{"title":"t"}})"},
+        {"ai_optimize_progress", R"({"context":{"content":"c","actionTitle":"t","history":[]}})"},
+        {"ai_parse_dump", R"({"context":{"text":"t","projects":[],"persons":[],"today":"d"}})"},
+        {"ai_parse_dump_stream",
+         R"({"context":{"text":"t","projects":[],"persons":[],"today":"d"},"sessionId":"s1"})"},
         {"ai_generate_report", report + "}}"},
         {"ai_generate_report_stream", report + R"(,"sessionId":"s1"}})"},
         {"ai_generate_insights_stream", R"({"sessionId":"s1"})"},

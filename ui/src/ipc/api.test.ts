@@ -119,6 +119,7 @@ const calls: [string, () => Promise<unknown>][] = [
     "ai_parse_dump_stream",
     () => api.aiParseDumpStream({ text: "t", projects: [], persons: [], today: "2025-01-01" }, "s"),
   ],
+  ["ai_parse_dump", () => api.aiParseDump({ text: "t", projects: [], persons: [], today: "2025-01-01" })],
   [
     "ai_generate_report_stream",
     () => api.aiGenerateReportStream({ reportType: "daily", startDate: "d", endDate: "d", sessionId: "s" }),
@@ -151,6 +152,7 @@ const AI_KEYS: Record<string, string[]> = {
   ai_optimize_title: ["context"],
   ai_optimize_notes: ["context"],
   ai_optimize_progress: ["context"],
+  ai_parse_dump: ["context"],
   ai_parse_dump_stream: ["context", "sessionId"],
   ai_generate_report: ["input"],
   ai_generate_report_stream: ["input"],

@@ -8,6 +8,7 @@ export const AI_COMMANDS = [
   "ai_optimize_title",
   "ai_optimize_notes",
   "ai_optimize_progress",
+  "ai_parse_dump",
   "ai_parse_dump_stream",
   "ai_generate_report_stream",
   "ai_generate_insights_stream",

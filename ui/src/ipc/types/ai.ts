@@ -9,7 +9,8 @@ export interface AiConfig {
 export interface ConnectionTestResult {
   success: boolean;
   message: string;
-  modelInfo: string | null;
+  // Left out when the service named no model.
+  modelInfo?: string | null;
 }
 
 export interface OptimizeContext {

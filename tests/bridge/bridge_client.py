@@ -1,0 +1,33 @@
+"""What the bridge scripts share: starting kelmora-test-bridge on a data directory and calling it
+over HTTP."""
+import json
+import os
+import subprocess
+import urllib.error
+import urllib.request
+
+
+def call(base, name, args, body=None, content_type="application/json"):
+    """(HTTP status, decoded JSON answer) of one command; `body` sends raw bytes instead of `args`."""
+    data = json.dumps(args).encode() if body is None else body
+    return request(base + "/invoke/" + name, data, content_type)
+
+
+def request(url, body=None, content_type="application/json"):
+    req = urllib.request.Request(url, data=body, method="POST" if body is not None else "GET",
+                                 headers={"Content-Type": content_type})
+    try:
+        with urllib.request.urlopen(req, timeout=30) as r:
+            return r.status, json.loads(r.read())
+    except urllib.error.HTTPError as e:
+        return e.code, json.loads(e.read())
+
+
+def start(bridge, home, **extra):
+    """The bridge process on the data home `home` and its base address, once it listens."""
+    env = {k: v for k, v in os.environ.items() if k != "KELMORA_BRIDGE_DIALOG_ANSWER"}
+    env.update(XDG_DATA_HOME=home, **extra)
+    proc = subprocess.Popen([bridge], stdout=subprocess.PIPE, env=env, text=True)
+    first = proc.stdout.readline().strip()
+    assert first.startswith("listening on http://127.0.0.1:"), first
+    return proc, first[len("listening on "):]
