@@ -24,11 +24,13 @@ export function ListPage({ icon, title, info, subtitle, headerRight, children, o
         <div className="mx-auto max-w-3xl p-6">
           <header className="mb-5 flex items-start gap-3">
             <div className="min-w-0 flex-1">
-              <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
-                {icon}
-                {title}
+              <div className="flex items-center gap-2">
+                <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
+                  {icon}
+                  {title}
+                </h1>
                 {info && <PageInfoPopover sections={info} />}
-              </h1>
+              </div>
               <p className="mt-1 text-sm text-stone-500">{subtitle}</p>
             </div>
             {headerRight}

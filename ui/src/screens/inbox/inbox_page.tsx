@@ -25,11 +25,13 @@ export default function InboxPage() {
     <div className="flex h-full">
       <section className="min-w-0 flex-1 overflow-y-auto border-r border-stone-200 p-6">
         <header className="mb-4">
-          <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
-            <Inbox className="size-5 text-amber-500" aria-hidden />
-            收件箱
+          <div className="flex items-center gap-2">
+            <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
+              <Inbox className="size-5 text-amber-500" aria-hidden />
+              收件箱
+            </h1>
             <PageInfoPopover sections={INFO} />
-          </h1>
+          </div>
           <p className="mt-1 text-sm text-stone-500">{actions.length} 项待处理</p>
         </header>
         <div className="mb-4">
