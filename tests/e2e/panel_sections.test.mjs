@@ -2,7 +2,7 @@
 // against the real backend behind kelmora-test-bridge; results are checked in the database and
 // in the data directory.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -290,6 +290,35 @@ describe("the detail panel's sections", () => {
       await eventually(async () => (await call("list_progress", { actionId: a.id })).length === 0, "deleted");
       assert.ok(!images().includes(file), "the image file is removed");
       await page.screenshot({ path: join(shots, "progress_log.png") });
+    });
+
+    test("after a failed image upload a second press uploads only the images", async () => {
+      const a = await create("重试上传");
+      await openAction("重试上传");
+      const log = card("进度记录");
+      const text = log.getByRole("textbox", { name: "进度内容" });
+      await text.fill("带图的进度");
+      await text.focus();
+      await paste([png("重试.png")]);
+      await log.getByRole("img", { name: "preview" }).waitFor();
+      // A plain file where the images folder should be makes every image write fail.
+      const dir = join(bridge.dataDir, "images");
+      mkdirSync(dir, { recursive: true });
+      renameSync(dir, `${dir}.away`);
+      writeFileSync(dir, "");
+      try {
+        await log.getByRole("button", { name: "添加更新" }).click();
+        await toast("添加更新失败: ").first().waitFor();
+        const entries = await call("list_progress", { actionId: a.id });
+        assert.deepEqual(entries.map((e) => [e.content, e.images.length]), [["带图的进度", 0]]);
+      } finally {
+        rmSync(dir);
+        renameSync(`${dir}.away`, dir);
+      }
+      await log.getByRole("button", { name: "添加更新" }).click();
+      await eventually(async () => (await call("list_progress", { actionId: a.id }))[0].images.length === 1, "uploaded");
+      assert.equal((await call("list_progress", { actionId: a.id })).length, 1, "the entry is not created twice");
+      assert.equal(await text.inputValue(), "");
     });
 
     test("dates in the future read as still to come, and entries sort by their day", async () => {
