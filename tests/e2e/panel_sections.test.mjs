@@ -414,6 +414,8 @@ describe("the detail panel's sections", () => {
     await openAction("全部填满");
     await card("进度记录").getByText("子任务开工").waitFor();
     await panel().screenshot({ path: join(shots, "detail_panel_sections.png") });
+    await card("进度记录").scrollIntoViewIfNeeded();
+    await panel().screenshot({ path: join(shots, "detail_panel_sections_lower.png") });
     await page.getByRole("button", { name: "全屏", exact: true }).click();
     await page.screenshot({ path: join(shots, "detail_panel_fullscreen.png"), fullPage: true });
   });
