@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
-import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { bridgeCaller, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 const utcDate = (d = new Date()) => d.toISOString().slice(0, 10);
@@ -14,29 +14,11 @@ describe("the list pages", () => {
   let browser;
   let page;
   const problems = [];
+  let call;
 
-  const call = async (cmd, args = {}) => {
-    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
-      method: "POST",
-      body: JSON.stringify(args),
-    });
-    const body = await res.json();
-    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
-    return body;
-  };
   const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
   const status = (id, input) => call("change_action_status", { id, input });
   const getAction = (id) => call("get_action", { id });
-
-  async function eventually(check, what) {
-    const end = Date.now() + 10_000;
-    while (Date.now() < end) {
-      const last = await check();
-      if (last) return last;
-      await new Promise((r) => setTimeout(r, 150));
-    }
-    assert.fail(`timed out waiting for ${what}`);
-  }
 
   const panel = () => page.getByRole("complementary", { name: "任务详情" });
   const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
@@ -53,6 +35,7 @@ describe("the list pages", () => {
   before(async () => {
     mkdirSync(shots, { recursive: true });
     bridge = await startBridge();
+    call = bridgeCaller(bridge);
     browser = await startBrowser();
     await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: bridge.url });
     page = await watchedPage(browser, problems);
@@ -144,9 +127,12 @@ describe("the list pages", () => {
   test("the People page: overdue groups first, follow-up copy and postponing", async () => {
     await visit("/people", "人员");
     await page.getByText("3 人有待跟进任务").waitFor();
-    const cards = await page.locator("main section").evaluateAll((els) => els.map((e) => e.getAttribute("aria-label")));
     // 王五 has an overdue action; then by size (all one each): persons by name, the one without last.
-    assert.deepEqual(cards, ["王五", "孙七", "赵六", "无指定人员"]);
+    const order = ["王五", "孙七", "赵六", "无指定人员"];
+    const cards = () => page.locator("main section:not(aside section)").evaluateAll((els) => els.map((e) => e.getAttribute("aria-label")));
+    await eventually(async () => JSON.stringify(await cards()) === JSON.stringify(order), `the order ${order}`).catch(
+      async (e) => assert.fail(`${e.message}; shown: ${JSON.stringify(await cards())}`),
+    );
     const wang = section("王五");
     assert.deepEqual(await titles(wang), ["等合同", "等样品"]);
     const overdue = wang.getByRole("listitem", { name: "等合同" });

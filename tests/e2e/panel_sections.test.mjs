@@ -7,7 +7,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
-import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { bridgeCaller, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 
@@ -35,29 +35,11 @@ describe("the detail panel's sections", () => {
   let siteUrl;
   let scratch;
   const problems = [];
+  let call;
 
-  const call = async (cmd, args = {}) => {
-    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
-      method: "POST",
-      body: JSON.stringify(args),
-    });
-    const body = await res.json();
-    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
-    return body;
-  };
   const recorded = async () => (await fetch(`${bridge.url}/__bridge/recorded`)).json();
   const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
   const images = () => (existsSync(join(bridge.dataDir, "images")) ? readdirSync(join(bridge.dataDir, "images")) : []);
-
-  async function eventually(check, what, ms = 10_000) {
-    const end = Date.now() + ms;
-    while (Date.now() < end) {
-      const last = await check();
-      if (last) return last;
-      await new Promise((r) => setTimeout(r, 150));
-    }
-    assert.fail(`timed out waiting for ${what}`);
-  }
 
   const panel = () => page.getByRole("complementary", { name: "任务详情" });
   const card = (title) => panel().getByRole("region", { name: title });
@@ -106,6 +88,7 @@ describe("the detail panel's sections", () => {
     await new Promise((r) => site.listen(0, "127.0.0.1", r));
     siteUrl = `http://127.0.0.1:${site.address().port}`;
     bridge = await startBridge({ KELMORA_BRIDGE_DIALOG_ANSWER: join(scratch, "方案.pdf") });
+    call = bridgeCaller(bridge);
     browser = await startBrowser();
     await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: bridge.url });
     page = await watchedPage(browser, problems);

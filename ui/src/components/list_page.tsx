@@ -1,10 +1,12 @@
 // The frame of a work view: a centred column with the page's heading, and the detail panel in a
 // column of its own at the right while it is open.
 import type { ReactNode, UIEventHandler } from "react";
+import { ActionList } from "@/components/action_row/action_list";
 import { PageInfoPopover, type PageInfoSection } from "@/components/action_row/page_info_popover";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
 import { cn } from "@/lib/cn";
-import { useUiStore } from "@/stores";
+import type { Action } from "@/ipc";
+import { useActionStore, useUiStore } from "@/stores";
 
 export interface ListPageProps {
   icon: ReactNode;
@@ -76,5 +78,37 @@ export function SectionHeading({
       {icon}
       {label} ({count})
     </h2>
+  );
+}
+
+// The rows of a work view: project names shown, the panel's action selected, a click opens the
+// panel, a drop reorders (unless `keepOrder`).
+export function PageActionList({
+  actions,
+  showCompletedTime = false,
+  keepOrder = false,
+  "aria-label": ariaLabel,
+}: {
+  actions: readonly Action[];
+  showCompletedTime?: boolean;
+  keepOrder?: boolean;
+  "aria-label"?: string;
+}) {
+  const reorderActions = useActionStore((s) => s.reorderActions);
+  const selectedId = useUiStore((s) => s.detailActionId);
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+  return (
+    <ActionList
+      aria-label={ariaLabel}
+      actions={actions}
+      selectedId={selectedId}
+      showProject
+      showCompletedTime={showCompletedTime}
+      onReorder={(a, b) => {
+        if (!keepOrder) void reorderActions(a, b);
+      }}
+      onActionClick={openDetailPanel}
+      onSubtaskClick={openDetailPanel}
+    />
   );
 }

@@ -2,8 +2,7 @@
 // is expected to be resolved.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { AlertTriangle, Calendar, CircleAlert, Clock, Folder, Layers, Shield } from "lucide-react";
-import { ActionList } from "@/components/action_row/action_list";
-import { EmptyState, ListPage, SectionHeading } from "@/components/list_page";
+import { EmptyState, ListPage, PageActionList, SectionHeading } from "@/components/list_page";
 import { listBlockersForAction, type Action, type Blocker } from "@/ipc";
 import {
   groupBlockedByProject,
@@ -13,7 +12,7 @@ import {
 } from "@/lib/blocked_groups";
 import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
-import { selectBlockedActions, useActionStore, useProjectStore, useUiStore } from "@/stores";
+import { selectBlockedActions, useActionStore, useProjectStore } from "@/stores";
 
 const INFO = [
   { label: "作用", text: "集中管理所有被障碍卡住的任务，推动问题解决" },
@@ -168,21 +167,11 @@ function BlockedSection({
   color: string;
   actions: Action[];
 }) {
-  const reorderActions = useActionStore((s) => s.reorderActions);
-  const selectedId = useUiStore((s) => s.detailActionId);
-  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
   return (
     <section aria-label={label}>
       <SectionHeading icon={icon} label={label} count={actions.length} className={color} />
       <div className="pl-5">
-        <ActionList
-          actions={actions}
-          selectedId={selectedId}
-          showProject
-          onReorder={(a, b) => void reorderActions(a, b)}
-          onActionClick={openDetailPanel}
-          onSubtaskClick={openDetailPanel}
-        />
+        <PageActionList actions={actions} />
       </div>
     </section>
   );

@@ -1,11 +1,10 @@
 // Completed actions, most recent first, in foldable sections by the period of completion.
 import { useMemo, useState } from "react";
 import { ChevronDown, ChevronRight, CircleCheck } from "lucide-react";
-import { ActionList } from "@/components/action_row/action_list";
-import { EmptyState, ListPage } from "@/components/list_page";
+import { EmptyState, ListPage, PageActionList } from "@/components/list_page";
 import type { Action } from "@/ipc";
 import { groupDoneByPeriod, type DoneGroup } from "@/lib/done_periods";
-import { selectDoneActions, useActionStore, useUiStore } from "@/stores";
+import { selectDoneActions, useActionStore } from "@/stores";
 
 const INFO = [
   { label: "作用", text: "查看所有已完成的任务，回顾工作成果" },
@@ -40,13 +39,8 @@ export default function DonePage() {
   );
 }
 
-// Rows can be dragged, but the done list keeps its order by completion.
-const keepOrder = () => {};
-
 function DoneGroupSection({ group }: { group: DoneGroup<Action> }) {
   const [folded, setFolded] = useState(false);
-  const selectedId = useUiStore((s) => s.detailActionId);
-  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
   return (
     <section aria-label={group.label}>
       <button
@@ -64,15 +58,8 @@ function DoneGroupSection({ group }: { group: DoneGroup<Action> }) {
       </button>
       {!folded && (
         <div className="pl-5">
-          <ActionList
-            actions={group.actions}
-            selectedId={selectedId}
-            showProject
-            showCompletedTime
-            onReorder={keepOrder}
-            onActionClick={openDetailPanel}
-            onSubtaskClick={openDetailPanel}
-          />
+          {/* Rows can be dragged, but the done list keeps its order by completion. */}
+          <PageActionList actions={group.actions} showCompletedTime keepOrder />
         </div>
       )}
     </section>

@@ -1,10 +1,9 @@
 // The inbox: captured actions without a project and without a decided status, with the quick
 // capture above them and the detail column beside them.
 import { Inbox } from "lucide-react";
-import { ActionList } from "@/components/action_row/action_list";
 import { PageInfoPopover } from "@/components/action_row/page_info_popover";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
-import { EmptyState } from "@/components/list_page";
+import { EmptyState, PageActionList } from "@/components/list_page";
 import { QuickAddInput } from "@/components/quick_capture/quick_add_input";
 import { selectInboxActions, useActionStore, useUiStore } from "@/stores";
 
@@ -16,10 +15,7 @@ const INFO = [
 
 export default function InboxPage() {
   const actions = useActionStore(selectInboxActions);
-  const reorderActions = useActionStore((s) => s.reorderActions);
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
-  const selectedId = useUiStore((s) => s.detailActionId);
-  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
 
   return (
     <div className="flex h-full">
@@ -38,15 +34,7 @@ export default function InboxPage() {
           <QuickAddInput placeholder="添加到收件箱..." showFullCreateButton />
         </div>
         {actions.length > 0 ? (
-          <ActionList
-            aria-label="收件箱"
-            actions={actions}
-            selectedId={selectedId}
-            showProject
-            onReorder={(a, b) => void reorderActions(a, b)}
-            onActionClick={openDetailPanel}
-            onSubtaskClick={openDetailPanel}
-          />
+          <PageActionList aria-label="收件箱" actions={actions} />
         ) : (
           <EmptyState
             icon={<Inbox className="size-6" aria-hidden />}

@@ -1,17 +1,10 @@
 // What waits for someone else: overdue, due today and later, each grouped by the person.
 import { useEffect, useState, type ReactNode } from "react";
 import { AlertTriangle, Calendar, CircleAlert, Clock } from "lucide-react";
-import { ActionList } from "@/components/action_row/action_list";
-import { EmptyState, ListPage, SectionHeading } from "@/components/list_page";
+import { EmptyState, ListPage, PageActionList, SectionHeading } from "@/components/list_page";
 import { listPersons, type Action, type Person } from "@/ipc";
 import { groupByPerson } from "@/lib/person_groups";
-import {
-  selectWaitingDueToday,
-  selectWaitingLater,
-  selectWaitingOverdue,
-  useActionStore,
-  useUiStore,
-} from "@/stores";
+import { selectWaitingDueToday, selectWaitingLater, selectWaitingOverdue, useActionStore } from "@/stores";
 
 const INFO = [
   { label: "作用", text: "追踪所有等待他人回复的任务，避免事项被遗忘" },
@@ -94,9 +87,6 @@ export default function WaitingPage() {
 }
 
 function PersonBlock({ name, actions }: { name: string | null; actions: Action[] }) {
-  const reorderActions = useActionStore((s) => s.reorderActions);
-  const selectedId = useUiStore((s) => s.detailActionId);
-  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
   const label = name ?? "无指定人员";
   return (
     <div role="group" aria-label={label}>
@@ -108,14 +98,7 @@ function PersonBlock({ name, actions }: { name: string | null; actions: Action[]
         <span className="text-stone-400">({actions.length})</span>
       </div>
       <div className="pl-8">
-        <ActionList
-          actions={actions}
-          selectedId={selectedId}
-          showProject
-          onReorder={(a, b) => void reorderActions(a, b)}
-          onActionClick={openDetailPanel}
-          onSubtaskClick={openDetailPanel}
-        />
+        <PageActionList actions={actions} />
       </div>
     </div>
   );

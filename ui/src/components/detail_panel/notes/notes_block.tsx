@@ -1,15 +1,14 @@
 // An action's notes: rendered Markdown (a click opens the large editor), an AI rewrite shown in
 // place until accepted or reverted, and the notes images.
 import { useCallback, useEffect, useState } from "react";
-import { Maximize2, Sparkles } from "lucide-react";
+import { Maximize2 } from "lucide-react";
 import { toast } from "sonner";
 import { Markdown } from "@/components/markdown";
-import { Button } from "@/components/ui/button";
 import { Tooltip } from "@/components/ui/tooltip";
 import { aiOptimizeNotes, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { errorMessage } from "@/lib/error_text";
 import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore } from "@/stores";
+import { AcceptRevert, AiButton, useAiSuggestion } from "../ai_suggestion";
 import { NotesEditorDialog } from "./notes_editor_dialog";
 import { NotesImages } from "./notes_images";
 
@@ -29,9 +28,7 @@ export function NotesBlock({ action, ensureAiConfig }: NotesBlockProps) {
   const aiConfigured = useAiConfigStore(selectAiConfigured);
   const [working, setWorking] = useState(action.notes ?? "");
   const [editorOpen, setEditorOpen] = useState(false);
-  const [suggestion, setSuggestion] = useState<string | null>(null);
-  const [before, setBefore] = useState<string | null>(null);
-  const [optimizing, setOptimizing] = useState(false);
+  const ai = useAiSuggestion(setWorking, "AI 优化备注失败: ");
 
   useEffect(() => setWorking(action.notes ?? ""), [action.notes]);
 
@@ -46,53 +43,27 @@ export function NotesBlock({ action, ensureAiConfig }: NotesBlockProps) {
   );
   const cancel = useCallback(() => setEditorOpen(false), []);
 
-  const optimize = async () => {
-    if (optimizing) return;
-    setOptimizing(true);
-    try {
+  const optimize = () =>
+    ai.optimize(async () => {
       await ensureAiConfig();
       const notes = working || action.notes || "";
-      const reply = await aiOptimizeNotes({ title: action.title, notes, projectName });
-      setBefore(notes);
-      setSuggestion(reply);
-      setWorking(reply);
-    } catch (e) {
-      toast.error(`AI 优化备注失败: ${errorMessage(e)}`);
-    } finally {
-      setOptimizing(false);
-    }
-  };
-
-  const accept = () => {
-    if (suggestion !== null) updateAction(action.id, { notes: suggestion }).catch(() => {});
-    setSuggestion(null);
-    setBefore(null);
-  };
-  const revert = () => {
-    if (before !== null) setWorking(before);
-    setSuggestion(null);
-    setBefore(null);
-  };
-  const previewing = suggestion !== null;
+      return { sent: notes, reply: await aiOptimizeNotes({ title: action.title, notes, projectName }) };
+    });
+  const accept = () => ai.accept((notes) => updateAction(action.id, { notes }).catch(() => {}));
+  const previewing = ai.previewing;
 
   return (
     <div className="mb-3 border-b border-stone-100 pb-3">
       <div className="mb-1 flex items-center gap-1">
         <span className="flex-1 text-xs font-medium text-stone-500">备注</span>
         {!previewing && (
-          <Tooltip content={aiConfigured ? "AI 优化备注" : "请先在设置中配置 AI"}>
-            <span tabIndex={aiConfigured ? -1 : 0} className="inline-flex">
-              <button
-                type="button"
-                aria-label="AI 优化备注"
-                disabled={!aiConfigured || optimizing}
-                onClick={() => void optimize()}
-                className="inline-flex size-6 items-center justify-center rounded-md text-amber-500 hover:bg-amber-50 disabled:cursor-not-allowed disabled:text-stone-300"
-              >
-                <Sparkles className={cn("size-3.5", optimizing && "animate-pulse")} aria-hidden />
-              </button>
-            </span>
-          </Tooltip>
+          <AiButton
+            label="AI 优化备注"
+            configured={aiConfigured}
+            busy={ai.optimizing}
+            disabled={ai.optimizing}
+            onClick={() => void optimize()}
+          />
         )}
         <Tooltip content="全屏编辑备注">
           <button
@@ -122,16 +93,7 @@ export function NotesBlock({ action, ensureAiConfig }: NotesBlockProps) {
           <p className="text-sm text-stone-400">点击添加备注...</p>
         )}
       </div>
-      {previewing && (
-        <div className="mt-2 flex gap-2">
-          <Button size="sm" variant="primary" onClick={accept}>
-            接受
-          </Button>
-          <Button size="sm" variant="secondary" onClick={revert}>
-            还原
-          </Button>
-        </div>
-      )}
+      {previewing && <AcceptRevert className="mt-2" onAccept={accept} onRevert={ai.revert} />}
       <NotesImages actionId={action.id} />
       <NotesEditorDialog
         open={editorOpen}

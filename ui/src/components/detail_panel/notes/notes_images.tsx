@@ -1,9 +1,10 @@
 // The pictures attached to an action's notes: picked, dropped or pasted anywhere in the page
 // while the block is shown, viewed in a lightbox.
 import { useEffect, useRef, useState, type DragEvent } from "react";
-import { ImageIcon, ImagePlus, Plus, X } from "lucide-react";
+import { ImagePlus, Plus, X } from "lucide-react";
 import { toast } from "sonner";
 import { ImageLightbox } from "@/components/image_lightbox";
+import { ImageTile } from "@/components/image_tile";
 import { useImageUrls } from "@/hooks/use_image_urls";
 import { cn } from "@/lib/cn";
 import { fileBytes, sortImageFiles } from "@/lib/image_files";
@@ -101,22 +102,7 @@ export function NotesImages({ actionId }: { actionId: number }) {
         <ul className="flex flex-wrap gap-2">
           {images.map((img, i) => (
             <li key={img.id} className="group relative size-16">
-              <button
-                type="button"
-                onClick={() => setLightbox(i)}
-                aria-label={`查看图片 ${img.original_name || "image"}`}
-                className="size-full overflow-hidden rounded-md border border-stone-200 bg-stone-50"
-              >
-                {urls[img.file_name] ? (
-                  <img
-                    src={urls[img.file_name]}
-                    alt={img.original_name || "image"}
-                    className="size-full object-cover"
-                  />
-                ) : (
-                  <ImageIcon className="m-auto size-5 text-stone-300" aria-hidden />
-                )}
-              </button>
+              <ImageTile url={urls[img.file_name]} name={img.original_name} onOpen={() => setLightbox(i)} />
               <button
                 type="button"
                 aria-label="删除图片"

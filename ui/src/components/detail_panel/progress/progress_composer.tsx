@@ -11,7 +11,7 @@ import { errorMessage } from "@/lib/error_text";
 import { fileBytes, sortImageFiles } from "@/lib/image_files";
 import { useProgressStore } from "@/stores";
 import { OWN_PASTE_ATTR } from "../notes/notes_images";
-import { AiPolishButton } from "./ai_polish_button";
+import { AcceptRevert, AiButton } from "../ai_suggestion";
 
 interface PendingImage {
   id: string;
@@ -185,26 +185,19 @@ export function ProgressComposer(props: ProgressComposerProps) {
           </div>
           <ImagePreviewStrip images={images} onRemove={removeImage} disabled={submitting} />
           {beforePolish !== null && (
-            <div className="flex gap-2">
-              <Button size="sm" variant="primary" onClick={() => setBeforePolish(null)}>
-                接受
-              </Button>
-              <Button
-                size="sm"
-                variant="secondary"
-                onClick={() => {
-                  setContent(beforePolish);
-                  setBeforePolish(null);
-                }}
-              >
-                还原
-              </Button>
-            </div>
+            <AcceptRevert
+              onAccept={() => setBeforePolish(null)}
+              onRevert={() => {
+                setContent(beforePolish);
+                setBeforePolish(null);
+              }}
+            />
           )}
           <div className="flex items-center gap-2">
             <span className="flex-1 text-[11px] text-stone-400">支持拖拽或粘贴图片</span>
             {beforePolish === null && (
-              <AiPolishButton
+              <AiButton
+                label="AI 润色"
                 configured={props.aiConfigured}
                 busy={polishing}
                 disabled={polishing || !content.trim()}

@@ -1,14 +1,15 @@
 // One entry of the progress log: the action's own (editable, deletable, polishable) or one of a
 // subtask's (read only; a click shows the subtask).
 import { useState } from "react";
-import { ImageIcon, Trash2 } from "lucide-react";
+import { Trash2 } from "lucide-react";
 import { DatePicker } from "@/components/date_picker";
+import { ImageTile } from "@/components/image_tile";
 import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
 import type { ActionProgress } from "@/ipc";
 import { todayUtc } from "@/lib/dates";
 import { progressDayText } from "@/lib/relative_days";
-import { AiPolishButton } from "./ai_polish_button";
+import { AiButton } from "../ai_suggestion";
 
 export interface ShownEntry {
   progress: ActionProgress;
@@ -37,25 +38,7 @@ function Thumbnails({
     <ul className="mt-2 flex flex-wrap gap-2">
       {entry.images.map((img, i) => (
         <li key={img.id}>
-          <button
-            type="button"
-            aria-label={`查看图片 ${img.original_name || "image"}`}
-            onClick={(e) => {
-              e.stopPropagation();
-              onOpen(i);
-            }}
-            className="flex size-16 items-center justify-center overflow-hidden rounded-md border border-stone-200 bg-stone-50"
-          >
-            {urls[img.file_name] ? (
-              <img
-                src={urls[img.file_name]}
-                alt={img.original_name || "image"}
-                className="size-full object-cover"
-              />
-            ) : (
-              <ImageIcon className="size-5 text-stone-300" aria-hidden />
-            )}
-          </button>
+          <ImageTile url={urls[img.file_name]} name={img.original_name} onOpen={() => onOpen(i)} />
         </li>
       ))}
     </ul>
@@ -132,7 +115,8 @@ export function OwnProgressEntry(props: OwnEntryProps) {
         </span>
         <span className="flex-1" />
         <span className="flex opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
-          <AiPolishButton
+          <AiButton
+            label="AI 润色"
             configured={props.aiConfigured}
             busy={props.polishingId === entry.id}
             disabled={props.polishingId !== null}
