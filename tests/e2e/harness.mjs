@@ -22,11 +22,12 @@ const chromiumFlags = [
   "--disable-sync",
 ];
 
-// The bridge's first line names its address; anything else before it is a failed start.
-export async function startBridge() {
+// The bridge's first line names its address; anything else before it is a failed start. `env`
+// adds variables (KELMORA_BRIDGE_DIALOG_ANSWER).
+export async function startBridge(env = {}) {
   const xdgDataHome = mkdtempSync(join(tmpdir(), "kelmora-e2e-data-"));
   const child = spawn(bridgePath, [], {
-    env: { ...process.env, XDG_DATA_HOME: xdgDataHome },
+    env: { ...process.env, ...env, XDG_DATA_HOME: xdgDataHome },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = await new Promise((resolveUrl, reject) => {
@@ -84,4 +85,28 @@ export async function watchedPage(browser, problems) {
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on("console", (m) => m.type() === "error" && !missingAiCommand(m) && problems.push(`console: ${m.text()}`));
   return page;
+}
+
+// Calls a backend command through the bridge: the result, or an Error with the command's error text.
+export function bridgeCaller(bridge) {
+  return async (cmd, args = {}) => {
+    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
+      method: "POST",
+      body: JSON.stringify(args),
+    });
+    const body = await res.json();
+    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
+    return body;
+  };
+}
+
+// Polls `check` until it answers something truthy (and returns that), failing after `ms`.
+export async function eventually(check, what, ms = 10_000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const last = await check();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  throw new Error(`timed out waiting for ${what}`);
 }

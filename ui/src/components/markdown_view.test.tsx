@@ -43,10 +43,29 @@ describe("links", () => {
       onClick: (e: MouseEvent) => void;
     }>;
     let prevented = false;
-    anchor.props.onClick({ preventDefault: () => (prevented = true) } as unknown as MouseEvent);
+    let stopped = false;
+    anchor.props.onClick({
+      preventDefault: () => (prevented = true),
+      stopPropagation: () => (stopped = true),
+    } as unknown as MouseEvent);
     await Promise.resolve();
     expect(prevented).toBe(true);
+    expect(stopped).toBe(true); // a link inside a clickable box does not click the box
     expect(shell.calls).toEqual([{ cmd: "open_url", args: { url: "https://example.org/x" } }]);
+  });
+
+  test("a click on a link that cannot be opened tells the caller and opens nothing", () => {
+    let told = 0;
+    const span = SafeLink({
+      href: "mailto:a@example.org",
+      children: "mail",
+      onLinkError: () => told++,
+    }) as ReactElement<{
+      onClick: (e: MouseEvent) => void;
+    }>;
+    span.props.onClick({ stopPropagation: () => {} } as unknown as MouseEvent);
+    expect(told).toBe(1);
+    expect(shell.calls).toEqual([]);
   });
 });
 

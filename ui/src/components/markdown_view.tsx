@@ -2,7 +2,7 @@
 // never rendered, links never navigate the web view (an http or https link opens in the user's
 // browser through the backend, anything else is plain text), and images show only when they come
 // through the shell's asset protocol. Loaded lazily through ./markdown.
-import type { ComponentProps, MouseEvent } from "react";
+import { useMemo, type ComponentProps, type MouseEvent } from "react";
 import ReactMarkdown, { type Components } from "react-markdown";
 import { convertFileSrc, openUrl } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -32,11 +32,35 @@ export function isAssetImage(src: string | undefined, prefix: string | null = as
   return !!src && !!prefix && src.startsWith(prefix) && src.length > prefix.length;
 }
 
-export function SafeLink({ href, children }: ComponentProps<"a">) {
-  if (linkAction(href) === "text") return <span>{children}</span>;
+// A click on a link never reaches what holds the text (a box that opens an editor on a click).
+// `onLinkError` is told when a link cannot be opened: its address is not a web address, or the
+// backend refused or failed to open it.
+export function SafeLink({
+  href,
+  children,
+  onLinkError,
+}: ComponentProps<"a"> & { onLinkError?: () => void }) {
+  if (linkAction(href) === "text") {
+    if (!onLinkError || !href) return <span>{children}</span>;
+    return (
+      <span
+        className="cursor-not-allowed underline decoration-stone-300 decoration-dotted"
+        onClick={(e) => {
+          e.stopPropagation();
+          onLinkError();
+        }}
+      >
+        {children}
+      </span>
+    );
+  }
   const open = (e: MouseEvent) => {
     e.preventDefault();
-    openUrl(href!).catch((err) => console.error("Failed to open link:", err));
+    e.stopPropagation();
+    openUrl(href!).catch((err) => {
+      console.error("Failed to open link:", err);
+      onLinkError?.();
+    });
   };
   return (
     <a
@@ -56,17 +80,20 @@ function SafeImage({ src, alt }: ComponentProps<"img">) {
   return <img src={source} alt={alt ?? ""} className="my-2 max-w-full rounded-md" />;
 }
 
-const components: Components = { a: SafeLink, img: SafeImage };
-
 // Addresses are judged by the link and image components above, not rewritten.
 const keepUrl = (url: string) => url;
 
 export interface MarkdownViewProps {
   children: string;
   className?: string;
+  onLinkError?: () => void;
 }
 
-export default function MarkdownView({ children, className }: MarkdownViewProps) {
+export default function MarkdownView({ children, className, onLinkError }: MarkdownViewProps) {
+  const components: Components = useMemo(
+    () => ({ a: (props) => <SafeLink {...props} onLinkError={onLinkError} />, img: SafeImage }),
+    [onLinkError],
+  );
   return (
     <div
       className={cn(

@@ -186,6 +186,21 @@ describe("ReminderLogStore", () => {
     expect(logs().actionLogsLoading[1]).toBe(false);
   });
 
+  it("a fetch without reset appends the next page; a reset starts again from the first", async () => {
+    fake.on("list_reminder_logs_by_action", pagedLogs(12));
+    await logs().fetchActionLogs(2, true);
+    await logs().fetchActionLogs(2, false);
+    expect(logs().actionLogs[2]).toHaveLength(10);
+    await logs().fetchActionLogs(2, false);
+    expect(logs().actionLogs[2]).toHaveLength(12);
+    expect(logs().actionLogsHasMore[2]).toBe(false);
+    await logs().fetchActionLogs(2, true);
+    expect(logs().actionLogs[2]).toHaveLength(5);
+    expect(fake.argsOf("list_reminder_logs_by_action").map((a) => (a as { page: number }).page)).toEqual([
+      0, 1, 2, 0,
+    ]);
+  });
+
   it("keeps the list and the paging when a page fails, so the same page is asked again", async () => {
     fake.on("list_reminder_logs", pagedLogs(25));
     await logs().fetchLogs();

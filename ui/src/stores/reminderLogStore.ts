@@ -21,7 +21,8 @@ export interface ReminderLogState {
   fetchLogs(): Promise<void>;
   loadMore(): Promise<void>;
   setProjectFilter(projectId: number | undefined): Promise<void>;
-  fetchActionLogs(actionId: number): Promise<void>;
+  // reset: the first page replaces what is held; otherwise the next page is appended.
+  fetchActionLogs(actionId: number, reset?: boolean): Promise<void>;
   loadMoreActionLogs(actionId: number): Promise<void>;
 }
 
@@ -87,7 +88,8 @@ export const useReminderLogStore = create<ReminderLogState>()((set, get) => {
       await loadFirstPage(true);
     },
 
-    async fetchActionLogs(actionId) {
+    async fetchActionLogs(actionId, reset = true) {
+      if (!reset) return get().loadMoreActionLogs(actionId);
       if (get().actionLogsLoading[actionId]) return;
       set((s) => ({ actionLogsLoading: withEntry(s.actionLogsLoading, actionId, true) }));
       try {

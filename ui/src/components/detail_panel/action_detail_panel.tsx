@@ -1,14 +1,18 @@
 // The one place where a single action is read and edited in full. Pages place it beside their
 // list while the panel is open; which action it shows comes from the UI store.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { ArrowLeft, ListTree, Maximize2, Minimize2, X } from "lucide-react";
+import { ArrowLeft, Bell, History, ListTree, Maximize2, Minimize2, Paperclip, X } from "lucide-react";
 import { SubtaskCountBadge } from "@/components/action_row/badges";
 import { DetailStatusBar } from "@/components/status/detail_status_bar";
 import { IconButton } from "@/components/ui/icon_button";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { useActionStore, useAiConfigStore, useUiStore } from "@/stores";
+import { selectSubtasksOf, useActionStore, useAiConfigStore, useProjectStore, useUiStore } from "@/stores";
 import { FieldRows } from "./field_rows";
+import { NotesBlock } from "./notes/notes_block";
+import { ProgressLog } from "./progress/progress_log";
+import { AggregatedReferenceList, ReferenceList } from "./references/reference_lists";
+import { ReminderEditor } from "./reminders/reminder_editor";
 import { SubtaskSection } from "./subtask_section";
 import { TitleSection } from "./title_section";
 
@@ -41,7 +45,11 @@ export function ActionDetailPanel({ className }: { className?: string }) {
   const backTitle = useActionStore((s) =>
     stack.length > 0 ? s.actions.find((a) => a.id === stack[stack.length - 1])?.title : undefined,
   );
-  const hasSubtasks = useActionStore((s) => (action ? (s.subtasks[action.id]?.length ?? 0) > 0 : false));
+  const subtasks = useActionStore(selectSubtasksOf(actionId ?? -1));
+  const hasSubtasks = subtasks.length > 0;
+  const projectName = useProjectStore(
+    (s) => s.projects.find((p) => action && p.id === action.project_id)?.name ?? null,
+  );
   const loadConfig = useAiConfigStore((s) => s.loadConfig);
   const [showAllFields, setShowAllFields] = useState(false);
 
@@ -111,6 +119,7 @@ export function ActionDetailPanel({ className }: { className?: string }) {
         <div className="mx-auto max-w-[672px] space-y-4 p-4">
           <TitleSection key={action.id} action={action} ensureAiConfig={ensureAiConfig} />
           <Card>
+            <NotesBlock key={action.id} action={action} ensureAiConfig={ensureAiConfig} />
             <FieldRows action={action} showAll={showAllFields} onShowAll={() => setShowAllFields(true)} />
           </Card>
           {topLevel && (
@@ -122,6 +131,29 @@ export function ActionDetailPanel({ className }: { className?: string }) {
               <SubtaskSection parentId={action.id} onSubtaskClick={navigateToSubtask} />
             </Card>
           )}
+          <Card icon={<Bell className="size-4" aria-hidden />} title="提醒">
+            <ReminderEditor actionId={action.id} actionTitle={action.title} />
+          </Card>
+          <Card icon={<Paperclip className="size-4" aria-hidden />} title="参考资料">
+            {topLevel ? (
+              <AggregatedReferenceList
+                action={action}
+                subtasks={subtasks}
+                onSubtaskClick={navigateToSubtask}
+              />
+            ) : (
+              <ReferenceList actionId={action.id} />
+            )}
+          </Card>
+          <Card icon={<History className="size-4" aria-hidden />} title="进度记录">
+            <ProgressLog
+              actionId={action.id}
+              actionTitle={action.title}
+              actionNotes={action.notes}
+              projectName={projectName}
+              isParentAction={topLevel && hasSubtasks}
+            />
+          </Card>
         </div>
       </div>
       <DetailStatusBar action={action} onClose={closeDetailPanel} />

@@ -1,15 +1,11 @@
 // The panel's title: click to edit, Enter or leaving saves, Escape restores; the AI can suggest a
 // rewrite, shown in place until accepted or reverted.
 import { useEffect, useState } from "react";
-import { Sparkles } from "lucide-react";
-import { toast } from "sonner";
-import { Button } from "@/components/ui/button";
-import { Tooltip } from "@/components/ui/tooltip";
 import { type Action, aiOptimizeTitle } from "@/ipc";
 import { titleToSave } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
-import { errorMessage } from "@/lib/error_text";
 import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore } from "@/stores";
+import { AcceptRevert, AiButton, useAiSuggestion } from "./ai_suggestion";
 
 export interface TitleSectionProps {
   action: Action;
@@ -26,9 +22,7 @@ export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
   const aiConfigured = useAiConfigStore(selectAiConfigured);
   const [editing, setEditing] = useState(false);
   const [working, setWorking] = useState(action.title);
-  const [suggestion, setSuggestion] = useState<string | null>(null);
-  const [before, setBefore] = useState<string | null>(null);
-  const [optimizing, setOptimizing] = useState(false);
+  const ai = useAiSuggestion(setWorking, "AI 优化标题失败: ");
 
   // A new stored title replaces the working one.
   useEffect(() => {
@@ -43,35 +37,17 @@ export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
     setEditing(false);
   };
 
-  const optimize = async () => {
-    if (optimizing) return;
-    setOptimizing(true);
-    try {
+  const optimize = () =>
+    ai.optimize(async () => {
       await ensureAiConfig();
       const title = working || action.title;
-      const reply = await aiOptimizeTitle({ title, notes: action.notes || null, projectName });
-      setBefore(title);
-      setSuggestion(reply);
-      setWorking(reply);
-    } catch (e) {
-      toast.error(`AI 优化标题失败: ${errorMessage(e)}`);
-    } finally {
-      setOptimizing(false);
-    }
-  };
-
-  const accept = () => {
-    if (suggestion !== null) updateAction(action.id, { title: suggestion }).catch(() => {});
-    setSuggestion(null);
-    setBefore(null);
-  };
-  const revert = () => {
-    if (before !== null) setWorking(before);
-    setSuggestion(null);
-    setBefore(null);
-  };
-
-  const previewing = suggestion !== null;
+      return {
+        sent: title,
+        reply: await aiOptimizeTitle({ title, notes: action.notes || null, projectName }),
+      };
+    });
+  const accept = () => ai.accept((title) => updateAction(action.id, { title }).catch(() => {}));
+  const previewing = ai.previewing;
   return (
     <div className="space-y-2">
       <div className="flex items-start gap-2">
@@ -109,31 +85,17 @@ export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
           </h2>
         )}
         {!previewing && (
-          <Tooltip content={aiConfigured ? "AI 优化标题" : "请先在设置中配置 AI"}>
-            <span tabIndex={aiConfigured ? -1 : 0} className="mt-1 inline-flex">
-              <button
-                type="button"
-                aria-label="AI 优化标题"
-                disabled={!aiConfigured || optimizing}
-                onClick={() => void optimize()}
-                className="inline-flex size-7 items-center justify-center rounded-md text-amber-500 hover:bg-amber-50 disabled:cursor-not-allowed disabled:text-stone-300"
-              >
-                <Sparkles className={cn("size-4", optimizing && "animate-pulse")} aria-hidden />
-              </button>
-            </span>
-          </Tooltip>
+          <AiButton
+            label="AI 优化标题"
+            configured={aiConfigured}
+            busy={ai.optimizing}
+            disabled={ai.optimizing}
+            onClick={() => void optimize()}
+            className="mt-1 size-7"
+          />
         )}
       </div>
-      {previewing && (
-        <div className="flex gap-2 px-2">
-          <Button size="sm" variant="primary" onClick={accept}>
-            接受
-          </Button>
-          <Button size="sm" variant="secondary" onClick={revert}>
-            还原
-          </Button>
-        </div>
-      )}
+      {previewing && <AcceptRevert className="px-2" onAccept={accept} onRevert={ai.revert} />}
     </div>
   );
 }

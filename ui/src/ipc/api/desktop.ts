@@ -24,3 +24,14 @@ export async function onNotificationAction(handler: (payload: unknown) => void):
 
 export const showWindow = () => invoke<null>("plugin:window|show");
 export const focusWindow = () => invoke<null>("plugin:window|set_focus");
+
+export interface OpenDialogOptions {
+  multiple?: boolean;
+  directory?: boolean;
+  title?: string;
+}
+// The chosen path (a list with `multiple`), or null when the user cancelled.
+export const openFileDialog = (options: OpenDialogOptions) =>
+  invoke<string | string[] | null>("plugin:dialog|open", { options });
+
+export const writeClipboardText = (text: string) => navigator.clipboard.writeText(text);

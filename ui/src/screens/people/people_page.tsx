@@ -1,5 +1,252 @@
-import { PagePlaceholder } from "@/components/page_placeholder";
+// Waiting actions by the person waited for, overdue groups first, with a follow-up message to
+// copy and buttons that push a due date back.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-react";
+import { toast } from "sonner";
+import { EmptyState, ListPage } from "@/components/list_page";
+import { IconButton } from "@/components/ui/icon_button";
+import { listPersons, writeClipboardText, type Action, type Person } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { todayUtc } from "@/lib/dates";
+import {
+  followUpMessage,
+  groupForPeople,
+  isOverdue,
+  monthDayText,
+  overdueDays,
+  postponedDueDate,
+  waitedDays,
+} from "@/lib/person_groups";
+import { personRecencyText } from "@/lib/relative_days";
+import { selectWaitingActions, useActionStore, useUiStore } from "@/stores";
+
+const groupKey = (id: number | null) => (id === null ? "none" : String(id));
 
 export default function PeoplePage() {
-  return <PagePlaceholder title="人员" />;
+  const waiting = useActionStore(selectWaitingActions);
+  const [persons, setPersons] = useState<Person[]>([]);
+  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
+
+  useEffect(() => {
+    listPersons(true)
+      .then(setPersons)
+      .catch((e) => console.error("Failed to load persons:", e));
+  }, []);
+
+  const today = todayUtc();
+  const groups = useMemo(() => groupForPeople(waiting, persons, today), [waiting, persons, today]);
+  // Whenever a group comes or goes, every group is expanded again.
+  const groupSet = groups
+    .map((g) => groupKey(g.personId))
+    .sort()
+    .join(",");
+  useEffect(() => setCollapsed(new Set()), [groupSet]);
+
+  const withPerson = groups.filter((g) => g.person).length;
+  const toggle = (key: string) =>
+    setCollapsed((c) => {
+      const next = new Set(c);
+      if (next.has(key)) next.delete(key);
+      else next.add(key);
+      return next;
+    });
+
+  return (
+    <ListPage
+      icon={<Users className="size-5 text-amber-500" aria-hidden />}
+      title="人员"
+      subtitle={withPerson > 0 ? `${withPerson} 人有待跟进任务` : "按人员查看等待中的任务"}
+    >
+      {waiting.length === 0 ? (
+        <EmptyState
+          icon={<Users className="size-6" aria-hidden />}
+          title="没有等待中的任务"
+          text="当你在等待他人回复时，可以从这里按人员查看"
+        />
+      ) : (
+        <div className="space-y-3">
+          {groups.map((g) => {
+            const key = groupKey(g.personId);
+            const open = !collapsed.has(key);
+            const name = g.person?.name ?? "无指定人员";
+            return (
+              <section key={key} aria-label={name} className="rounded-xl border border-stone-200 bg-white">
+                <button
+                  type="button"
+                  aria-expanded={open}
+                  onClick={() => toggle(key)}
+                  className="flex w-full items-center gap-3 px-3 py-2 text-left"
+                >
+                  {open ? (
+                    <ChevronDown className="size-4 text-stone-400" aria-hidden />
+                  ) : (
+                    <ChevronRight className="size-4 text-stone-400" aria-hidden />
+                  )}
+                  <span
+                    className={cn(
+                      "flex size-8 shrink-0 items-center justify-center rounded-full text-sm font-medium",
+                      g.hasOverdue
+                        ? "bg-red-50 text-red-600 ring-1 ring-red-300"
+                        : "bg-stone-100 text-stone-600",
+                    )}
+                  >
+                    {g.person?.name ? g.person.name.charAt(0).toUpperCase() : "?"}
+                  </span>
+                  <span className="min-w-0 flex-1 truncate text-sm font-medium text-stone-800">
+                    {name}
+                    {g.person?.is_archived && <span className="ml-1 text-stone-400">(已归档)</span>}
+                    <span className="ml-1 font-normal text-stone-400">({g.actions.length})</span>
+                  </span>
+                  {g.person?.updated_at && (
+                    <span className="shrink-0 text-xs text-stone-400">
+                      最近: {personRecencyText(g.person.updated_at)}
+                    </span>
+                  )}
+                </button>
+                {open && (
+                  <ul className="space-y-2 px-3 pb-3">
+                    {g.actions.map((a) => (
+                      <WaitingActionCard
+                        key={a.id}
+                        action={a}
+                        personName={g.person?.name ?? null}
+                        today={today}
+                      />
+                    ))}
+                  </ul>
+                )}
+              </section>
+            );
+          })}
+        </div>
+      )}
+    </ListPage>
+  );
+}
+
+function WaitingActionCard({
+  action,
+  personName,
+  today,
+}: {
+  action: Action;
+  personName: string | null;
+  today: string;
+}) {
+  const updateAction = useActionStore((s) => s.updateAction);
+  const selected = useUiStore((s) => s.detailActionId === action.id);
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+  const [copied, setCopied] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
+
+  const overdue = isOverdue(action, today);
+  const dueToday = action.due_date === today;
+  const late = overdueDays(action);
+
+  // The success toast only once the clipboard took the text.
+  const copy = async () => {
+    try {
+      await writeClipboardText(followUpMessage(personName, action.title));
+      toast.success("已复制到剪贴板");
+      setCopied(true);
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = setTimeout(() => setCopied(false), 2000);
+    } catch (e) {
+      console.error("Failed to copy the follow-up message:", e);
+      toast.error("复制失败");
+    }
+  };
+
+  const postpone = async (days: number) => {
+    const due = postponedDueDate(action.due_date, days);
+    try {
+      await updateAction(action.id, { due_date: due });
+      toast.success(`已延后到 ${monthDayText(due)}`);
+    } catch {
+      toast.error("延后失败");
+    }
+  };
+
+  return (
+    <li
+      aria-label={action.title}
+      className={cn(
+        "rounded-lg border px-3 py-2",
+        selected ? "border-amber-300 bg-amber-50" : "border-stone-100 bg-stone-50/50",
+      )}
+    >
+      <div className="flex items-center gap-2">
+        <button
+          type="button"
+          onClick={() => openDetailPanel(action.id)}
+          className="group flex min-w-0 flex-1 items-center gap-2 text-left"
+        >
+          <Clock
+            className={cn(
+              "size-4 shrink-0",
+              overdue ? "text-red-500" : dueToday ? "text-yellow-500" : "text-stone-400",
+            )}
+            aria-hidden
+          />
+          <span className="truncate text-sm text-stone-800 group-hover:underline">{action.title}</span>
+        </button>
+        <IconButton
+          label="复制跟进话术"
+          icon={
+            copied ? (
+              <Check className="size-4 text-green-600" aria-hidden />
+            ) : (
+              <Copy className="size-4" aria-hidden />
+            )
+          }
+          onClick={() => void copy()}
+        />
+      </div>
+      <p className="mt-1 flex flex-wrap items-center gap-1 text-xs text-stone-500">
+        {action.project_id !== null && (
+          <>
+            <span className="rounded bg-stone-200/70 px-1">项目</span>
+            <span>·</span>
+          </>
+        )}
+        <span>等了 {waitedDays(action)} 天</span>
+        {overdue && late > 0 ? (
+          <>
+            <span>·</span>
+            <span className="text-red-600">过期 {late} 天</span>
+          </>
+        ) : dueToday ? (
+          <>
+            <span>·</span>
+            <span className="text-yellow-600">今日到期</span>
+          </>
+        ) : action.due_date && action.due_date > today ? (
+          <>
+            <span>·</span>
+            <span>{monthDayText(action.due_date)} 到期</span>
+          </>
+        ) : null}
+      </p>
+      <div className="mt-1.5 flex items-center gap-1 text-xs text-stone-500">
+        <span>延后:</span>
+        {(
+          [
+            ["+1天", 1],
+            ["+3天", 3],
+            ["+1周", 7],
+          ] as const
+        ).map(([label, days]) => (
+          <button
+            key={label}
+            type="button"
+            onClick={() => void postpone(days)}
+            className="rounded border border-stone-200 bg-white px-1.5 py-0.5 hover:border-amber-300 hover:text-amber-700"
+          >
+            {label}
+          </button>
+        ))}
+      </div>
+    </li>
+  );
 }

@@ -1,0 +1,107 @@
+// An action's notes: rendered Markdown (a click opens the large editor), an AI rewrite shown in
+// place until accepted or reverted, and the notes images.
+import { useCallback, useEffect, useState } from "react";
+import { Maximize2 } from "lucide-react";
+import { toast } from "sonner";
+import { Markdown } from "@/components/markdown";
+import { Tooltip } from "@/components/ui/tooltip";
+import { aiOptimizeNotes, type Action } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore } from "@/stores";
+import { AcceptRevert, AiButton, useAiSuggestion } from "../ai_suggestion";
+import { NotesEditorDialog } from "./notes_editor_dialog";
+import { NotesImages } from "./notes_images";
+
+export interface NotesBlockProps {
+  action: Action;
+  ensureAiConfig: () => Promise<void>;
+}
+
+const linkError = () => toast.error("无法打开链接");
+
+// Keyed by the action's id by its host, so a waiting suggestion is forgotten on a switch.
+export function NotesBlock({ action, ensureAiConfig }: NotesBlockProps) {
+  const updateAction = useActionStore((s) => s.updateAction);
+  const projectName = useProjectStore(
+    (s) => s.projects.find((p) => p.id === action.project_id)?.name ?? null,
+  );
+  const aiConfigured = useAiConfigStore(selectAiConfigured);
+  const [working, setWorking] = useState(action.notes ?? "");
+  const [editorOpen, setEditorOpen] = useState(false);
+  const ai = useAiSuggestion(setWorking, "AI 优化备注失败: ");
+
+  useEffect(() => setWorking(action.notes ?? ""), [action.notes]);
+
+  const save = useCallback(
+    (text: string) => {
+      setWorking(text);
+      setEditorOpen(false);
+      const trimmed = text.trim();
+      if (trimmed !== (action.notes ?? "")) updateAction(action.id, { notes: trimmed }).catch(() => {});
+    },
+    [action.id, action.notes, updateAction],
+  );
+  const cancel = useCallback(() => setEditorOpen(false), []);
+
+  const optimize = () =>
+    ai.optimize(async () => {
+      await ensureAiConfig();
+      const notes = working || action.notes || "";
+      return { sent: notes, reply: await aiOptimizeNotes({ title: action.title, notes, projectName }) };
+    });
+  const accept = () => ai.accept((notes) => updateAction(action.id, { notes }).catch(() => {}));
+  const previewing = ai.previewing;
+
+  return (
+    <div className="mb-3 border-b border-stone-100 pb-3">
+      <div className="mb-1 flex items-center gap-1">
+        <span className="flex-1 text-xs font-medium text-stone-500">备注</span>
+        {!previewing && (
+          <AiButton
+            label="AI 优化备注"
+            configured={aiConfigured}
+            busy={ai.optimizing}
+            disabled={ai.optimizing}
+            onClick={() => void optimize()}
+          />
+        )}
+        <Tooltip content="全屏编辑备注">
+          <button
+            type="button"
+            aria-label="全屏编辑备注"
+            onClick={() => setEditorOpen(true)}
+            className="inline-flex size-6 items-center justify-center rounded-md text-stone-400 hover:bg-stone-100 hover:text-stone-700"
+          >
+            <Maximize2 className="size-3.5" aria-hidden />
+          </button>
+        </Tooltip>
+      </div>
+      <div
+        role="button"
+        tabIndex={0}
+        aria-label="备注"
+        onClick={() => setEditorOpen(true)}
+        onKeyDown={(e) => e.key === "Enter" && e.target === e.currentTarget && setEditorOpen(true)}
+        className={cn(
+          "max-h-[200px] cursor-text overflow-y-auto rounded-md px-2 py-1.5 hover:bg-stone-50",
+          previewing && "bg-green-50 ring-1 ring-green-300",
+        )}
+      >
+        {working ? (
+          <Markdown onLinkError={linkError}>{working}</Markdown>
+        ) : (
+          <p className="text-sm text-stone-400">点击添加备注...</p>
+        )}
+      </div>
+      {previewing && <AcceptRevert className="mt-2" onAccept={accept} onRevert={ai.revert} />}
+      <NotesImages actionId={action.id} />
+      <NotesEditorDialog
+        open={editorOpen}
+        value={working}
+        onSave={save}
+        onCancel={cancel}
+        onLinkError={linkError}
+      />
+    </div>
+  );
+}

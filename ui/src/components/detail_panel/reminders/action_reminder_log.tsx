@@ -1,0 +1,67 @@
+// When the action's reminders fired, newest first, five at a time; folded at first.
+import { useEffect, useState } from "react";
+import { ChevronDown, ChevronRight, History } from "lucide-react";
+import { useReminderLogStore } from "@/stores";
+
+const NONE: never[] = [];
+
+export function ActionReminderLog({ actionId }: { actionId: number }) {
+  const logs = useReminderLogStore((s) => s.actionLogs[actionId] ?? NONE);
+  const total = useReminderLogStore((s) => s.actionLogsTotal[actionId] ?? 0);
+  const hasMore = useReminderLogStore((s) => s.actionLogsHasMore[actionId] ?? false);
+  const loading = useReminderLogStore((s) => s.actionLogsLoading[actionId] ?? false);
+  const fetchActionLogs = useReminderLogStore((s) => s.fetchActionLogs);
+  const loadMore = useReminderLogStore((s) => s.loadMoreActionLogs);
+  const [open, setOpen] = useState(false);
+
+  useEffect(() => {
+    void fetchActionLogs(actionId, true);
+  }, [actionId, fetchActionLogs]);
+
+  if (total === 0 && !loading) return null;
+  return (
+    <div className="mt-3 border-t border-stone-100 pt-2">
+      <button
+        type="button"
+        aria-expanded={open}
+        onClick={() => setOpen((o) => !o)}
+        className="flex items-center gap-1 text-xs text-stone-500 hover:text-stone-800"
+      >
+        {open ? (
+          <ChevronDown className="size-3.5" aria-hidden />
+        ) : (
+          <ChevronRight className="size-3.5" aria-hidden />
+        )}
+        <History className="size-3.5" aria-hidden />
+        提醒记录 ({total})
+      </button>
+      {open && (
+        <div className="mt-1 space-y-0.5 pl-5">
+          <ul aria-label="提醒记录">
+            {logs.map((log) => {
+              const [date = "", time = ""] = log.triggered_at.split(" ");
+              return (
+                <li key={log.id} className="flex items-center gap-2 text-xs text-stone-600">
+                  <span>
+                    {date} {time.slice(0, 5)}
+                  </span>
+                  <span className="text-green-600">✓</span>
+                </li>
+              );
+            })}
+          </ul>
+          {hasMore && (
+            <button
+              type="button"
+              disabled={loading}
+              onClick={() => void loadMore(actionId)}
+              className="mt-1 w-full rounded-md py-1 text-xs text-stone-500 hover:bg-stone-100 disabled:opacity-50"
+            >
+              {loading ? "加载中..." : "查看更多"}
+            </button>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}

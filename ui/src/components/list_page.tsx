@@ -1,0 +1,114 @@
+// The frame of a work view: a centred column with the page's heading, and the detail panel in a
+// column of its own at the right while it is open.
+import type { ReactNode, UIEventHandler } from "react";
+import { ActionList } from "@/components/action_row/action_list";
+import { PageInfoPopover, type PageInfoSection } from "@/components/action_row/page_info_popover";
+import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { cn } from "@/lib/cn";
+import type { Action } from "@/ipc";
+import { useActionStore, useUiStore } from "@/stores";
+
+export interface ListPageProps {
+  icon: ReactNode;
+  title: string;
+  info?: readonly PageInfoSection[];
+  subtitle: ReactNode;
+  headerRight?: ReactNode;
+  children: ReactNode;
+  onScroll?: UIEventHandler<HTMLDivElement>;
+}
+
+export function ListPage({ icon, title, info, subtitle, headerRight, children, onScroll }: ListPageProps) {
+  const panelOpen = useUiStore((s) => s.detailPanelOpen);
+  return (
+    <div className="flex h-full">
+      <div className="min-w-0 flex-1 overflow-y-auto" onScroll={onScroll}>
+        <div className="mx-auto max-w-3xl p-6">
+          <header className="mb-5 flex items-start gap-3">
+            <div className="min-w-0 flex-1">
+              <div className="flex items-center gap-2">
+                <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
+                  {icon}
+                  {title}
+                </h1>
+                {info && <PageInfoPopover sections={info} />}
+              </div>
+              <p className="mt-1 text-sm text-stone-500">{subtitle}</p>
+            </div>
+            {headerRight}
+          </header>
+          {children}
+        </div>
+      </div>
+      {panelOpen && (
+        <div className="w-96 shrink-0 border-l border-stone-200">
+          <ActionDetailPanel />
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function EmptyState({ icon, title, text }: { icon: ReactNode; title: string; text: string }) {
+  return (
+    <div className="flex flex-col items-center py-16 text-center">
+      <div className="mb-4 flex size-14 items-center justify-center rounded-full bg-stone-100 text-stone-400">
+        {icon}
+      </div>
+      <p className="font-medium text-stone-700">{title}</p>
+      <p className="mt-1 text-sm text-stone-400">{text}</p>
+    </div>
+  );
+}
+
+// A section heading of a list page: icon, label and count, in the section's colour.
+export function SectionHeading({
+  icon,
+  label,
+  count,
+  className,
+}: {
+  icon: ReactNode;
+  label: string;
+  count: number;
+  className?: string;
+}) {
+  return (
+    <h2 className={cn("mb-2 flex items-center gap-1.5 text-sm font-semibold", className)}>
+      {icon}
+      {label} ({count})
+    </h2>
+  );
+}
+
+// The rows of a work view: project names shown, the panel's action selected, a click opens the
+// panel, a drop reorders (unless `keepOrder`).
+export function PageActionList({
+  actions,
+  showCompletedTime = false,
+  keepOrder = false,
+  "aria-label": ariaLabel,
+}: {
+  actions: readonly Action[];
+  showCompletedTime?: boolean;
+  keepOrder?: boolean;
+  "aria-label"?: string;
+}) {
+  const reorderActions = useActionStore((s) => s.reorderActions);
+  const selectedId = useUiStore((s) => s.detailActionId);
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+  return (
+    <ActionList
+      aria-label={ariaLabel}
+      actions={actions}
+      selectedId={selectedId}
+      showProject
+      showCompletedTime={showCompletedTime}
+      onReorder={(a, b) => {
+        if (!keepOrder) void reorderActions(a, b);
+      }}
+      onActionClick={openDetailPanel}
+      onSubtaskClick={openDetailPanel}
+    />
+  );
+}
