@@ -22,11 +22,12 @@ const chromiumFlags = [
   "--disable-sync",
 ];
 
-// The bridge's first line names its address; anything else before it is a failed start.
-export async function startBridge() {
+// The bridge's first line names its address; anything else before it is a failed start. `env`
+// adds variables (KELMORA_BRIDGE_DIALOG_ANSWER, say).
+export async function startBridge({ env = {} } = {}) {
   const xdgDataHome = mkdtempSync(join(tmpdir(), "kelmora-e2e-data-"));
   const child = spawn(bridgePath, [], {
-    env: { ...process.env, XDG_DATA_HOME: xdgDataHome },
+    env: { ...process.env, ...env, XDG_DATA_HOME: xdgDataHome },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = await new Promise((resolveUrl, reject) => {

@@ -10,14 +10,16 @@ const toggled = (status: ActionStatus): ActionStatus => (status === "done" ? "re
 export function SubtaskChecklist({
   subtasks,
   onOpen,
+  className,
 }: {
   subtasks: readonly Action[];
   onOpen: (id: number) => void;
+  className?: string;
 }) {
   const changeStatus = useActionStore((s) => s.changeStatus);
   if (subtasks.length === 0) return null;
   return (
-    <ul className="mt-2 space-y-1 pl-9" aria-label="子任务">
+    <ul className={cn("mt-2 space-y-1 pl-9", className)} aria-label="子任务">
       {subtasks.map((s) => {
         const done = s.status === "done";
         return (

@@ -70,7 +70,12 @@ export default function FocusPage() {
         </header>
 
         <div className="flex flex-col items-center px-6 pt-6 pb-8">
-          <p className={cn("flex items-center gap-2 text-sm font-medium", breaking ? "text-green-700" : "text-amber-700")}>
+          <p
+            className={cn(
+              "flex items-center gap-2 text-sm font-medium",
+              breaking ? "text-green-700" : "text-amber-700",
+            )}
+          >
             {breaking ? (
               <>
                 <Coffee className="size-4" aria-hidden />
@@ -184,10 +189,12 @@ function SessionCard({ entry, onOpen }: { entry: SessionEntry; onOpen: (id: numb
           label="移除"
           icon={<X className="size-4" aria-hidden />}
           // A failed change back to "ready" keeps the entry and shows nothing.
-          onClick={() => removeFromSession(action).catch((e) => console.error("Failed to remove a session action:", e))}
+          onClick={() =>
+            removeFromSession(action).catch((e) => console.error("Failed to remove a session action:", e))
+          }
         />
       </div>
-      <SubtaskChecklist subtasks={subtasks} onOpen={onOpen} />
+      <SubtaskChecklist subtasks={subtasks} onOpen={onOpen} className="pl-0" />
     </li>
   );
 }

@@ -3,7 +3,14 @@ import { FakeShell } from "@/ipc/fake_shell";
 import { action } from "@/stores/fake_records";
 import { resetActionStore, useActionStore, useUiStore } from "@/stores";
 import { TICK_MS, startCountdown } from "./countdown";
-import { addToSession, endSession, onPhaseEnd, removeFromSession, sessionCandidates, sessionEntries } from "./session";
+import {
+  addToSession,
+  endSession,
+  onPhaseEnd,
+  removeFromSession,
+  sessionCandidates,
+  sessionEntries,
+} from "./session";
 
 const NOW = new Date("2025-01-15T20:00:00Z").getTime();
 const MIN = 60_000;
@@ -24,7 +31,12 @@ beforeEach(() => {
   fake.on("plugin:notification|notify", () => null);
   beep.mockClear();
   resetActionStore();
-  useUiStore.setState({ pomodoroState: "idle", pomodoroPreset: "25/5", pomodoroEndTime: null, sessionActionIds: [] });
+  useUiStore.setState({
+    pomodoroState: "idle",
+    pomodoroPreset: "25/5",
+    pomodoroEndTime: null,
+    sessionActionIds: [],
+  });
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -32,7 +44,8 @@ afterEach(() => {
 });
 
 const ui = () => useUiStore.getState();
-const notifications = () => fake.argsOf("plugin:notification|notify").map((a) => (a as { options: unknown }).options);
+const notifications = () =>
+  fake.argsOf("plugin:notification|notify").map((a) => (a as { options: unknown }).options);
 
 // What the focus page does: a countdown to the stored end time whose time-up runs the phase end;
 // a new end time replaces the countdown.
@@ -45,7 +58,12 @@ function mountCountdown() {
     stop?.();
     stop = null;
     shownEnd = end;
-    if (end !== null) stop = startCountdown(end, () => {}, () => void onPhaseEnd(beep));
+    if (end !== null)
+      stop = startCountdown(
+        end,
+        () => {},
+        () => void onPhaseEnd(beep),
+      );
   };
   const unsubscribe = useUiStore.subscribe(sync);
   sync();
@@ -106,7 +124,10 @@ describe("a pomodoro session", () => {
     await vi.advanceTimersByTimeAsync(60 * MIN);
     expect(ui().pomodoroState).toBe("breaking");
     ui().startNextRound();
-    expect(ui()).toMatchObject({ pomodoroState: "working", pomodoroEndTime: NOW + (work + rest + 60) * MIN + work * MIN });
+    expect(ui()).toMatchObject({
+      pomodoroState: "working",
+      pomodoroEndTime: NOW + (work + rest + 60) * MIN + work * MIN,
+    });
     unmount();
     expect(fake.analytics()).toEqual([["focus_mode_started", { duration_minutes: work }]]);
   });
@@ -135,7 +156,10 @@ describe("a pomodoro session", () => {
     expect(ui()).toMatchObject({ pomodoroState: "working", pomodoroEndTime: NOW + 25 * MIN });
     unmount = mountCountdown();
     await vi.advanceTimersByTimeAsync(TICK_MS);
-    expect(ui()).toMatchObject({ pomodoroState: "breaking", pomodoroEndTime: NOW + 50 * MIN + TICK_MS + 5 * MIN });
+    expect(ui()).toMatchObject({
+      pomodoroState: "breaking",
+      pomodoroEndTime: NOW + 50 * MIN + TICK_MS + 5 * MIN,
+    });
     unmount();
   });
 
@@ -176,7 +200,11 @@ describe("the session's actions", () => {
   it("adding a ready action starts it; a waiting one stays waiting; a failure adds nothing", async () => {
     answerStatus();
     useActionStore.setState({
-      actions: [action({ id: 1, status: "ready" }), action({ id: 2, status: "waiting" }), action({ id: 3, status: "ready" })],
+      actions: [
+        action({ id: 1, status: "ready" }),
+        action({ id: 2, status: "waiting" }),
+        action({ id: 3, status: "ready" }),
+      ],
     });
     await addToSession(useActionStore.getState().actions[0]);
     await addToSession(useActionStore.getState().actions[1]);
@@ -191,7 +219,9 @@ describe("the session's actions", () => {
 
   it("removing a doing entry sets it back to ready; other statuses change nothing; a failure keeps it", async () => {
     answerStatus();
-    useActionStore.setState({ actions: [action({ id: 1, status: "doing" }), action({ id: 2, status: "waiting" })] });
+    useActionStore.setState({
+      actions: [action({ id: 1, status: "doing" }), action({ id: 2, status: "waiting" })],
+    });
     useUiStore.setState({ sessionActionIds: [1, 2] });
     await removeFromSession(useActionStore.getState().actions[1]);
     expect(statusCalls()).toEqual([]);
@@ -209,7 +239,10 @@ describe("the session's actions", () => {
   it("shows session ids that are loaded top-level actions, with their subtasks but the dropped", () => {
     const actions = [action({ id: 1, status: "done" }), action({ id: 2 })];
     const subtasks = {
-      2: [action({ id: 20, parent_id: 2, status: "done" }), action({ id: 21, parent_id: 2, status: "dropped" })],
+      2: [
+        action({ id: 20, parent_id: 2, status: "done" }),
+        action({ id: 21, parent_id: 2, status: "dropped" }),
+      ],
     };
     const shown = sessionEntries([2, 99, 1], actions, subtasks);
     expect(shown.map((e) => [e.action.id, e.subtasks.map((s) => s.id)])).toEqual([
@@ -223,7 +256,11 @@ describe("the session's actions", () => {
       action: action({ id, title }),
       subtasks: subs.map((t, i) => action({ id: id * 10 + i, title: t, parent_id: id })),
     });
-    const entries = [entry(1, "Write Report"), entry(2, "Plan", ["call the Printer"]), entry(3, "Report bugs")];
+    const entries = [
+      entry(1, "Write Report"),
+      entry(2, "Plan", ["call the Printer"]),
+      entry(3, "Report bugs"),
+    ];
     const ids = (search: string, session: number[] = []) =>
       sessionCandidates(entries, session, search).map((e) => e.action.id);
     expect(ids("")).toEqual([1, 2, 3]);

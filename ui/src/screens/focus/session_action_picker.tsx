@@ -27,7 +27,8 @@ export function SessionActionPicker({ onClose }: { onClose: () => void }) {
   );
 
   // A failed status change adds nothing and shows nothing.
-  const add = (a: Action) => addToSession(a).catch((e) => console.error("Failed to add a session action:", e));
+  const add = (a: Action) =>
+    addToSession(a).catch((e) => console.error("Failed to add a session action:", e));
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>

@@ -17,7 +17,12 @@ export interface ActionableGroupListProps {
 
 const groupKey = (id: number | null) => (id === null ? "no-collection" : String(id));
 
-export function ActionableGroupList({ actions, selectedId, onReorder, onActionClick }: ActionableGroupListProps) {
+export function ActionableGroupList({
+  actions,
+  selectedId,
+  onReorder,
+  onActionClick,
+}: ActionableGroupListProps) {
   const projects = useProjectStore((s) => s.projects);
   const collections = useCollectionStore((s) => s.collections);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());

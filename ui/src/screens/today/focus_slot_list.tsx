@@ -82,7 +82,15 @@ interface FocusSlotCardProps {
   onPick: () => void;
 }
 
-export function FocusSlotCard({ slot, index, action, subtasks, onClick, onClear, onPick }: FocusSlotCardProps) {
+export function FocusSlotCard({
+  slot,
+  index,
+  action,
+  subtasks,
+  onClick,
+  onClear,
+  onPick,
+}: FocusSlotCardProps) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } =
     useSortable({ id: action ? String(action.id) : `empty-${slot}`, disabled: !action });
   const project = useProjectStore((s) =>
@@ -154,7 +162,10 @@ export function FocusSlotCard({ slot, index, action, subtasks, onClick, onClear,
           {notes && <p className="mt-0.5 truncate text-xs text-stone-400">{notes}</p>}
         </div>
         {counter && (
-          <span className="mt-0.5 shrink-0 text-xs text-stone-400 tabular-nums" aria-label={`子任务 ${counter}`}>
+          <span
+            className="mt-0.5 shrink-0 text-xs text-stone-400 tabular-nums"
+            aria-label={`子任务 ${counter}`}
+          >
             {counter}
           </span>
         )}

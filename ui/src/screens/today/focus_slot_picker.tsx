@@ -12,12 +12,7 @@ import { slotNumber, type Slot } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
 import { groupActionsByCollection } from "@/lib/group_actions";
-import {
-  selectActionableWithSubtasks,
-  useActionStore,
-  useCollectionStore,
-  useProjectStore,
-} from "@/stores";
+import { selectActionableWithSubtasks, useActionStore, useCollectionStore, useProjectStore } from "@/stores";
 import { slotCandidates } from "./focus_slots";
 
 export const PICKER_HINT = "显示可行动、进行中、等待中状态的 Actions（含子任务）";

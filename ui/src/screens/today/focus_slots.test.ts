@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { action } from "@/stores/fake_records";
-import { LAST_VISIT_KEY, claimFirstVisit, shownSubtasks, slotCandidates, slotOwners, slotSwap, subtaskCounter } from "./focus_slots";
+import {
+  LAST_VISIT_KEY,
+  claimFirstVisit,
+  shownSubtasks,
+  slotCandidates,
+  slotOwners,
+  slotSwap,
+  subtaskCounter,
+} from "./focus_slots";
 
 const TODAY = "2025-01-15";
 
@@ -70,7 +78,11 @@ describe("the slot chooser's candidates", () => {
 describe("the first visit of a day", () => {
   const storage = (initial?: string) => {
     const data = new Map(initial ? [[LAST_VISIT_KEY, initial]] : []);
-    return { data, getItem: (k: string) => data.get(k) ?? null, setItem: (k: string, v: string) => void data.set(k, v) };
+    return {
+      data,
+      getItem: (k: string) => data.get(k) ?? null,
+      setItem: (k: string, v: string) => void data.set(k, v),
+    };
   };
 
   it("runs once per UTC date and records the date before anything else", () => {

@@ -42,8 +42,7 @@ export function slotCandidates(
   today: string,
 ): ActionWithSubtasks[] {
   return entries.filter(
-    (e) =>
-      !(e.action.focus_slot !== null && e.action.focus_date === today) && matchesActionSearch(e, search),
+    (e) => !(e.action.focus_slot !== null && e.action.focus_date === today) && matchesActionSearch(e, search),
   );
 }
 

@@ -61,7 +61,11 @@ export default function TodayPage() {
     navigate("/focus");
   };
   const reorder = (a: number, b: number) => void reorderActions(a, b);
-  const localDate = new Date().toLocaleDateString("zh-CN", { weekday: "long", month: "long", day: "numeric" });
+  const localDate = new Date().toLocaleDateString("zh-CN", {
+    weekday: "long",
+    month: "long",
+    day: "numeric",
+  });
 
   return (
     <div className="flex h-full">
@@ -111,7 +115,10 @@ export default function TodayPage() {
 
           {waitingToday.length > 0 && (
             <section className="mb-8" aria-labelledby="today-waiting">
-              <h2 id="today-waiting" className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-stone-700">
+              <h2
+                id="today-waiting"
+                className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-stone-700"
+              >
                 <Clock className="size-4 text-yellow-600" aria-hidden />
                 {`等待中 - 今日到期 (${waitingToday.length})`}
               </h2>
