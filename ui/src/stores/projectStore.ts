@@ -12,7 +12,7 @@ import {
 } from "@/ipc";
 import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
 import { memoLast } from "./memo";
-import { errorText, replaceById } from "./records";
+import { errorText, loadList, replaceById } from "./records";
 
 export interface ProjectState {
   projects: Project[];
@@ -30,13 +30,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
   ...initialState,
 
   async fetchProjects(includeArchived = false) {
-    set({ loading: true, error: null });
-    try {
-      const projects = await ipc.listProjects(includeArchived);
-      set({ projects, loading: false });
-    } catch (e) {
-      set({ error: errorText(e), loading: false });
-    }
+    await loadList(set, "projects", () => ipc.listProjects(includeArchived));
   },
 
   async createProject(input) {
