@@ -86,3 +86,45 @@ export async function watchedPage(browser, problems) {
   page.on("console", (m) => m.type() === "error" && !missingAiCommand(m) && problems.push(`console: ${m.text()}`));
   return page;
 }
+
+// The bridge's command route and its record of side effects. `call` rejects with the command's
+// error text.
+export function bridgeClient(url) {
+  return {
+    async call(command, args = {}) {
+      const res = await fetch(`${url}/invoke/${encodeURIComponent(command)}`, {
+        method: "POST",
+        body: JSON.stringify(args),
+      });
+      const body = await res.json();
+      if (res.status !== 200) throw new Error(`${command}: ${body}`);
+      return body;
+    },
+    async recorded() {
+      return (await fetch(`${url}/__bridge/recorded`)).json();
+    },
+  };
+}
+
+// Polls `check` until it answers something truthy (which it returns), for at most ten seconds.
+export async function eventually(check, what) {
+  const end = Date.now() + 10_000;
+  while (Date.now() < end) {
+    const last = await check();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// A pointer drag in small steps, as a hand makes it (the page's drags start after 8 pixels).
+export async function dragTo(page, from, to) {
+  const a = await from.boundingBox();
+  const b = await to.boundingBox();
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 10, { steps: 3 });
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 12 });
+  await page.waitForTimeout(150);
+  await page.mouse.up();
+}

@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { bridgeClient, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 // A 1 × 1 PNG, named with an upper-case extension, which the backend stores in lower case.
@@ -22,30 +22,12 @@ describe("the Projects page", () => {
   let files;
   const problems = [];
 
-  const call = async (cmd, args = {}) => {
-    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
-      method: "POST",
-      body: JSON.stringify(args),
-    });
-    const body = await res.json();
-    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
-    return body;
-  };
-  const recorded = async () => (await fetch(`${bridge.url}/__bridge/recorded`)).json();
+  const call = (cmd, args) => bridgeClient(bridge.url).call(cmd, args);
+  const recorded = () => bridgeClient(bridge.url).recorded();
   const projects = () => call("list_projects", { includeArchived: true });
   const projectNamed = async (name) => (await projects()).find((p) => p.name === name);
   const logos = () => (existsSync(join(bridge.dataDir, "logos")) ? readdirSync(join(bridge.dataDir, "logos")) : []);
 
-  async function eventually(check, what) {
-    const end = Date.now() + 10_000;
-    let last;
-    while (Date.now() < end) {
-      last = await check();
-      if (last) return last;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.fail(`timed out waiting for ${what}`);
-  }
 
   const listColumn = () => page.getByRole("complementary");
   const card = (name) => listColumn().getByRole("listitem", { name, exact: true });
@@ -57,16 +39,6 @@ describe("the Projects page", () => {
     await page.getByRole("heading", { name: "项目", level: 1 }).waitFor();
   }
 
-  async function drag(from, to) {
-    const a = await from.boundingBox();
-    const b = await to.boundingBox();
-    await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 - 10, { steps: 3 });
-    await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2 - 4, { steps: 12 });
-    await page.waitForTimeout(150);
-    await page.mouse.up();
-  }
 
   before(async () => {
     mkdirSync(shots, { recursive: true });
@@ -186,7 +158,7 @@ describe("the Projects page", () => {
     await openProjects();
     const before = (await call("list_projects", { includeArchived: false })).map((p) => p.name);
     assert.deepEqual(before.slice(1), ["Brand refresh", "Rocket launch"]);
-    await drag(card("Rocket launch"), card("Brand refresh"));
+    await dragTo(page, card("Rocket launch"), card("Brand refresh"));
     await eventually(async () => {
       const names = (await call("list_projects", { includeArchived: false })).map((p) => p.name);
       return names.indexOf("Rocket launch") < names.indexOf("Brand refresh");

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { bridgeClient, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 const MINUTE = 60_000;
@@ -15,31 +15,13 @@ describe("Today's focus slots and the focus session", () => {
   let page;
   const problems = [];
 
-  const call = async (cmd, args = {}) => {
-    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
-      method: "POST",
-      body: JSON.stringify(args),
-    });
-    const body = await res.json();
-    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
-    return body;
-  };
-  const recorded = async () => (await fetch(`${bridge.url}/__bridge/recorded`)).json();
+  const call = (cmd, args) => bridgeClient(bridge.url).call(cmd, args);
+  const recorded = () => bridgeClient(bridge.url).recorded();
   const actionById = async (id) => call("get_action", { id });
   const create = (title, extra = {}) => call("create_action", { input: { title, status: "ready", ...extra } });
   const today = () => new Date().toISOString().slice(0, 10);
   const yesterday = () => new Date(Date.now() - 86_400_000).toISOString().slice(0, 10);
 
-  async function eventually(check, what) {
-    const end = Date.now() + 10_000;
-    let last;
-    while (Date.now() < end) {
-      last = await check();
-      if (last) return last;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.fail(`timed out waiting for ${what}`);
-  }
 
   const slots = () => page.getByRole("list", { name: "最重要的事" });
   const card = (title) => slots().getByRole("listitem", { name: title, exact: true });
@@ -49,17 +31,6 @@ describe("Today's focus slots and the focus session", () => {
   };
   const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
 
-  // A pointer drag in small steps, as a hand would make it (the drag starts after 8 pixels).
-  async function drag(from, to) {
-    const a = await from.boundingBox();
-    const b = await to.boundingBox();
-    await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
-    await page.mouse.down();
-    await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 10, { steps: 3 });
-    await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 12 });
-    await page.waitForTimeout(150);
-    await page.mouse.up();
-  }
 
   before(async () => {
     mkdirSync(shots, { recursive: true });
@@ -131,7 +102,7 @@ describe("Today's focus slots and the focus session", () => {
 
     // Drag the third card onto the first: the two swap slots.
     const kept = (await call("list_actions", { filter: null })).find((a) => a.title === "Kept slot");
-    await drag(card("Waiting on Bob").getByRole("button", { name: "拖动 Waiting on Bob" }), card("Kept slot"));
+    await dragTo(page, card("Waiting on Bob").getByRole("button", { name: "拖动 Waiting on Bob" }), card("Kept slot"));
     await eventually(
       async () => (await slotOf(waiting.id)) === "mit1" && (await slotOf(kept.id)) === "mit3",
       "the swap",

@@ -1,13 +1,12 @@
 // Adds actions to the focus session: a flat, searchable list of the actionable actions.
 import { useMemo, useState } from "react";
 import { Folder, Plus } from "lucide-react";
-import { InfoTooltip } from "@/components/info_tooltip";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { selectActionableWithSubtasks, useActionStore, useProjectStore, useUiStore } from "@/stores";
-import { PICKER_HINT } from "@/screens/today/focus_slot_picker";
+import { PickerSearch, PickerTitle } from "@/screens/today/picker_parts";
 import { addToSession, sessionCandidates } from "./session";
 
 const STATUS_PILL: Record<string, { label: string; className: string }> = {
@@ -32,23 +31,8 @@ export function SessionActionPicker({ onClose }: { onClose: () => void }) {
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent
-        className="max-w-md"
-        title={
-          <span className="inline-flex items-center gap-1.5">
-            添加 Action
-            <InfoTooltip text={PICKER_HINT} />
-          </span>
-        }
-      >
-        <input
-          autoFocus
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-          placeholder="搜索 Actions..."
-          aria-label="搜索 Actions..."
-          className="mt-4 h-9 w-full rounded-md border border-stone-200 px-3 text-sm focus:border-amber-400 focus:ring-2 focus:ring-amber-200 focus:outline-none"
-        />
+      <DialogContent className="max-w-md" title={<PickerTitle text="添加 Action" />}>
+        <PickerSearch value={search} onChange={setSearch} />
         <ul className="mt-3 max-h-[50vh] space-y-1 overflow-y-auto pr-1" aria-label="可添加的 Action">
           {candidates.length === 0 && (
             <li className="py-8 text-center text-sm text-stone-400">没有可添加的 Action</li>

@@ -1,6 +1,7 @@
 // One project, edited in place: icon, name, status, deadline, collection, colour, description and
 // goal; its progress; a capture line; its actions by status. And the same view of the actions
 // that belong to no project.
+import type { ReactNode } from "react";
 import { Box, FileText, Layers, Target } from "lucide-react";
 import { ColorPicker } from "@/components/color_picker";
 import { DatePicker } from "@/components/date_picker";
@@ -153,54 +154,21 @@ export function ProjectDetail({
           <ColorPicker value={project.color} onChange={(color) => quiet(update({ color }))} />
         </div>
 
-        <div className="mt-3 flex items-start gap-2 text-sm">
-          <FileText className="mt-1 size-4 shrink-0 text-stone-400" aria-hidden />
-          {description.editing ? (
-            <textarea
-              {...description.field}
-              rows={2}
-              aria-label="项目描述"
-              placeholder="添加项目描述..."
-              onKeyDown={(e) => e.key === "Escape" && description.cancel()}
-              className="w-full rounded-md border border-amber-300 px-2 py-1 text-sm focus:outline-none"
-            />
-          ) : (
-            <button
-              type="button"
-              onClick={description.start}
-              className={cn(
-                "w-full text-left whitespace-pre-wrap hover:text-amber-700",
-                project.description ? "text-stone-700" : "text-stone-400",
-              )}
-            >
-              {project.description || "添加项目描述..."}
-            </button>
-          )}
-        </div>
-
-        <div className="mt-2 flex items-center gap-2 text-sm">
-          <Target className="size-4 shrink-0 text-stone-400" aria-hidden />
-          {goal.editing ? (
-            <input
-              {...goal.field}
-              aria-label="项目目标"
-              placeholder="设定项目目标..."
-              onKeyDown={(e) => (e.key === "Escape" ? goal.cancel() : blurOnEnter(e))}
-              className="w-full rounded-md border border-amber-300 px-2 py-1 text-sm focus:outline-none"
-            />
-          ) : (
-            <button
-              type="button"
-              onClick={goal.start}
-              className={cn(
-                "w-full text-left hover:text-amber-700",
-                project.goal ? "text-stone-700" : "text-stone-400",
-              )}
-            >
-              {project.goal || "设定项目目标..."}
-            </button>
-          )}
-        </div>
+        <InlineNote
+          edit={description}
+          label="项目描述"
+          placeholder="添加项目描述..."
+          stored={project.description}
+          icon={<FileText className="mt-1 size-4 shrink-0 text-stone-400" aria-hidden />}
+          multiline
+        />
+        <InlineNote
+          edit={goal}
+          label="项目目标"
+          placeholder="设定项目目标..."
+          stored={project.goal}
+          icon={<Target className="mt-1 size-4 shrink-0 text-stone-400" aria-hidden />}
+        />
       </div>
 
       <QuickAddInput
@@ -230,6 +198,60 @@ export function NoProjectView({
       </h2>
       <QuickAddInput placeholder="添加无项目任务..." defaultStatus="ready" />
       <ActionSections actions={actions} {...sections} />
+    </div>
+  );
+}
+
+// The description or the goal: its text (or the placeholder) until clicked, then a field; a
+// multi-line one takes Enter as a line break.
+function InlineNote({
+  edit,
+  label,
+  placeholder,
+  stored,
+  icon,
+  multiline = false,
+}: {
+  edit: ReturnType<typeof useInlineEdit>;
+  label: string;
+  placeholder: string;
+  stored: string | null;
+  icon: ReactNode;
+  multiline?: boolean;
+}) {
+  const fieldClass = "w-full rounded-md border border-amber-300 px-2 py-1 text-sm focus:outline-none";
+  return (
+    <div className="mt-2 flex items-start gap-2 text-sm">
+      {icon}
+      {edit.editing && multiline ? (
+        <textarea
+          {...edit.field}
+          rows={2}
+          aria-label={label}
+          placeholder={placeholder}
+          onKeyDown={(e) => e.key === "Escape" && edit.cancel()}
+          className={fieldClass}
+        />
+      ) : edit.editing ? (
+        <input
+          {...edit.field}
+          aria-label={label}
+          placeholder={placeholder}
+          onKeyDown={(e) => (e.key === "Escape" ? edit.cancel() : blurOnEnter(e))}
+          className={fieldClass}
+        />
+      ) : (
+        <button
+          type="button"
+          onClick={edit.start}
+          className={cn(
+            "w-full py-0.5 text-left whitespace-pre-wrap hover:text-amber-700",
+            stored ? "text-stone-700" : "text-stone-400",
+          )}
+        >
+          {stored || placeholder}
+        </button>
+      )}
     </div>
   );
 }

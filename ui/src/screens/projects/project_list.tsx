@@ -1,9 +1,7 @@
 // The list column's cards: one drag-sortable list per section.
-import { useState } from "react";
-import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
-import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
-import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "@/components/action_row/drag";
+import { SortableFrame } from "@/components/action_row/sortable_frame";
 import { ProjectIcon } from "@/components/project_icon";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { Project } from "@/ipc";
@@ -68,46 +66,30 @@ export function SortableProjectList({
   onSelect,
   onReorder,
 }: SortableProjectListProps) {
-  const sensors = useRowSensors();
-  const [dragged, setDragged] = useState<Project | null>(null);
   return (
-    <DndContext
-      sensors={sensors}
-      collisionDetection={dragCollision}
-      modifiers={dragModifiers}
-      onDragStart={(e: DragStartEvent) =>
-        setDragged(projects.find((p) => p.id === Number(e.active.id)) ?? null)
-      }
-      onDragEnd={(e) => {
-        setDragged(null);
-        const ids = dropTarget(e);
-        if (ids) onReorder(...ids);
-      }}
-      onDragCancel={() => setDragged(null)}
+    <SortableFrame
+      items={projects}
+      onReorder={onReorder}
+      overlay={(dragged) => (
+        <ProjectCard
+          project={dragged}
+          counts={counts.get(dragged.id) ?? NO_TASKS}
+          className="opacity-90 shadow-lg"
+        />
+      )}
     >
-      <SortableContext items={projects.map((p) => p.id)} strategy={verticalListSortingStrategy}>
-        <ul aria-label={label} className="space-y-1">
-          {projects.map((p) => (
-            <SortableCard
-              key={p.id}
-              project={p}
-              counts={counts.get(p.id) ?? NO_TASKS}
-              selected={p.id === selectedId}
-              onSelect={() => onSelect(p.id)}
-            />
-          ))}
-        </ul>
-      </SortableContext>
-      <DragOverlay>
-        {dragged && (
-          <ProjectCard
-            project={dragged}
-            counts={counts.get(dragged.id) ?? NO_TASKS}
-            className="opacity-90 shadow-lg"
+      <ul aria-label={label} className="space-y-1">
+        {projects.map((p) => (
+          <SortableCard
+            key={p.id}
+            project={p}
+            counts={counts.get(p.id) ?? NO_TASKS}
+            selected={p.id === selectedId}
+            onSelect={() => onSelect(p.id)}
           />
-        )}
-      </DragOverlay>
-    </DndContext>
+        ))}
+      </ul>
+    </SortableFrame>
   );
 }
 

@@ -3,7 +3,6 @@
 import { useMemo, useState } from "react";
 import { Check, Circle } from "lucide-react";
 import { toast } from "sonner";
-import { InfoTooltip } from "@/components/info_tooltip";
 import { ProjectIcon } from "@/components/project_icon";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
@@ -14,8 +13,7 @@ import { todayUtc } from "@/lib/dates";
 import { groupActionsByCollection } from "@/lib/group_actions";
 import { selectActionableWithSubtasks, useActionStore, useCollectionStore, useProjectStore } from "@/stores";
 import { slotCandidates } from "./focus_slots";
-
-export const PICKER_HINT = "显示可行动、进行中、等待中状态的 Actions（含子任务）";
+import { PickerSearch, PickerTitle } from "./picker_parts";
 
 export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
   const entries = useActionStore(selectActionableWithSubtasks);
@@ -51,23 +49,8 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent
-        className="max-w-lg"
-        title={
-          <span className="inline-flex items-center gap-1.5">
-            {`选择第 ${number} 件重要的事`}
-            <InfoTooltip text={PICKER_HINT} />
-          </span>
-        }
-      >
-        <input
-          autoFocus
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-          placeholder="搜索 Actions..."
-          aria-label="搜索 Actions..."
-          className="mt-4 h-9 w-full rounded-md border border-stone-200 px-3 text-sm focus:border-amber-400 focus:ring-2 focus:ring-amber-200 focus:outline-none"
-        />
+      <DialogContent className="max-w-lg" title={<PickerTitle text={`选择第 ${number} 件重要的事`} />}>
+        <PickerSearch value={search} onChange={setSearch} />
         <div className="mt-3 max-h-[50vh] space-y-4 overflow-y-auto pr-1">
           {groups.grouped.length === 0 ? (
             <div className="py-8 text-center text-sm text-stone-500">
