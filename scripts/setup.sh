@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 notification-daemon imagemagick
   chromium chromium-driver
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-noto-color-emoji
   zip unzip zstd bzip2 xz-utils python3 openssl minisign
 )
 

@@ -19,6 +19,7 @@ export default defineConfig({
   define: { __APP_VERSION__: JSON.stringify(programVersion()) },
   // The development server of the desktop configuration.
   server: { port: 1420, strictPort: true },
-  build: { outDir: "dist", emptyOutDir: true },
+  // The emoji picker's chunk (its data set) is about 500 kB; it is loaded only when first opened.
+  build: { outDir: "dist", emptyOutDir: true, chunkSizeWarningLimit: 600 },
   test: { include: ["src/**/*.test.{ts,tsx}"], environment: "node" },
 });

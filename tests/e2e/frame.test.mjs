@@ -85,9 +85,11 @@ describe("the frame of the page", () => {
       assert.equal(new URL(page.url()).pathname, path);
       assert.equal(await link(label).getAttribute("aria-current"), "page", `${label} is highlighted`);
     }
-    // The Focus page has no sidebar entry; it is reached by its address or the pomodoro button.
+    // The Focus page has no sidebar entry; it is reached by the pomodoro button, and without a
+    // running session its address leads to Today.
     await page.goto(bridge.url + "/focus");
-    await page.getByRole("heading", { name: "专注模式", level: 1 }).waitFor();
+    await page.getByRole("heading", { name: "今天", level: 1 }).waitFor();
+    assert.equal(new URL(page.url()).pathname, "/today");
     assert.deepEqual(problems, []);
   });
 

@@ -23,8 +23,8 @@ const chromiumFlags = [
 ];
 
 // The bridge's first line names its address; anything else before it is a failed start. `env`
-// adds variables (KELMORA_BRIDGE_DIALOG_ANSWER).
-export async function startBridge(env = {}) {
+// adds variables (KELMORA_BRIDGE_DIALOG_ANSWER, say).
+export async function startBridge({ env = {} } = {}) {
   const xdgDataHome = mkdtempSync(join(tmpdir(), "kelmora-e2e-data-"));
   const child = spawn(bridgePath, [], {
     env: { ...process.env, ...env, XDG_DATA_HOME: xdgDataHome },
@@ -87,26 +87,50 @@ export async function watchedPage(browser, problems) {
   return page;
 }
 
-// Calls a backend command through the bridge: the result, or an Error with the command's error text.
-export function bridgeCaller(bridge) {
-  return async (cmd, args = {}) => {
-    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
-      method: "POST",
-      body: JSON.stringify(args),
-    });
-    const body = await res.json();
-    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
-    return body;
+// The bridge's command route and its record of side effects. `call` rejects with the command's
+// error text.
+export function bridgeClient(url) {
+  return {
+    async call(command, args = {}) {
+      const res = await fetch(`${url}/invoke/${encodeURIComponent(command)}`, {
+        method: "POST",
+        body: JSON.stringify(args),
+      });
+      const body = await res.json();
+      if (res.status !== 200) throw new Error(`${command}: ${body}`);
+      return body;
+    },
+    async recorded() {
+      return (await fetch(`${url}/__bridge/recorded`)).json();
+    },
   };
 }
 
-// Polls `check` until it answers something truthy (and returns that), failing after `ms`.
+// Calls a backend command through the bridge: the result, or an Error with the command's error text.
+export function bridgeCaller(bridge) {
+  const client = bridgeClient(bridge.url);
+  return (command, args = {}) => client.call(command, args);
+}
+
+// Polls `check` until it answers something truthy (which it returns), failing after `ms`.
 export async function eventually(check, what, ms = 10_000) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
     const last = await check();
     if (last) return last;
-    await new Promise((r) => setTimeout(r, 150));
+    await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`timed out waiting for ${what}`);
+}
+
+// A pointer drag in small steps, as a hand makes it (the page's drags start after 8 pixels).
+export async function dragTo(page, from, to) {
+  const a = await from.boundingBox();
+  const b = await to.boundingBox();
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 10, { steps: 3 });
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 12 });
+  await page.waitForTimeout(150);
+  await page.mouse.up();
 }

@@ -87,7 +87,7 @@ describe("the detail panel's sections", () => {
     });
     await new Promise((r) => site.listen(0, "127.0.0.1", r));
     siteUrl = `http://127.0.0.1:${site.address().port}`;
-    bridge = await startBridge({ KELMORA_BRIDGE_DIALOG_ANSWER: join(scratch, "方案.pdf") });
+    bridge = await startBridge({ env: { KELMORA_BRIDGE_DIALOG_ANSWER: join(scratch, "方案.pdf") } });
     call = bridgeCaller(bridge);
     browser = await startBrowser();
     await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: bridge.url });

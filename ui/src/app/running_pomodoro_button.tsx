@@ -4,7 +4,7 @@ import { useNavigate } from "react-router";
 import { Coffee, Target } from "lucide-react";
 import { cn } from "@/lib/cn";
 import { useUiStore } from "@/stores";
-import { remainingTimeText } from "./pomodoro_time";
+import { remainingTimeText } from "@/lib/pomodoro_time";
 
 export function RunningPomodoroButton() {
   const state = useUiStore((s) => s.pomodoroState);

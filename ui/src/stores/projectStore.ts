@@ -1,4 +1,5 @@
-// The projects that are not archived, as the last load left them plus changes since.
+// The projects that are not archived (unless a load asked for the archived ones too), as the last
+// load left them plus changes since.
 import { create } from "zustand";
 import * as ipc from "@/ipc";
 import {
@@ -17,7 +18,7 @@ export interface ProjectState {
   projects: Project[];
   loading: boolean;
   error: string | null;
-  fetchProjects(): Promise<void>;
+  fetchProjects(includeArchived?: boolean): Promise<void>;
   createProject(input: CreateProjectInput): Promise<Project>;
   updateProject(id: number, input: UpdateProjectInput): Promise<Project>;
   reorderProjects(activeId: number, overId: number): Promise<void>;
@@ -28,8 +29,8 @@ const initialState = { projects: [] as Project[], loading: false, error: null as
 export const useProjectStore = create<ProjectState>()((set, get) => ({
   ...initialState,
 
-  async fetchProjects() {
-    await loadList(set, "projects", () => ipc.listProjects(false));
+  async fetchProjects(includeArchived = false) {
+    await loadList(set, "projects", () => ipc.listProjects(includeArchived));
   },
 
   async createProject(input) {

@@ -1,4 +1,5 @@
-// The shell's desktop plugins the page calls itself: desktop notifications and its own window.
+// The shell's desktop plugins the page calls itself: desktop notifications, its own window and
+// the file dialog.
 import { createChannel, invoke } from "../shell";
 
 export interface NotificationOptions {
@@ -25,12 +26,20 @@ export async function onNotificationAction(handler: (payload: unknown) => void):
 export const showWindow = () => invoke<null>("plugin:window|show");
 export const focusWindow = () => invoke<null>("plugin:window|set_focus");
 
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
 export interface OpenDialogOptions {
+  title?: string;
   multiple?: boolean;
   directory?: boolean;
-  title?: string;
+  defaultPath?: string;
+  filters?: FileFilter[];
 }
-// The chosen path (a list with `multiple`), or null when the user cancelled.
+
+// The native file-open dialog: null when cancelled, a path, or a list of paths for `multiple`.
 export const openFileDialog = (options: OpenDialogOptions) =>
   invoke<string | string[] | null>("plugin:dialog|open", { options });
 

@@ -1,5 +1,166 @@
-import { PagePlaceholder } from "@/components/page_placeholder";
+// The daily view: today's three most important actions, the pomodoro start, the waiting actions
+// due today and everything actionable now, grouped by collection and project.
+import { useEffect, useState } from "react";
+import { useNavigate } from "react-router";
+import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
+import { ActionList } from "@/components/action_row/action_list";
+import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { todayUtc } from "@/lib/dates";
+import {
+  selectReadyOrDoingActions,
+  selectTodayFocusActions,
+  selectWaitingDueToday,
+  useActionStore,
+  useCollectionStore,
+  useUiStore,
+} from "@/stores";
+import { PomodoroPresetDialog } from "@/screens/focus/pomodoro_preset_dialog";
+import { ActionableGroupList } from "./actionable_group_list";
+import { FocusSlotList } from "./focus_slot_list";
+import { claimFirstVisit } from "./focus_slots";
+
+function webStorage(): Storage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
 
 export default function TodayPage() {
-  return <PagePlaceholder title="今天" />;
+  const focusActions = useActionStore(selectTodayFocusActions);
+  const actionable = useActionStore(selectReadyOrDoingActions);
+  const waitingToday = useActionStore(selectWaitingDueToday);
+  const reorderActions = useActionStore((s) => s.reorderActions);
+  const carryOver = useActionStore((s) => s.carryOverFocusActions);
+  const fetchCollections = useCollectionStore((s) => s.fetchCollections);
+  const panelOpen = useUiStore((s) => s.detailPanelOpen);
+  const selectedId = useUiStore((s) => s.detailActionId);
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+  const pomodoroState = useUiStore((s) => s.pomodoroState);
+  const preset = useUiStore((s) => s.pomodoroPreset);
+  const startPomodoro = useUiStore((s) => s.startPomodoro);
+  const navigate = useNavigate();
+  const [newDay, setNewDay] = useState(false);
+  const [presetDialog, setPresetDialog] = useState(false);
+  const today = todayUtc();
+
+  useEffect(() => {
+    void fetchCollections();
+  }, [fetchCollections]);
+
+  // The first drawing of a UTC day carries unfinished focus actions of earlier days over.
+  useEffect(() => {
+    if (!claimFirstVisit(webStorage(), today)) return;
+    setNewDay(true);
+    carryOver(today).catch((e) => console.error("Failed to carry over focus actions:", e));
+  }, [today, carryOver]);
+
+  const start = (p: string) => {
+    startPomodoro(p);
+    navigate("/focus");
+  };
+  const reorder = (a: number, b: number) => void reorderActions(a, b);
+  const localDate = new Date().toLocaleDateString("zh-CN", {
+    weekday: "long",
+    month: "long",
+    day: "numeric",
+  });
+
+  return (
+    <div className="flex h-full">
+      <section className="min-w-0 flex-1 overflow-y-auto">
+        <div className="mx-auto w-full max-w-3xl px-8 py-6">
+          <header className="mb-6 flex items-start justify-between gap-4">
+            <div>
+              <h1 className="flex items-center gap-2 text-2xl font-semibold tracking-tight text-stone-800">
+                <Sun className="size-6 text-amber-500" aria-hidden />
+                今天
+              </h1>
+              <p className="mt-1 text-sm text-stone-500">{localDate}</p>
+            </div>
+            {pomodoroState === "idle" && (
+              <div className="flex overflow-hidden rounded-lg bg-amber-500 text-white shadow-sm">
+                <button
+                  type="button"
+                  onClick={() => start(preset)}
+                  className="flex items-center gap-2 px-3 py-2 text-sm font-medium hover:bg-amber-600"
+                >
+                  <Timer className="size-4" aria-hidden />
+                  {`开始番茄专注 ${preset}`}
+                </button>
+                <button
+                  type="button"
+                  aria-label="选择番茄时长"
+                  onClick={() => setPresetDialog(true)}
+                  className="border-l border-amber-400 px-2 hover:bg-amber-600"
+                >
+                  <ChevronDown className="size-4" aria-hidden />
+                </button>
+              </div>
+            )}
+          </header>
+
+          <section className="mb-8" aria-labelledby="today-focus">
+            <h2 id="today-focus" className="mb-3 text-sm font-semibold text-stone-700">
+              最重要的事
+            </h2>
+            {newDay && focusActions.length === 0 && (
+              <p className="mb-3 rounded-lg bg-amber-50 px-3 py-2 text-sm text-amber-800">
+                新的一天，选择今日最重要的 3 件事
+              </p>
+            )}
+            <FocusSlotList focusActions={focusActions} onActionClick={openDetailPanel} />
+          </section>
+
+          {waitingToday.length > 0 && (
+            <section className="mb-8" aria-labelledby="today-waiting">
+              <h2
+                id="today-waiting"
+                className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-stone-700"
+              >
+                <Clock className="size-4 text-yellow-600" aria-hidden />
+                {`等待中 - 今日到期 (${waitingToday.length})`}
+              </h2>
+              <ActionList
+                aria-label="等待中 - 今日到期"
+                actions={waitingToday}
+                selectedId={selectedId}
+                showProject
+                onReorder={reorder}
+                onActionClick={openDetailPanel}
+                onSubtaskClick={openDetailPanel}
+              />
+            </section>
+          )}
+
+          <section aria-labelledby="today-actionable">
+            <h2 id="today-actionable" className="mb-2 text-sm font-semibold text-stone-700">
+              {`可行动 (${actionable.length})`}
+            </h2>
+            <ActionableGroupList
+              actions={actionable}
+              selectedId={selectedId}
+              onReorder={reorder}
+              onActionClick={openDetailPanel}
+            />
+          </section>
+        </div>
+      </section>
+      {panelOpen && (
+        <div className="w-96 shrink-0 border-l border-stone-200">
+          <ActionDetailPanel />
+        </div>
+      )}
+      {presetDialog && (
+        <PomodoroPresetDialog
+          onSelect={(p) => {
+            setPresetDialog(false);
+            start(p);
+          }}
+          onCancel={() => setPresetDialog(false)}
+        />
+      )}
+    </div>
+  );
 }

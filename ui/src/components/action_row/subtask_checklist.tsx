@@ -1,0 +1,62 @@
+// The subtasks under a focus card or a session entry: a checkbox that toggles done, and the
+// title, which opens the subtask.
+import { Check } from "lucide-react";
+import type { Action, ActionStatus } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { useActionStore } from "@/stores";
+
+const toggled = (status: ActionStatus): ActionStatus => (status === "done" ? "ready" : "done");
+
+export function SubtaskChecklist({
+  subtasks,
+  onOpen,
+  className,
+}: {
+  subtasks: readonly Action[];
+  onOpen: (id: number) => void;
+  className?: string;
+}) {
+  const changeStatus = useActionStore((s) => s.changeStatus);
+  if (subtasks.length === 0) return null;
+  return (
+    <ul className={cn("mt-2 space-y-1 pl-9", className)} aria-label="子任务">
+      {subtasks.map((s) => {
+        const done = s.status === "done";
+        return (
+          <li key={s.id} className="flex items-center gap-2 text-sm">
+            <button
+              type="button"
+              role="checkbox"
+              aria-checked={done}
+              aria-label={s.title}
+              onClick={(e) => {
+                e.stopPropagation();
+                // A failure leaves the store as it was; nothing is shown.
+                changeStatus(s.id, { status: toggled(s.status) }).catch(() => {});
+              }}
+              className={cn(
+                "flex size-4 shrink-0 items-center justify-center rounded border transition-colors",
+                done ? "border-green-500 bg-green-500 text-white" : "border-stone-300 hover:border-green-500",
+              )}
+            >
+              {done && <Check className="size-3" aria-hidden />}
+            </button>
+            <button
+              type="button"
+              onClick={(e) => {
+                e.stopPropagation();
+                onOpen(s.id);
+              }}
+              className={cn(
+                "min-w-0 truncate text-left hover:text-amber-700",
+                done ? "text-stone-400 line-through" : "text-stone-700",
+              )}
+            >
+              {s.title}
+            </button>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}

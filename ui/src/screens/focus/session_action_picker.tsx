@@ -1,0 +1,85 @@
+// Adds actions to the focus session: a flat, searchable list of the actionable actions.
+import { useMemo, useState } from "react";
+import { Folder, Plus } from "lucide-react";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent } from "@/components/ui/dialog";
+import type { Action } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { selectActionableWithSubtasks, useActionStore, useProjectStore, useUiStore } from "@/stores";
+import { PickerSearch, PickerTitle } from "@/screens/today/picker_parts";
+import { addToSession, sessionCandidates } from "./session";
+
+const STATUS_PILL: Record<string, { label: string; className: string }> = {
+  doing: { label: "进行中", className: "bg-green-100 text-green-700" },
+  waiting: { label: "等待中", className: "bg-yellow-100 text-yellow-700" },
+};
+const READY_PILL = { label: "可行动", className: "bg-stone-100 text-stone-600" };
+
+export function SessionActionPicker({ onClose }: { onClose: () => void }) {
+  const entries = useActionStore(selectActionableWithSubtasks);
+  const sessionIds = useUiStore((s) => s.sessionActionIds);
+  const projects = useProjectStore((s) => s.projects);
+  const [search, setSearch] = useState("");
+  const candidates = useMemo(
+    () => sessionCandidates(entries, sessionIds, search),
+    [entries, sessionIds, search],
+  );
+
+  // A failed status change adds nothing and shows nothing.
+  const add = (a: Action) =>
+    addToSession(a).catch((e) => console.error("Failed to add a session action:", e));
+
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent className="max-w-md" title={<PickerTitle text="添加 Action" />}>
+        <PickerSearch value={search} onChange={setSearch} />
+        <ul className="mt-3 max-h-[50vh] space-y-1 overflow-y-auto pr-1" aria-label="可添加的 Action">
+          {candidates.length === 0 && (
+            <li className="py-8 text-center text-sm text-stone-400">没有可添加的 Action</li>
+          )}
+          {candidates.map(({ action, subtasks }) => {
+            const project = projects.find((p) => p.id === action.project_id);
+            const pill = STATUS_PILL[action.status] ?? READY_PILL;
+            return (
+              <li key={action.id}>
+                <button
+                  type="button"
+                  onClick={() => void add(action)}
+                  className="flex w-full items-center gap-2 rounded-lg px-3 py-2 text-left text-sm hover:bg-stone-50"
+                >
+                  <Plus className="size-4 shrink-0 text-amber-500" aria-hidden />
+                  <span className="min-w-0 flex-1">
+                    <span className="block truncate text-stone-800">{action.title}</span>
+                    {project && (
+                      <span className="flex items-center gap-1 text-xs text-stone-400">
+                        <Folder className="size-3" aria-hidden />
+                        {project.name}
+                      </span>
+                    )}
+                  </span>
+                  <span className={cn("shrink-0 rounded-full px-2 py-0.5 text-xs", pill.className)}>
+                    {pill.label}
+                  </span>
+                </button>
+                {subtasks.length > 0 && (
+                  <ul className="space-y-0.5 pb-1 pl-9 text-xs text-stone-400">
+                    {subtasks.map((s) => (
+                      <li key={s.id} className="truncate">
+                        {s.title}
+                      </li>
+                    ))}
+                  </ul>
+                )}
+              </li>
+            );
+          })}
+        </ul>
+        <div className="mt-4 flex justify-end">
+          <Button variant="primary" onClick={onClose}>
+            完成
+          </Button>
+        </div>
+      </DialogContent>
+    </Dialog>
+  );
+}

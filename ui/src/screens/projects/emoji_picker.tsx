@@ -1,0 +1,33 @@
+// The emoji picker with its data set and Chinese texts; its own chunk, loaded when first shown.
+import { useEffect, useRef } from "react";
+import data from "@emoji-mart/data";
+import zh from "@emoji-mart/data/i18n/zh.json";
+import { Picker } from "emoji-mart";
+
+export default function EmojiPicker({ onSelect }: { onSelect: (emoji: string) => void }) {
+  const host = useRef<HTMLDivElement>(null);
+  const select = useRef(onSelect);
+  useEffect(() => {
+    select.current = onSelect;
+  }, [onSelect]);
+
+  useEffect(() => {
+    const node = host.current;
+    if (!node) return;
+    const picker = new Picker({
+      data,
+      i18n: zh,
+      locale: "zh",
+      theme: "auto",
+      previewPosition: "none",
+      skinTonePosition: "none",
+      perLine: 8,
+      maxFrequentRows: 2,
+      onEmojiSelect: (emoji: { native: string }) => select.current(emoji.native),
+    });
+    node.replaceChildren(picker as unknown as Node);
+    return () => node.replaceChildren();
+  }, []);
+
+  return <div ref={host} className="min-h-[300px]" />;
+}

@@ -1,0 +1,114 @@
+// Chooses a project's icon: an emoji, or an image file copied into the logos folder as its logo.
+// The caller stores the choice; it is told which logo file the choice replaces, so that the file
+// is deleted only once nothing refers to it any more.
+import { Suspense, lazy, useState, type ReactNode } from "react";
+import { Image, Smile, Trash2 } from "lucide-react";
+import { toast } from "sonner";
+import { projectIconKind } from "@/components/project_icon";
+import { Button } from "@/components/ui/button";
+import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
+import { openFileDialog, uploadProjectLogo } from "@/ipc";
+import { cn } from "@/lib/cn";
+import type { IconChange } from "./icon_change";
+
+const EmojiPicker = lazy(() => import("./emoji_picker"));
+
+export const LOGO_EXTENSIONS = ["png", "jpg", "jpeg", "svg", "webp"];
+
+export interface IconPickerProps {
+  icon: string | null | undefined;
+  onChange: (change: IconChange) => void;
+  children: ReactNode;
+}
+
+type Tab = "emoji" | "image";
+
+export function IconPicker({ icon, onChange, children }: IconPickerProps) {
+  const [open, setOpen] = useState(false);
+  const [tab, setTab] = useState<Tab>("emoji");
+  const current = projectIconKind(icon);
+  const replacedLogo = current.kind === "logo" ? current.fileName : null;
+
+  const report = (next: string | null) => {
+    onChange({ icon: next, replacedLogo });
+    setOpen(false);
+  };
+
+  const chooseImage = async () => {
+    const path = await openFileDialog({
+      multiple: false,
+      filters: [{ name: "图片", extensions: LOGO_EXTENSIONS }],
+    }).catch((e) => {
+      console.error("Failed to open the file dialog:", e);
+      return null;
+    });
+    if (typeof path !== "string") return;
+    let logo: string;
+    try {
+      logo = await uploadProjectLogo(path);
+    } catch (e) {
+      console.error("Failed to upload the logo:", e);
+      toast.error("Logo 上传失败");
+      return;
+    }
+    report(logo);
+  };
+
+  return (
+    <Popover open={open} onOpenChange={setOpen}>
+      <PopoverTrigger asChild>{children}</PopoverTrigger>
+      <PopoverContent side="bottom" align="start" sideOffset={8} className="w-auto p-0">
+        <div className="flex border-b border-stone-200" role="tablist">
+          {(
+            [
+              ["emoji", "Emoji", Smile],
+              ["image", "图片", Image],
+            ] as const
+          ).map(([key, label, Icon]) => (
+            <button
+              key={key}
+              type="button"
+              role="tab"
+              aria-selected={tab === key}
+              onClick={() => setTab(key)}
+              className={cn(
+                "flex flex-1 items-center justify-center gap-1.5 border-b-2 py-2 text-sm",
+                tab === key
+                  ? "border-amber-500 text-stone-900"
+                  : "border-transparent text-stone-500 hover:text-stone-800",
+              )}
+            >
+              <Icon className="size-4" aria-hidden />
+              {label}
+            </button>
+          ))}
+        </div>
+        <div className="p-2" role="tabpanel">
+          {tab === "emoji" ? (
+            <Suspense fallback={<div className="h-[300px]" />}>
+              <EmojiPicker onSelect={report} />
+            </Suspense>
+          ) : (
+            <div className="flex flex-col items-center gap-3 px-4 py-8 text-center text-sm text-stone-500">
+              <Image className="size-8 text-stone-300" aria-hidden />
+              选择一张图片作为项目 Logo
+              <Button variant="primary" onClick={() => void chooseImage()}>
+                选择图片
+              </Button>
+            </div>
+          )}
+        </div>
+        {current.kind !== "none" && (
+          <button
+            type="button"
+            onClick={() => report(null)}
+            className="flex w-full items-center justify-center gap-1.5 border-t border-stone-200 py-2 text-sm text-red-600 hover:bg-red-50"
+          >
+            <Trash2 className="size-4" aria-hidden />
+            移除 Logo
+          </button>
+        )}
+      </PopoverContent>
+    </Popover>
+  );
+}

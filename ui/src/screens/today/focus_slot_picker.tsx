@@ -1,0 +1,147 @@
+// Chooses the action for one of today's focus slots, from the actionable actions grouped by
+// collection and project.
+import { useMemo, useState } from "react";
+import { Check, Circle } from "lucide-react";
+import { toast } from "sonner";
+import { ProjectIcon } from "@/components/project_icon";
+import { Button } from "@/components/ui/button";
+import { Dialog, DialogContent } from "@/components/ui/dialog";
+import type { Action } from "@/ipc";
+import { slotNumber, type Slot } from "@/lib/action_labels";
+import { cn } from "@/lib/cn";
+import { todayUtc } from "@/lib/dates";
+import { groupActionsByCollection } from "@/lib/group_actions";
+import { selectActionableWithSubtasks, useActionStore, useCollectionStore, useProjectStore } from "@/stores";
+import { slotCandidates } from "./focus_slots";
+import { PickerSearch, PickerTitle } from "./picker_parts";
+
+export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
+  const entries = useActionStore(selectActionableWithSubtasks);
+  const setFocusSlot = useActionStore((s) => s.setFocusSlot);
+  const projects = useProjectStore((s) => s.projects);
+  const collections = useCollectionStore((s) => s.collections);
+  const [chosen, setChosen] = useState<number | null>(null);
+  const [search, setSearch] = useState("");
+  const today = todayUtc();
+  const number = slotNumber(slot);
+
+  const candidates = useMemo(() => slotCandidates(entries, search, today), [entries, search, today]);
+  const groups = useMemo(() => {
+    const subtasksOf = new Map(candidates.map((e) => [e.action.id, e.subtasks]));
+    const grouped = groupActionsByCollection(
+      candidates.map((e) => e.action),
+      projects,
+      collections,
+    );
+    return { grouped, subtasksOf };
+  }, [candidates, projects, collections]);
+
+  const confirm = async () => {
+    if (chosen === null) return;
+    try {
+      await setFocusSlot(chosen, { slot, date: today });
+      toast.success("已添加到今日重要的事");
+      onClose();
+    } catch (e) {
+      toast.error(`失败: ${String(e)}`);
+    }
+  };
+
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent className="max-w-lg" title={<PickerTitle text={`选择第 ${number} 件重要的事`} />}>
+        <PickerSearch value={search} onChange={setSearch} />
+        <div className="mt-3 max-h-[50vh] space-y-4 overflow-y-auto pr-1">
+          {groups.grouped.length === 0 ? (
+            <div className="py-8 text-center text-sm text-stone-500">
+              <p>没有可行动的任务。</p>
+              <p className="mt-1 text-stone-400">先处理你的收件箱吧。</p>
+            </div>
+          ) : (
+            groups.grouped.map((g) => (
+              <section key={g.collectionId ?? "no-collection"}>
+                <h3
+                  className={cn(
+                    "text-xs font-semibold tracking-wide",
+                    g.collectionId === null ? "text-stone-400" : "text-stone-600",
+                  )}
+                >
+                  {g.collectionName}
+                </h3>
+                {g.projects.map((p) => (
+                  <div key={p.projectId ?? "none"} className="mt-2">
+                    <p className="mb-1 flex items-center gap-1.5 text-xs text-stone-500">
+                      <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
+                      {p.projectName}
+                    </p>
+                    <ul className="space-y-1">
+                      {p.actions.map((a) => (
+                        <CandidateCard
+                          key={a.id}
+                          action={a}
+                          subtasks={groups.subtasksOf.get(a.id) ?? []}
+                          chosen={a.id === chosen}
+                          onChoose={() => setChosen(a.id)}
+                        />
+                      ))}
+                    </ul>
+                  </div>
+                ))}
+              </section>
+            ))
+          )}
+        </div>
+        <div className="mt-4 flex justify-end gap-2">
+          <Button onClick={onClose}>取消</Button>
+          <Button variant="primary" disabled={chosen === null} onClick={() => void confirm()}>
+            确认
+          </Button>
+        </div>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+function CandidateCard({
+  action,
+  subtasks,
+  chosen,
+  onChoose,
+}: {
+  action: Action;
+  subtasks: readonly Action[];
+  chosen: boolean;
+  onChoose: () => void;
+}) {
+  return (
+    <li>
+      <button
+        type="button"
+        aria-pressed={chosen}
+        onClick={onChoose}
+        className={cn(
+          "flex w-full items-center gap-2 rounded-lg border px-3 py-2 text-left text-sm transition-colors",
+          chosen ? "border-amber-400 bg-amber-50 text-amber-900" : "border-stone-200 hover:bg-stone-50",
+        )}
+      >
+        {chosen ? (
+          <span className="flex size-4 items-center justify-center rounded-full bg-amber-500 text-white">
+            <Check className="size-3" aria-hidden />
+          </span>
+        ) : (
+          <Circle className="size-4 text-stone-300" aria-hidden />
+        )}
+        <span className="truncate">{action.title}</span>
+      </button>
+      {subtasks.length > 0 && (
+        <ul className="mt-1 space-y-0.5 pl-8 text-xs text-stone-400">
+          {subtasks.map((s) => (
+            <li key={s.id} className="truncate">
+              {s.title}
+            </li>
+          ))}
+        </ul>
+      )}
+    </li>
+  );
+}
