@@ -7,6 +7,7 @@
 #include "backup/restore.hpp"
 #include "backup/scheduler.hpp"
 #include "command_table.hpp"
+#include "data_paths.hpp"
 #include "db/database.hpp"
 #include "log.hpp"
 #include "reminder_scheduler.hpp"
@@ -45,29 +46,24 @@ std::expected<void, std::string> setup_app(AppHandle app) {
     auto data_dir = app->app_data_dir();
     if (!data_dir)
         return std::unexpected(cat("Failed to get app data dir: ", data_dir.error()));
-    AppPaths paths{*data_dir, *data_dir / "images", *data_dir / "logos", {}};
-
-    auto db_path = db::get_db_path(paths.data_dir);
-    if (!db_path)
-        return std::unexpected(db_path.error().text());
-    paths.db_path = *db_path;
+    auto paths = DataPaths::under(*data_dir);
+    if (auto made = db::create_data_dir(paths.data_dir); !made)
+        return std::unexpected(made.error().text());
 
     // A restore left pending replaces the files before anything opens them.
-    backup::execute_pending_restore(paths.data_dir, paths.db_path, paths.images_dir,
-                                    paths.logos_dir);
+    backup::execute_pending_restore(paths);
 
-    auto conn = db::init_db(paths.db_path);
+    auto conn = db::init_db(paths.db_file);
     if (!conn)
         return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
 
     log::info(kLibTarget, "Running in PRODUCTION mode");
-    log::info(kLibTarget, cat("Database initialized at ", paths.db_path.string()));
+    log::info(kLibTarget, cat("Database initialized at ", paths.db_file.string()));
 
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
     auto scheduler = backup::init_backup_state(paths.data_dir);
     app->states().manage(scheduler);
-    backup::spawn_backup_scheduler(app, scheduler, paths.db_path, paths.images_dir,
-                                   paths.logos_dir);
+    backup::spawn_backup_scheduler(app, scheduler, paths);
 
     // The loop's first pass comes at once and needs AppState.
     start_reminder_scheduler(app);

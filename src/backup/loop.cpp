@@ -41,7 +41,7 @@ std::string some_text(const std::string& text) {
 
 boost::asio::awaitable<void> run_backup_pass(AppHandle app,
                                              std::shared_ptr<BackupScheduler> scheduler,
-                                             BackupPaths paths) {
+                                             DataPaths paths) {
     auto config = co_await read_backup_config(*scheduler);
     if (!config.enabled || !config.backupDir)
         co_return;
@@ -51,8 +51,7 @@ boost::asio::awaitable<void> run_backup_pass(AppHandle app,
 
     log::info(kSchedulerLogTarget, "Scheduled backup starting...");
     auto& rt = app->runtime();
-    auto result = co_await on_blocking_pool(
-        rt, [&] { return create_backup(paths.db, dir, paths.images, paths.logos); });
+    auto result = co_await on_blocking_pool(rt, [&] { return create_backup(paths, dir); });
     if (!result) {
         auto text = result.error().text();
         log::error(kSchedulerLogTarget, cat("Scheduled backup failed: ", text));
@@ -78,11 +77,8 @@ boost::asio::awaitable<void> run_backup_pass(AppHandle app,
 
 boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
                                                   std::shared_ptr<BackupScheduler> scheduler,
-                                                  std::filesystem::path db_path,
-                                                  std::filesystem::path images_dir,
-                                                  std::filesystem::path logos_dir) {
+                                                  DataPaths paths) {
     log::info(kSchedulerLogTarget, "Backup scheduler started");
-    BackupPaths paths{std::move(db_path), std::move(images_dir), std::move(logos_dir)};
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     for (;;) {
         timer.expires_after(kSchedulerPeriod);
@@ -97,13 +93,10 @@ boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
 }
 
 void spawn_backup_scheduler(AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
-                            std::filesystem::path db_path, std::filesystem::path images_dir,
-                            std::filesystem::path logos_dir) {
+                            DataPaths paths) {
     auto& io = app->runtime().io();
     boost::asio::co_spawn(
-        io,
-        run_backup_scheduler(std::move(app), std::move(scheduler), std::move(db_path),
-                             std::move(images_dir), std::move(logos_dir)),
+        io, run_backup_scheduler(std::move(app), std::move(scheduler), std::move(paths)),
         boost::asio::detached);
 }
 

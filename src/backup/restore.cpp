@@ -74,8 +74,9 @@ std::optional<std::string> marker_archive(const fs::path& marker) {
 
 }  // namespace
 
-void execute_pending_restore(const fs::path& app_data_dir, const fs::path& db_path,
-                             const fs::path& images_dir, const fs::path& logos_dir) {
+void execute_pending_restore(const DataPaths& data) {
+    const fs::path& app_data_dir = data.data_dir;
+    const fs::path& db_path = data.db_file;
     auto marker_path = app_data_dir / kMarkerFileName;
     if (!exists_at(marker_path))
         return;
@@ -106,12 +107,12 @@ void execute_pending_restore(const fs::path& app_data_dir, const fs::path& db_pa
         return fail(cat(step, zip.error().text));
     }
 
-    Staging staging(app_data_dir);
+    Staging staging(data);
     if (auto ok = staging.prepare(); !ok)
         return fail(ok.error());
     if (auto ok = extract_to_staging(*zip, staging); !ok)
         return fail(ok.error());
-    if (auto ok = staging.commit(db_path, images_dir, logos_dir, safety); !ok)
+    if (auto ok = staging.commit(data, safety); !ok)
         return fail(ok.error());
 
     fs::remove(safety, ec);

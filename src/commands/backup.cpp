@@ -11,6 +11,7 @@
 #include "backup/replace_file.hpp"
 #include "backup/scheduler.hpp"
 #include "backup/time.hpp"
+#include "data_paths.hpp"
 #include "shell/shell.hpp"
 #include "util.hpp"
 
@@ -74,10 +75,8 @@ boost::asio::awaitable<Result<BackupResult>> create_backup_now(AppHandle app,
         co_return std::unexpected(data_dir.error());
     auto config = co_await read_backup_config(scheduler);
     fs::path folder = config.backupDir ? fs::path(*config.backupDir) : *data_dir / "backups";
-    auto result = co_await on_blocking_pool(app->runtime(), [&] {
-        return create_backup(*data_dir / "kelmora.db", folder, *data_dir / "images",
-                             *data_dir / "logos");
-    });
+    auto result = co_await on_blocking_pool(
+        app->runtime(), [&] { return create_backup(DataPaths::under(*data_dir), folder); });
     if (!result)
         co_return result;
     auto stored = co_await store_last_backup_at(scheduler, rfc3339_utc(Clock::now()),

@@ -216,13 +216,13 @@ sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     return conn;
 }
 
-Result<std::filesystem::path> get_db_path(const std::filesystem::path& app_data_dir) {
+Result<void> create_data_dir(const std::filesystem::path& app_data_dir) {
     std::error_code ec;
     std::filesystem::create_directories(app_data_dir, ec);
     if (ec)
         return std::unexpected(
             AppError::other(cat("Failed to create app data dir: ", ec.message())));
-    return app_data_dir / "kelmora.db";
+    return {};
 }
 
 }  // namespace kelmora::db
