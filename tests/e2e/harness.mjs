@@ -22,11 +22,12 @@ const chromiumFlags = [
   "--disable-sync",
 ];
 
-// The bridge's first line names its address; anything else before it is a failed start.
-export async function startBridge() {
+// The bridge's first line names its address; anything else before it is a failed start. `env`
+// adds variables (a dialog answer, an update endpoint).
+export async function startBridge(env = {}) {
   const xdgDataHome = mkdtempSync(join(tmpdir(), "kelmora-e2e-data-"));
   const child = spawn(bridgePath, [], {
-    env: { ...process.env, XDG_DATA_HOME: xdgDataHome },
+    env: { ...process.env, ...env, XDG_DATA_HOME: xdgDataHome },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = await new Promise((resolveUrl, reject) => {
@@ -78,10 +79,22 @@ function missingAiCommand(m) {
   return /Command get_ai_config not found/.test(m.text()) || /\/invoke\/get_ai_config$/.test(m.location().url ?? "");
 }
 
+// The update check two seconds after start fails in the bridge, which offers updates only when
+// a test points it at a manifest; the page logs that failure by design.
+function failedUpdateCheck(m) {
+  return (
+    m.text().startsWith("[VersionCheck] 检查更新失败:") ||
+    /\/invoke\/plugin%3Aupdater%7Ccheck$/i.test(m.location().url ?? "")
+  );
+}
+
 // A new page of the browser whose uncaught errors and console errors are collected in `problems`.
 export async function watchedPage(browser, problems) {
   const page = await browser.context.newPage();
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-  page.on("console", (m) => m.type() === "error" && !missingAiCommand(m) && problems.push(`console: ${m.text()}`));
+  page.on(
+    "console",
+    (m) => m.type() === "error" && !missingAiCommand(m) && !failedUpdateCheck(m) && problems.push(`console: ${m.text()}`),
+  );
   return page;
 }
