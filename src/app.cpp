@@ -15,7 +15,10 @@
 #include "shell/app_context.hpp"
 #include "shell/desktop.hpp"
 #include "shell/icons.hpp"
+#include "shell/plugins/analytics.hpp"
 #include "shell/plugins/plugins.hpp"
+#include "shell/plugins/updater.hpp"
+#include "shell/process_image.hpp"
 #include "shell/plugins/store.hpp"
 #include "state.hpp"
 #include "util.hpp"
@@ -87,11 +90,12 @@ void handle_tray_menu_event(AppHandle app, std::string_view id) {
 
 std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins() {
     std::vector<std::unique_ptr<shell::Plugin>> p;
-    // 1. usage analytics (with the app key): comes with the analytics issue.
+    p.push_back(
+        shell::plugins::make_analytics_plugin(shell::plugins::configured_analytics_settings()));
     p.push_back(shell::plugins::make_notification_plugin());
     p.push_back(shell::plugins::make_dialog_plugin());
     p.push_back(shell::plugins::make_store_plugin());
-    // 5. updater: comes with the update issue.
+    p.push_back(shell::plugins::make_updater_plugin(shell::plugins::configured_updater_settings()));
     p.push_back(shell::plugins::make_process_plugin());
     p.push_back(shell::plugins::make_os_plugin());
     // The shell's own modules the page reaches as plugins.
@@ -115,6 +119,8 @@ int fatal(const std::string& message) {
 
 int run() {
     try {
+        // Before anything can replace the executable (an update), remember how we were started.
+        (void)shell::process_image();
         auto runtime = Runtime::build();
         if (!runtime)
             return fatal(cat("Failed building the Runtime: ", runtime.error()));
@@ -138,6 +144,8 @@ int run() {
 
         AppHandle app(*desktop);
         int code = (*desktop)->run_event_loop(app, std::move(hooks));
+        // Queued analytics events go out before the process ends.
+        (*desktop)->plugins().before_exit();
         // The run time lives until the process ends; nothing is torn down.
         (void)runtime->release();
         return code;

@@ -13,6 +13,7 @@
 #include "backup/restore_extract.hpp"
 #include "backup/time.hpp"
 #include "log.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -45,6 +46,28 @@ struct RemoveMarker {
 
 void fail(std::string_view text) {
     log::error(kLogTarget, text);
+}
+
+// Folds the write-ahead log into the database file, so that a copy of the file alone holds every
+// committed change. A log that cannot be folded is never left behind unread: the restore stops.
+std::expected<void, std::string> fold_log(const fs::path& db_path) {
+    auto log_path = db_path;
+    log_path += "-wal";
+    std::error_code ec;
+    auto log_size = fs::file_size(log_path, ec);
+    if (ec || log_size == 0)
+        return {};
+    auto conn = sqlite::Connection::open(db_path, sqlite::Create::No);
+    if (!conn)
+        return std::unexpected(conn.error().message);
+    // The pragma yields one row: busy, frames in the log, frames copied.
+    auto busy = sqlite::query_row(*conn, "PRAGMA wal_checkpoint(TRUNCATE)",
+                                  sqlite::column<std::int64_t>(0));
+    if (!busy)
+        return std::unexpected(busy.error().message);
+    if (*busy != 0)
+        return std::unexpected(std::string("the database is in use"));
+    return {};
 }
 
 // The archive named by the marker, or nullopt (logged) when the marker is unusable.
@@ -93,6 +116,8 @@ void execute_pending_restore(const DataPaths& data) {
     auto safety = app_data_dir / kSafetyCopyName;
     std::error_code ec;
     if (exists_at(db_path)) {
+        if (auto folded = fold_log(db_path); !folded)
+            return fail(cat("Failed to create safety backup: ", folded.error()));
         fs::copy_file(db_path, safety, fs::copy_options::overwrite_existing, ec);
         if (ec)
             return fail(cat("Failed to create safety backup: ", ec.message()));

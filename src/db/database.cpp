@@ -211,6 +211,11 @@ sqlite::Result<void> run_migrations(sqlite::Connection& c) {
 
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     auto conn = KELMORA_TRY(sqlite::Connection::open(path, sqlite::Create::Yes));
+    // A write-ahead log: a commit is one sync, and the backup's connection reads beside ours.
+    // FULL syncs the log at every commit, so a committed change survives a power cut. The log
+    // kept beside the file after a crash holds committed changes; opening the file replays it.
+    KELMORA_TRY(conn.execute("PRAGMA journal_mode = WAL"));
+    KELMORA_TRY(conn.execute("PRAGMA synchronous = FULL"));
     KELMORA_TRY(run_migrations(conn));
     KELMORA_TRY(conn.execute("PRAGMA foreign_keys = ON;"));
     return conn;

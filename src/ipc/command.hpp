@@ -199,7 +199,10 @@ boost::asio::awaitable<void> run_coroutine(const CommandSpec* spec, Call call, s
         auto slots = obtain_all<Args...>(*spec, call, seq);
         if (!slots)
             co_return;
-        auto result = co_await Fn(unwrap<Args>(std::get<I>(*slots))...);
+        // The parameters are made outside the co_await expression (see "Coroutines" in
+        // docs/architecture.md).
+        auto body = Fn(unwrap<Args>(std::get<I>(*slots))...);
+        auto result = co_await std::move(body);
         answer(call.responder, std::move(result));
     } catch (...) {
         call.responder.reject(fault_text(spec->name, std::current_exception()));

@@ -99,11 +99,9 @@ void GtkShell::on_destroy(GtkWidget*, gpointer self) {
 }
 
 void GtkShell::start() {
-    if (auto ok = hooks_.setup(handle()); !ok) {
-        std::fprintf(stderr, "%s\n", ok.error().c_str());
-        std::fflush(nullptr);
-        std::_Exit(101);
-    }
+    // The page is asked for first so that the web process starts while the database opens and
+    // migrates. Its requests and calls are handled on this thread, so they wait until the setup
+    // step below has finished and are then taken in the order they came.
     start_selftest_if_asked(*this);
     // The configured "index.html" is the document the origin's root serves; the page is opened at
     // the root so that its router sees "/" (and sends it on to the first page), not "/index.html",
@@ -113,13 +111,18 @@ void GtkShell::start() {
         page.resize(page.size() - std::string_view("index.html").size());
     std::string url = std::string(kPageOrigin) + "/" + page;
     webkit_web_view_load_uri(view_, url.c_str());
+    if (auto ok = hooks_.setup(handle()); !ok) {
+        std::fprintf(stderr, "%s\n", ok.error().c_str());
+        std::fflush(nullptr);
+        std::_Exit(101);
+    }
 }
 
 int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
     self_ = self.weak();
     hooks_ = std::move(hooks);
     build_window();
-    // The setup step runs once the loop turns, before the page can call anything.
+    // The setup step runs once the loop turns, before any call of the page is taken.
     post_to_main([this] { start(); });
     gtk_main();
     return exit_code_;

@@ -69,10 +69,12 @@ struct PendingReply {
     GObjectRef<JSCContext> context;
 };
 
-// The reply to the page's message; runs on the main thread.
-void send_reply(const std::shared_ptr<PendingReply>& pending, const ipc::Answer& answer) {
-    std::string text =
-        cat("{\"ok\":", answer.ok ? "true" : "false", ",\"value\":", answer.json, "}");
+// The reply to the page's message; runs on the main thread. The envelope is written around the
+// answer in its own buffer (answers leave room for it), so a long answer is not copied again.
+void send_reply(const std::shared_ptr<PendingReply>& pending, ipc::Answer& answer) {
+    std::string& text = answer.json;
+    text.insert(0, answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":");
+    text += '}';
     GObjectRef<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
     webkit_script_message_reply_return_value(pending->reply, value.get());
 }
@@ -91,7 +93,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         if (on_main_thread())
             send_reply(pending, answer);
         else
-            post_to_main([pending, answer = std::move(answer)] { send_reply(pending, answer); });
+            post_to_main([pending, answer = std::move(answer)]() mutable {
+                send_reply(pending, answer);
+            });
     });
 
     // Only our own page in the window "main" may call.
