@@ -17,14 +17,56 @@ const shots = join(root, "build/e2e");
 function makeCertificates(dir) {
   const ssl = (...args) => execFileSync("openssl", args, { stdio: "ignore" });
   const p = (name) => join(dir, name);
-  ssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
-    "-subj", "/CN=Kelmora test CA", "-keyout", p("ca.key"), "-out", p("ca.pem"));
-  ssl("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=127.0.0.1",
-    "-keyout", p("server.key"), "-out", p("server.csr"));
+  ssl(
+    "req",
+    "-x509",
+    "-newkey",
+    "ec",
+    "-pkeyopt",
+    "ec_paramgen_curve:prime256v1",
+    "-nodes",
+    "-days",
+    "2",
+    "-subj",
+    "/CN=Kelmora test CA",
+    "-keyout",
+    p("ca.key"),
+    "-out",
+    p("ca.pem"),
+  );
+  ssl(
+    "req",
+    "-newkey",
+    "ec",
+    "-pkeyopt",
+    "ec_paramgen_curve:prime256v1",
+    "-nodes",
+    "-subj",
+    "/CN=127.0.0.1",
+    "-keyout",
+    p("server.key"),
+    "-out",
+    p("server.csr"),
+  );
   const ext = p("ext.cnf");
   execFileSync("sh", ["-c", `printf 'subjectAltName=IP:127.0.0.1\\n' > '${ext}'`]);
-  ssl("x509", "-req", "-in", p("server.csr"), "-CA", p("ca.pem"), "-CAkey", p("ca.key"), "-CAcreateserial",
-    "-days", "2", "-extfile", ext, "-out", p("server.pem"));
+  ssl(
+    "x509",
+    "-req",
+    "-in",
+    p("server.csr"),
+    "-CA",
+    p("ca.pem"),
+    "-CAkey",
+    p("ca.key"),
+    "-CAcreateserial",
+    "-days",
+    "2",
+    "-extfile",
+    ext,
+    "-out",
+    p("server.pem"),
+  );
   return { ca: p("ca.pem"), cert: readFileSync(p("server.pem")), key: readFileSync(p("server.key")) };
 }
 
@@ -36,7 +78,10 @@ function minisignPair() {
   const keyFile = `untrusted comment: test key\n${pub}\n`;
   const sig = Buffer.concat([Buffer.from("ED"), keyId, randomBytes(64)]).toString("base64");
   const sigFile = `untrusted comment: test\n${sig}\ntrusted comment: test\n${randomBytes(64).toString("base64")}\n`;
-  return { pubkey: Buffer.from(keyFile).toString("base64"), signature: Buffer.from(sigFile).toString("base64") };
+  return {
+    pubkey: Buffer.from(keyFile).toString("base64"),
+    signature: Buffer.from(sigFile).toString("base64"),
+  };
 }
 
 describe("the update dialog", () => {
@@ -65,21 +110,26 @@ describe("the update dialog", () => {
             version: state.version,
             notes: state.notes,
             pub_date: "2026-12-20T08:00:00Z",
-            platforms: { [`linux-${process.arch === "arm64" ? "aarch64" : "x86_64"}`]: { url: `${base}/download/kelmora`, signature: keys.signature } },
+            platforms: {
+              [`linux-${process.arch === "arm64" ? "aarch64" : "x86_64"}`]: {
+                url: `${base}/download/kelmora`,
+                signature: keys.signature,
+              },
+            },
           }),
         );
       } else if (req.url === "/download/kelmora") {
-        // Slowly, in ten parts, so that the page shows the progress on the way.
+        // Slowly, in twenty parts, so that the page shows the progress on the way.
         res.writeHead(200, { "content-type": "application/octet-stream", "content-length": artifact.length });
         let part = 0;
-        const step = artifact.length / 10;
+        const step = artifact.length / 20;
         const timer = setInterval(() => {
           res.write(artifact.subarray(part * step, (part + 1) * step));
-          if (++part === 10) {
+          if (++part === 20) {
             clearInterval(timer);
             res.end();
           }
-        }, 150);
+        }, 200);
       } else {
         res.writeHead(404).end();
       }
@@ -149,10 +199,10 @@ describe("the update dialog", () => {
     await downloading.getByText("请勿关闭应用，下载完成后将自动安装").waitFor();
     assert.equal(await downloading.getByRole("button", { name: "关闭" }).count(), 0);
     await page.screenshot({ path: join(shots, "update-downloading.png") });
+    // Escape and a click on the backdrop leave it open while it downloads.
     await page.keyboard.press("Escape");
     await page.mouse.click(5, 5);
-    assert.ok((await downloading.count()) + (await dialog("正在安装").count()) + (await dialog("更新失败").count()) > 0);
-    assert.ok(Number(await bar.getAttribute("aria-valuenow").catch(() => "100")) >= 0);
+    assert.equal((await downloading.count()) + (await dialog("更新失败").count()), 1);
 
     const failed = dialog("更新失败");
     await failed.waitFor({ timeout: 15_000 });
@@ -171,6 +221,10 @@ describe("the update dialog", () => {
     await page.getByRole("button", { name: "检查更新" }).click();
     await page.locator("[data-sonner-toast]").filter({ hasText: "已是最新版本" }).first().waitFor();
     assert.equal(await dialog("发现新版本").count(), 0);
-    assert.deepEqual(problems.filter((p) => !p.includes("下载安装失败")), []);
+    // The refused download is logged by design: its console line and its 400 answer.
+    assert.deepEqual(
+      problems.filter((p) => !p.includes("[VersionCheck] 下载安装失败:") && !p.includes("status of 400")),
+      [],
+    );
   });
 });

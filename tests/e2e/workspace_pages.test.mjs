@@ -115,7 +115,9 @@ describe("collections, AI assistant, settings and help", () => {
       await call("create_project", { input: { name: "旧档案", status: "archived" } });
       await call("create_action", { input: { title: "写文案", project_id: site.id, status: "ready" } });
       await call("create_action", { input: { title: "画草图", project_id: site.id, status: "doing" } });
-      const done = await call("create_action", { input: { title: "定范围", project_id: site.id, status: "ready" } });
+      const done = await call("create_action", {
+        input: { title: "定范围", project_id: site.id, status: "ready" },
+      });
       await call("change_action_status", { id: done.id, input: { status: "done" } });
 
       // Entering the page loads the projects again.
@@ -129,17 +131,29 @@ describe("collections, AI assistant, settings and help", () => {
       await menu.getByRole("menuitem", { name: "网站改版" }).click();
       await toast("已添加到项目集").first().waitFor();
       await eventually(
-        async () => (await call("list_projects", { includeArchived: false })).find((p) => p.id === site.id)
-          .collection_id === work.id,
+        async () =>
+          (await call("list_projects", { includeArchived: false })).find((p) => p.id === site.id)
+            .collection_id === work.id,
         "the project in the collection",
       );
       assert.equal(await add.isDisabled(), true);
       await page.getByText("1 个项目").waitFor();
       await page.getByText("1可行动").or(page.getByText("1 可行动")).first().waitFor();
       const numbers = page.locator("section").first();
-      await eventually(async () => /1\s*可行动/.test(await numbers.innerText()) && /1\s*进行中/.test(await numbers.innerText()) && /1\s*已完成/.test(await numbers.innerText()), "the statistics line");
+      await eventually(
+        async () =>
+          /1\s*可行动/.test(await numbers.innerText()) &&
+          /1\s*进行中/.test(await numbers.innerText()) &&
+          /1\s*已完成/.test(await numbers.innerText()),
+        "the statistics line",
+      );
       await page.getByText("2 待处理").waitFor();
-      assert.equal(await item("工作").innerText().then((t) => t.trim().endsWith("1")), true);
+      assert.equal(
+        await item("工作")
+          .innerText()
+          .then((t) => t.trim().endsWith("1")),
+        true,
+      );
       await shot("collections");
 
       // Rename: blanks keep the old name; a real name is trimmed.
@@ -197,7 +211,10 @@ describe("collections, AI assistant, settings and help", () => {
       await page.getByRole("button", { name: "删除项目集" }).click();
       await toast("项目集已删除").first().waitFor();
       await page.getByText("选择一个项目集查看详情").waitFor();
-      assert.deepEqual((await collections()).map((c) => c.name), ["工作项目"]);
+      assert.deepEqual(
+        (await collections()).map((c) => c.name),
+        ["工作项目"],
+      );
     });
   });
 
@@ -269,7 +286,10 @@ describe("collections, AI assistant, settings and help", () => {
       endDate.setDate(endDate.getDate() + 6);
       const saved = await eventually(() => stored("weekly", start, localDate(endDate)), "the weekly report");
       assert.equal(saved.content, ai.state.reply);
-      await page.getByRole("region", { name: "历史报告" }).getByRole("button", { name: `${start.slice(5)} ~ ${localDate(endDate).slice(5)}` }).waitFor();
+      await page
+        .getByRole("region", { name: "历史报告" })
+        .getByRole("button", { name: `${start.slice(5)} ~ ${localDate(endDate).slice(5)}` })
+        .waitFor();
     });
 
     test("insights stream in beside their statistics and are kept", async () => {
@@ -318,7 +338,11 @@ describe("collections, AI assistant, settings and help", () => {
       await page.getByLabel("模型名称").fill("fake-model");
       await page.getByRole("button", { name: "保存", exact: true }).click();
       await toast("AI 配置已保存").first().waitFor();
-      assert.deepEqual(await call("get_ai_config"), { apiUrl: ai.baseUrl, apiKey: "sk-page-key", modelName: "fake-model" });
+      assert.deepEqual(await call("get_ai_config"), {
+        apiUrl: ai.baseUrl,
+        apiKey: "sk-page-key",
+        modelName: "fake-model",
+      });
       assert.equal(await page.getByRole("button", { name: "保存", exact: true }).isDisabled(), true);
       ai.state.reply = "ok";
       await page.getByRole("button", { name: "测试连接" }).click();
@@ -332,7 +356,10 @@ describe("collections, AI assistant, settings and help", () => {
       assert.equal(await page.getByRole("button", { name: "立即备份" }).isDisabled(), true);
       // The interval works without a folder.
       await page.getByRole("group", { name: "备份频率" }).getByRole("button", { name: "每12小时" }).click();
-      await eventually(async () => (await call("get_backup_config")).intervalHours === 12, "the interval stored");
+      await eventually(
+        async () => (await call("get_backup_config")).intervalHours === 12,
+        "the interval stored",
+      );
 
       await page.getByRole("button", { name: "选择目录" }).click();
       await toast("备份目录已设置").first().waitFor();
@@ -348,7 +375,10 @@ describe("collections, AI assistant, settings and help", () => {
       const afterBackup = (await call("get_backup_config")).lastBackupAt;
       assert.ok(afterBackup);
       await page.getByRole("group", { name: "最大保留份数" }).getByRole("button", { name: "14" }).click();
-      await eventually(async () => (await call("get_backup_config")).maxBackups === 14, "the kept count stored");
+      await eventually(
+        async () => (await call("get_backup_config")).maxBackups === 14,
+        "the kept count stored",
+      );
       assert.equal((await call("get_backup_config")).lastBackupAt, afterBackup);
       await page.getByText("上次备份: 刚刚").waitFor();
       await shot("settings-backup");
@@ -362,7 +392,10 @@ describe("collections, AI assistant, settings and help", () => {
       await page.getByRole("dialog", { name: "确认删除" }).getByRole("button", { name: "确认删除" }).click();
       await toast("备份已删除").first().waitFor();
       await page.getByText("暂无备份记录").waitFor();
-      assert.deepEqual(readdirSync(backupDir).filter((f) => f.endsWith(".zip")), []);
+      assert.deepEqual(
+        readdirSync(backupDir).filter((f) => f.endsWith(".zip")),
+        [],
+      );
     });
 
     test("the release notes and the about card", async () => {
