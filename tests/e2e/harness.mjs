@@ -98,3 +98,27 @@ export async function watchedPage(browser, problems) {
   );
   return page;
 }
+
+// `call(cmd, args)` on a started bridge: resolves with the result, throws the error text.
+export function bridgeCaller(bridge) {
+  return async (cmd, args = {}) => {
+    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
+      method: "POST",
+      body: JSON.stringify(args),
+    });
+    const body = await res.json();
+    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
+    return body;
+  };
+}
+
+// Waits until `check` answers something truthy (the backend holds what the page was asked to do).
+export async function eventually(check, what, timeoutMs = 10_000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const last = await check();
+    if (last) return last;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}

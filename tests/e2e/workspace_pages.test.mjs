@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
-import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { bridgeCaller, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 const pad = (n) => String(n).padStart(2, "0");
@@ -25,26 +25,7 @@ describe("collections, AI assistant, settings and help", () => {
   let backupDir;
   const problems = [];
 
-  const call = async (cmd, args = {}) => {
-    const res = await fetch(`${bridge.url}/invoke/${encodeURIComponent(cmd)}`, {
-      method: "POST",
-      body: JSON.stringify(args),
-    });
-    const body = await res.json();
-    if (res.status !== 200) throw new Error(`${cmd}: ${body}`);
-    return body;
-  };
-
-  async function eventually(check, what) {
-    const end = Date.now() + 10_000;
-    let last;
-    while (Date.now() < end) {
-      last = await check();
-      if (last) return last;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.fail(`timed out waiting for ${what}`);
-  }
+  const call = (cmd, args) => bridgeCaller(bridge)(cmd, args);
 
   const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
   const shot = (name) => page.screenshot({ path: join(shots, `${name}.png`) });

@@ -2,7 +2,14 @@
 // generation session whose text streams in as events and is saved when it is done.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "sonner";
-import { getAiReport, listAiReports, onBackendEvent, saveAiReport, type AiReport } from "@/ipc";
+import {
+  endSubscriptions,
+  getAiReport,
+  listAiReports,
+  onBackendEvent,
+  saveAiReport,
+  type AiReport,
+} from "@/ipc";
 import { errorMessage } from "@/lib/error_text";
 import { randomUuid } from "@/lib/uuid";
 
@@ -126,11 +133,7 @@ export function useReportTab(reportType: TabReportType, period: ReportPeriod): R
     ];
     return () => {
       live = false;
-      for (const s of subs)
-        void s.then(
-          (unlisten) => unlisten(),
-          () => {},
-        );
+      endSubscriptions(subs);
     };
   }, [reportType, texts, loadHistory, loadStored]);
 

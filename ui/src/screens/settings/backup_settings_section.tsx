@@ -19,6 +19,7 @@ import { Dialog, DialogContent } from "@/components/ui/dialog";
 import { Switch } from "@/components/ui/switch";
 import {
   createBackupNow,
+  endSubscriptions,
   deleteBackup,
   detectCloudDirs,
   onBackendEvent,
@@ -78,11 +79,7 @@ export function BackupSettingsSection() {
     ];
     return () => {
       live = false;
-      for (const s of subs)
-        void s.then(
-          (unlisten) => unlisten(),
-          () => {},
-        );
+      endSubscriptions(subs);
     };
   }, [loadConfig, loadBackups, reloadConfig]);
 
