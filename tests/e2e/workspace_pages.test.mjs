@@ -364,12 +364,13 @@ describe("collections, AI assistant, settings and help", () => {
       await page.getByText("上次备份: 刚刚").waitFor();
       await shot("settings-backup");
 
-      await archive.getByRole("button", { name: "恢复" }).click();
+      // By the keyboard: the toasts at the bottom right may lie over the row.
+      await archive.getByRole("button", { name: "恢复" }).press("Enter");
       await page.getByRole("dialog", { name: "确认恢复" }).getByRole("button", { name: "确认恢复" }).click();
       await toast("恢复成功，请手动重启应用以使更改生效").first().waitFor();
       assert.equal(existsSync(join(bridge.dataDir, "pending_restore.json")), true);
 
-      await archive.getByRole("button", { name: "删除" }).click();
+      await archive.getByRole("button", { name: "删除" }).press("Enter");
       await page.getByRole("dialog", { name: "确认删除" }).getByRole("button", { name: "确认删除" }).click();
       await toast("备份已删除").first().waitFor();
       await page.getByText("暂无备份记录").waitFor();
