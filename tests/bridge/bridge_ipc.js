@@ -10,6 +10,8 @@
 //                      (GET /events), each event reaching its handlers as {event, id, payload}.
 //                      A subscription resolves once the stream is open, so no event emitted
 //                      after it is missed. "plugin:event|emit" goes to the backend like any call.
+//   channels           a call whose arguments hold a channel waits for the callback stream
+//                      (GET /__bridge/callbacks) to be open; its messages reach the channel.
 //   convertFileSrc     "/asset/" + encodeURIComponent(path), the bridge's asset route.
 installKelmora(function (deliver) {
   // The page's subscriptions: event id -> {event, handler}.
@@ -40,6 +42,37 @@ installKelmora(function (deliver) {
       };
     });
     return stream;
+  }
+
+  // Deliveries to the page's callbacks (channel messages), opened before the first call that
+  // passes a channel.
+  let callbacks = null;
+  function openCallbacks() {
+    if (callbacks) return callbacks;
+    callbacks = new Promise(function (resolve, reject) {
+      const source = new EventSource("/__bridge/callbacks");
+      source.onopen = function () {
+        resolve(source);
+      };
+      source.onerror = function () {
+        if (source.readyState === EventSource.CLOSED) {
+          callbacks = null;
+          reject("the bridge's callback stream could not be opened");
+        }
+      };
+      source.onmessage = function (e) {
+        const message = JSON.parse(e.data);
+        deliver(message.callback, message.value);
+      };
+    });
+    return callbacks;
+  }
+  function passesChannel(args) {
+    if (!args || typeof args !== "object" || args instanceof Uint8Array) return false;
+    return Object.keys(args).some(function (k) {
+      const v = args[k];
+      return v && typeof v.toJSON === "function" && String(v.toJSON()).startsWith("__CHANNEL__:");
+    });
   }
 
   // The same checks and texts as the shell's event plugin.
@@ -102,6 +135,10 @@ installKelmora(function (deliver) {
     invoke: function (cmd, args) {
       if (cmd === "plugin:event|listen") return listen(args);
       if (cmd === "plugin:event|unlisten") return unlisten(args);
+      if (passesChannel(args))
+        return openCallbacks().then(function () {
+          return post(cmd, args);
+        });
       return post(cmd, args);
     },
     convertFileSrc: function (path, protocol) {

@@ -32,9 +32,9 @@ std::unique_ptr<shell::Plugin> make_recording_analytics_plugin() {
 }
 
 // The bridge's page is the program's own page in the window "main"; events reach it through the
-// event stream, so no page link is needed.
-bool route_plugin_call(const AppHandle&, ipc::Call& call) {
-    static const shell::CallOrigin origin{"main", true, nullptr};
+// event stream, channel messages through `page`.
+bool route_plugin_call(const AppHandle&, ipc::Call& call, std::shared_ptr<shell::PageLink> page) {
+    const shell::CallOrigin origin{"main", true, std::move(page)};
     return shell::dispatch_plugin_call(call, origin);
 }
 

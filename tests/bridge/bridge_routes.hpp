@@ -12,6 +12,7 @@
 
 namespace kelmora::shell {
 class Plugin;
+class PageLink;
 class HeadlessShell;
 }  // namespace kelmora::shell
 
@@ -29,8 +30,10 @@ struct Page {
 Page serve_get(const AppHandle& app, const std::string& target);
 
 // "plugin:..." calls, answered by the headless shell's plugins after the permission check;
-// false when the call is not a plugin call. (bridge_plugins.cpp)
-bool route_plugin_call(const AppHandle& app, ipc::Call& call);
+// false when the call is not a plugin call. Channel messages of the call go to `page`.
+// (bridge_plugins.cpp)
+bool route_plugin_call(const AppHandle& app, ipc::Call& call,
+                       std::shared_ptr<shell::PageLink> page);
 
 // The side effects the headless shell recorded, as one JSON object of lists in the order they
 // happened: notifications, opened, analytics, window. (bridge_recorded.cpp)

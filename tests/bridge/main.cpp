@@ -3,11 +3,16 @@
 //
 //   POST /invoke/<command>   body: the JSON argument object -> 200 result JSON | 400 error string
 //   GET  /events             server-sent events: data: {"event": NAME, "payload": ...}
+//   GET  /__bridge/callbacks server-sent events: data: {"callback": ID, "value": ...}, the
+//                            messages of the channels the page passed (download progress)
 //   GET  /__bridge/recorded  what the headless shell recorded (notifications, opened, analytics,
 //                            window)
 //   POST /__bridge/tray/<id> chooses that tray menu entry
 //   KELMORA_BRIDGE_DIALOG_ANSWER (environment): the absolute path every file and folder dialog
 //                            answers; unset, dialogs are cancelled
+//   KELMORA_BRIDGE_UPDATE_ENDPOINT, _CA, _PUBKEY (environment): the manifest address the updater
+//                            asks, the certificate authority it trusts for it, and the update
+//                            key; unset, the updater has no address and never goes online
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -37,6 +42,7 @@
 #include "runtime.hpp"
 #include "shell/asset_scope.hpp"
 #include "shell/headless.hpp"
+#include "shell/plugins/updater.hpp"
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
@@ -45,6 +51,20 @@ using tcp = asio::ip::tcp;
 namespace {
 
 using namespace kelmora;
+
+// The program's updater settings with the address, authority and key a test names. An
+// installation never replaces the bridge itself.
+update::UpdaterSettings bridge_updater_settings() {
+    auto s = shell::plugins::configured_updater_settings();
+    const char* endpoint = std::getenv("KELMORA_BRIDGE_UPDATE_ENDPOINT");
+    s.endpoint = endpoint ? endpoint : "";
+    if (const char* ca = std::getenv("KELMORA_BRIDGE_UPDATE_CA"); ca && *ca)
+        s.https.ca_file = ca;
+    if (const char* key = std::getenv("KELMORA_BRIDGE_UPDATE_PUBKEY"); key && *key)
+        s.pubkey = key;
+    s.install_path.clear();
+    return s;
+}
 
 // Synchronous commands run one after another on one thread, as on the desktop's main thread.
 class MainThread {
@@ -107,11 +127,31 @@ std::string command_name(std::string_view encoded) {
 
 constexpr std::uint64_t kMaxBodyBytes = std::uint64_t{256} << 20;
 
+// Calls back into the page: every delivery goes to the callback stream, where the page's script
+// hands it to the callback of that id.
+class StreamPageLink : public shell::PageLink {
+  public:
+    explicit StreamPageLink(EventHub& hub) : hub_(hub) {}
+    void deliver(std::uint64_t callback_id, std::string json) override {
+        std::string line = "{\"callback\":";
+        ipc::write_json_uint(line, callback_id);
+        line += ",\"value\":";
+        line += json;
+        line += '}';
+        hub_.publish(std::move(line));
+    }
+
+  private:
+    EventHub& hub_;
+};
+
 struct Bridge {
     std::shared_ptr<shell::HeadlessShell> shell;
     AppHandle app;
     MainThread main;
     EventHub events;
+    EventHub callbacks;
+    std::shared_ptr<StreamPageLink> page = std::make_shared<StreamPageLink>(callbacks);
 };
 
 // The body is the JSON argument object, parsed as the page's own messages are (a body that is
@@ -140,7 +180,7 @@ ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bo
                   ipc::Responder([promise](ipc::Answer a) { promise->set_value(std::move(a)); }),
                   std::move(parsed.duplicates)});
     bridge.main.post([&bridge, call] {
-        if (bridge::route_plugin_call(bridge.app, *call))
+        if (bridge::route_plugin_call(bridge.app, *call, bridge.page))
             return;
         if (!invoke_handler(*call))
             reject_unknown_command(*call);
@@ -148,8 +188,8 @@ ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bo
     return future.get();
 }
 
-void serve_events(Bridge& bridge, tcp::socket& socket) {
-    auto queue = bridge.events.subscribe();
+void serve_events(EventHub& hub, tcp::socket& socket) {
+    auto queue = hub.subscribe();
     std::string head =
         "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
         "Access-Control-Allow-Origin: *\r\nConnection: keep-alive\r\n\r\n: connected\n\n";
@@ -167,7 +207,7 @@ void serve_events(Bridge& bridge, tcp::socket& socket) {
         for (auto& l : lines) out += "data: " + l + "\n\n";
         asio::write(socket, asio::buffer(out), ec);
     }
-    bridge.events.unsubscribe(queue);
+    hub.unsubscribe(queue);
 }
 
 // Sends the page's file as the body, read in chunks as the socket takes them. True when the
@@ -244,7 +284,11 @@ void serve(Bridge& bridge, tcp::socket socket) {
         auto req = parser.release();
         std::string target(req.target());
         if (req.method() == http::verb::get && target == "/events") {
-            serve_events(bridge, socket);
+            serve_events(bridge.events, socket);
+            return;
+        }
+        if (req.method() == http::verb::get && target == "/__bridge/callbacks") {
+            serve_events(bridge.callbacks, socket);
             return;
         }
         http::response<http::string_body> res;
@@ -335,12 +379,14 @@ int main(int argc, char** argv) {
         }
         shell->set_folder_answer(path);
     }
-    // The plugins come before the start-up, as in the program; analytics are only recorded.
+    // The plugins come before the start-up, as in the program; analytics are only recorded, and
+    // updates come only from the manifest a test names.
     for (auto& plugin : builtin_plugins())
         if (plugin->name() != "aptabase")
             shell->plugins().add(std::move(plugin));
     shell->plugins().add(bridge::make_recording_analytics_plugin());
-    Bridge bridge{shell, AppHandle(shell), {}, {}};
+    shell->plugins().add(shell::plugins::make_updater_plugin(bridge_updater_settings()));
+    Bridge bridge{shell, AppHandle(shell), {}, {}, {}};
     shell->listen([&bridge](std::string_view event, std::string_view payload) {
         std::string line = "{\"event\":";
         ipc::write_json_string(line, event);

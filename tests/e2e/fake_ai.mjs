@@ -1,10 +1,11 @@
 // A chat-completions service on 127.0.0.1 for the page's AI flows: it answers every streamed
 // request with the text of `reply` cut into small deltas (server-sent events, ending with
 // [DONE]), and a one-shot request with the whole text. Each request body is kept in `requests`.
+// A `status` other than 200 answers every request with that status and an error object.
 import { createServer } from "node:http";
 
 export async function startFakeAi() {
-  const state = { reply: "[]", chunk: 12, requests: [] };
+  const state = { reply: "[]", chunk: 12, status: 200, requests: [] };
   const server = createServer((req, res) => {
     let body = "";
     req.on("data", (d) => (body += d));
@@ -18,6 +19,11 @@ export async function startFakeAi() {
       state.requests.push({ path: req.url, auth: req.headers.authorization ?? null, body: parsed });
       if (!req.url.endsWith("/chat/completions")) {
         res.writeHead(404).end();
+        return;
+      }
+      if (state.status !== 200) {
+        res.writeHead(state.status, { "content-type": "application/json" });
+        res.end(JSON.stringify({ error: { message: "the service is down" } }));
         return;
       }
       if (!parsed?.stream) {

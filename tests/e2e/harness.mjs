@@ -23,7 +23,7 @@ const chromiumFlags = [
 ];
 
 // The bridge's first line names its address; anything else before it is a failed start. `env`
-// adds variables (KELMORA_BRIDGE_DIALOG_ANSWER, say).
+// adds variables (a dialog answer, an update endpoint).
 export async function startBridge({ env = {} } = {}) {
   const xdgDataHome = mkdtempSync(join(tmpdir(), "kelmora-e2e-data-"));
   const child = spawn(bridgePath, [], {
@@ -79,11 +79,23 @@ function missingAiCommand(m) {
   return /Command get_ai_config not found/.test(m.text()) || /\/invoke\/get_ai_config$/.test(m.location().url ?? "");
 }
 
+// The update check two seconds after start fails in the bridge, which offers updates only when
+// a test points it at a manifest; the page logs that failure by design.
+function failedUpdateCheck(m) {
+  return (
+    m.text().startsWith("[VersionCheck] 检查更新失败:") ||
+    /\/invoke\/plugin%3Aupdater%7Ccheck$/i.test(m.location().url ?? "")
+  );
+}
+
 // A new page of the browser whose uncaught errors and console errors are collected in `problems`.
 export async function watchedPage(browser, problems) {
   const page = await browser.context.newPage();
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-  page.on("console", (m) => m.type() === "error" && !missingAiCommand(m) && problems.push(`console: ${m.text()}`));
+  page.on(
+    "console",
+    (m) => m.type() === "error" && !missingAiCommand(m) && !failedUpdateCheck(m) && problems.push(`console: ${m.text()}`),
+  );
   return page;
 }
 

@@ -1,4 +1,5 @@
-// The root of the page: the router with the route table and the toast area.
+// The root of the page: the router with the route table, the update check and dialog, and the
+// toast area.
 import { useEffect } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
@@ -6,6 +7,7 @@ import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
 import { GlobalListeners } from "./global_listeners";
 import { MainLayout } from "./main_layout";
 import { PAGE_ROUTES } from "./routes";
+import { UpdateCheck } from "./update_check";
 
 // Strict mode mounts twice in development; the start is still counted once per page load.
 let launchRecorded = false;
@@ -20,6 +22,7 @@ export function AppRoot() {
   return (
     <BrowserRouter>
       <GlobalListeners />
+      <UpdateCheck />
       <Routes>
         <Route path="/" element={<MainLayout />}>
           <Route index element={<Navigate to="/today" replace />} />

@@ -34,3 +34,13 @@ export function onBackendEvent<E extends BackendEventName>(
 ): Promise<UnlistenFn> {
   return listen<BackendEvents[E]>(event, (e) => handler(e.payload));
 }
+
+// Ends subscriptions whether or not they have completed yet: a pending one is ended as soon as
+// it completes, a failed one is passed over. For a component's cleanup.
+export function endSubscriptions(subs: readonly Promise<UnlistenFn>[]): void {
+  for (const s of subs)
+    s.then(
+      (unlisten) => unlisten(),
+      () => {},
+    );
+}

@@ -28,3 +28,19 @@ export function formatDateTime(time: string | Date): string {
   const d = typeof time === "string" ? parseBackendTime(time) : time;
   return d ? d.toLocaleString("zh-CN") : "";
 }
+
+// A download's size: the largest unit of 1024 not above it, one decimal at most ("1.5 KB",
+// "1 MB", "1023 B").
+export function formatTransferSize(count: number): string {
+  if (count <= 0) return "0 B";
+  const units = ["B", "KB", "MB", "GB"];
+  let power = 0;
+  while (power < units.length - 1 && count >= 1024 ** (power + 1)) power++;
+  const value = Math.round((count / 1024 ** power) * 10) / 10;
+  return `${value} ${units[power]}`;
+}
+
+// A backup's duration in seconds with two decimals: 1250 → "1.25s".
+export function formatSeconds(ms: number): string {
+  return `${(ms / 1000).toFixed(2)}s`;
+}

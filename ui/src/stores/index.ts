@@ -9,3 +9,5 @@ export * from "./referenceStore";
 export * from "./reminderLogStore";
 export * from "./reminderStore";
 export * from "./uiStore";
+export * from "./backupStore";
+export * from "./updateStore";

@@ -10,6 +10,7 @@ import {
   type Person,
   aiParseDumpStream,
   batchCreateActions,
+  endSubscriptions,
   changeActionStatus,
   listPersons,
   onBackendEvent,
@@ -81,7 +82,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
       live = false;
       // Leaving the mode abandons a running parse.
       session.current = "";
-      for (const s of subs) s.then((unlisten) => unlisten()).catch(() => {});
+      endSubscriptions(subs);
     };
   }, []);
 

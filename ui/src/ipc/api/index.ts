@@ -6,3 +6,4 @@ export * from "./people";
 export * from "./projects";
 export * from "./reminders";
 export * from "./desktop";
+export * from "./updater";

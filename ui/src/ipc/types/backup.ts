@@ -13,7 +13,8 @@ export interface BackupConfig {
 export interface BackupResult {
   success: boolean;
   message: string;
-  backupPath: string;
+  // null for a failure.
+  backupPath: string | null;
   durationMs: number;
   imageCount: number;
 }

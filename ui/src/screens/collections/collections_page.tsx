@@ -1,5 +1,181 @@
-import { PagePlaceholder } from "@/components/page_placeholder";
+// Collections: named, coloured groups of projects, in the user's order, with the detail of the
+// selected one.
+import { useEffect, useMemo, useState } from "react";
+import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import { Layers, Plus } from "lucide-react";
+import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "@/components/action_row/drag";
+import type { Collection } from "@/ipc";
+import { cn } from "@/lib/cn";
+import { paletteColor } from "@/lib/palette";
+import { useActionStore, useCollectionStore, useProjectStore } from "@/stores";
+import { CollectionDetail } from "./collection_detail";
+import { CollectionEditorDialog } from "./collection_editor_dialog";
+import { projectCountOf } from "./collection_counts";
 
 export default function CollectionsPage() {
-  return <PagePlaceholder title="项目集" />;
+  const collections = useCollectionStore((s) => s.collections);
+  const fetchCollections = useCollectionStore((s) => s.fetchCollections);
+  const reorderCollections = useCollectionStore((s) => s.reorderCollections);
+  const projects = useProjectStore((s) => s.projects);
+  const fetchProjects = useProjectStore((s) => s.fetchProjects);
+  const fetchActions = useActionStore((s) => s.fetchActions);
+  const [selectedId, setSelectedId] = useState<number | null>(null);
+  const [editorOpen, setEditorOpen] = useState(false);
+  const [dragged, setDragged] = useState<Collection | null>(null);
+  const sensors = useRowSensors();
+
+  useEffect(() => {
+    void fetchCollections();
+    void fetchProjects();
+    void fetchActions();
+  }, [fetchCollections, fetchProjects, fetchActions]);
+
+  const selected = collections.find((c) => c.id === selectedId) ?? null;
+  // A deleted collection takes the selection with it.
+  useEffect(() => {
+    if (selectedId !== null && !selected) setSelectedId(null);
+  }, [selectedId, selected]);
+
+  const counts = useMemo(
+    () => new Map(collections.map((c) => [c.id, projectCountOf(projects, c.id)])),
+    [collections, projects],
+  );
+
+  return (
+    <div className="flex h-full">
+      <aside className="flex w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60">
+        <div className="space-y-3 border-b border-stone-200 p-4">
+          <h1 className="flex items-center gap-2 text-base font-semibold text-stone-800">
+            <Layers className="size-5 text-amber-500" aria-hidden />
+            项目集
+          </h1>
+          <button
+            type="button"
+            onClick={() => setEditorOpen(true)}
+            className="flex w-full items-center justify-center gap-1.5 rounded-lg bg-amber-500 px-3 py-2 text-sm font-medium text-white hover:bg-amber-600"
+          >
+            <Plus className="size-4" aria-hidden />
+            新建项目集
+          </button>
+        </div>
+        <div className="min-h-0 flex-1 overflow-y-auto p-2">
+          {collections.length === 0 ? (
+            <p className="px-3 py-8 text-center text-sm text-stone-400">暂无项目集</p>
+          ) : (
+            <DndContext
+              sensors={sensors}
+              collisionDetection={dragCollision}
+              modifiers={dragModifiers}
+              onDragStart={(e: DragStartEvent) =>
+                setDragged(collections.find((c) => c.id === Number(e.active.id)) ?? null)
+              }
+              onDragEnd={(e) => {
+                setDragged(null);
+                const ids = dropTarget(e);
+                if (ids) void reorderCollections(...ids);
+              }}
+              onDragCancel={() => setDragged(null)}
+            >
+              <SortableContext items={collections.map((c) => c.id)} strategy={verticalListSortingStrategy}>
+                <ul aria-label="项目集列表" className="space-y-1">
+                  {collections.map((c) => (
+                    <SortableCollection
+                      key={c.id}
+                      collection={c}
+                      count={counts.get(c.id) ?? 0}
+                      selected={c.id === selectedId}
+                      onSelect={() => setSelectedId(c.id)}
+                    />
+                  ))}
+                </ul>
+              </SortableContext>
+              <DragOverlay>
+                {dragged && (
+                  <div className="rounded-lg bg-white shadow-lg">
+                    <CollectionListItem
+                      collection={dragged}
+                      count={counts.get(dragged.id) ?? 0}
+                      selected={false}
+                    />
+                  </div>
+                )}
+              </DragOverlay>
+            </DndContext>
+          )}
+        </div>
+      </aside>
+      <div className="min-w-0 flex-1">
+        {selected ? (
+          <CollectionDetail collection={selected} />
+        ) : (
+          <div className="flex h-full flex-col items-center justify-center gap-3 text-stone-400">
+            <Layers className="size-10" aria-hidden />
+            <p className="text-sm">选择一个项目集查看详情</p>
+          </div>
+        )}
+      </div>
+      <CollectionEditorDialog open={editorOpen} onClose={() => setEditorOpen(false)} />
+    </div>
+  );
+}
+
+function SortableCollection({
+  collection,
+  count,
+  selected,
+  onSelect,
+}: {
+  collection: Collection;
+  count: number;
+  selected: boolean;
+  onSelect(): void;
+}) {
+  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
+    id: collection.id,
+    attributes: { role: "listitem" },
+  });
+  return (
+    <li
+      ref={setNodeRef}
+      style={{ transform: CSS.Transform.toString(transform), transition }}
+      className={cn(isDragging && "relative z-10 opacity-50")}
+      aria-label={collection.name}
+      {...attributes}
+      {...listeners}
+    >
+      <CollectionListItem collection={collection} count={count} selected={selected} onSelect={onSelect} />
+    </li>
+  );
+}
+
+function CollectionListItem({
+  collection,
+  count,
+  selected,
+  onSelect,
+}: {
+  collection: Collection;
+  count: number;
+  selected: boolean;
+  onSelect?: () => void;
+}) {
+  return (
+    <button
+      type="button"
+      onClick={onSelect}
+      aria-current={selected ? "true" : undefined}
+      className={cn(
+        "flex w-full items-center gap-2.5 rounded-lg border px-3 py-2 text-left text-sm transition-colors",
+        selected
+          ? "border-amber-300 bg-amber-50 text-amber-800"
+          : "border-transparent text-stone-700 hover:bg-stone-100",
+      )}
+    >
+      <span className={cn("size-3 shrink-0 rounded-full", paletteColor(collection.color).bg)} aria-hidden />
+      <span className={cn("min-w-0 flex-1 truncate", selected && "font-medium")}>{collection.name}</span>
+      <span className="shrink-0 text-xs text-stone-400">{count}</span>
+    </button>
+  );
 }

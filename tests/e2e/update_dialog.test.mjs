@@ -1,0 +1,232 @@
+// The update dialog against a local manifest over HTTPS (a throwaway certificate authority made
+// with openssl), through the bridge's updater: the offer at start, remind later, skip, the check
+// on demand, the download's progress and a refused signature with its retry.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer } from "node:https";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+
+const shots = join(root, "build/e2e");
+
+// A certificate authority and a certificate for 127.0.0.1 signed by it.
+function makeCertificates(dir) {
+  const ssl = (...args) => execFileSync("openssl", args, { stdio: "ignore" });
+  const p = (name) => join(dir, name);
+  ssl(
+    "req",
+    "-x509",
+    "-newkey",
+    "ec",
+    "-pkeyopt",
+    "ec_paramgen_curve:prime256v1",
+    "-nodes",
+    "-days",
+    "2",
+    "-subj",
+    "/CN=Kelmora test CA",
+    "-keyout",
+    p("ca.key"),
+    "-out",
+    p("ca.pem"),
+  );
+  ssl(
+    "req",
+    "-newkey",
+    "ec",
+    "-pkeyopt",
+    "ec_paramgen_curve:prime256v1",
+    "-nodes",
+    "-subj",
+    "/CN=127.0.0.1",
+    "-keyout",
+    p("server.key"),
+    "-out",
+    p("server.csr"),
+  );
+  const ext = p("ext.cnf");
+  execFileSync("sh", ["-c", `printf 'subjectAltName=IP:127.0.0.1\\n' > '${ext}'`]);
+  ssl(
+    "x509",
+    "-req",
+    "-in",
+    p("server.csr"),
+    "-CA",
+    p("ca.pem"),
+    "-CAkey",
+    p("ca.key"),
+    "-CAcreateserial",
+    "-days",
+    "2",
+    "-extfile",
+    ext,
+    "-out",
+    p("server.pem"),
+  );
+  return { ca: p("ca.pem"), cert: readFileSync(p("server.pem")), key: readFileSync(p("server.key")) };
+}
+
+// A minisign public key of random bytes, and a signature in its name that matches no file: the
+// updater reads both before the download and refuses the downloaded bytes after it.
+function minisignPair() {
+  const keyId = randomBytes(8);
+  const pub = Buffer.concat([Buffer.from("Ed"), keyId, randomBytes(32)]).toString("base64");
+  const keyFile = `untrusted comment: test key\n${pub}\n`;
+  const sig = Buffer.concat([Buffer.from("ED"), keyId, randomBytes(64)]).toString("base64");
+  const sigFile = `untrusted comment: test\n${sig}\ntrusted comment: test\n${randomBytes(64).toString("base64")}\n`;
+  return {
+    pubkey: Buffer.from(keyFile).toString("base64"),
+    signature: Buffer.from(sigFile).toString("base64"),
+  };
+}
+
+describe("the update dialog", () => {
+  let dir;
+  let server;
+  let bridge;
+  let browser;
+  let page;
+  const problems = [];
+  const artifact = randomBytes(600_000);
+  const state = { version: "9.9.0", notes: "更快的专注计时\n新的报告页", checks: 0 };
+  let keys;
+  let base;
+
+  before(async () => {
+    mkdirSync(shots, { recursive: true });
+    dir = mkdtempSync(join(tmpdir(), "kelmora-e2e-update-"));
+    const tls = makeCertificates(dir);
+    keys = minisignPair();
+    server = createServer({ cert: tls.cert, key: tls.key }, (req, res) => {
+      if (req.url === "/latest.json") {
+        state.checks++;
+        res.writeHead(200, { "content-type": "application/json" });
+        res.end(
+          JSON.stringify({
+            version: state.version,
+            notes: state.notes,
+            pub_date: "2026-12-20T08:00:00Z",
+            platforms: {
+              [`linux-${process.arch === "arm64" ? "aarch64" : "x86_64"}`]: {
+                url: `${base}/download/kelmora`,
+                signature: keys.signature,
+              },
+            },
+          }),
+        );
+      } else if (req.url === "/download/kelmora") {
+        // Slowly, in twenty parts, so that the page shows the progress on the way.
+        res.writeHead(200, { "content-type": "application/octet-stream", "content-length": artifact.length });
+        let part = 0;
+        const step = artifact.length / 20;
+        const timer = setInterval(() => {
+          res.write(artifact.subarray(part * step, (part + 1) * step));
+          if (++part === 20) {
+            clearInterval(timer);
+            res.end();
+          }
+        }, 200);
+      } else {
+        res.writeHead(404).end();
+      }
+    });
+    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    base = `https://127.0.0.1:${server.address().port}`;
+    bridge = await startBridge({
+      env: {
+        KELMORA_BRIDGE_UPDATE_ENDPOINT: `${base}/latest.json`,
+        KELMORA_BRIDGE_UPDATE_CA: tls.ca,
+        KELMORA_BRIDGE_UPDATE_PUBKEY: keys.pubkey,
+      },
+    });
+    browser = await startBrowser();
+    page = await watchedPage(browser, problems);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await bridge?.stop();
+    await new Promise((r) => server?.close(r) ?? r());
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  const dialog = (title) => page.getByRole("dialog", { name: title });
+  const skipped = () => page.evaluate(() => localStorage.getItem("kelmora_version_skipped"));
+
+  test("is offered at start; remind later stores nothing, so the next start offers it again", async () => {
+    await page.goto(`${bridge.url}/today`);
+    const offer = dialog("发现新版本");
+    await offer.waitFor({ timeout: 10_000 });
+    await offer.getByText("v9.9.0").waitFor();
+    await offer.getByText("新的报告页").waitFor();
+    await page.screenshot({ path: join(shots, "update-offer.png") });
+    await offer.getByRole("button", { name: "稍后提醒" }).click();
+    await offer.waitFor({ state: "detached" });
+    assert.equal(await skipped(), null);
+
+    await page.reload();
+    await offer.waitFor({ timeout: 10_000 });
+    await offer.getByRole("button", { name: "跳过此版本" }).click();
+    await offer.waitFor({ state: "detached" });
+    assert.equal(await skipped(), "9.9.0");
+  });
+
+  test("a skipped version is not offered at start, but the settings' check offers it", async () => {
+    const checks = state.checks;
+    await page.reload();
+    await page.waitForTimeout(3000);
+    assert.equal(state.checks, checks + 1, "the start-up check ran");
+    assert.equal(await dialog("发现新版本").count(), 0);
+
+    await page.goto(`${bridge.url}/settings`);
+    await page.getByRole("button", { name: "关于" }).click();
+    await page.getByRole("button", { name: "检查更新" }).click();
+    await dialog("发现新版本").waitFor();
+  });
+
+  test("downloads with its progress, cannot be closed meanwhile, and shows a refused signature", async () => {
+    await dialog("发现新版本").getByRole("button", { name: "立即更新" }).click();
+    const downloading = dialog("正在下载");
+    await downloading.waitFor();
+    const bar = downloading.getByRole("progressbar", { name: "下载进度" });
+    await page.waitForFunction(() => {
+      const el = document.querySelector('[role="progressbar"]');
+      return el && Number(el.getAttribute("aria-valuenow")) > 0;
+    });
+    await downloading.getByText("/ 585.9 KB").waitFor();
+    await downloading.getByText("请勿关闭应用，下载完成后将自动安装").waitFor();
+    assert.equal(await downloading.getByRole("button", { name: "关闭" }).count(), 0);
+    await page.screenshot({ path: join(shots, "update-downloading.png") });
+    // Escape and a click on the backdrop leave it open while it downloads.
+    await page.keyboard.press("Escape");
+    await page.mouse.click(5, 5);
+    assert.equal((await downloading.count()) + (await dialog("更新失败").count()), 1);
+
+    const failed = dialog("更新失败");
+    await failed.waitFor({ timeout: 15_000 });
+    await failed.getByText(/Invalid update signature/).waitFor();
+    await page.screenshot({ path: join(shots, "update-failed.png") });
+    // Retry checks again by force: the offer returns.
+    await failed.getByRole("button", { name: "重试" }).click();
+    const offer = dialog("发现新版本");
+    await offer.waitFor();
+    await offer.getByRole("button", { name: "关闭" }).click();
+    await offer.waitFor({ state: "detached" });
+  });
+
+  test("the settings' check says when the running version is the newest", async () => {
+    state.version = "0.0.1";
+    await page.getByRole("button", { name: "检查更新" }).click();
+    await page.locator("[data-sonner-toast]").filter({ hasText: "已是最新版本" }).first().waitFor();
+    assert.equal(await dialog("发现新版本").count(), 0);
+    // The refused download is logged by design: its console line and its 400 answer.
+    assert.deepEqual(
+      problems.filter((p) => !p.includes("[VersionCheck] 下载安装失败:") && !p.includes("status of 400")),
+      [],
+    );
+  });
+});

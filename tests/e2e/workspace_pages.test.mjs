@@ -1,0 +1,415 @@
+// Collections, the AI assistant, settings with backups, and help, driven in headless chromium
+// against the real backend behind kelmora-test-bridge; results are checked through the bridge.
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { startFakeAi } from "./fake_ai.mjs";
+import { bridgeCaller, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+
+const shots = join(root, "build/e2e");
+const pad = (n) => String(n).padStart(2, "0");
+const localDate = (d = new Date()) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+function thisMonday() {
+  const d = new Date();
+  d.setDate(d.getDate() - ((d.getDay() + 6) % 7));
+  return localDate(d);
+}
+
+describe("collections, AI assistant, settings and help", () => {
+  let bridge;
+  let browser;
+  let page;
+  let ai;
+  let backupDir;
+  const problems = [];
+
+  const call = (cmd, args) => bridgeCaller(bridge)(cmd, args);
+
+  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const shot = (name) => page.screenshot({ path: join(shots, `${name}.png`) });
+
+  before(async () => {
+    mkdirSync(shots, { recursive: true });
+    backupDir = mkdtempSync(join(tmpdir(), "kelmora-e2e-backups-"));
+    ai = await startFakeAi();
+    bridge = await startBridge({ env: { KELMORA_BRIDGE_DIALOG_ANSWER: backupDir } });
+    // The AI settings, through their command where the build has it, else in their store file
+    // before anything has read it.
+    const config = { apiUrl: ai.baseUrl, apiKey: "test-key", modelName: "fake" };
+    try {
+      await call("set_ai_config", { config });
+    } catch {
+      writeFileSync(join(bridge.dataDir, "ai_config.json"), JSON.stringify({ ai_config: config }));
+    }
+    browser = await startBrowser();
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: bridge.url });
+    page = await watchedPage(browser, problems);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await bridge?.stop();
+    await ai?.close();
+    rmSync(backupDir, { recursive: true, force: true });
+  });
+
+  describe("collections", () => {
+    const list = () => page.getByRole("list", { name: "项目集列表" });
+    const item = (name) => list().getByRole("listitem", { name, exact: true });
+    const collections = () => call("list_collections");
+
+    test("start empty, are created with a colour and a description", async () => {
+      await page.goto(`${bridge.url}/collections`);
+      await page.getByText("暂无项目集").waitFor();
+      await page.getByText("选择一个项目集查看详情").waitFor();
+
+      for (const [name, color, description] of [
+        ["工作", "绿色", "工作相关的项目"],
+        ["生活", null, ""],
+      ]) {
+        await page.getByRole("button", { name: "新建项目集" }).click();
+        const dialog = page.getByRole("dialog", { name: "新建项目集" });
+        const create = dialog.getByRole("button", { name: "创建" });
+        assert.equal(await create.isDisabled(), true);
+        await dialog.getByPlaceholder("项目集名称").fill(`  ${name} `);
+        if (color) await dialog.getByRole("button", { name: color }).click();
+        if (description) await dialog.getByPlaceholder("项目集描述（可选）").fill(description);
+        await create.click();
+        await toast("项目集已创建").first().waitFor();
+        await dialog.waitFor({ state: "detached" });
+      }
+      const stored = await collections();
+      assert.deepEqual(
+        stored.map((c) => [c.name, c.color, c.description]),
+        [
+          ["工作", "green", "工作相关的项目"],
+          ["生活", "blue", null],
+        ],
+      );
+    });
+
+    test("add projects with their statistics, rename, describe and remove them", async () => {
+      const [work] = await collections();
+      const site = await call("create_project", { input: { name: "网站改版" } });
+      await call("create_project", { input: { name: "旧档案", status: "archived" } });
+      await call("create_action", { input: { title: "写文案", project_id: site.id, status: "ready" } });
+      await call("create_action", { input: { title: "画草图", project_id: site.id, status: "doing" } });
+      const done = await call("create_action", {
+        input: { title: "定范围", project_id: site.id, status: "ready" },
+      });
+      await call("change_action_status", { id: done.id, input: { status: "done" } });
+
+      // Entering the page loads the projects again.
+      await page.goto(`${bridge.url}/collections`);
+      await item("工作").click();
+      const add = page.getByRole("button", { name: "添加项目" });
+      await add.click();
+      const menu = page.getByRole("menu", { name: "可添加的项目" });
+      // Archived projects and the Inbox are not offered.
+      assert.deepEqual(await menu.getByRole("menuitem").allTextContents(), ["网站改版"]);
+      await menu.getByRole("menuitem", { name: "网站改版" }).click();
+      await toast("已添加到项目集").first().waitFor();
+      await eventually(
+        async () =>
+          (await call("list_projects", { includeArchived: false })).find((p) => p.id === site.id)
+            .collection_id === work.id,
+        "the project in the collection",
+      );
+      assert.equal(await add.isDisabled(), true);
+      await page.getByText("1 个项目").waitFor();
+      await page.getByText("1可行动").or(page.getByText("1 可行动")).first().waitFor();
+      const numbers = page.locator("section").first();
+      await eventually(
+        async () =>
+          /1\s*可行动/.test(await numbers.innerText()) &&
+          /1\s*进行中/.test(await numbers.innerText()) &&
+          /1\s*已完成/.test(await numbers.innerText()),
+        "the statistics line",
+      );
+      await page.getByText("2 待处理").waitFor();
+      assert.equal(
+        await item("工作")
+          .innerText()
+          .then((t) => t.trim().endsWith("1")),
+        true,
+      );
+      await shot("collections");
+
+      // Rename: blanks keep the old name; a real name is trimmed.
+      await page.getByRole("heading", { name: "工作" }).click();
+      await page.getByLabel("项目集名称").fill("   ");
+      await page.getByLabel("项目集名称").press("Enter");
+      await page.getByRole("heading", { name: "工作" }).click();
+      await page.getByLabel("项目集名称").fill(" 工作项目 ");
+      await page.getByLabel("项目集名称").press("Enter");
+      await page.getByRole("heading", { name: "工作项目" }).waitFor();
+      // Emptying the description removes it.
+      await page.getByText("工作相关的项目").click();
+      await page.getByLabel("项目集描述").fill("");
+      await page.getByRole("button", { name: "保存", exact: true }).click();
+      await page.getByText("点击添加描述...").waitFor();
+      await eventually(async () => {
+        const c = (await collections()).find((x) => x.id === work.id);
+        return c.name === "工作项目" && c.description === null;
+      }, "the renamed collection without description");
+
+      const row = page.getByRole("list", { name: "项目集的项目" }).getByRole("listitem").first();
+      await row.hover();
+      await row.getByRole("button", { name: "从项目集中移除" }).click();
+      await toast("已从项目集中移除").first().waitFor();
+      await page.getByText("暂无项目，点击上方「添加项目」按钮添加").waitFor();
+      const back = (await call("list_projects", { includeArchived: false })).find((p) => p.id === site.id);
+      assert.equal(back.collection_id, null);
+    });
+
+    test("are reordered by dragging and deleted after a confirmation", async () => {
+      const before = await collections();
+      const from = await item("生活").boundingBox();
+      const to = await item("工作项目").boundingBox();
+      await page.mouse.move(from.x + 40, from.y + from.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(from.x + 40, from.y + from.height / 2 - 10, { steps: 3 });
+      await page.mouse.move(to.x + 40, to.y + 4, { steps: 8 });
+      await page.mouse.up();
+      await eventually(async () => (await collections())[0].name === "生活", "the new order stored");
+      const after = await collections();
+      const work = after.find((c) => c.name === "工作项目");
+      const life = after.find((c) => c.name === "生活");
+      assert.ok(life.sort_order < work.sort_order);
+      assert.equal(after.length, before.length);
+
+      await item("生活").click();
+      // Declining sends nothing.
+      page.once("dialog", (d) => d.dismiss());
+      await page.getByRole("button", { name: "删除项目集" }).click();
+      assert.equal((await collections()).length, 2);
+      page.once("dialog", (d) => {
+        assert.equal(d.message(), "确定要删除项目集「生活」吗？其中的项目不会被删除。");
+        void d.accept();
+      });
+      await page.getByRole("button", { name: "删除项目集" }).click();
+      await toast("项目集已删除").first().waitFor();
+      await page.getByText("选择一个项目集查看详情").waitFor();
+      assert.deepEqual(
+        (await collections()).map((c) => c.name),
+        ["工作项目"],
+      );
+    });
+  });
+
+  describe("the AI assistant", () => {
+    const report = () => page.getByRole("article", { name: "报告内容" });
+    const stored = (reportType, startDate, endDate = startDate) =>
+      call("get_ai_report", { input: { reportType, startDate, endDate } });
+
+    test("streams a daily report in, saves it, lists it and copies it as Markdown", async () => {
+      const today = localDate();
+      ai.state.reply = "# 今日复盘\n\n- 完成了**定范围**\n- 明天继续写文案";
+      ai.state.chunk = 5;
+      await page.goto(`${bridge.url}/ai`);
+      await page.getByRole("heading", { name: "AI 助手" }).waitFor();
+      await page.getByText('选择日期后点击"生成日报"').waitFor();
+      assert.equal(await page.getByRole("button", { name: "下一个" }).isDisabled(), true);
+      await page.getByRole("button", { name: "生成日报" }).click();
+      await report().getByRole("heading", { name: "今日复盘" }).waitFor();
+      await page.getByRole("button", { name: "重新生成" }).waitFor();
+      const saved = await eventually(() => stored("daily", today), "the saved daily report");
+      assert.equal(saved.content, ai.state.reply);
+      // The request carried the period's data to the service.
+      assert.match(JSON.stringify(ai.state.requests.at(-1).body), /定范围/);
+      const history = page.getByRole("region", { name: "历史报告" });
+      const d = new Date();
+      await history.getByRole("button", { name: `${d.getMonth() + 1}月${d.getDate()}日` }).waitFor();
+
+      await report().getByRole("button", { name: "复制为 Markdown" }).click();
+      await toast("已复制到剪贴板").first().waitFor();
+      assert.equal(await page.evaluate(() => navigator.clipboard.readText()), ai.state.reply);
+      await shot("ai-daily");
+
+      // The day before has no report; the history chip brings today's back at once.
+      await page.getByRole("button", { name: "上一个" }).click();
+      await page.getByText('选择日期后点击"生成日报"').waitFor();
+      await history.getByRole("button").first().click();
+      await report().getByRole("heading", { name: "今日复盘" }).waitFor();
+    });
+
+    test("an empty answer keeps the stored report; a failed stream shows its error and saves nothing", async () => {
+      const today = localDate();
+      const before = (await stored("daily", today)).content;
+      ai.state.reply = "";
+      await page.getByRole("button", { name: "重新生成" }).click();
+      await toast("生成报告失败").first().waitFor();
+      await report().getByRole("heading", { name: "今日复盘" }).waitFor();
+      assert.equal((await stored("daily", today)).content, before);
+
+      ai.state.status = 500;
+      try {
+        await page.getByRole("button", { name: "重新生成" }).click();
+        await toast("the service is down").first().waitFor();
+      } finally {
+        ai.state.status = 200;
+      }
+      assert.equal((await stored("daily", today)).content, before);
+      // The text received before the error stays on screen, unsaved; the button offers a first try.
+      await page.getByRole("button", { name: "生成日报" }).waitFor();
+    });
+
+    test("a weekly report is saved under this week, Monday to Sunday", async () => {
+      const start = thisMonday();
+      ai.state.reply = "## 本周总结\n\n本周完成 1 项。";
+      await page.getByRole("tab", { name: "周报" }).click();
+      await page.getByText('选择周次后点击"生成周报"').waitFor();
+      await page.getByRole("button", { name: "生成周报" }).click();
+      await report().getByRole("heading", { name: "本周总结" }).waitFor();
+      const endDate = new Date(`${start}T12:00:00`);
+      endDate.setDate(endDate.getDate() + 6);
+      const saved = await eventually(() => stored("weekly", start, localDate(endDate)), "the weekly report");
+      assert.equal(saved.content, ai.state.reply);
+      await page
+        .getByRole("region", { name: "历史报告" })
+        .getByRole("button", { name: `${start.slice(5)} ~ ${localDate(endDate).slice(5)}` })
+        .waitFor();
+    });
+
+    test("insights stream in beside their statistics and are kept", async () => {
+      const today = localDate();
+      for (let i = 0; i < 10; i++) await call("create_action", { input: { title: `收件 ${i}` } });
+      ai.state.reply = "### 洞察\n\n收件箱需要清理。";
+      await page.getByRole("tab", { name: "洞察" }).click();
+      await page.getByText(`数据分析截至 ${today}`).waitFor();
+      await page.getByRole("button", { name: "生成洞察" }).click();
+      await report().getByRole("heading", { name: "洞察" }).waitFor();
+      const risks = page.getByRole("region", { name: "风险与瓶颈" });
+      await risks.getByText(/Inbox 积压 1\d 项/).waitFor();
+      await page.getByRole("region", { name: "效率模式" }).getByText("完成率").waitFor();
+      await page.getByRole("button", { name: "重新分析" }).waitFor();
+      const saved = await eventually(() => stored("insight", today), "the insight");
+      assert.equal(saved.content, ai.state.reply);
+      await shot("ai-insight");
+    });
+  });
+
+  describe("settings", () => {
+    const openSection = async (name) => {
+      await page.getByRole("navigation", { name: "设置分类" }).getByRole("button", { name }).click();
+    };
+
+    test("notifications switch off and on through the stored setting", async () => {
+      await page.goto(`${bridge.url}/settings`);
+      const sw = page.getByRole("switch", { name: "启用通知提醒" });
+      assert.equal(await sw.getAttribute("aria-checked"), "true");
+      await sw.click();
+      await toast("已关闭通知").first().waitFor();
+      assert.equal(await call("get_setting", { key: "notification_enabled" }), "false");
+    });
+
+    test("the AI settings are saved and their connection tested", async (t) => {
+      try {
+        await call("get_ai_config");
+      } catch {
+        return t.skip("the backend has no AI settings commands yet");
+      }
+      await openSection("AI 配置");
+      await page.getByRole("button", { name: "DeepSeek" }).click();
+      await page.getByLabel("API Key").fill("sk-page-key");
+      // A preset keeps the key; the address goes back to the fake service.
+      await page.getByLabel("API URL").fill(ai.baseUrl);
+      await page.getByLabel("模型名称").fill("fake-model");
+      await page.getByRole("button", { name: "保存", exact: true }).click();
+      await toast("AI 配置已保存").first().waitFor();
+      assert.deepEqual(await call("get_ai_config"), {
+        apiUrl: ai.baseUrl,
+        apiKey: "sk-page-key",
+        modelName: "fake-model",
+      });
+      assert.equal(await page.getByRole("button", { name: "保存", exact: true }).isDisabled(), true);
+      ai.state.reply = "ok";
+      await page.getByRole("button", { name: "测试连接" }).click();
+      await page.getByRole("status").filter({ hasText: "连接成功" }).waitFor();
+      await shot("settings-ai");
+    });
+
+    test("backups: folder chosen, backup now, the archive listed, a restore scheduled, deleted", async () => {
+      await openSection("数据备份");
+      await page.getByText("未设置").waitFor();
+      assert.equal(await page.getByRole("button", { name: "立即备份" }).isDisabled(), true);
+      // The interval works without a folder.
+      await page.getByRole("group", { name: "备份频率" }).getByRole("button", { name: "每12小时" }).click();
+      await eventually(
+        async () => (await call("get_backup_config")).intervalHours === 12,
+        "the interval stored",
+      );
+
+      await page.getByRole("button", { name: "选择目录" }).click();
+      await toast("备份目录已设置").first().waitFor();
+      assert.equal((await call("get_backup_config")).backupDir, backupDir);
+
+      await page.getByRole("button", { name: "立即备份" }).click();
+      await page.getByRole("status").filter({ hasText: "备份成功" }).waitFor();
+      const files = readdirSync(backupDir).filter((f) => f.endsWith(".zip"));
+      assert.equal(files.length, 1);
+      const archive = page.getByRole("list", { name: "备份文件" }).getByRole("listitem", { name: files[0] });
+      await archive.waitFor();
+      // The change after the backup sends the new time of the last backup, not the old one.
+      const afterBackup = (await call("get_backup_config")).lastBackupAt;
+      assert.ok(afterBackup);
+      await page.getByRole("group", { name: "最大保留份数" }).getByRole("button", { name: "14" }).click();
+      await eventually(
+        async () => (await call("get_backup_config")).maxBackups === 14,
+        "the kept count stored",
+      );
+      assert.equal((await call("get_backup_config")).lastBackupAt, afterBackup);
+      await page.getByText("上次备份: 刚刚").waitFor();
+      await shot("settings-backup");
+
+      // By the keyboard: the toasts at the bottom right may lie over the row.
+      await archive.getByRole("button", { name: "恢复" }).press("Enter");
+      await page.getByRole("dialog", { name: "确认恢复" }).getByRole("button", { name: "确认恢复" }).click();
+      await toast("恢复成功，请手动重启应用以使更改生效").first().waitFor();
+      assert.equal(existsSync(join(bridge.dataDir, "pending_restore.json")), true);
+
+      await archive.getByRole("button", { name: "删除" }).press("Enter");
+      await page.getByRole("dialog", { name: "确认删除" }).getByRole("button", { name: "确认删除" }).click();
+      await toast("备份已删除").first().waitFor();
+      await page.getByText("暂无备份记录").waitFor();
+      assert.deepEqual(
+        readdirSync(backupDir).filter((f) => f.endsWith(".zip")),
+        [],
+      );
+    });
+
+    test("the release notes and the about card", async () => {
+      await openSection("更新记录");
+      await page.getByText("最新版本").waitFor();
+      await openSection("关于");
+      const version = await call("plugin:app|version");
+      await page.getByText(`v${version}`).waitFor();
+      await page.getByRole("button", { name: "复制邮箱地址" }).click();
+      assert.match(await page.evaluate(() => navigator.clipboard.readText()), /^[^@\s]+@[^@\s]+$/);
+    });
+  });
+
+  test("the help page explains the statuses and calls no command", async () => {
+    const invoked = [];
+    const onRequest = (r) => {
+      const m = /\/invoke\/([^?]+)/.exec(r.url());
+      if (m) invoked.push(decodeURIComponent(m[1]));
+    };
+    await page.goto(`${bridge.url}/help`);
+    await page.getByRole("heading", { name: "Action 状态说明" }).waitFor();
+    page.on("request", onRequest);
+    await page.getByRole("button", { name: "Action 状态" }).click();
+    await page.getByText("状态流转").waitFor();
+    for (const name of ["Inbox", "Ready", "Doing", "Blocked", "Waiting", "Done", "Dropped"])
+      await page.getByRole("heading", { name, exact: true }).waitFor();
+    page.off("request", onRequest);
+    assert.deepEqual(invoked, []);
+    await shot("help");
+  });
+
+  test("the pages logged no error on the way", () => {
+    assert.deepEqual(problems, []);
+  });
+});

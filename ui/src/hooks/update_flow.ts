@@ -1,0 +1,119 @@
+// The update flow's operations over the update store: the check, the download and installation,
+// and the dialog's choices. Plain functions, so that the store's transitions can be tested alone.
+import { checkForUpdates, downloadAndInstallUpdate, exitProcess, getOsType, restartProcess } from "@/ipc";
+import { errorMessage } from "@/lib/error_text";
+import { NO_PROGRESS, useUpdateStore } from "@/stores/updateStore";
+
+export const SKIPPED_VERSION_KEY = "kelmora_version_skipped";
+
+export type CheckResult =
+  | { status: "skipped" }
+  | { status: "available"; version: string }
+  | { status: "latest" }
+  | { status: "error"; message: string };
+
+function skippedVersion(): string | null {
+  try {
+    return globalThis.localStorage?.getItem(SKIPPED_VERSION_KEY) ?? null;
+  } catch {
+    return null; // unreadable storage: nothing counts as skipped
+  }
+}
+
+export async function isWindows(): Promise<boolean> {
+  return (await getOsType()) === "windows";
+}
+
+export async function checkForUpdate(force = false): Promise<CheckResult> {
+  const store = useUpdateStore.getState();
+  store.setStatus("checking");
+  try {
+    const offer = await checkForUpdates();
+    if (!offer) {
+      store.setStatus("idle");
+      return { status: "latest" };
+    }
+    if (!force && skippedVersion() === offer.version) {
+      store.setStatus("idle");
+      return { status: "skipped" };
+    }
+    store.setUpdateHandle(offer);
+    store.setUpdateInfo({
+      version: offer.version,
+      notes: offer.body || "暂无更新说明",
+      currentVersion: offer.currentVersion,
+    });
+    store.setStatus("available");
+    store.setShowUpdateModal(true);
+    return { status: "available", version: offer.version };
+  } catch (e) {
+    console.error("[VersionCheck] 检查更新失败:", e);
+    store.setStatus("idle");
+    return { status: "error", message: errorMessage(e) };
+  }
+}
+
+export async function startDownloadAndInstall(): Promise<void> {
+  const store = useUpdateStore.getState();
+  const handle = store.updateHandle;
+  if (!handle) return;
+  store.setStatus("downloading");
+  store.setProgress(NO_PROGRESS);
+  let downloaded = 0;
+  let total: number | null = null;
+  try {
+    await downloadAndInstallUpdate(handle.rid, (e) => {
+      if (e.event === "Started") {
+        total = e.data?.contentLength ?? null;
+      } else if (e.event === "Progress") {
+        downloaded += e.data.chunkLength;
+        const percent = total ? Math.round((downloaded / total) * 100) : 0;
+        store.setProgress({ downloaded, total, percent });
+      } else if (e.event === "Finished") {
+        store.setStatus("installing");
+      }
+    });
+    if (await isWindows()) await exitProcess(0);
+    else await restartProcess();
+  } catch (e) {
+    console.error("[VersionCheck] 下载安装失败:", e);
+    store.setStatus("error");
+    store.setErrorMessage(errorMessage(e));
+  }
+}
+
+function closeToIdle() {
+  const store = useUpdateStore.getState();
+  store.setShowUpdateModal(false);
+  store.setStatus("idle");
+}
+
+export function skipVersion(): void {
+  const info = useUpdateStore.getState().updateInfo;
+  if (info) {
+    try {
+      localStorage.setItem(SKIPPED_VERSION_KEY, info.version);
+    } catch (e) {
+      console.error("Failed to remember the skipped version:", e);
+    }
+  }
+  closeToIdle();
+}
+
+// Nothing is stored: the same version is offered at the next check.
+export function remindLater(): void {
+  closeToIdle();
+}
+
+export function closeModal(): void {
+  const { status } = useUpdateStore.getState();
+  if (status === "downloading" || status === "installing") return;
+  closeToIdle();
+}
+
+export async function retry(): Promise<void> {
+  const store = useUpdateStore.getState();
+  store.setErrorMessage(null);
+  store.setStatus("idle");
+  await checkForUpdate(true);
+}

@@ -1,0 +1,75 @@
+import { describe, expect, test } from "vitest";
+import type { InsightSummary } from "@/ipc";
+import { completionRate, hasRisk, riskCards, weekdayBars } from "./insight_rules";
+
+type Risks = InsightSummary["risks"];
+const none: Risks = {
+  overdueActions: [],
+  longBlockedActions: [],
+  staleProjects: [],
+  inboxCount: 0,
+  longWaitingActions: [],
+};
+const blocked = (days: number) => ({
+  title: `阻塞${days}`,
+  projectName: null,
+  blockedDays: days,
+  blockerDescription: "等供应商",
+});
+
+describe("risk rules", () => {
+  test.each([
+    ["nothing", none, false],
+    ["an inbox of 9", { ...none, inboxCount: 9 }, false],
+    ["an inbox of exactly 10", { ...none, inboxCount: 10 }, true],
+    ["one stale project", { ...none, staleProjects: [{ projectName: "P", daysSinceActivity: 20 }] }, true],
+  ])("%s: risk %s", (_, risks, expected) => {
+    expect(hasRisk(risks)).toBe(expected);
+  });
+
+  test("cards come in their fixed order, blocks split at 14 days", () => {
+    const cards = riskCards({
+      overdueActions: [{ title: "报税", projectName: "家务", overdueDays: 3 }],
+      longBlockedActions: [blocked(14), blocked(13), blocked(30)],
+      staleProjects: [{ projectName: "旧项目", daysSinceActivity: 21 }],
+      inboxCount: 12,
+      longWaitingActions: [{ title: "合同", personName: null, waitingDays: 9 }],
+    });
+    expect(cards.map((c) => [c.key, c.severity, c.title])).toEqual([
+      ["overdue", "high", "1 个过期任务"],
+      ["long-blocked", "high", "2 个长期阻塞 (>14天)"],
+      ["blocked", "medium", "1 个阻塞任务 (7-14天)"],
+      ["stale", "medium", "1 个停滞项目"],
+      ["inbox", "medium", "Inbox 积压 12 项"],
+      ["waiting", "medium", "1 个长期等待 (>7天)"],
+    ]);
+    expect(cards[0].items).toEqual([{ label: "报税", detail: "家务 · 过期 3 天" }]);
+    expect(cards[1].items.map((i) => i.detail)).toEqual([
+      "未分配 · 14 天 · 等供应商",
+      "未分配 · 30 天 · 等供应商",
+    ]);
+    expect(cards[2].items).toEqual([{ label: "阻塞13", detail: "未分配 · 13 天" }]);
+    expect(cards[3].items).toEqual([{ label: "旧项目", detail: "21 天无活动" }]);
+    expect(cards[4].items).toEqual([]);
+    expect(cards[5].items).toEqual([{ label: "合同", detail: "等待 未知 · 9 天" }]);
+  });
+
+  test.each([
+    [0, 0, 100],
+    [3, 1, 75],
+    [2, 1, 67],
+    [0, 5, 0],
+  ])("completion rate of %i done and %i dropped is %i%%", (done, dropped, rate) => {
+    expect(completionRate(done, dropped)).toBe(rate);
+  });
+
+  test("weekday bars: all zero are thin and faint; a small count keeps 4 %", () => {
+    expect(weekdayBars([0, 0, 0, 0, 0, 0, 0]).every((b) => b.minHeightPx === 2 && b.opacity === 0.3)).toBe(
+      true,
+    );
+    expect(weekdayBars([0, 0, 0, 0, 0, 0, 0])[0].heightPercent).toBe(4);
+    const bars = weekdayBars([50, 1, 0, 25, 0, 0, 0]);
+    expect(bars.map((b) => b.heightPercent)).toEqual([100, 4, 4, 50, 4, 4, 4]);
+    expect(bars[1]).toMatchObject({ minHeightPx: 4, opacity: 1 });
+  });
+});

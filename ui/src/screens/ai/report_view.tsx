@@ -1,0 +1,54 @@
+// A report's text as Markdown, with a caret while it streams and a copy button when it is done.
+import { useEffect, useRef, useState } from "react";
+import { Check, Copy } from "lucide-react";
+import { toast } from "sonner";
+import { Markdown } from "@/components/markdown";
+
+export function ReportView({ content, streaming }: { content: string; streaming: boolean }) {
+  const [copied, setCopied] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
+
+  const copy = async () => {
+    try {
+      await navigator.clipboard.writeText(content);
+      toast.success("已复制到剪贴板");
+      setCopied(true);
+      if (timer.current) clearTimeout(timer.current);
+      timer.current = setTimeout(() => setCopied(false), 2000);
+    } catch (e) {
+      console.error("Failed to copy report:", e);
+      toast.error("复制失败");
+    }
+  };
+
+  return (
+    <article aria-label="报告内容" className="rounded-xl border border-stone-200 bg-white shadow-sm">
+      <div className="px-6 py-5">
+        <Markdown className="text-sm">{content}</Markdown>
+        {streaming && (
+          <span
+            className="ml-0.5 inline-block h-4 w-0.5 animate-pulse bg-amber-500 align-middle"
+            aria-hidden
+          />
+        )}
+      </div>
+      {!streaming && content !== "" && (
+        <footer className="flex justify-end border-t border-stone-100 px-4 py-2">
+          <button
+            type="button"
+            onClick={() => void copy()}
+            className="inline-flex items-center gap-1.5 rounded-md px-2 py-1 text-xs text-stone-500 hover:bg-stone-100 hover:text-stone-800"
+          >
+            {copied ? (
+              <Check className="size-3.5 text-green-600" aria-hidden />
+            ) : (
+              <Copy className="size-3.5" aria-hidden />
+            )}
+            复制为 Markdown
+          </button>
+        </footer>
+      )}
+    </article>
+  );
+}
