@@ -117,7 +117,7 @@ int fatal(const std::string& message) {
 
 }  // namespace
 
-int run() {
+int run(std::span<char* const> args) {
     try {
         auto runtime = Runtime::build();
         if (!runtime)
@@ -135,7 +135,8 @@ int run() {
             return fatal("the generated application context failed during its creation");
         }
 
-        auto desktop = shell::make_desktop_shell(**runtime, std::move(*context));
+        auto desktop = shell::make_desktop_shell(**runtime, std::move(*context),
+                                                 shell::parse_desktop_options(args));
         if (!desktop)
             return fatal(cat("error while running the application: ", desktop.error()));
         for (auto& plugin : plugins) (*desktop)->plugins().add(std::move(plugin));
