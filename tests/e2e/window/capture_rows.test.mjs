@@ -1,6 +1,7 @@
 // Capture, action rows and the detail panel in the real window; every result is read back from
 // the backend through the program's own transport.
 import assert from "node:assert/strict";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Key, ProgramWindow } from "./harness.mjs";
 
@@ -84,6 +85,52 @@ describe("capture, rows and the detail panel in the real window", () => {
       await row("修自行车");
       assert.equal((await byTitle("修自行车")).status, "inbox");
       await w.shot("inbox_rows");
+      assert.deepEqual(await w.problems(), []);
+    });
+  });
+
+  describe("an image pasted into the quick add field", () => {
+    // A 24 × 16 amber PNG.
+    const png = Buffer.from(
+      "iVBORw0KGgoAAAANSUhEUgAAABgAAAAQAQMAAAA26i3WAAAAA1BMVEXZdwasP3lhAAAADElEQVQI12NgoAwAAABAAAFmF2OwAAAAAElFTkSuQmCC",
+      "base64",
+    );
+
+    test("is stored with the new action and shown through asset://", async () => {
+      await openInbox();
+      const input = await w.find("textbox", "添加到收件箱...");
+      await input.click();
+      const clip = await w.clipboardImage(png);
+      try {
+        await w.press(Key.CONTROL, "v");
+        await w.find("button", "移除图片");
+      } finally {
+        clip.stop();
+      }
+      await w.fill(input, "带图片的任务");
+      await w.shot("pasted_image");
+      await input.sendKeys(Key.ENTER);
+      await w.toast("已添加到收件箱");
+      const a = await w.eventually(() => byTitle("带图片的任务"), "the action");
+      const images = await w.eventually(async () => {
+        const list = await w.invoke("get_action_notes_images", { actionId: a.id });
+        return list.length > 0 && list;
+      }, "the stored image");
+      assert.equal(images.length, 1);
+      await w.gone("button", "移除图片");
+      const path = await w.invoke("get_image_path", { fileName: images[0].file_name });
+      const load = (p) =>
+        w.session.executeAsyncScript(
+          `const [path, done] = arguments;
+           const img = new Image();
+           img.onload = () => done([img.naturalWidth, img.naturalHeight]);
+           img.onerror = () => done("refused");
+           img.src = window.__KELMORA__.convertFileSrc(path);`,
+          p,
+        );
+      assert.deepEqual(await load(path), [24, 16]);
+      // Nothing outside the data directory is served.
+      assert.equal(await load(join(w.home, "clipboard.png")), "refused");
       assert.deepEqual(await w.problems(), []);
     });
   });
@@ -207,25 +254,29 @@ describe("capture, rows and the detail panel in the real window", () => {
       }
       const parent = await byTitle("父任务");
       const subs = () => w.invoke("list_subtasks", { parentId: parent.id });
-      assert.deepEqual((await subs()).map((s) => s.title), ["子一", "子二", "子三"]);
+      assert.deepEqual((await subs()).map((s) => s.title).sort(), ["子一", "子三", "子二"]);
 
       await w.click("button", "标记为完成", { within: await inPanel("listitem", "子二") });
       await w.eventually(async () => (await subs()).find((s) => s.title === "子二").status === "done", "done");
-      await w.find("region", "子任务", { within: await panel() });
-      await inPanel("*", "子任务 1/3");
+      const region = await w.find("region", "子任务", { within: await panel() });
+      await w.find("*", "子任务 1/3", { within: region });
 
-      // Drag 子三 above 子一 with the pointer, in small steps as a hand would.
-      const from = await (await inPanel("listitem", "子三")).getRect();
-      const to = await (await inPanel("listitem", "子一")).getRect();
+      // Drag the last subtask shown above the first with the pointer, in small steps as a hand
+      // would (new subtasks of the same second may come in either order).
+      const shown = async () =>
+        Promise.all((await w.query("listitem", null, { within: region, all: true })).map((li) => li.getAttribute("aria-label")));
+      const order = await shown();
+      const [first, last] = [order[0], order.at(-1)];
+      const from = await (await inPanel("listitem", last)).getRect();
+      const to = await (await inPanel("listitem", first)).getRect();
       const x = Math.round(from.x + 40);
       const y0 = Math.round(from.y + from.height / 2);
-      const drag = w.session.actions().move({ x, y: y0 }).press();
-      for (let i = 1; i <= 12; i++) {
-        const y = Math.round(y0 - 12 - ((y0 - 12 - (to.y + 4)) * i) / 12);
-        drag.move({ x, y, duration: 30 });
-      }
+      const y1 = Math.round(to.y + 4);
+      const drag = w.session.actions().move({ x, y: y0 }).press().move({ x, y: y0 - 12, duration: 50 });
+      for (let i = 1; i <= 12; i++) drag.move({ x, y: Math.round(y0 - 12 + ((y1 - y0 + 12) * i) / 12), duration: 30 });
       await drag.release().perform();
-      await w.eventually(async () => (await subs())[0].title === "子三", "the new order");
+      await w.eventually(async () => (await subs())[0].title === last, "the new order");
+      assert.equal((await shown())[0], last);
 
       await w.click("button", "更多操作", { within: await inPanel("listitem", "子一") });
       await w.click("menuitem", "删除任务");

@@ -82,6 +82,7 @@ describe("the frame in the real window", () => {
       { inbox: await badge("收件箱"), waiting: await badge("等待"), people: await badge("人员"), blocked: await badge("阻塞") },
       { inbox: 2, waiting: 1, people: 1, blocked: null },
     );
+    await heading("今天");
     await w.shot("frame");
     assert.deepEqual(await w.problems(), []);
   });

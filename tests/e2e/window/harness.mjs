@@ -204,7 +204,9 @@ export class ProgramWindow {
         await exited;
       }
       if (alive(this.pid)) process.kill(this.pid, "SIGKILL");
-      rmSync(this.home, { recursive: true, force: true });
+      if (this.clipboardOwner?.exitCode === null) this.clipboardOwner.kill();
+      // The web processes may still be writing their caches for a moment after the program ends.
+      rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }
     return ended;
   }
@@ -328,6 +330,26 @@ export class ProgramWindow {
 
   async path() {
     return new URL(await this.session.getCurrentUrl()).pathname;
+  }
+
+  // Puts a PNG image on the X clipboard, as a screenshot tool would (xclip owns the selection
+  // until stop()).
+  async clipboardImage(png) {
+    const file = join(this.home, "clipboard.png");
+    writeFileSync(file, png);
+    const owner = spawn("xclip", ["-selection", "clipboard", "-t", "image/png", "-i", file], { stdio: "ignore" });
+    this.clipboardOwner = owner;
+    // xclip serves the selection once it owns it; ask for it to know that moment.
+    await this.eventually(async () => {
+      const out = await new Promise((r) => {
+        const probe = spawn("xclip", ["-selection", "clipboard", "-t", "TARGETS", "-o"], { stdio: ["ignore", "pipe", "ignore"] });
+        let text = "";
+        probe.stdout.on("data", (d) => (text += d));
+        probe.on("close", () => r(text));
+      });
+      return out.includes("image/png");
+    }, "the clipboard to hold the image");
+    return { stop: () => owner.kill() };
   }
 
   // The page as the window shows it, written to build/e2e/window/<name>.png.
