@@ -128,6 +128,52 @@ if (!window.__kelmoraProblems) {
 }
 `;
 
+// The freedesktop notifications sent on this session bus: notification-daemon answers them and
+// dbus-monitor records each Notify call's strings (app name, icon, summary, body).
+export async function watchNotifications() {
+  const daemon = spawn("/usr/lib/notification-daemon/notification-daemon", ["--replace"], {
+    stdio: "ignore",
+    env: { ...process.env, GTK_A11Y: "none" },
+  });
+  const monitor = spawn(
+    "dbus-monitor",
+    ["--session", "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"],
+    { stdio: ["ignore", "pipe", "ignore"] },
+  );
+  const calls = [];
+  let text = "";
+  monitor.stdout.setEncoding("utf8");
+  monitor.stdout.on("data", (d) => {
+    text += d;
+    // A call is its header line and the argument lines under it.
+    const blocks = text.split(/\n(?=method call )/);
+    text = blocks.pop();
+    for (const b of blocks) if (b.startsWith("method call ")) calls.push([...b.matchAll(/^ {3}string "(.*)"$/gm)].map((m) => m[1]));
+  });
+  const owned = async () =>
+    new Promise((r) => {
+      const q = spawn("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.Notifications"], { stdio: ["ignore", "pipe", "ignore"] });
+      let out = "";
+      q.stdout.on("data", (d) => (out += d));
+      q.on("close", () => r(/boolean true/.test(out)));
+    });
+  const end = Date.now() + WAIT_MS;
+  while (!(await owned())) {
+    if (Date.now() > end) throw new Error("notification-daemon did not take its bus name");
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return {
+    // Every call so far, with the monitor's last block once the next one has begun; read after
+    // a short settle by eventually().
+    calls: () => [...calls, ...(text.startsWith("method call ") ? [[...text.matchAll(/^ {3}string "(.*)"$/gm)].map((m) => m[1])] : [])],
+    stop() {
+      monitor.kill();
+      daemon.kill();
+    },
+  };
+}
+
 export class ProgramWindow {
   static async start() {
     const home = mkdtempSync(join(tmpdir(), "kelmora-window-"));
