@@ -1,18 +1,33 @@
-// One dispatch round trip (decode, lock, SQL, encode) and the migration of a new file.
+// One dispatch round trip (decode, lock, SQL, encode) beside the same read through the bare C
+// API on the same file, and the migration of a new file.
 #include <benchmark/benchmark.h>
 
 #include "db/database.hpp"
 #include "support/fixture.hpp"
+#include "support/raw_db.hpp"
 
 namespace {
 
-void BM_GetSettingRoundTrip(benchmark::State& st) {
+void BM_GetSetting_Dispatch(benchmark::State& st) {
     kelmora::testing::Backend backend;
     backend.call("set_setting", R"({"key":"notification_enabled","value":"true"})");
     boost::json::value args = boost::json::object{{"key", "notification_enabled"}};
     for (auto _ : st) benchmark::DoNotOptimize(backend.call_value("get_setting", args));
 }
-BENCHMARK(BM_GetSettingRoundTrip);
+BENCHMARK(BM_GetSetting_Dispatch);
+
+void BM_GetSetting_Raw(benchmark::State& st) {
+    kelmora::testing::Backend backend;
+    backend.call("set_setting", R"({"key":"notification_enabled","value":"true"})");
+    kelmora::bench::RawDb raw(backend.data_dir() / "kelmora.db");
+    sqlite3_stmt* q = raw.prepare("SELECT value FROM settings WHERE key = ?1");
+    for (auto _ : st) {
+        sqlite3_bind_text(q, 1, "notification_enabled", -1, SQLITE_STATIC);
+        raw.run(q, [](sqlite3_stmt* s) { benchmark::DoNotOptimize(sqlite3_column_text(s, 0)); });
+    }
+    sqlite3_finalize(q);
+}
+BENCHMARK(BM_GetSetting_Raw);
 
 void BM_MigrateNewFile(benchmark::State& st) {
     kelmora::testing::TempDir dir;

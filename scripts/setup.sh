@@ -14,7 +14,7 @@ packages=(
   xvfb xauth dbus dbus-x11 notification-daemon imagemagick xclip
   chromium chromium-driver webkit2gtk-driver
   fonts-wqy-microhei
-  zip unzip zstd bzip2 xz-utils python3
+  zip unzip zstd bzip2 xz-utils python3 openssl minisign
 )
 
 missing=()

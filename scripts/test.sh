@@ -16,17 +16,12 @@ add() { passed=$((passed + $1)); failed=$((failed + $2)); }
 log=$(mktemp)
 (cd build && ctest --output-on-failure -j"$(nproc)" 2>&1) | tee "$log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
-if [ -n "$line" ]; then
-  f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
-  t=$(echo "$line" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
-  add $((t - f)) "$f"
-else
-  add 0 1
-  status=1
-fi
+read -r p f < <(bash scripts/ctest_counts.sh "$log")
+add "$p" "$f"
+[ "$f" -eq 0 ] || status=1
 
-# Further suites (page unit tests, browser tests) register themselves in scripts/suites.d.
+# Further suites (the sanitizer build, page unit tests, browser tests) register themselves in
+# scripts/suites.d.
 for suite in scripts/suites.d/*.sh; do
   [ -e "$suite" ] || continue
   out=$(mktemp)

@@ -7,6 +7,7 @@
 #include "backup/restore.hpp"
 #include "backup/scheduler.hpp"
 #include "command_table.hpp"
+#include "data_paths.hpp"
 #include "db/database.hpp"
 #include "log.hpp"
 #include "reminder_scheduler.hpp"
@@ -14,7 +15,10 @@
 #include "shell/app_context.hpp"
 #include "shell/desktop.hpp"
 #include "shell/icons.hpp"
+#include "shell/plugins/analytics.hpp"
 #include "shell/plugins/plugins.hpp"
+#include "shell/plugins/updater.hpp"
+#include "shell/process_image.hpp"
 #include "shell/plugins/store.hpp"
 #include "state.hpp"
 #include "util.hpp"
@@ -45,29 +49,24 @@ std::expected<void, std::string> setup_app(AppHandle app) {
     auto data_dir = app->app_data_dir();
     if (!data_dir)
         return std::unexpected(cat("Failed to get app data dir: ", data_dir.error()));
-    AppPaths paths{*data_dir, *data_dir / "images", *data_dir / "logos", {}};
-
-    auto db_path = db::get_db_path(paths.data_dir);
-    if (!db_path)
-        return std::unexpected(db_path.error().text());
-    paths.db_path = *db_path;
+    auto paths = DataPaths::under(*data_dir);
+    if (auto made = db::create_data_dir(paths.data_dir); !made)
+        return std::unexpected(made.error().text());
 
     // A restore left pending replaces the files before anything opens them.
-    backup::execute_pending_restore(paths.data_dir, paths.db_path, paths.images_dir,
-                                    paths.logos_dir);
+    backup::execute_pending_restore(paths);
 
-    auto conn = db::init_db(paths.db_path);
+    auto conn = db::init_db(paths.db_file);
     if (!conn)
         return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
 
     log::info(kLibTarget, "Running in PRODUCTION mode");
-    log::info(kLibTarget, cat("Database initialized at ", paths.db_path.string()));
+    log::info(kLibTarget, cat("Database initialized at ", paths.db_file.string()));
 
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
     auto scheduler = backup::init_backup_state(paths.data_dir);
     app->states().manage(scheduler);
-    backup::spawn_backup_scheduler(app, scheduler, paths.db_path, paths.images_dir,
-                                   paths.logos_dir);
+    backup::spawn_backup_scheduler(app, scheduler, paths);
 
     // The loop's first pass comes at once and needs AppState.
     start_reminder_scheduler(app);
@@ -91,11 +90,12 @@ void handle_tray_menu_event(AppHandle app, std::string_view id) {
 
 std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins() {
     std::vector<std::unique_ptr<shell::Plugin>> p;
-    // 1. usage analytics (with the app key): comes with the analytics issue.
+    p.push_back(
+        shell::plugins::make_analytics_plugin(shell::plugins::configured_analytics_settings()));
     p.push_back(shell::plugins::make_notification_plugin());
     p.push_back(shell::plugins::make_dialog_plugin());
     p.push_back(shell::plugins::make_store_plugin());
-    // 5. updater: comes with the update issue.
+    p.push_back(shell::plugins::make_updater_plugin(shell::plugins::configured_updater_settings()));
     p.push_back(shell::plugins::make_process_plugin());
     p.push_back(shell::plugins::make_os_plugin());
     // The shell's own modules the page reaches as plugins.
@@ -119,6 +119,8 @@ int fatal(const std::string& message) {
 
 int run(std::span<char* const> args) {
     try {
+        // Before anything can replace the executable (an update), remember how we were started.
+        (void)shell::process_image();
         auto runtime = Runtime::build();
         if (!runtime)
             return fatal(cat("Failed building the Runtime: ", runtime.error()));
@@ -143,6 +145,8 @@ int run(std::span<char* const> args) {
 
         AppHandle app(*desktop);
         int code = (*desktop)->run_event_loop(app, std::move(hooks));
+        // Queued analytics events go out before the process ends.
+        (*desktop)->plugins().before_exit();
         // The run time lives until the process ends; nothing is torn down.
         (void)runtime->release();
         return code;

@@ -15,13 +15,6 @@ namespace kelmora {
 
 inline constexpr const char* kLibTarget = "kelmora_lib";
 
-struct AppPaths {
-    std::filesystem::path data_dir;
-    std::filesystem::path images_dir;
-    std::filesystem::path logos_dir;
-    std::filesystem::path db_path;
-};
-
 // The start-up sequence. Runs once, before any call is delivered. An error is the fatal message
 // with which the process ends.
 std::expected<void, std::string> setup_app(AppHandle app);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "commands/actions.hpp"
+#include "commands/ai_reports.hpp"
 #include "commands/backup.hpp"
 #include "commands/blockers.hpp"
 #include "commands/changelog.hpp"
@@ -18,6 +19,7 @@
 #include "commands/projects.hpp"
 #include "commands/references.hpp"
 #include "commands/reminders.hpp"
+#include "commands/reports.hpp"
 #include "commands/settings.hpp"
 #include "commands/url_title.hpp"
 #include "ipc/command.hpp"
@@ -127,6 +129,17 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::detect_cloud_dirs>("detect_cloud_dirs", ""),
     sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder",
                                                      "scheduler, app, backupPath"),
+    // stored reports and insight statistics
+    async_command<&commands::save_ai_report>("save_ai_report", "state, input"),
+    async_command<&commands::get_ai_report>("get_ai_report", "state, input"),
+    async_command<&commands::list_ai_reports>("list_ai_reports", "state, input"),
+    async_command<&commands::compute_insights>("compute_insights", "state"),
+    // reports and the insight narrative written by the chat service
+    async_command<&commands::ai_generate_report>("ai_generate_report", "app, state, input"),
+    async_command<&commands::ai_generate_report_stream>("ai_generate_report_stream",
+                                                        "app, state, input"),
+    async_command<&commands::ai_generate_insights_stream>("ai_generate_insights_stream",
+                                                          "app, state, sessionId"),
 };
 
 const std::unordered_map<std::string_view, const ipc::CommandSpec*>& by_name() {

@@ -1,6 +1,7 @@
 #include "local_time.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <utility>
 
@@ -125,6 +126,25 @@ LocalDateTime local_now() {
     auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now - whole).count();
     return {d * kSecondsPerDay + tm.tm_hour * 3600 + tm.tm_min * 60 + sec,
             static_cast<std::int32_t>(nanos)};
+}
+
+std::optional<std::int64_t> parse_calendar_date(std::string_view text) {
+    auto t = parse_local_date_time(std::string(text) + " 00:00:00");
+    if (!t)
+        return std::nullopt;
+    return day_of(t->seconds);
+}
+
+std::string format_calendar_date(std::int64_t day) {
+    year_month_day date{local_days{days{day}}};
+    char buf[32];
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                          static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string local_date_today() {
+    return format_calendar_date(day_of(local_now().seconds));
 }
 
 }  // namespace kelmora

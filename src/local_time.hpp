@@ -29,4 +29,11 @@ int weekday(LocalDateTime t);
 // The machine's local clock, in the time zone the C library has loaded (TZ).
 LocalDateTime local_now();
 
+// Calendar dates as days since 1970-01-01. Reads "%Y-%m-%d" (the whole text, a valid date).
+std::optional<std::int64_t> parse_calendar_date(std::string_view text);
+// "YYYY-MM-DD" (at least four year digits).
+std::string format_calendar_date(std::int64_t day);
+// Today's date on the local clock, "YYYY-MM-DD".
+std::string local_date_today();
+
 }  // namespace kelmora

@@ -10,6 +10,7 @@
 #include "app_handle.hpp"
 #include "error.hpp"
 #include "sqlite/connection.hpp"
+#include "sqlite/transaction.hpp"
 
 namespace kelmora {
 
@@ -87,6 +88,34 @@ auto with_connection(const AppState& state, F&& work, const char* lock_prefix = 
         return {};
     else
         return std::move(*result);
+}
+
+// Takes the lock like with_connection and runs `work` in one transaction, so that all of its
+// statements reach the disk together with one sync. As when each statement ran on its own, a
+// failing statement undoes only itself and the ones before it stay: the transaction is committed
+// either way, and the failure is the answer. A store that must undo more on a failure wraps that
+// part in a Transaction of its own (a savepoint of this one).
+template <class F>
+auto with_transaction(const AppState& state, F&& work, const char* lock_prefix = "") {
+    using R = std::invoke_result_t<F, sqlite::Connection&>;
+    using E = typename R::error_type;
+    return with_connection(
+        state,
+        [&](sqlite::Connection& c) -> R {
+            auto tx = sqlite::Transaction::begin(c, sqlite::Behavior::Immediate);
+            if (!tx)
+                return std::unexpected(E(std::move(tx.error())));
+            R result = std::forward<F>(work)(c);
+            // After some failures (a full disk, an I/O error) the engine has already rolled
+            // the whole transaction back; there is nothing left to commit.
+            if (c.in_transaction()) {
+                auto committed = tx->commit();
+                if (!committed && result)
+                    return std::unexpected(E(std::move(committed.error())));
+            }
+            return result;
+        },
+        lock_prefix);
 }
 
 }  // namespace kelmora

@@ -247,13 +247,14 @@ boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create
     std::chrono::nanoseconds base = kFirstRetryBase;
     while (true) {
         std::string received;
-        auto outcome = co_await backup::on_blocking_pool(runtime_, [&] {
+        auto transfer = [&] {
             return http::post(url_, head_lines, body, options_.limits,
                               [&](const http::Head&, std::string_view bytes) {
                                   received.append(bytes);
                                   return true;
                               });
-        });
+        };
+        auto outcome = co_await backup::on_blocking_pool(runtime_, std::move(transfer));
         if (!outcome)
             co_return std::unexpected(cat("http error: ", outcome.error()));
         long status = outcome->head.status;
@@ -334,8 +335,8 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
         }
         return true;
     };
-    auto outcome = co_await backup::on_blocking_pool(
-        runtime_, [&] { return http::post(url_, head_lines, body, options_.limits, sink); });
+    auto transfer = [&] { return http::post(url_, head_lines, body, options_.limits, sink); };
+    auto outcome = co_await backup::on_blocking_pool(runtime_, std::move(transfer));
     if (failure)
         co_return StreamOutcome{StreamEnd::Failed, std::move(*failure)};
     if (done)

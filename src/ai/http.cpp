@@ -5,26 +5,15 @@
 
 #include <curl/curl.h>
 
+#include "net/curl.hpp"
+
 #include "util.hpp"
 
 namespace kelmora::ai::http {
 
 namespace {
 
-struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct UrlDeleter {
-    void operator()(CURLU* h) const { curl_url_cleanup(h); }
-};
-
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using net::init_curl_once;
 
 using Clock = std::chrono::steady_clock;
 
@@ -78,23 +67,18 @@ std::expected<Outcome, std::string> post(const std::string& url,
                                          const std::string& body, const Limits& limits,
                                          const BodySink& sink) {
     init_curl_once();
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    net::Url parsed(curl_url());
     if (!parsed)
         return std::unexpected(std::string("out of memory"));
     // No scheme is guessed: an address without one is no address.
     if (auto rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK)
         return std::unexpected(cat("invalid address: ", curl_url_strerror(rc)));
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    net::Easy easy(curl_easy_init());
     if (!easy)
         return std::unexpected(std::string("cannot start a transfer"));
-    std::unique_ptr<curl_slist, ListDeleter> list;
-    for (const auto& h : headers) {
-        curl_slist* next = curl_slist_append(list.get(), h.c_str());
-        if (!next)
-            return std::unexpected(std::string("out of memory"));
-        (void)list.release();
-        list.reset(next);
-    }
+    auto list = net::header_list(headers);
+    if (!list && !headers.empty())
+        return std::unexpected(std::string("out of memory"));
     Transfer transfer;
     transfer.easy = easy.get();
     transfer.sink = &sink;

@@ -294,53 +294,50 @@ Result<boost::json::value> Reader::number() {
     return boost::json::value(d);
 }
 
-Failure Reader::peek_invalid_type(std::string_view expected) {
-    auto c = peek_after_space();
-    boost::json::value found;
-    if (!c)
-        return peek_error(kEofValue);
-    switch (*c) {
+// A value that is not a container, starting at the byte `c` already peeked.
+Result<boost::json::value> Reader::scalar(char c) {
+    auto literal = [this](std::string_view rest,
+                          boost::json::value v) -> Result<boost::json::value> {
+        eat();
+        if (auto ok = ident(rest); !ok)
+            return std::unexpected(ok.error());
+        return v;
+    };
+    switch (c) {
         case 'n':
-            eat();
-            if (auto ok = ident("ull"); !ok)
-                return ok.error();
-            found = nullptr;
-            break;
+            return literal("ull", nullptr);
         case 't':
-            eat();
-            if (auto ok = ident("rue"); !ok)
-                return ok.error();
-            found = true;
-            break;
+            return literal("rue", true);
         case 'f':
-            eat();
-            if (auto ok = ident("alse"); !ok)
-                return ok.error();
-            found = false;
-            break;
+            return literal("alse", false);
         case '"': {
             eat();
             auto s = string_rest();
             if (!s)
-                return s.error();
-            found = boost::json::string(*s);
-            break;
+                return std::unexpected(s.error());
+            return boost::json::value(boost::json::string(*s));
         }
-        case '[':
-            found = boost::json::array();
-            break;
-        case '{':
-            found = boost::json::object();
-            break;
         default:
-            if (*c == '-' || is_digit(*c)) {
-                auto n = number();
-                if (!n)
-                    return n.error();
-                found = std::move(*n);
-                break;
-            }
-            return peek_error("expected value");
+            if (c == '-' || is_digit(c))
+                return number();
+            return std::unexpected(peek_error("expected value"));
+    }
+}
+
+Failure Reader::peek_invalid_type(std::string_view expected) {
+    auto c = peek_after_space();
+    if (!c)
+        return peek_error(kEofValue);
+    boost::json::value found;
+    if (*c == '[') {
+        found = boost::json::array();
+    } else if (*c == '{') {
+        found = boost::json::object();
+    } else {
+        auto v = scalar(*c);
+        if (!v)
+            return v.error();
+        found = std::move(*v);
     }
     return fix(Failure{ipc::invalid_type(found, expected), std::nullopt});
 }
@@ -349,38 +346,11 @@ Result<boost::json::value> Reader::value() {
     auto c = peek_after_space();
     if (!c)
         return std::unexpected(peek_error(kEofValue));
-    switch (*c) {
-        case 'n':
-            eat();
-            if (auto ok = ident("ull"); !ok)
-                return std::unexpected(ok.error());
-            return boost::json::value(nullptr);
-        case 't':
-            eat();
-            if (auto ok = ident("rue"); !ok)
-                return std::unexpected(ok.error());
-            return boost::json::value(true);
-        case 'f':
-            eat();
-            if (auto ok = ident("alse"); !ok)
-                return std::unexpected(ok.error());
-            return boost::json::value(false);
-        case '"': {
-            eat();
-            auto s = string_rest();
-            if (!s)
-                return std::unexpected(s.error());
-            return boost::json::value(boost::json::string(*s));
-        }
-        case '[':
-            return array_value();
-        case '{':
-            return object_value();
-        default:
-            if (*c == '-' || is_digit(*c))
-                return number();
-            return std::unexpected(peek_error("expected value"));
-    }
+    if (*c == '[')
+        return array_value();
+    if (*c == '{')
+        return object_value();
+    return scalar(*c);
 }
 
 // A container: the nesting check, its opening bracket, its members, its closing bracket.

@@ -86,6 +86,7 @@ class Reader {
 
   private:
     Result<boost::json::value> number();
+    Result<boost::json::value> scalar(char c);
     Result<boost::json::value> array_value();
     Result<boost::json::value> object_value();
     template <class Members, class Close>

@@ -16,10 +16,12 @@ namespace kelmora::backup {
 template <class F>
 auto on_blocking_pool(Runtime& rt, F work) -> boost::asio::awaitable<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
-    co_return co_await boost::asio::co_spawn(
-        rt.blocking_pool().get_executor(),
-        [work = std::move(work)]() mutable -> boost::asio::awaitable<R> { co_return work(); },
-        boost::asio::use_awaitable);
+    // Named, not written inside the co_await: see "Coroutines" in docs/architecture.md.
+    auto pool = rt.blocking_pool().get_executor();
+    auto task = [work = std::move(work)]() mutable -> boost::asio::awaitable<R> {
+        co_return work();
+    };
+    co_return co_await boost::asio::co_spawn(pool, std::move(task), boost::asio::use_awaitable);
 }
 
 }  // namespace kelmora::backup

@@ -12,6 +12,7 @@
 
 #include "backup/replace_file.hpp"
 #include "backup/time.hpp"
+#include "backup/unique_fd.hpp"
 #include "backup/zip.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
@@ -43,25 +44,22 @@ struct ReadFailure {
 
 std::expected<std::vector<std::uint8_t>, ReadFailure> read_whole(
     const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
         return std::unexpected(ReadFailure{true, std::strerror(errno)});
     std::vector<std::uint8_t> bytes;
     std::uint8_t buf[64 * 1024];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            ReadFailure f{false, std::strerror(errno)};
-            ::close(fd);
-            return std::unexpected(std::move(f));
+            return std::unexpected(ReadFailure{false, std::strerror(errno)});
         }
         if (n == 0)
             break;
         bytes.insert(bytes.end(), buf, buf + n);
     }
-    ::close(fd);
     return bytes;
 }
 
@@ -103,10 +101,7 @@ Result<std::uint64_t> add_folder(ZipWriter& zip, const std::filesystem::path& fo
 
 }  // namespace
 
-Result<BackupResult> create_backup(const std::filesystem::path& db_path,
-                                   const std::filesystem::path& backup_dir,
-                                   const std::filesystem::path& images_dir,
-                                   const std::filesystem::path& logos_dir) {
+Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem::path& backup_dir) {
     std::lock_guard one_at_a_time(creation_mutex());
     auto started = std::chrono::steady_clock::now();
 
@@ -124,7 +119,7 @@ Result<BackupResult> create_backup(const std::filesystem::path& db_path,
 
     {
         // A missing database is an error: opening without create never archives a new empty file.
-        auto conn = sqlite::Connection::open(db_path, sqlite::Create::No);
+        auto conn = sqlite::Connection::open(data.db_file, sqlite::Create::No);
         if (!conn)
             return std::unexpected(
                 fail("Failed to open database for backup: ", conn.error().message));
@@ -151,7 +146,8 @@ Result<BackupResult> create_backup(const std::filesystem::path& db_path,
     std::filesystem::remove(temps.temp_db, ec);
 
     std::uint64_t count = 0;
-    for (auto [folder, prefix] : {std::pair{&images_dir, "images"}, std::pair{&logos_dir, "logos"}})
+    for (auto [folder, prefix] :
+         {std::pair{&data.images_dir, "images"}, std::pair{&data.logos_dir, "logos"}})
         count += KELMORA_TRY(add_folder(*zip, *folder, prefix, mtime));
 
     if (auto ok = zip->finish(); !ok)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "data_paths.hpp"
 #include "error.hpp"
 #include "record.hpp"
 
@@ -20,12 +21,10 @@ struct BackupResult {
 };
 KELMORA_RECORD(BackupResult, success, message, backupPath, durationMs, imageCount)
 
-// Writes "kelmora_backup_<UTC stamp>.zip" into `backup_dir` (created with its parents). The
+// Writes "kelmora_backup_<UTC stamp>.zip" of the database and the image folders of `data` into
+// `backup_dir` (created with its parents). The
 // archive is written under a temporary name and renamed when complete; a failure leaves neither
 // the archive nor the temporary database copy behind. One creation runs at a time per process.
-Result<BackupResult> create_backup(const std::filesystem::path& db_path,
-                                   const std::filesystem::path& backup_dir,
-                                   const std::filesystem::path& images_dir,
-                                   const std::filesystem::path& logos_dir);
+Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem::path& backup_dir);
 
 }  // namespace kelmora::backup

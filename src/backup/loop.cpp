@@ -41,7 +41,7 @@ std::string some_text(const std::string& text) {
 
 boost::asio::awaitable<void> run_backup_pass(AppHandle app,
                                              std::shared_ptr<BackupScheduler> scheduler,
-                                             BackupPaths paths) {
+                                             DataPaths paths) {
     auto config = co_await read_backup_config(*scheduler);
     if (!config.enabled || !config.backupDir)
         co_return;
@@ -51,8 +51,8 @@ boost::asio::awaitable<void> run_backup_pass(AppHandle app,
 
     log::info(kSchedulerLogTarget, "Scheduled backup starting...");
     auto& rt = app->runtime();
-    auto result = co_await on_blocking_pool(
-        rt, [&] { return create_backup(paths.db, dir, paths.images, paths.logos); });
+    auto make = [&] { return create_backup(paths, dir); };
+    auto result = co_await on_blocking_pool(rt, std::move(make));
     if (!result) {
         auto text = result.error().text();
         log::error(kSchedulerLogTarget, cat("Scheduled backup failed: ", text));
@@ -61,15 +61,16 @@ boost::asio::awaitable<void> run_backup_pass(AppHandle app,
     }
     log::info(kSchedulerLogTarget,
               cat("Scheduled backup completed: ", some_text(result->backupPath.value_or(""))));
-    auto saved = co_await store_last_backup_at(*scheduler, rfc3339_utc(Clock::now()),
-                                               OnSaveFailure::UpdateShared);
+    auto now = rfc3339_utc(Clock::now());
+    auto saved =
+        co_await store_last_backup_at(*scheduler, std::move(now), OnSaveFailure::UpdateShared);
     if (!saved)
         log::error(kSchedulerLogTarget,
                    cat("Failed to save config after backup: ", saved.error().text()));
 
     std::filesystem::path made = result->backupPath.value_or("");
-    auto pruned = co_await on_blocking_pool(
-        rt, [&] { return prune_old_backups(dir, config.maxBackups, made); });
+    auto prune = [&] { return prune_old_backups(dir, config.maxBackups, made); };
+    auto pruned = co_await on_blocking_pool(rt, std::move(prune));
     if (!pruned)
         log::error(kSchedulerLogTarget,
                    cat("Failed to cleanup old backups: ", pruned.error().text()));
@@ -78,18 +79,16 @@ boost::asio::awaitable<void> run_backup_pass(AppHandle app,
 
 boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
                                                   std::shared_ptr<BackupScheduler> scheduler,
-                                                  std::filesystem::path db_path,
-                                                  std::filesystem::path images_dir,
-                                                  std::filesystem::path logos_dir) {
+                                                  DataPaths paths) {
     log::info(kSchedulerLogTarget, "Backup scheduler started");
-    BackupPaths paths{std::move(db_path), std::move(images_dir), std::move(logos_dir)};
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     for (;;) {
         timer.expires_after(kSchedulerPeriod);
         co_await timer.async_wait(boost::asio::use_awaitable);
         // No failure ends the loop; a fault in one pass is logged and the next pass comes as usual.
         try {
-            co_await run_backup_pass(app, scheduler, paths);
+            auto pass = run_backup_pass(app, scheduler, paths);
+            co_await std::move(pass);
         } catch (const std::exception& e) {
             log::error(kSchedulerLogTarget, cat("Scheduled backup failed: ", e.what()));
         }
@@ -97,13 +96,10 @@ boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
 }
 
 void spawn_backup_scheduler(AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
-                            std::filesystem::path db_path, std::filesystem::path images_dir,
-                            std::filesystem::path logos_dir) {
+                            DataPaths paths) {
     auto& io = app->runtime().io();
     boost::asio::co_spawn(
-        io,
-        run_backup_scheduler(std::move(app), std::move(scheduler), std::move(db_path),
-                             std::move(images_dir), std::move(logos_dir)),
+        io, run_backup_scheduler(std::move(app), std::move(scheduler), std::move(paths)),
         boost::asio::detached);
 }
 

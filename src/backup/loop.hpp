@@ -8,35 +8,27 @@
 
 #include "app_handle.hpp"
 #include "backup/scheduler.hpp"
+#include "data_paths.hpp"
 
 namespace kelmora::backup {
 
 inline constexpr const char* kSchedulerLogTarget = "kelmora_lib::backup::scheduler";
 inline constexpr std::chrono::seconds kSchedulerPeriod{60};
 
-struct BackupPaths {
-    std::filesystem::path db;
-    std::filesystem::path images;
-    std::filesystem::path logos;
-};
-
 // One pass: reads the settings and, when automatic backups are on, a folder is set and the interval
 // has passed, makes an archive, records its time, prunes and sends "backup-completed" (or
 // "backup-failed").
 boost::asio::awaitable<void> run_backup_pass(AppHandle app,
                                              std::shared_ptr<BackupScheduler> scheduler,
-                                             BackupPaths paths);
+                                             DataPaths paths);
 
 // Never returns: sleeps 60 seconds, then makes a pass, for as long as the process lives.
 boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
                                                   std::shared_ptr<BackupScheduler> scheduler,
-                                                  std::filesystem::path db_path,
-                                                  std::filesystem::path images_dir,
-                                                  std::filesystem::path logos_dir);
+                                                  DataPaths paths);
 
 // Spawns run_backup_scheduler on the application's run time without waiting for it.
 void spawn_backup_scheduler(AppHandle app, std::shared_ptr<BackupScheduler> scheduler,
-                            std::filesystem::path db_path, std::filesystem::path images_dir,
-                            std::filesystem::path logos_dir);
+                            DataPaths paths);
 
 }  // namespace kelmora::backup

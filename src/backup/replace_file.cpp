@@ -1,4 +1,5 @@
 #include "backup/replace_file.hpp"
+#include "backup/unique_fd.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,14 +37,6 @@ std::size_t utf8_sequence(std::string_view s) {
     return len;
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 }  // namespace
 
 std::string lossy_utf8(std::string_view bytes) {
@@ -67,13 +60,13 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
     auto temp = path;
     temp += ".tmp";
     {
-        Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-        if (out.fd < 0)
+        UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!out.valid())
             return std::unexpected(std::string(std::strerror(errno)));
         const char* p = bytes.data();
         std::size_t left = bytes.size();
         while (left > 0) {
-            ssize_t n = ::write(out.fd, p, left);
+            ssize_t n = ::write(out.get(), p, left);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -84,7 +77,7 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
             p += n;
             left -= static_cast<std::size_t>(n);
         }
-        if (::fsync(out.fd) != 0) {
+        if (::fsync(out.get()) != 0) {
             std::string e = std::strerror(errno);
             ::unlink(temp.c_str());
             return std::unexpected(e);

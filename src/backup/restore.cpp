@@ -13,6 +13,7 @@
 #include "backup/restore_extract.hpp"
 #include "backup/time.hpp"
 #include "log.hpp"
+#include "sqlite/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -47,6 +48,28 @@ void fail(std::string_view text) {
     log::error(kLogTarget, text);
 }
 
+// Folds the write-ahead log into the database file, so that a copy of the file alone holds every
+// committed change. A log that cannot be folded is never left behind unread: the restore stops.
+std::expected<void, std::string> fold_log(const fs::path& db_path) {
+    auto log_path = db_path;
+    log_path += "-wal";
+    std::error_code ec;
+    auto log_size = fs::file_size(log_path, ec);
+    if (ec || log_size == 0)
+        return {};
+    auto conn = sqlite::Connection::open(db_path, sqlite::Create::No);
+    if (!conn)
+        return std::unexpected(conn.error().message);
+    // The pragma yields one row: busy, frames in the log, frames copied.
+    auto busy = sqlite::query_row(*conn, "PRAGMA wal_checkpoint(TRUNCATE)",
+                                  sqlite::column<std::int64_t>(0));
+    if (!busy)
+        return std::unexpected(busy.error().message);
+    if (*busy != 0)
+        return std::unexpected(std::string("the database is in use"));
+    return {};
+}
+
 // The archive named by the marker, or nullopt (logged) when the marker is unusable.
 std::optional<std::string> marker_archive(const fs::path& marker) {
     std::ifstream in(marker, std::ios::binary);
@@ -74,8 +97,9 @@ std::optional<std::string> marker_archive(const fs::path& marker) {
 
 }  // namespace
 
-void execute_pending_restore(const fs::path& app_data_dir, const fs::path& db_path,
-                             const fs::path& images_dir, const fs::path& logos_dir) {
+void execute_pending_restore(const DataPaths& data) {
+    const fs::path& app_data_dir = data.data_dir;
+    const fs::path& db_path = data.db_file;
     auto marker_path = app_data_dir / kMarkerFileName;
     if (!exists_at(marker_path))
         return;
@@ -92,6 +116,8 @@ void execute_pending_restore(const fs::path& app_data_dir, const fs::path& db_pa
     auto safety = app_data_dir / kSafetyCopyName;
     std::error_code ec;
     if (exists_at(db_path)) {
+        if (auto folded = fold_log(db_path); !folded)
+            return fail(cat("Failed to create safety backup: ", folded.error()));
         fs::copy_file(db_path, safety, fs::copy_options::overwrite_existing, ec);
         if (ec)
             return fail(cat("Failed to create safety backup: ", ec.message()));
@@ -106,12 +132,12 @@ void execute_pending_restore(const fs::path& app_data_dir, const fs::path& db_pa
         return fail(cat(step, zip.error().text));
     }
 
-    Staging staging(app_data_dir);
+    Staging staging(data);
     if (auto ok = staging.prepare(); !ok)
         return fail(ok.error());
     if (auto ok = extract_to_staging(*zip, staging); !ok)
         return fail(ok.error());
-    if (auto ok = staging.commit(db_path, images_dir, logos_dir, safety); !ok)
+    if (auto ok = staging.commit(data, safety); !ok)
         return fail(ok.error());
 
     fs::remove(safety, ec);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data_paths.hpp"
 #include "error.hpp"
 #include "record.hpp"
 
@@ -32,9 +33,6 @@ Result<RestoreResult> request_restore(const std::filesystem::path& app_data_dir,
 // into staging files first and replaces the database and the image folders only when every entry
 // was extracted and the database entry is an SQLite database. Problems are logged; the marker is
 // removed on every path.
-void execute_pending_restore(const std::filesystem::path& app_data_dir,
-                             const std::filesystem::path& db_path,
-                             const std::filesystem::path& images_dir,
-                             const std::filesystem::path& logos_dir);
+void execute_pending_restore(const DataPaths& data);
 
 }  // namespace kelmora::backup

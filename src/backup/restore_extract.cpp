@@ -11,6 +11,7 @@
 
 #include "backup/config.hpp"
 #include "backup/replace_file.hpp"
+#include "backup/unique_fd.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
@@ -52,14 +53,14 @@ struct EntryFailure {
 
 // Streams the current entry into a new file at `path`.
 std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd.valid())
         return std::unexpected(EntryFailure{false, std::strerror(errno)});
     std::optional<std::string> write_error;
     auto read = zip.read([&](std::span<const std::uint8_t> bytes) -> ZipStatus {
         std::size_t done = 0;
         while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -70,7 +71,7 @@ std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& pa
         }
         return {};
     });
-    bool closed = ::close(fd) == 0;
+    bool closed = fd.close();
     if (write_error)
         return std::unexpected(EntryFailure{false, *write_error});
     if (!read)
@@ -84,11 +85,10 @@ std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& pa
 std::expected<void, std::string> check_sqlite_file(const fs::path& path) {
     char header[16] = {};
     {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.valid())
             return std::unexpected(std::string(std::strerror(errno)));
-        ssize_t n = ::read(fd, header, sizeof header);
-        ::close(fd);
+        ssize_t n = ::read(fd.get(), header, sizeof header);
         if (n != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
             return std::unexpected(std::string("the file has no SQLite header"));
     }
@@ -177,16 +177,16 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
     return {};
 }
 
-Staging::Staging(const fs::path& app_data_dir) : root_(app_data_dir / "_restore_staging") {}
+Staging::Staging(const DataPaths& data) : staged_(DataPaths::under(data.restore_staging)) {}
 
 Staging::~Staging() {
     std::error_code ec;
-    fs::remove_all(root_, ec);
+    fs::remove_all(staged_.data_dir, ec);
 }
 
 std::expected<void, std::string> Staging::prepare() {
     std::error_code ec;
-    fs::remove_all(root_, ec);
+    fs::remove_all(staged_.data_dir, ec);
     for (const auto& dir : {images(), logos()}) {
         fs::create_directories(dir, ec);
         if (ec)
@@ -195,10 +195,8 @@ std::expected<void, std::string> Staging::prepare() {
     return {};
 }
 
-std::expected<void, std::string> Staging::commit(const fs::path& db_path,
-                                                 const fs::path& images_dir,
-                                                 const fs::path& logos_dir,
-                                                 const fs::path& safety) {
+std::expected<void, std::string> Staging::commit(const DataPaths& target, const fs::path& safety) {
+    const fs::path& db_path = target.db_file;
     std::error_code ec;
     bool had_db = fs::exists(db_path, ec);
     fs::rename(db(), db_path, ec);
@@ -215,8 +213,8 @@ std::expected<void, std::string> Staging::commit(const fs::path& db_path,
         fs::path staged, target, old;
         bool moved_old = false;
     };
-    std::vector<Swap> swaps{{images(), images_dir, root_ / "old_images"},
-                            {logos(), logos_dir, root_ / "old_logos"}};
+    std::vector<Swap> swaps{{images(), target.images_dir, staged_.data_dir / "old_images"},
+                            {logos(), target.logos_dir, staged_.data_dir / "old_logos"}};
     std::string failure;
     std::size_t done = 0;
     for (; done < swaps.size(); ++done) {

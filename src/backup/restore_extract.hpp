@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "backup/zip.hpp"
+#include "data_paths.hpp"
 
 namespace kelmora::backup {
 
@@ -17,26 +18,24 @@ bool safe_entry_name(std::string_view name);
 // "_restore_staging" in the data directory, removed with everything in it when the object goes.
 class Staging {
   public:
-    explicit Staging(const std::filesystem::path& app_data_dir);
+    explicit Staging(const DataPaths& data);
     ~Staging();
     Staging(const Staging&) = delete;
     Staging& operator=(const Staging&) = delete;
 
-    std::filesystem::path db() const { return root_ / "kelmora.db"; }
-    std::filesystem::path images() const { return root_ / "images"; }
-    std::filesystem::path logos() const { return root_ / "logos"; }
+    std::filesystem::path db() const { return staged_.db_file; }
+    std::filesystem::path images() const { return staged_.images_dir; }
+    std::filesystem::path logos() const { return staged_.logos_dir; }
 
     // Creates empty staging folders (a leftover of an earlier start is removed first).
     std::expected<void, std::string> prepare();
     // Moves the staged database and folders into place; on failure what was moved is put back
     // (the database from `safety`), so the old data stays whole.
-    std::expected<void, std::string> commit(const std::filesystem::path& db_path,
-                                            const std::filesystem::path& images_dir,
-                                            const std::filesystem::path& logos_dir,
+    std::expected<void, std::string> commit(const DataPaths& target,
                                             const std::filesystem::path& safety);
 
   private:
-    std::filesystem::path root_;
+    DataPaths staged_;  // the data directory's layout under its "_restore_staging"
 };
 
 // Extracts every entry of the archive into the staging folders in one pass. Fails (with the text to

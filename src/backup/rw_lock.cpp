@@ -27,18 +27,18 @@ bool AsyncRwLock::try_grant_or_queue(Mode mode, std::function<void()> wake) {
 }
 
 boost::asio::awaitable<AsyncRwLock::Guard> AsyncRwLock::lock(Mode mode) {
+    auto initiate = [this, mode](auto handler) {
+        auto h = std::make_shared<decltype(handler)>(std::move(handler));
+        // The coroutine resumes on its own executor, never inside release().
+        auto wake = [h] {
+            auto ex = boost::asio::get_associated_executor(*h);
+            boost::asio::post(ex, [h]() mutable { std::move (*h)(); });
+        };
+        if (try_grant_or_queue(mode, wake))
+            wake();
+    };
     co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void()>(
-        [this, mode](auto handler) {
-            auto h = std::make_shared<decltype(handler)>(std::move(handler));
-            // The coroutine resumes on its own executor, never inside release().
-            auto wake = [h] {
-                auto ex = boost::asio::get_associated_executor(*h);
-                boost::asio::post(ex, [h]() mutable { std::move (*h)(); });
-            };
-            if (try_grant_or_queue(mode, wake))
-                wake();
-        },
-        boost::asio::use_awaitable);
+        std::move(initiate), boost::asio::use_awaitable);
     co_return Guard(this, mode);
 }
 

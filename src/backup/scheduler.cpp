@@ -21,7 +21,8 @@ boost::asio::awaitable<Result<void>> write_backup_config(const BackupScheduler& 
     auto saved = save_backup_config(s.app_data_dir, config);
     if (!saved)
         co_return saved;
-    co_await s.config.modify([&](BackupConfig& shared) { shared = std::move(config); });
+    auto replace = [&](BackupConfig& shared) { shared = std::move(config); };
+    co_await s.config.modify(std::move(replace));
     co_return Result<void>{};
 }
 
@@ -33,8 +34,10 @@ boost::asio::awaitable<Result<void>> store_last_backup_at(const BackupScheduler&
     auto next = co_await s.config.copy();
     next.lastBackupAt = at;
     auto saved = save_backup_config(s.app_data_dir, next);
-    if (saved || on_failure == OnSaveFailure::UpdateShared)
-        co_await s.config.modify([&](BackupConfig& shared) { shared.lastBackupAt = at; });
+    if (saved || on_failure == OnSaveFailure::UpdateShared) {
+        auto stamp = [&](BackupConfig& shared) { shared.lastBackupAt = at; };
+        co_await s.config.modify(std::move(stamp));
+    }
     co_return saved;
 }
 

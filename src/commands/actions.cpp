@@ -15,42 +15,42 @@ Result<Action> get_action(const AppState& state, std::int64_t id) {
 }
 
 Result<Action> create_action(const AppState& state, store::CreateActionInput input) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return store::create_action(c, input); });
+    return with_transaction(state,
+                            [&](sqlite::Connection& c) { return store::create_action(c, input); });
 }
 
 Result<std::vector<Action>> batch_create_actions(const AppState& state,
                                                  std::vector<store::CreateActionInput> inputs) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return store::batch_create_actions(c, inputs); });
 }
 
 Result<Action> update_action(const AppState& state, std::int64_t id,
                              store::UpdateActionInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return store::update_action(c, id, input); });
 }
 
 Result<Action> change_action_status(const AppState& state, std::int64_t id,
                                     store::ChangeStatusInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return store::change_action_status(c, id, input); });
 }
 
 Result<void> delete_action(const AppState& state, std::int64_t id) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return store::delete_action(c, id); });
+    return with_transaction(state,
+                            [&](sqlite::Connection& c) { return store::delete_action(c, id); });
 }
 
 Result<Action> set_focus_slot(const AppState& state, std::int64_t id,
                               store::SetFocusSlotInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return store::set_focus_slot(c, id, input); });
 }
 
 Result<Action> clear_focus_slot(const AppState& state, std::int64_t id) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return store::clear_focus_slot(c, id); });
+    return with_transaction(state,
+                            [&](sqlite::Connection& c) { return store::clear_focus_slot(c, id); });
 }
 
 Result<std::vector<Action>> list_all_subtasks(const AppState& state) {
@@ -72,12 +72,12 @@ Result<std::vector<std::int32_t>> count_subtasks(const AppState& state, std::int
 }
 
 Result<void> reorder_actions(const AppState& state, std::vector<store::ReorderActionInput> items) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return store::reorder_actions(c, items); });
+    return with_transaction(
+        state, [&](sqlite::Connection& c) { return store::reorder_actions(c, items); });
 }
 
 Result<std::vector<Action>> carry_over_focus_actions(const AppState& state, std::string today) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return store::carry_over_focus_actions(c, today); });
 }
 

@@ -11,6 +11,7 @@
 #include "backup/replace_file.hpp"
 #include "backup/scheduler.hpp"
 #include "backup/time.hpp"
+#include "data_paths.hpp"
 #include "shell/shell.hpp"
 #include "util.hpp"
 
@@ -74,22 +75,21 @@ boost::asio::awaitable<Result<BackupResult>> create_backup_now(AppHandle app,
         co_return std::unexpected(data_dir.error());
     auto config = co_await read_backup_config(scheduler);
     fs::path folder = config.backupDir ? fs::path(*config.backupDir) : *data_dir / "backups";
-    auto result = co_await on_blocking_pool(app->runtime(), [&] {
-        return create_backup(*data_dir / "kelmora.db", folder, *data_dir / "images",
-                             *data_dir / "logos");
-    });
+    auto make = [&] { return create_backup(DataPaths::under(*data_dir), folder); };
+    auto result = co_await on_blocking_pool(app->runtime(), std::move(make));
     if (!result)
         co_return result;
-    auto stored = co_await store_last_backup_at(scheduler, rfc3339_utc(Clock::now()),
-                                                OnSaveFailure::KeepShared);
+    auto now = rfc3339_utc(Clock::now());
+    auto stored =
+        co_await store_last_backup_at(scheduler, std::move(now), OnSaveFailure::KeepShared);
     if (!stored)
         co_return std::unexpected(stored.error());
 
-    auto limit = (co_await read_backup_config(scheduler)).maxBackups;
+    auto current = co_await read_backup_config(scheduler);
     fs::path made = result->backupPath.value_or("");
     // A failed prune leaves old archives for the next run; the new archive is made all the same.
-    (void)co_await on_blocking_pool(app->runtime(),
-                                    [&] { return prune_old_backups(folder, limit, made); });
+    auto prune = [&] { return prune_old_backups(folder, current.maxBackups, made); };
+    (void)co_await on_blocking_pool(app->runtime(), std::move(prune));
     co_return result;
 }
 
@@ -99,7 +99,8 @@ boost::asio::awaitable<Result<std::vector<BackupInfo>>> list_all_backups(
     auto folder = backup_folder(config, app);
     if (!folder)
         co_return std::unexpected(folder.error());
-    co_return co_await on_blocking_pool(app->runtime(), [&] { return list_backups(*folder); });
+    auto list = [&] { return list_backups(*folder); };
+    co_return co_await on_blocking_pool(app->runtime(), std::move(list));
 }
 
 Result<BackupInfo> get_backup_info(const BackupScheduler& scheduler, AppHandle app,
@@ -124,8 +125,8 @@ boost::asio::awaitable<Result<RestoreResult>> restore_from_backup(AppHandle app,
             co_return std::unexpected(inside.error());
         archive = *inside;
     }
-    co_return co_await on_blocking_pool(app->runtime(),
-                                        [&] { return request_restore(*data_dir, archive); });
+    auto request = [&] { return request_restore(*data_dir, archive); };
+    co_return co_await on_blocking_pool(app->runtime(), std::move(request));
 }
 
 boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& scheduler, AppHandle app,
@@ -151,18 +152,20 @@ boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& schedu
 }
 
 boost::asio::awaitable<std::optional<std::string>> select_backup_directory(AppHandle app) {
+    // A named closure: g++ 12 destroys a closure written inside the co_await expression twice,
+    // and with it one reference to the shell on every call.
+    auto initiate = [app](auto handler) {
+        auto h = std::make_shared<decltype(handler)>(std::move(handler));
+        // The dialog may answer on any thread; the command resumes on its own executor.
+        app->pick_folder("Select Backup Directory", [h](std::optional<fs::path> path) {
+            auto ex = boost::asio::get_associated_executor(*h);
+            boost::asio::post(
+                ex, [h, path = std::move(path)]() mutable { std::move (*h)(std::move(path)); });
+        });
+    };
     auto chosen = co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
                                                        void(std::optional<fs::path>)>(
-        [app](auto handler) {
-            auto h = std::make_shared<decltype(handler)>(std::move(handler));
-            // The dialog may answer on any thread; the command resumes on its own executor.
-            app->pick_folder("Select Backup Directory", [h](std::optional<fs::path> path) {
-                auto ex = boost::asio::get_associated_executor(*h);
-                boost::asio::post(
-                    ex, [h, path = std::move(path)]() mutable { std::move (*h)(std::move(path)); });
-            });
-        },
-        boost::asio::use_awaitable);
+        std::move(initiate), boost::asio::use_awaitable);
     if (!chosen)
         co_return std::nullopt;
     co_return path_text(*chosen);

@@ -5,17 +5,17 @@ namespace kelmora::commands {
 using namespace db::blockers;
 
 Result<Blocker> create_blocker(const AppState& state, CreateBlockerInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return db::blockers::create_blocker(c, input); });
 }
 
 Result<Blocker> update_blocker(const AppState& state, std::int64_t id, UpdateBlockerInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return db::blockers::update_blocker(c, id, input); });
 }
 
 Result<Blocker> resolve_blocker(const AppState& state, std::int64_t id) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return db::blockers::resolve_blocker(c, id); });
 }
 

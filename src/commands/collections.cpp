@@ -13,24 +13,24 @@ Result<co::Collection> get_collection(const AppState& state, std::int64_t id) {
 }
 
 Result<co::Collection> create_collection(const AppState& state, co::CreateCollectionInput input) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return co::create_collection(c, input); });
+    return with_transaction(state,
+                            [&](sqlite::Connection& c) { return co::create_collection(c, input); });
 }
 
 Result<co::Collection> update_collection(const AppState& state, std::int64_t id,
                                          co::UpdateCollectionInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return co::update_collection(c, id, input); });
 }
 
 Result<void> delete_collection(const AppState& state, std::int64_t id) {
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return co::delete_collection(c, id); });
+    return with_transaction(state,
+                            [&](sqlite::Connection& c) { return co::delete_collection(c, id); });
 }
 
 Result<void> reorder_collections(const AppState& state,
                                  std::vector<co::ReorderCollectionInput> items) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return co::reorder_collections(c, items); });
 }
 

@@ -5,20 +5,19 @@
 #include <fstream>
 #include <system_error>
 
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
-
+#include "data_paths.hpp"
 #include "shell/shell.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
 
 namespace {
-Result<std::filesystem::path> data_subdir(const AppHandle& app, const char* name) {
+Result<std::filesystem::path> data_subdir(const AppHandle& app,
+                                          std::filesystem::path DataPaths::*folder) {
     auto base = app->app_data_dir();
     if (!base)
         return std::unexpected(AppError::other(base.error()));
-    auto dir = *base / name;
+    auto dir = DataPaths::under(*base).*folder;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec)
@@ -32,10 +31,10 @@ bool has_folder_part(std::string_view name) {
 }  // namespace
 
 Result<std::filesystem::path> images_dir(const AppHandle& app) {
-    return data_subdir(app, "images");
+    return data_subdir(app, &DataPaths::images_dir);
 }
 Result<std::filesystem::path> logos_dir(const AppHandle& app) {
-    return data_subdir(app, "logos");
+    return data_subdir(app, &DataPaths::logos_dir);
 }
 
 Result<void> check_bare_file_name(std::string_view name) {
@@ -43,11 +42,6 @@ Result<void> check_bare_file_name(std::string_view name) {
         return std::unexpected(
             AppError::invalid_input(cat("\"", name, "\" is not a bare file name")));
     return {};
-}
-
-std::string new_uuid_v4() {
-    thread_local boost::uuids::random_generator generator;
-    return boost::uuids::to_string(generator());
 }
 
 Result<std::string> new_image_file_name(const std::optional<std::string>& original_name) {

@@ -8,6 +8,7 @@
 
 #include "app_handle.hpp"
 #include "error.hpp"
+#include "uuid.hpp"
 
 namespace kelmora::commands {
 
@@ -17,9 +18,6 @@ Result<std::filesystem::path> logos_dir(const AppHandle& app);
 
 // Accepts only a bare file name: not empty, not "." or "..", without "/", "\", ":" or NUL.
 Result<void> check_bare_file_name(std::string_view name);
-
-// A new random version-4 UUID, lower-case and hyphenated.
-std::string new_uuid_v4();
 
 // "<uuid>.<ext>": the text after the last "." of `original_name` (the whole name when it has no
 // "."), "png" when no name is given. An extension that would name a folder is refused.

@@ -19,7 +19,7 @@ Result<store::ActionNotesImage> upload_action_notes_image(
     auto dir = KELMORA_TRY(images_dir(app));
     auto file_name = KELMORA_TRY(new_image_file_name(original_name));
     KELMORA_TRY(write_file(dir / file_name, image_data));
-    return with_connection(state, [&](sqlite::Connection& c) {
+    return with_transaction(state, [&](sqlite::Connection& c) {
         return store::add_notes_image(c, action_id, file_name, original_name);
     });
 }
@@ -29,8 +29,8 @@ Result<void> delete_action_notes_image(AppHandle app, const AppState& state, std
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(images_dir(app));
     KELMORA_TRY(remove_file_if_present(dir / file_name));
-    return with_connection(state,
-                           [&](sqlite::Connection& c) { return store::delete_notes_image(c, id); });
+    return with_transaction(
+        state, [&](sqlite::Connection& c) { return store::delete_notes_image(c, id); });
 }
 
 }  // namespace kelmora::commands

@@ -19,19 +19,19 @@ Result<ActionProgress> get_progress(const AppState& state, std::int64_t id) {
 
 Result<ActionProgress> create_progress(const AppState& state, std::int64_t action_id,
                                        CreateProgressInput input) {
-    return with_connection(state, [&](sqlite::Connection& c) {
+    return with_transaction(state, [&](sqlite::Connection& c) {
         return db::progress::create_progress(c, action_id, input);
     });
 }
 
 Result<ActionProgress> update_progress(const AppState& state, std::int64_t id,
                                        UpdateProgressInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return db::progress::update_progress(c, id, input); });
 }
 
 Result<void> delete_progress(AppHandle app, const AppState& state, std::int64_t id) {
-    return with_connection(state, [&](sqlite::Connection& c) -> Result<void> {
+    return with_transaction(state, [&](sqlite::Connection& c) -> Result<void> {
         auto images = KELMORA_TRY(db::progress::list_progress_images(c, id));
         auto dir = KELMORA_TRY(images_dir(app));
         // Rows first: a failed delete must leave the entry with all its files.

@@ -13,7 +13,7 @@ Result<ProgressImage> upload_progress_image(AppHandle app, const AppState& state
     auto dir = KELMORA_TRY(images_dir(app));
     auto file_name = KELMORA_TRY(new_image_file_name(original_name));
     KELMORA_TRY(write_file(dir / file_name, image_data));
-    return with_connection(state, [&](sqlite::Connection& c) {
+    return with_transaction(state, [&](sqlite::Connection& c) {
         return db::progress::add_progress_image(c, progress_id, file_name, original_name);
     });
 }
@@ -23,7 +23,7 @@ Result<void> delete_progress_image(AppHandle app, const AppState& state, std::in
     KELMORA_TRY(check_bare_file_name(file_name));
     auto dir = KELMORA_TRY(images_dir(app));
     KELMORA_TRY(remove_file_if_present(dir / file_name));
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return db::progress::delete_progress_image(c, id); });
 }
 

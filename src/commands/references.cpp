@@ -30,20 +30,20 @@ Result<ActionReference> get_reference(const AppState& state, std::int64_t id) {
 
 Result<ActionReference> create_reference(const AppState& state, std::int64_t action_id,
                                          CreateReferenceInput input) {
-    return with_connection(state, [&](sqlite::Connection& c) {
+    return with_transaction(state, [&](sqlite::Connection& c) {
         return db::references::create_reference(c, action_id, input);
     });
 }
 
 Result<ActionReference> update_reference(const AppState& state, std::int64_t id,
                                          UpdateReferenceInput input) {
-    return with_connection(state, [&](sqlite::Connection& c) {
+    return with_transaction(state, [&](sqlite::Connection& c) {
         return db::references::update_reference_title(c, id, input);
     });
 }
 
 Result<void> delete_reference(const AppState& state, std::int64_t id) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return db::references::delete_reference(c, id); });
 }
 

@@ -13,19 +13,19 @@ Result<std::vector<reminders::Reminder>> list_reminders(const AppState& state,
 
 Result<reminders::Reminder> create_reminder(const AppState& state, std::int64_t action_id,
                                             reminders::CreateReminderInput input) {
-    return with_connection(state, [&](sqlite::Connection& c) {
+    return with_transaction(state, [&](sqlite::Connection& c) {
         return reminders::create_reminder(c, action_id, input);
     });
 }
 
 Result<reminders::Reminder> update_reminder(const AppState& state, std::int64_t id,
                                             reminders::UpdateReminderInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return reminders::update_reminder(c, id, input); });
 }
 
 Result<void> delete_reminder(const AppState& state, std::int64_t id) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return reminders::delete_reminder(c, id); });
 }
 

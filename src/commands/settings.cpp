@@ -15,7 +15,7 @@ Result<void> set_setting(const AppState& state, std::string key, std::string val
     if (key == "schema_version")
         return std::unexpected(AppError::invalid_input(
             "the key \"schema_version\" is reserved for the database schema"));
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return db::settings::set_setting(c, key, value); });
 }
 

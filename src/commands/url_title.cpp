@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include "net/curl.hpp"
+
 namespace kelmora::commands {
 
 namespace {
@@ -14,19 +16,9 @@ constexpr long kMaxRedirects = 10;
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36";
 
-struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct UrlDeleter {
-    void operator()(CURLU* h) const { curl_url_cleanup(h); }
-};
-using Easy = std::unique_ptr<CURL, EasyDeleter>;
-using Url = std::unique_ptr<CURLU, UrlDeleter>;
-
-void init_curl_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using net::Easy;
+using net::init_curl_once;
+using net::Url;
 
 // Only visible ASCII and tab, and "text/html" somewhere in it, byte for byte.
 bool is_html_content_type(CURL* easy) {

@@ -211,18 +211,23 @@ sqlite::Result<void> run_migrations(sqlite::Connection& c) {
 
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     auto conn = KELMORA_TRY(sqlite::Connection::open(path, sqlite::Create::Yes));
+    // A write-ahead log: a commit is one sync, and the backup's connection reads beside ours.
+    // FULL syncs the log at every commit, so a committed change survives a power cut. The log
+    // kept beside the file after a crash holds committed changes; opening the file replays it.
+    KELMORA_TRY(conn.execute("PRAGMA journal_mode = WAL"));
+    KELMORA_TRY(conn.execute("PRAGMA synchronous = FULL"));
     KELMORA_TRY(run_migrations(conn));
     KELMORA_TRY(conn.execute("PRAGMA foreign_keys = ON;"));
     return conn;
 }
 
-Result<std::filesystem::path> get_db_path(const std::filesystem::path& app_data_dir) {
+Result<void> create_data_dir(const std::filesystem::path& app_data_dir) {
     std::error_code ec;
     std::filesystem::create_directories(app_data_dir, ec);
     if (ec)
         return std::unexpected(
             AppError::other(cat("Failed to create app data dir: ", ec.message())));
-    return app_data_dir / "kelmora.db";
+    return {};
 }
 
 }  // namespace kelmora::db

@@ -15,8 +15,8 @@ inline constexpr const char* kLogTarget = "kelmora_lib::db";
 // Opens (creating when absent) the database, migrates it and switches foreign keys on.
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path);
 
-// The data directory joined with "kelmora.db"; creates the directory with its parents.
-Result<std::filesystem::path> get_db_path(const std::filesystem::path& app_data_dir);
+// Creates the data directory with its parents.
+Result<void> create_data_dir(const std::filesystem::path& app_data_dir);
 
 sqlite::Result<std::int32_t> get_schema_version(sqlite::Connection& c);
 sqlite::Result<void> run_migrations(sqlite::Connection& c);

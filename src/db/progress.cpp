@@ -1,8 +1,7 @@
 #include "db/progress.hpp"
 
-#include <ctime>
-
 #include "db/partial_update.hpp"
+#include "local_time.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
 
@@ -28,15 +27,6 @@ sqlite::Result<ActionProgress> read_entry(const sqlite::Row& row, int first = 0)
 Result<void> fill_images(sqlite::Connection& c, ActionProgress& entry) {
     entry.images = KELMORA_TRY(list_progress_images(c, entry.id));
     return {};
-}
-
-std::string local_date_today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[16];
-    std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-    return std::string(buf, n);
 }
 
 }  // namespace

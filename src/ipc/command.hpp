@@ -1,8 +1,20 @@
 #pragma once
-// The call model: a command is a plain function; its parameters are managed state (a `const T&`
-// of a type marked with ManagedState), the application handle (`AppHandle`), or decoded
-// arguments (anything else, by value). A handler obtains them in declared order, calls the body
-// and answers. Include this only where command tables are defined: it pulls in Asio.
+// The command engine. A command is a plain function; its parameters are managed state (a
+// `const T&` of a type marked with ManagedState), the application handle (`AppHandle`), or decoded
+// arguments (anything else, by value). Include this only where command tables are defined: it
+// pulls in Asio.
+//
+// The road from a table entry to a body:
+//   1. command_table.cpp lists `sync_command<&commands::get_action>("get_action", "state, id")`;
+//      the entry is built at compile time and fails to compile unless it names one key per
+//      parameter (check_keys).
+//   2. invoke_handler finds the entry by name and calls its Handler, `sync_handler<Fn>` (on the
+//      calling thread) or `async_handler<Fn>` (a task on the run time).
+//   3. obtain_all walks the parameters in order: managed state comes from the AppHandle's
+//      ManagedStates, `AppHandle` is the call's own, anything else is decoded from the payload
+//      under its key with Decoder<T> (ipc/decode.hpp). The first failure answers the call.
+//   4. The body runs; `answer` resolves with the JSON of its value (ipc/json_writer.hpp) or
+//      rejects with the AppError's text. An exception escaping the body becomes fault_text.
 #include <array>
 #include <cstddef>
 #include <exception>
@@ -187,7 +199,10 @@ boost::asio::awaitable<void> run_coroutine(const CommandSpec* spec, Call call, s
         auto slots = obtain_all<Args...>(*spec, call, seq);
         if (!slots)
             co_return;
-        auto result = co_await Fn(unwrap<Args>(std::get<I>(*slots))...);
+        // The parameters are made outside the co_await expression (see "Coroutines" in
+        // docs/architecture.md).
+        auto body = Fn(unwrap<Args>(std::get<I>(*slots))...);
+        auto result = co_await std::move(body);
         answer(call.responder, std::move(result));
     } catch (...) {
         call.responder.reject(fault_text(spec->name, std::current_exception()));
@@ -226,12 +241,51 @@ void async_handler(const CommandSpec& spec, Call&& call) {
     }
 }
 
+namespace detail {
+
+// The number of keys in "a, b, c": none for an empty text; a blank key counts as a fault.
+consteval std::size_t count_keys(std::string_view keys) {
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = keys.find(',', start);
+        std::string_view key = keys.substr(start, end == keys.npos ? keys.npos : end - start);
+        while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+        while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+        if (key.empty()) {
+            if (count == 0 && end == keys.npos)
+                return 0;
+            return static_cast<std::size_t>(-1);
+        }
+        ++count;
+        if (end == keys.npos)
+            return count;
+        start = end + 1;
+    }
+}
+
+// Not constexpr: reaching it while building the table stops the compilation here.
+void command_keys_do_not_match_parameters();
+
 template <auto Fn>
-constexpr CommandSpec sync_command(std::string_view name, std::string_view keys) {
+consteval void check_keys(std::string_view keys) {
+    constexpr std::size_t params = std::tuple_size_v<typename Signature<decltype(Fn)>::Params>;
+    if (count_keys(keys) != params)
+        command_keys_do_not_match_parameters();
+}
+
+}  // namespace detail
+
+// A table entry. `keys` names every parameter of `Fn` once, in order; a wrong count fails to
+// compile.
+template <auto Fn>
+consteval CommandSpec sync_command(std::string_view name, std::string_view keys) {
+    detail::check_keys<Fn>(keys);
     return {name, Mode::Sync, keys, &sync_handler<Fn>};
 }
 template <auto Fn>
-constexpr CommandSpec async_command(std::string_view name, std::string_view keys) {
+consteval CommandSpec async_command(std::string_view name, std::string_view keys) {
+    detail::check_keys<Fn>(keys);
     return {name, Mode::Async, keys, &async_handler<Fn>};
 }
 

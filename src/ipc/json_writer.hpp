@@ -108,10 +108,19 @@ void write_json(std::string& out, const T& value) {
     }
 }
 
+// Spare room in an answer's buffer, so that a transport can wrap the answer in its envelope in
+// place instead of copying it.
+inline constexpr std::size_t kEnvelopeRoom = 32;
+
 template <class T>
 std::string to_json(const T& value) {
+    // The last answer of the same type on this thread is a fair guess of this one's size: one
+    // allocation instead of a series of doublings for long lists.
+    static thread_local std::size_t last_size = 0;
     std::string out;
+    out.reserve(last_size + kEnvelopeRoom);
     write_json(out, value);
+    last_size = out.size();
     return out;
 }
 

@@ -1,8 +1,6 @@
 #include "shell/app_config.hpp"
 
-#ifndef KELMORA_UPDATER_PUBKEY
-#define KELMORA_UPDATER_PUBKEY ""
-#endif
+#include "build_settings.hpp"
 
 namespace kelmora::shell {
 
@@ -23,8 +21,10 @@ AppConfig build() {
     c.window = WindowConfig{"main", "Kelmora", "index.html", 1200, 800, 800, 600, true, false};
     c.csp = std::string(kCsp);
     c.asset_scope = "$APPDATA/**";
-    c.updater.endpoints = {"https://updates.kelmora.app/software/kelmora/latest.json"};
-    c.updater.pubkey = KELMORA_UPDATER_PUBKEY;
+    // An empty setting leaves the list empty: the updater then answers that none is configured.
+    if (*build_settings::kUpdaterEndpoint)
+        c.updater.endpoints = {build_settings::kUpdaterEndpoint};
+    c.updater.pubkey = build_settings::kUpdaterPubkey;
     return c;
 }
 

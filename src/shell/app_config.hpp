@@ -31,7 +31,7 @@ struct WindowConfig {
 
 struct UpdaterConfig {
     std::vector<std::string> endpoints;
-    std::string pubkey;  // minisign public key, a build setting
+    std::string pubkey;  // Base64 of a minisign public-key file, a build setting
 };
 
 struct AppConfig {

@@ -15,24 +15,20 @@ gboolean run_task(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-GdkPixbuf* decode_png(std::span<const std::uint8_t> png) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    if (!loader)
-        return nullptr;
-    GdkPixbuf* pixbuf = nullptr;
-    if (gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr)) {
-        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-        if (pixbuf)
-            g_object_ref(pixbuf);
-    } else {
-        gdk_pixbuf_loader_close(loader, nullptr);
-    }
-    g_object_unref(loader);
-    return pixbuf;
-}
-
 }  // namespace
+
+GObjectRef<GdkPixbuf> decode_png(std::span<const std::uint8_t> png) {
+    if (png.empty())
+        return {};
+    GObjectRef<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+    if (!loader)
+        return {};
+    if (gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader.get(), nullptr))
+        return GObjectRef<GdkPixbuf>::share(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+    gdk_pixbuf_loader_close(loader.get(), nullptr);
+    return {};
+}
 
 void post_to_main(std::function<void()> task) {
     g_idle_add_full(G_PRIORITY_DEFAULT, &run_task, new std::function<void()>(std::move(task)),
@@ -79,10 +75,8 @@ void GtkShell::build_window() {
     gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
     if (cfg.center)
         gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-    if (GdkPixbuf* icon = decode_png(context_.window_icon_png)) {
-        gtk_window_set_icon(window_, icon);
-        g_object_unref(icon);
-    }
+    if (auto icon = decode_png(context_.window_icon_png))
+        gtk_window_set_icon(window_, icon.get());
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_destroy), this);
 
     view_ = new_web_view(options_);
@@ -107,11 +101,9 @@ void GtkShell::on_destroy(GtkWidget*, gpointer self) {
 }
 
 void GtkShell::start() {
-    if (auto ok = hooks_.setup(handle()); !ok) {
-        std::fprintf(stderr, "%s\n", ok.error().c_str());
-        std::fflush(nullptr);
-        std::_Exit(101);
-    }
+    // The page is asked for first so that the web process starts while the database opens and
+    // migrates. Its requests and calls are handled on this thread, so they wait until the setup
+    // step below has finished and are then taken in the order they came.
     start_selftest_if_asked(*this);
     // The configured "index.html" is the document the origin's root serves; the page is opened at
     // the root so that its router sees "/" (and sends it on to the first page), not "/index.html",
@@ -121,13 +113,18 @@ void GtkShell::start() {
         page.resize(page.size() - std::string_view("index.html").size());
     std::string url = std::string(kPageOrigin) + "/" + page;
     webkit_web_view_load_uri(view_, url.c_str());
+    if (auto ok = hooks_.setup(handle()); !ok) {
+        std::fprintf(stderr, "%s\n", ok.error().c_str());
+        std::fflush(nullptr);
+        std::_Exit(101);
+    }
 }
 
 int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
     self_ = self.weak();
     hooks_ = std::move(hooks);
     build_window();
-    // The setup step runs once the loop turns, before the page can call anything.
+    // The setup step runs once the loop turns, before any call of the page is taken.
     post_to_main([this] { start(); });
     gtk_main();
     return exit_code_;

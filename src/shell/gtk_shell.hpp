@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "shell/desktop.hpp"
+#include "shell/gobject_ref.hpp"
 
 namespace kelmora::shell {
 
@@ -16,6 +18,9 @@ namespace kelmora::shell {
 // thread keep their order.
 void post_to_main(std::function<void()> task);
 bool on_main_thread();
+
+// The image of PNG bytes; empty when they are no usable PNG.
+GObjectRef<GdkPixbuf> decode_png(std::span<const std::uint8_t> png);
 
 // The page in the window "main", as the backend calls it back.
 class GtkPageLink : public PageLink, public std::enable_shared_from_this<GtkPageLink> {

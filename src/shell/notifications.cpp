@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "shell/gobject_ref.hpp"
 #include "shell/shell.hpp"
 
 namespace kelmora::shell {
@@ -33,11 +34,10 @@ std::expected<void, std::string> Shell::do_notify(const Notification& n) {
     // it shows as typed. A server without it shows the body as plain text, entities included.
     gchar* body =
         server_reads_markup() ? g_markup_escape_text(n.body.c_str(), -1) : g_strdup(n.body.c_str());
-    NotifyNotification* note = notify_notification_new(n.title.c_str(), body, nullptr);
+    GObjectRef<NotifyNotification> note(notify_notification_new(n.title.c_str(), body, nullptr));
     g_free(body);
     GError* error = nullptr;
-    gboolean shown = notify_notification_show(note, &error);
-    g_object_unref(note);
+    gboolean shown = notify_notification_show(note.get(), &error);
     if (!shown) {
         std::string text = error ? error->message : "notification failed";
         if (error)

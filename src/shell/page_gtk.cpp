@@ -19,19 +19,17 @@ bool is_our_page(const char* uri) {
 void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
             std::string body, const std::string* csp) {
     GBytes* bytes = g_bytes_new(body.data(), body.size());
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-    webkit_uri_scheme_response_set_status(response, status, nullptr);
-    webkit_uri_scheme_response_set_content_type(response, std::string(content_type).c_str());
+    GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    GObjectRef<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+    webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type).c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (csp)
         soup_message_headers_append(headers, "Content-Security-Policy", csp->c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-store");
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
     g_bytes_unref(bytes);
 }
 
@@ -68,16 +66,17 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
 
 struct PendingReply {
     WebKitScriptMessageReply* reply;
-    JSCContext* context;
+    GObjectRef<JSCContext> context;
 };
 
-// The reply to the page's message; runs on the main thread.
-void send_reply(const std::shared_ptr<PendingReply>& pending, const ipc::Answer& answer) {
-    std::string text =
-        cat("{\"ok\":", answer.ok ? "true" : "false", ",\"value\":", answer.json, "}");
-    JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
-    webkit_script_message_reply_return_value(pending->reply, value);
-    g_object_unref(value);
+// The reply to the page's message; runs on the main thread. The envelope is written around the
+// answer in its own buffer (answers leave room for it), so a long answer is not copied again.
+void send_reply(const std::shared_ptr<PendingReply>& pending, ipc::Answer& answer) {
+    std::string& text = answer.json;
+    text.insert(0, answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":");
+    text += '}';
+    GObjectRef<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(pending->reply, value.get());
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -85,17 +84,18 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     auto* shell = static_cast<GtkShell*>(data);
     auto pending = std::shared_ptr<PendingReply>(
         new PendingReply{webkit_script_message_reply_ref(reply),
-                         JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
+                         GObjectRef<JSCContext>::share(jsc_value_get_context(message))},
         [](PendingReply* p) {
             webkit_script_message_reply_unref(p->reply);
-            g_object_unref(p->context);
             delete p;
         });
     ipc::Responder responder([pending](ipc::Answer answer) {
         if (on_main_thread())
             send_reply(pending, answer);
         else
-            post_to_main([pending, answer = std::move(answer)] { send_reply(pending, answer); });
+            post_to_main([pending, answer = std::move(answer)]() mutable {
+                send_reply(pending, answer);
+            });
     });
 
     // Only our own page in the window "main" may call.

@@ -40,6 +40,11 @@ void Channel::send(std::string_view message_json) {
 
 void PluginRegistry::add(std::unique_ptr<Plugin> plugin) {
     std::lock_guard lock(mutex_);
+    for (auto& p : plugins_)
+        if (p->name() == plugin->name()) {
+            p = std::move(plugin);
+            return;
+        }
     plugins_.push_back(std::move(plugin));
 }
 

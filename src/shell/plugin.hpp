@@ -66,18 +66,20 @@ class Plugin {
     virtual std::string_view name() const = 0;
     // Answers the call; false when the plugin has no such command (nothing has been answered).
     virtual bool handle(const PluginCall& call) = 0;
-    // Runs once when the program is about to exit.
+    // The process is about to end or to be replaced: finish what must not be lost (briefly).
     virtual void before_exit() {}
 };
 
 // The plugins in the order of their registration.
 class PluginRegistry {
   public:
+    // A plugin of a name already registered takes the earlier one's place (tests and the bridge
+    // set up their own).
     void add(std::unique_ptr<Plugin> plugin);
     Plugin* find(std::string_view name) const;
     std::vector<std::string> names() const;
     bool empty() const;
-    // Lets every plugin finish its work (in registration order) before the program exits.
+    // Runs every plugin's before_exit, in the order of registration.
     void before_exit();
 
   private:

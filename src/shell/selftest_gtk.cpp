@@ -22,6 +22,7 @@ const refused = async (cmd, args) => { try { await K.invoke(cmd, args); return "
 await K.invoke("set_setting", {key: "selftest", value: "round-trip"});
 out.setting = await K.invoke("get_setting", {key: "selftest"});
 out.osPlatform = await K.invoke("plugin:os|platform");
+out.version = await K.invoke("plugin:app|version");
 out.setTitle = await refused("plugin:window|set_title", {label: "main", value: "x"});
 out.hostname = await refused("plugin:os|hostname");
 out.unknown = await refused("no_such_command");
@@ -59,10 +60,15 @@ void finish(bool ok) {
     int hold =
         std::atoi(g_getenv("KELMORA_SELFTEST_HOLD") ? g_getenv("KELMORA_SELFTEST_HOLD") : "0");
     std::fflush(nullptr);
+    int code = ok ? 0 : 1;
+    // Without a hold the result is the end: a timer of whole seconds would add up to a second
+    // to every run (the self-test doubles as the start-up measure).
+    if (hold <= 0)
+        std::_Exit(code);
     g_timeout_add_seconds(
         static_cast<guint>(hold),
         [](gpointer code) -> gboolean { std::_Exit(GPOINTER_TO_INT(code)); },
-        GINT_TO_POINTER(ok ? 0 : 1));
+        GINT_TO_POINTER(code));
 }
 
 std::string result_text(GObject* view, GAsyncResult* result) {
@@ -96,7 +102,8 @@ bool check_calls(const boost::json::value& v) {
     // The page opens at the origin's root, which its router sends on to the first page.
     bool at_root = s("path") == "/" || s("path") == "/today";
     return at_root && s("title") == "Kelmora" && s("platform") == "linux" &&
-           s("osPlatform") == "linux" && s("setting") == "round-trip" && acl(s("setTitle")) &&
+           s("osPlatform") == "linux" && s("version") == KELMORA_VERSION &&
+           s("setting") == "round-trip" && acl(s("setTitle")) &&
            acl(s("hostname")) && s("unknown") == "Command no_such_command not found" &&
            !s("badArgs").empty() && v.as_object().contains("eventId");
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "shell/gobject_ref.hpp"
 #include "shell/page_events.hpp"
 #include "shell/plugin.hpp"
 #include "util.hpp"
@@ -94,9 +95,6 @@ namespace {
 struct GErrorFree {
     void operator()(GError* e) const { g_error_free(e); }
 };
-struct GObjectUnref {
-    void operator()(gpointer o) const { g_object_unref(o); }
-};
 struct GFree {
     void operator()(gpointer p) const { g_free(p); }
 };
@@ -104,8 +102,7 @@ struct GFree {
 // Asks the desktop's file manager to show `file` selected (the freedesktop FileManager1 interface).
 bool show_in_file_manager(const std::filesystem::path& file) {
     GError* raw = nullptr;
-    std::unique_ptr<GDBusConnection, GObjectUnref> bus(
-        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    GObjectRef<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     std::unique_ptr<GError, GErrorFree> error(raw);
     if (!bus)
         return false;

@@ -12,7 +12,7 @@ namespace kelmora::shell {
 namespace {
 
 struct TrayIcon {
-    AppIndicator* indicator = nullptr;
+    GObjectRef<AppIndicator> indicator;
     GtkWidget* menu = nullptr;
     std::function<void(std::string_view)> on_select;
     std::vector<std::string> ids;   // one per menu item, addressed by the activate callbacks
@@ -21,14 +21,7 @@ struct TrayIcon {
 
 // The glyph's folder and icon name; nullopt when it cannot be stored or is not a usable image.
 std::optional<std::filesystem::path> store_glyph(std::span<const std::uint8_t> png) {
-    if (png.empty())
-        return std::nullopt;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    bool usable = loader && gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
-                  gdk_pixbuf_loader_close(loader, nullptr) && gdk_pixbuf_loader_get_pixbuf(loader);
-    if (loader)
-        g_object_unref(loader);
-    if (!usable)
+    if (!decode_png(png))
         return std::nullopt;
     std::filesystem::path dir =
         std::filesystem::path(g_get_user_runtime_dir()) / cat("kelmora-", getpid());
@@ -51,11 +44,7 @@ void on_activate(GtkMenuItem*, gpointer data) {
 }  // namespace
 
 std::expected<void, std::string> GtkShell::do_build_tray(TrayMenu menu) {
-    auto tray = std::shared_ptr<TrayIcon>(new TrayIcon{}, [](TrayIcon* t) {
-        if (t->indicator)
-            g_object_unref(t->indicator);
-        delete t;
-    });
+    auto tray = std::make_shared<TrayIcon>();
     tray->on_select = std::move(menu.on_select);
     tray->menu = gtk_menu_new();
     if (!tray->menu)
@@ -82,14 +71,14 @@ std::expected<void, std::string> GtkShell::do_build_tray(TrayMenu menu) {
 
     // Without a usable glyph the icon goes without an image.
     auto dir = store_glyph(menu.icon_png);
-    tray->indicator =
+    tray->indicator = GObjectRef<AppIndicator>(
         dir ? app_indicator_new_with_path("kelmora", "kelmora-tray",
                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS, dir->c_str())
-            : app_indicator_new("kelmora", "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+            : app_indicator_new("kelmora", "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
     if (!tray->indicator)
         return std::unexpected(std::string("cannot create the tray icon"));
-    app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
-    app_indicator_set_menu(tray->indicator, GTK_MENU(tray->menu));
+    app_indicator_set_status(tray->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
+    app_indicator_set_menu(tray->indicator.get(), GTK_MENU(tray->menu));
     tray_ = std::move(tray);
     return {};
 }

@@ -1,11 +1,13 @@
 #pragma once
-// A thin RAII layer over the SQLite C API: the connection. Statements are prepared when they run
-// and finalised before the call that made them returns; there is no statement cache. Statements
+// A thin RAII layer over the SQLite C API: the connection. Each statement text is prepared once
+// and kept in the connection's cache; a statement taken from it is reset and its parameters
+// cleared when it is given back. Statements
 // and typed column reads are in sqlite/statement.hpp, running SQL with parameters in
 // sqlite/query.hpp, transactions in sqlite/transaction.hpp.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -21,6 +23,7 @@ using Result = std::expected<T, Error>;
 enum class Create { No, Yes };
 
 class Statement;
+struct StatementCache;
 
 class Connection {
   public:
@@ -28,12 +31,13 @@ class Connection {
     // extended result codes on and a busy timeout of 5000 ms.
     static Result<Connection> open(const std::filesystem::path& path, Create create);
 
-    Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
 
+    // A statement for `sql`: the cached one when it is free, else a new one.
     Result<Statement> prepare(std::string_view sql);
     // Runs one statement without parameters, stepping through any rows it yields.
     Result<void> execute(std::string_view sql);
@@ -42,14 +46,17 @@ class Connection {
 
     std::int64_t last_insert_rowid() const;
     std::int64_t changes() const;
+    // true while a transaction is open (the engine may end one itself after some errors).
+    bool in_transaction() const;
     sqlite3* raw() const { return db_; }
 
     // The error for the last failed call on this connection, in the engine's words.
     Error last_error(int code) const;
 
   private:
-    explicit Connection(sqlite3* db) : db_(db) {}
+    explicit Connection(sqlite3* db);
     sqlite3* db_ = nullptr;
+    std::unique_ptr<StatementCache> cache_;
 };
 
 }  // namespace kelmora::sqlite

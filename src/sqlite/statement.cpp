@@ -9,8 +9,16 @@
 namespace kelmora::sqlite {
 
 Statement::~Statement() {
-    if (stmt_)
+    if (!stmt_)
+        return;
+    if (in_use_) {
+        // Back to the cache: reset ends its read of the database and frees the bound values.
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        *in_use_ = false;
+    } else {
         sqlite3_finalize(stmt_);
+    }
 }
 
 Result<void> Statement::check_bind(int rc) {

@@ -27,7 +27,9 @@ enum class ValueType { Null, Integer, Real, Text, Blob };
 class Statement {
   public:
     Statement(Statement&& other) noexcept
-        : conn_(other.conn_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+        : conn_(other.conn_),
+          stmt_(std::exchange(other.stmt_, nullptr)),
+          in_use_(std::exchange(other.in_use_, nullptr)) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
@@ -58,10 +60,13 @@ class Statement {
 
   private:
     friend class Connection;
-    Statement(const Connection* conn, sqlite3_stmt* stmt) : conn_(conn), stmt_(stmt) {}
+    // `in_use` is the cache's mark of a cached statement, cleared when it is given back.
+    Statement(const Connection* conn, sqlite3_stmt* stmt, bool* in_use = nullptr)
+        : conn_(conn), stmt_(stmt), in_use_(in_use) {}
     Result<void> check_bind(int rc);
     const Connection* conn_;
     sqlite3_stmt* stmt_;
+    bool* in_use_;
 };
 
 inline Result<void> bind(Statement& s, int i, std::nullopt_t) {

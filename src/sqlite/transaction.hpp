@@ -8,11 +8,14 @@ namespace kelmora::sqlite {
 
 enum class Behavior { Deferred, Immediate, Exclusive };
 
-// Rolls back on destruction unless committed.
+// Rolls back on destruction unless committed. Begun inside another transaction it is a savepoint
+// of that one: its commit keeps its changes for the outer transaction, its rollback undoes only
+// them.
 class Transaction {
   public:
     static Result<Transaction> begin(Connection& c, Behavior behavior = Behavior::Deferred);
-    Transaction(Transaction&& other) noexcept : c_(std::exchange(other.c_, nullptr)) {}
+    Transaction(Transaction&& other) noexcept
+        : c_(std::exchange(other.c_, nullptr)), nested_(other.nested_) {}
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     Transaction& operator=(Transaction&&) = delete;
@@ -22,8 +25,9 @@ class Transaction {
     Connection& connection() { return *c_; }
 
   private:
-    explicit Transaction(Connection& c) : c_(&c) {}
+    Transaction(Connection& c, bool nested) : c_(&c), nested_(nested) {}
     Connection* c_;
+    bool nested_;
 };
 
 }  // namespace kelmora::sqlite

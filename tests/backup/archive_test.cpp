@@ -37,7 +37,7 @@ struct DataDir {
                         .has_value());
     }
     Result<BackupResult> backup_to(const fs::path& dir) const {
-        return create_backup(db, dir, images, logos);
+        return create_backup({tmp.path(), db, images, logos, {}}, dir);
     }
 };
 

@@ -30,7 +30,7 @@ class BackupPass : public ::testing::Test {
     }
     void pass() {
         auto d = b.data_dir();
-        run(run_backup_pass(b.app(), scheduler(), {d / "kelmora.db", d / "images", d / "logos"}));
+        run(run_backup_pass(b.app(), scheduler(), DataPaths::under(d)));
     }
     BackupConfig current() { return run(read_backup_config(*scheduler())); }
     // The pass's own lines; the loop started by the start-up logs its first line at any moment.

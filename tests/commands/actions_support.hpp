@@ -12,15 +12,9 @@
 #include "sqlite/query.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
+#include "support/rows.hpp"
 
 namespace kelmora::testing {
-
-// The ids of a JSON list of actions, in order.
-inline std::vector<std::int64_t> ids(const boost::json::value& list) {
-    std::vector<std::int64_t> out;
-    for (const auto& a : list.as_array()) out.push_back(a.at("id").as_int64());
-    return out;
-}
 
 class ActionsTest : public ::testing::Test {
   protected:
@@ -44,26 +38,12 @@ class ActionsTest : public ::testing::Test {
         return v.is_object() ? v.as_object() : boost::json::object();
     }
 
-    void sql(std::string_view statement) {
-        auto r = with_connection(b.state(),
-                                 [&](sqlite::Connection& c) { return c.execute_batch(statement); });
-        ASSERT_TRUE(r) << statement << ": " << r.error().text();
-    }
+    void sql(std::string_view statement) { run_sql(b, statement); }
 
-    std::int64_t count(std::string_view query) {
-        auto r = with_connection(b.state(), [&](sqlite::Connection& c) {
-            return sqlite::query_row(c, query, sqlite::column<std::int64_t>(0));
-        });
-        EXPECT_TRUE(r) << query;
-        return r ? *r : -1;
-    }
+    std::int64_t count(std::string_view query) { return query_value<std::int64_t>(b, query); }
 
     std::string text(std::string_view query) {
-        auto r = with_connection(b.state(), [&](sqlite::Connection& c) {
-            return sqlite::query_row(c, query, sqlite::column<std::optional<std::string>>(0));
-        });
-        EXPECT_TRUE(r) << query;
-        return r && *r ? **r : "<null>";
+        return query_value<std::optional<std::string>>(b, query).value_or("<null>");
     }
 };
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/action_rows.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"
+#include "support/rows.hpp"
 
 namespace kelmora {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <boost/json/parse.hpp>
 
-#include "support/action_rows.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"
+#include "support/rows.hpp"
 
 namespace kelmora {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/action_rows.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"
+#include "support/rows.hpp"
 #include "util.hpp"
 
 namespace kelmora {

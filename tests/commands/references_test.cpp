@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <boost/json/serialize.hpp>
 
-#include "support/action_rows.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"
+#include "support/rows.hpp"
 #include "util.hpp"
 
 namespace kelmora {

@@ -24,11 +24,28 @@ TEST(Dispatch, NamesMatchExactly) {
     }
 }
 
+// The key count the table is checked against at compile time.
+static_assert(ipc::detail::count_keys("") == 0);
+static_assert(ipc::detail::count_keys("state") == 1);
+static_assert(ipc::detail::count_keys("state, id, input") == 3);
+static_assert(ipc::detail::count_keys("state,id") == 2);
+static_assert(ipc::detail::count_keys("state, , id") == static_cast<std::size_t>(-1));
+static_assert(ipc::detail::count_keys("state,") == static_cast<std::size_t>(-1));
+
 TEST(Dispatch, TableNamesAreUniqueAndKeysNamed) {
     std::set<std::string_view> names;
     for (const auto& spec : command_table()) {
         EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
         EXPECT_NE(spec.handler, nullptr);
+        // Every key is a name, and no entry names one key twice.
+        std::set<std::string> keys;
+        for (std::size_t i = 0;; ++i) {
+            auto key = ipc::detail::key_at(spec.keys, i);
+            if (key.empty())
+                break;
+            EXPECT_EQ(key.find_first_of(" ,"), std::string::npos) << spec.name;
+            EXPECT_TRUE(keys.insert(key).second) << spec.name << ": " << key;
+        }
     }
 }
 

@@ -9,43 +9,22 @@
 #include "app.hpp"
 #include "command_table.hpp"
 #include "shell/plugin.hpp"
+#include "shell/plugins/updater.hpp"
 #include "support/fixture.hpp"
+#include "support/recording_page.hpp"
 
 namespace kelmora {
 namespace {
 
 using testing::Backend;
+using testing::RecordingPage;
 using testing::Reply;
-
-// A page that records what the backend calls back, in order.
-class RecordingPage : public shell::PageLink {
-  public:
-    void deliver(std::uint64_t id, std::string json) override {
-        std::lock_guard lock(mutex_);
-        calls_.emplace_back(id, std::move(json));
-    }
-    std::vector<std::pair<std::uint64_t, std::string>> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<std::uint64_t, std::string>> calls_;
-};
 
 class PageCalls : public ::testing::Test {
   protected:
     Reply call(std::string_view name, std::string_view args = "{}", std::string window = "main",
                bool local = true) {
-        std::promise<Reply> promise;
-        auto future = promise.get_future();
-        ipc::Call c{std::string(name), boost::json::parse(args), b.app(),
-                    ipc::Responder([&](ipc::Answer a) {
-                        promise.set_value({a.ok, a.json});
-                    })};
-        dispatch_page_call(std::move(c), shell::CallOrigin{std::move(window), local, page});
-        return future.get();
+        return testing::page_call(b.app(), name, args, page, std::move(window), local);
     }
 
     Backend b;
@@ -133,6 +112,8 @@ TEST_F(PageCalls, PluginsAnswerThroughTheHeadlessShell) {
     EXPECT_TRUE(b.shell().file_dialogs()[0].directory);
 
     EXPECT_EQ(call("plugin:app|version").value(), KELMORA_VERSION);
+    // The one source of the version is the project() line of CMakeLists.txt.
+    EXPECT_STREQ(KELMORA_VERSION, "1.14.0");
 }
 
 TEST_F(PageCalls, ProcessExitEndsWithTheGivenCode) {
@@ -166,6 +147,24 @@ TEST(Channel, NumbersItsMessagesInOrder) {
     for (const char* bad :
          {R"({"onEvent":"12"})", R"({"onEvent":"__CHANNEL__:x"})", R"({"onEvent":3})", "{}"})
         EXPECT_FALSE(shell::Channel::from_arg(boost::json::parse(bad), "onEvent", page)) << bad;
+}
+
+}  // namespace
+}  // namespace kelmora
+
+namespace kelmora {
+namespace {
+
+TEST(BuiltinPlugins, RegisteredInTheProgramsOrder) {
+    shell::PluginRegistry registry;
+    for (auto& p : builtin_plugins()) registry.add(std::move(p));
+    EXPECT_EQ(registry.names(),
+              (std::vector<std::string>{"aptabase", "notification", "dialog", "store", "updater",
+                                        "process", "os", "event", "window", "app"}));
+    // A plugin of a taken name replaces the registered one in its place.
+    registry.add(shell::plugins::make_updater_plugin({}));
+    EXPECT_EQ(registry.names().size(), 10u);
+    EXPECT_EQ(registry.names()[4], "updater");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "sqlite/query.hpp"
 #include "support/fixture.hpp"
+#include "support/rows.hpp"
 
 namespace kelmora::testing {
 
@@ -47,13 +48,6 @@ inline void expect_errors(Backend& b, std::span<const ErrorCase> cases) {
         EXPECT_FALSE(r.ok) << c.command << " " << c.args.value;
         EXPECT_EQ(r.error(), c.error) << c.command << " " << c.args.value;
     }
-}
-
-// Runs statements on the backend's own connection, for rows no command makes.
-inline void run_sql(Backend& b, std::string_view sql) {
-    auto ok =
-        with_connection(b.state(), [&](sqlite::Connection& c) { return c.execute_batch(sql); });
-    ASSERT_TRUE(ok) << ok.error().text();
 }
 
 // The `name` of every record of a list command's answer, in order.

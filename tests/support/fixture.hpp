@@ -56,6 +56,8 @@ class Backend {
     AppHandle app() const { return app_; }
     const AppState& state() const { return *app_.state<AppState>(); }
     Runtime& runtime() { return *runtime_; }
+    // How many owners the shell has now (the fixture, the loops, calls still running).
+    long shell_owners() const { return shell_.use_count(); }
 
   private:
     Reply dispatch(std::string_view name, ipc::Payload payload);

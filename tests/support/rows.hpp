@@ -1,11 +1,15 @@
 #pragma once
-// Rows written straight into the database of a backend under test, for tables whose commands
-// belong to other domains, and local time texts relative to now.
+// Raw SQL on the database of a backend under test: statements for rows no command makes,
+// inserting actions and projects, single values read back, the ids of a listed answer, and local
+// time texts relative to now. A statement that fails throws, which fails the test with its text.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <boost/json/value.hpp>
 
 #include "local_time.hpp"
 #include "sqlite/query.hpp"
@@ -14,13 +18,17 @@
 
 namespace kelmora::testing {
 
+// Without parameters `sql` may hold several statements separated by ";".
 template <class... P>
 void run_sql(const Backend& b, std::string_view sql, const P&... params) {
-    auto done = with_connection(b.state(), [&](sqlite::Connection& c) -> Result<void> {
-        return sqlite::exec(c, sql, params...);
+    auto done = with_connection(b.state(), [&](sqlite::Connection& c) -> sqlite::Result<void> {
+        if constexpr (sizeof...(P) == 0)
+            return c.execute_batch(sql);
+        else
+            return sqlite::exec(c, sql, params...);
     });
     if (!done)
-        throw std::runtime_error(done.error().text());
+        throw std::runtime_error(std::string(sql) + ": " + done.error().text());
 }
 
 // Runs an INSERT and gives the new row's id.
@@ -33,8 +41,19 @@ std::int64_t insert_row(const Backend& b, std::string_view sql, const P&... para
         return c.last_insert_rowid();
     });
     if (!id)
-        throw std::runtime_error(id.error().text());
+        throw std::runtime_error(std::string(sql) + ": " + id.error().text());
     return *id;
+}
+
+// The one column of the one row `query` yields.
+template <class T>
+T query_value(const Backend& b, std::string_view query) {
+    auto v = with_connection(b.state(), [&](sqlite::Connection& c) {
+        return sqlite::query_row(c, query, sqlite::column<T>(0));
+    });
+    if (!v)
+        throw std::runtime_error(std::string(query) + ": " + v.error().text());
+    return *v;
 }
 
 inline std::int64_t add_action(const Backend& b, std::string_view title,
@@ -43,8 +62,27 @@ inline std::int64_t add_action(const Backend& b, std::string_view title,
                       project_id);
 }
 
+// An action under `parent_id` with a given status, for the tables that hang off actions.
+inline std::int64_t insert_action(const Backend& b, std::string_view title,
+                                  std::optional<std::int64_t> parent_id = std::nullopt,
+                                  std::string_view status = "inbox") {
+    return insert_row(b, "INSERT INTO actions (title, parent_id, status) VALUES (?1, ?2, ?3)",
+                      title, parent_id, status);
+}
+
+inline void delete_action(const Backend& b, std::int64_t id) {
+    run_sql(b, "DELETE FROM actions WHERE id = ?1", id);
+}
+
 inline std::int64_t add_project(const Backend& b, std::string_view name) {
     return insert_row(b, "INSERT INTO projects (name) VALUES (?1)", name);
+}
+
+// The ids of a JSON list of records, in order.
+inline std::vector<std::int64_t> ids(const boost::json::value& list) {
+    std::vector<std::int64_t> out;
+    for (const auto& a : list.as_array()) out.push_back(a.at("id").as_int64());
+    return out;
 }
 
 // The local time `offset_seconds` from now, as "YYYY-MM-DD HH:MM:SS".

@@ -2,10 +2,9 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "shell/app_config.hpp"
 #include "shell/plugins/plugins.hpp"
+#include "system_info.hpp"
 
 namespace kelmora::shell::plugins {
 
@@ -54,22 +53,9 @@ std::string kernel_release() {
     return uname(&u) == 0 ? u.release : "";
 }
 
-// The locale of the messages as a BCP 47 tag ("de_DE.UTF-8" -> "de-DE"); null for C / POSIX.
 boost::json::value locale() {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (!v || !*v)
-            continue;
-        std::string tag(v);
-        tag = tag.substr(0, tag.find_first_of(".@"));
-        if (tag == "C" || tag == "POSIX")
-            return nullptr;
-        for (char& ch : tag)
-            if (ch == '_')
-                ch = '-';
-        return boost::json::string(tag);
-    }
-    return nullptr;
+    auto tag = messages_locale();
+    return tag ? boost::json::value(boost::json::string(*tag)) : boost::json::value(nullptr);
 }
 
 void hostname(const PluginCall& call) {

@@ -1,12 +1,14 @@
 // plugin:process: end or restart the program (after an update).
-#include <spawn.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "shell/plugins/plugins.hpp"
+#include "shell/process_image.hpp"
 #include "util.hpp"
-
-extern char** environ;
 
 namespace kelmora::shell::plugins {
 
@@ -18,15 +20,22 @@ void exit(const PluginCall& call) {
     call.app()->exit(static_cast<int>(code));
 }
 
-// Starts a new copy of the program, then ends this one.
+// Runs the program again in this process, from the path it was started from and with the same
+// arguments. The process is replaced, so there is one instance at any time and the database is
+// never open twice.
 void restart(const PluginCall& call) {
-    std::string self = "/proc/self/exe";
-    char* argv[] = {self.data(), nullptr};
-    pid_t pid = 0;
-    if (int rc = posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ); rc != 0)
-        return call.responder().reject(cat("Failed to restart: ", std::strerror(rc)));
-    call.responder().resolve("null");
-    call.app()->exit(0);
+    const auto& image = process_image();
+    if (image.executable.empty())
+        return call.responder().reject("Failed to restart: the program's path is unknown");
+    call.app()->plugins().before_exit();
+    std::vector<char*> argv;
+    std::vector<std::string> args = image.arguments;
+    if (args.empty())
+        args.push_back(image.executable.string());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(image.executable.c_str(), argv.data());
+    call.responder().reject(cat("Failed to restart: ", std::strerror(errno)));
 }
 
 constexpr CommandEntry kCommands[] = {

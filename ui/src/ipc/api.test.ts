@@ -123,6 +123,8 @@ const calls: [string, () => Promise<unknown>][] = [
     "ai_generate_report_stream",
     () => api.aiGenerateReportStream({ reportType: "daily", startDate: "d", endDate: "d", sessionId: "s" }),
   ],
+  ["ai_generate_report", () => api.aiGenerateReport({ reportType: "weekly", startDate: "d", endDate: "e" })],
+  ["compute_insights", () => api.computeInsights()],
   ["ai_generate_insights_stream", () => api.aiGenerateInsightsStream("s")],
   [
     "save_ai_report",
@@ -150,6 +152,7 @@ const AI_KEYS: Record<string, string[]> = {
   ai_optimize_notes: ["context"],
   ai_optimize_progress: ["context"],
   ai_parse_dump_stream: ["context", "sessionId"],
+  ai_generate_report: ["input"],
   ai_generate_report_stream: ["input"],
   ai_generate_insights_stream: ["sessionId"],
   save_ai_report: ["input"],

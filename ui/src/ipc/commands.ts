@@ -14,6 +14,8 @@ export const AI_COMMANDS = [
   "save_ai_report",
   "get_ai_report",
   "list_ai_reports",
+  "compute_insights",
+  "ai_generate_report",
 ] as const;
 
 export const BACKEND_COMMANDS = [

@@ -16,7 +16,7 @@ import {
 } from "@/ipc";
 import { todayUtc } from "@/lib/dates";
 import { computeReorder } from "@/lib/sortOrder";
-import { errorText, removeById, replaceById, withEntry, withoutEntry } from "./records";
+import { errorText, loadList, removeById, replaceById, withEntry, withoutEntry } from "./records";
 
 export interface SubtaskCount {
   total: number;
@@ -93,14 +93,7 @@ export const useActionStore = create<ActionState>()((set, get) => ({
   ...initialState,
 
   async fetchActions() {
-    set({ loading: true, error: null });
-    try {
-      const actions = await ipc.listActions(null);
-      set({ actions, loading: false });
-    } catch (e) {
-      set({ error: errorText(e), loading: false });
-      return;
-    }
+    if (!(await loadList(set, "actions", () => ipc.listActions(null)))) return;
     get()
       .fetchAllSubtasks()
       .catch((e) => console.error("Failed to load subtasks:", e));

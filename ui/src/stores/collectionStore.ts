@@ -3,7 +3,7 @@ import { create } from "zustand";
 import * as ipc from "@/ipc";
 import type { Collection, CreateCollectionInput, UpdateCollectionInput } from "@/ipc";
 import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
-import { errorText, removeById, replaceById } from "./records";
+import { errorText, loadList, removeById, replaceById } from "./records";
 
 export interface CollectionState {
   collections: Collection[];
@@ -22,13 +22,7 @@ export const useCollectionStore = create<CollectionState>()((set, get) => ({
   ...initialState,
 
   async fetchCollections() {
-    set({ loading: true, error: null });
-    try {
-      const collections = await ipc.listCollections();
-      set({ collections, loading: false });
-    } catch (e) {
-      set({ error: errorText(e), loading: false });
-    }
+    await loadList(set, "collections", () => ipc.listCollections());
   },
 
   async createCollection(input) {

@@ -11,7 +11,7 @@ import {
 } from "@/ipc";
 import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
 import { memoLast } from "./memo";
-import { errorText, replaceById } from "./records";
+import { errorText, loadList, replaceById } from "./records";
 
 export interface ProjectState {
   projects: Project[];
@@ -29,13 +29,7 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
   ...initialState,
 
   async fetchProjects() {
-    set({ loading: true, error: null });
-    try {
-      const projects = await ipc.listProjects(false);
-      set({ projects, loading: false });
-    } catch (e) {
-      set({ error: errorText(e), loading: false });
-    }
+    await loadList(set, "projects", () => ipc.listProjects(false));
   },
 
   async createProject(input) {

@@ -28,6 +28,27 @@ export function withoutEntry<M extends Record<number, unknown>>(map: M, key: num
 // The rejected value as the text a page shows after its prefix.
 export const errorText = (e: unknown): string => String(e);
 
+// A store that keeps one whole list with a loading flag and the last error text.
+type ListState<K extends string, T> = { loading: boolean; error: string | null } & { [F in K]: T[] };
+
+// Loads a store's whole list into `field`. On failure the list stays and the error text is kept
+// for the page; the answer says whether the load succeeded.
+export async function loadList<K extends string, T>(
+  set: (partial: Partial<ListState<K, T>>) => void,
+  field: K,
+  load: () => Promise<T[]>,
+): Promise<boolean> {
+  set({ loading: true, error: null } as Partial<ListState<K, T>>);
+  try {
+    const list = await load();
+    set({ [field]: list, loading: false } as Partial<ListState<K, T>>);
+    return true;
+  } catch (e) {
+    set({ error: errorText(e), loading: false } as Partial<ListState<K, T>>);
+    return false;
+  }
+}
+
 // Shared empty values handed out for missing entries, so that subscribers see a stable value.
 export const EMPTY_LIST: readonly never[] = Object.freeze([]);
 

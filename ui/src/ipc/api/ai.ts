@@ -6,6 +6,7 @@ import type {
   AiReport,
   ConnectionTestResult,
   DumpParseContext,
+  GenerateReportInput,
   GetReportInput,
   InsightSummary,
   ListReportsInput,
@@ -26,6 +27,9 @@ export const aiParseDumpStream = (context: DumpParseContext, sessionId: string) 
   invoke<null>("ai_parse_dump_stream", { context, sessionId });
 export const aiGenerateReportStream = (input: StreamReportInput) =>
   invoke<null>("ai_generate_report_stream", { input });
+export const aiGenerateReport = (input: GenerateReportInput) =>
+  invoke<string>("ai_generate_report", { input });
+export const computeInsights = () => invoke<InsightSummary>("compute_insights");
 export const aiGenerateInsightsStream = (sessionId: string) =>
   invoke<InsightSummary>("ai_generate_insights_stream", { sessionId });
 export const saveAiReport = (input: SaveReportInput) => invoke<AiReport>("save_ai_report", { input });

@@ -46,6 +46,12 @@ export interface ParsedAction {
 
 export type ReportType = "daily" | "weekly";
 
+export interface GenerateReportInput {
+  reportType: ReportType;
+  startDate: string;
+  endDate: string;
+}
+
 export interface StreamReportInput {
   reportType: ReportType;
   startDate: string;

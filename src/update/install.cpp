@@ -1,0 +1,168 @@
+#include "update/install.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "util.hpp"
+
+namespace kelmora::update {
+
+namespace {
+
+struct ReaderDeleter {
+    void operator()(::archive* a) const { archive_read_free(a); }
+};
+
+std::string archive_error(::archive* a) {
+    const char* text = archive_error_string(a);
+    return text ? text : "unknown archive error";
+}
+
+std::string errno_text(std::string_view what) {
+    return cat(what, ": ", std::strerror(errno));
+}
+
+bool is_gzip(std::string_view bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+           static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+std::expected<std::string, std::string> read_entry(::archive* a) {
+    std::string data;
+    char buf[64 * 1024];
+    for (;;) {
+        la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+        if (n < 0)
+            return std::unexpected(archive_error(a));
+        if (n == 0)
+            return data;
+        data.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+// Closes a file descriptor once.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int close() {
+        int rc = fd_ >= 0 ? ::close(fd_) : 0;
+        fd_ = -1;
+        return rc;
+    }
+
+  private:
+    int fd_;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> program_from_artifact(std::string_view artifact,
+                                                              std::string_view executable_name) {
+    if (!is_gzip(artifact))
+        return std::string(artifact);
+    std::unique_ptr<::archive, ReaderDeleter> a(archive_read_new());
+    if (!a)
+        return std::unexpected(std::string("out of memory"));
+    archive_read_support_filter_gzip(a.get());
+    archive_read_support_format_tar(a.get());
+    if (archive_read_open_memory(a.get(), artifact.data(), artifact.size()) != ARCHIVE_OK)
+        return std::unexpected(cat("not a readable tar.gz archive: ", archive_error(a.get())));
+    std::optional<std::string> first;
+    int regular_files = 0;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        int rc = archive_read_next_header(a.get(), &entry);
+        if (rc == ARCHIVE_EOF)
+            break;
+        if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN)
+            return std::unexpected(cat("damaged tar.gz archive: ", archive_error(a.get())));
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            continue;
+        const char* path = archive_entry_pathname(entry);
+        std::string_view name = path ? path : "";
+        if (auto slash = name.rfind('/'); slash != std::string_view::npos)
+            name.remove_prefix(slash + 1);
+        bool wanted = name == executable_name;
+        if (!wanted && ++regular_files > 1)
+            continue;
+        auto data = read_entry(a.get());
+        if (!data)
+            return std::unexpected(cat("damaged tar.gz archive: ", data.error()));
+        if (wanted)
+            return std::move(*data);
+        first = std::move(*data);
+    }
+    if (regular_files == 1 && first)
+        return std::move(*first);
+    return std::unexpected(cat("the archive holds no file named ", executable_name));
+}
+
+std::expected<void, std::string> replace_executable(const std::filesystem::path& installed,
+                                                    std::string_view program) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::absolute(installed, ec);
+    if (ec)
+        return std::unexpected(cat("cannot resolve ", installed, ": ", ec.message()));
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0)
+        return std::unexpected(errno_text(cat("cannot read ", target)));
+    if (!S_ISREG(st.st_mode))
+        return std::unexpected(cat(target, " is not a regular file"));
+
+    std::string temp = (target.parent_path() / cat(".", target.filename(), ".update-XXXXXX"));
+    Fd fd(::mkstemp(temp.data()));
+    if (fd.get() < 0)
+        return std::unexpected(errno_text(cat("cannot write beside ", target)));
+    auto fail = [&](std::string text) -> std::expected<void, std::string> {
+        fd.close();
+        ::unlink(temp.c_str());
+        return std::unexpected(std::move(text));
+    };
+    if (!write_all(fd.get(), program))
+        return fail(errno_text(cat("cannot write ", temp)));
+    if (::fsync(fd.get()) != 0)
+        return fail(errno_text(cat("cannot write ", temp)));
+    struct stat written {};
+    if (::fstat(fd.get(), &written) != 0 || written.st_size != static_cast<off_t>(program.size()))
+        return fail(cat("the new program was not written whole to ", temp));
+    // The installed file's permissions, and executable for its owner in any case.
+    mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IXUSR;
+    if (::fchmod(fd.get(), mode) != 0)
+        return fail(errno_text(cat("cannot make ", temp, " executable")));
+    if (fd.close() != 0)
+        return fail(errno_text(cat("cannot write ", temp)));
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return fail(errno_text(cat("cannot replace ", target)));
+    // The rename itself reaches the disk with the folder.
+    Fd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+    return {};
+}
+
+}  // namespace kelmora::update

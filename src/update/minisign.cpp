@@ -1,0 +1,158 @@
+#include "update/minisign.hpp"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "util.hpp"
+
+namespace kelmora::update {
+
+namespace {
+
+constexpr std::string_view kUntrusted = "untrusted comment:";
+constexpr std::string_view kTrusted = "trusted comment: ";
+
+void init_sodium_once() {
+    // Safe to call from several threads; later calls return at once.
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
+// The lines of a file, without their line ends; a final empty line is not counted.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        auto line = text.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+template <std::size_t N>
+std::expected<std::array<std::uint8_t, N>, std::string> decode_exact(std::string_view line,
+                                                                     std::string_view what) {
+    auto bytes = decode_base64(line);
+    if (!bytes || bytes->size() != N)
+        return std::unexpected(cat("malformed ", what));
+    std::array<std::uint8_t, N> out{};
+    std::memcpy(out.data(), bytes->data(), N);
+    return out;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> decode_base64(std::string_view text) {
+    init_sodium_once();
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    std::size_t len = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
+                          text.size(), nullptr, &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != text.data() + text.size())
+        return std::unexpected(std::string("not valid Base64"));
+    out.resize(len);
+    return out;
+}
+
+std::string encode_base64(std::string_view bytes) {
+    init_sodium_once();
+    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    out.resize(out.size() - 1);  // the terminating zero
+    return out;
+}
+
+std::string key_id_hex(const std::array<std::uint8_t, 8>& key_id) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (auto it = key_id.rbegin(); it != key_id.rend(); ++it) {
+        out += kHex[*it >> 4];
+        out += kHex[*it & 15];
+    }
+    return out;
+}
+
+std::expected<PublicKey, std::string> parse_public_key(std::string_view file_text) {
+    auto lines = lines_of(file_text);
+    if (lines.size() < 2 || !lines[0].starts_with(kUntrusted))
+        return std::unexpected(
+            std::string("malformed public key: expected a comment line and a "
+                        "key line"));
+    auto raw = decode_exact<42>(lines[1], "public key");
+    if (!raw)
+        return std::unexpected(raw.error());
+    if ((*raw)[0] != 'E' || (*raw)[1] != 'd')
+        return std::unexpected(std::string("unsupported public key algorithm"));
+    PublicKey key;
+    std::memcpy(key.key_id.data(), raw->data() + 2, 8);
+    std::memcpy(key.key.data(), raw->data() + 10, 32);
+    return key;
+}
+
+std::expected<Signature, std::string> parse_signature(std::string_view file_text) {
+    auto lines = lines_of(file_text);
+    if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
+        return std::unexpected(
+            std::string("malformed signature: expected four lines with an "
+                        "untrusted and a trusted comment"));
+    auto raw = decode_exact<74>(lines[1], "signature");
+    if (!raw)
+        return std::unexpected(raw.error());
+    Signature sig;
+    if ((*raw)[0] == 'E' && (*raw)[1] == 'd')
+        sig.prehashed = false;
+    else if ((*raw)[0] == 'E' && (*raw)[1] == 'D')
+        sig.prehashed = true;
+    else
+        return std::unexpected(std::string("unsupported signature algorithm"));
+    std::memcpy(sig.key_id.data(), raw->data() + 2, 8);
+    std::memcpy(sig.signature.data(), raw->data() + 10, 64);
+    sig.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
+    auto global = decode_exact<64>(lines[3], "global signature");
+    if (!global)
+        return std::unexpected(global.error());
+    sig.global_signature = *global;
+    return sig;
+}
+
+std::expected<void, std::string> verify(const PublicKey& key, const Signature& sig,
+                                        std::string_view data) {
+    init_sodium_once();
+    if (key.key_id != sig.key_id)
+        return std::unexpected(cat("the signature was made with another key (key id ",
+                                   key_id_hex(sig.key_id), ", expected ", key_id_hex(key.key_id),
+                                   ")"));
+    int rc = 0;
+    if (sig.prehashed) {
+        unsigned char hash[crypto_generichash_BYTES_MAX];
+        crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()),
+                           data.size(), nullptr, 0);
+        rc = crypto_sign_verify_detached(sig.signature.data(), hash, sizeof hash, key.key.data());
+    } else {
+        rc = crypto_sign_verify_detached(sig.signature.data(),
+                                         reinterpret_cast<const unsigned char*>(data.data()),
+                                         data.size(), key.key.data());
+    }
+    if (rc != 0)
+        return std::unexpected(std::string("the signature does not match the file"));
+    // The trusted comment is signed together with the signature itself.
+    std::string global(sig.signature.begin(), sig.signature.end());
+    global += sig.trusted_comment;
+    if (crypto_sign_verify_detached(sig.global_signature.data(),
+                                    reinterpret_cast<const unsigned char*>(global.data()),
+                                    global.size(), key.key.data()) != 0)
+        return std::unexpected(std::string("the trusted comment's signature does not match"));
+    return {};
+}
+
+}  // namespace kelmora::update
