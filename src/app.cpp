@@ -17,9 +17,9 @@
 #include "shell/icons.hpp"
 #include "shell/plugins/analytics.hpp"
 #include "shell/plugins/plugins.hpp"
+#include "shell/plugins/store.hpp"
 #include "shell/plugins/updater.hpp"
 #include "shell/process_image.hpp"
-#include "shell/plugins/store.hpp"
 #include "state.hpp"
 #include "util.hpp"
 

@@ -401,6 +401,10 @@ export class ProgramWindow {
   // The page as the window shows it, written to build/e2e/window/<name>.png.
   async shot(name) {
     mkdirSync(shots, { recursive: true });
+    // The last changes painted first: two animation frames.
+    await this.session.executeAsyncScript(
+      "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));",
+    );
     writeFileSync(join(shots, `${name}.png`), Buffer.from(await this.session.takeScreenshot(), "base64"));
   }
 }
