@@ -22,7 +22,7 @@ const driverPath = process.env.KELMORA_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
 
 // Generous: a 2-core machine running several suites at once is slow, and every wait ends as soon
 // as its condition holds.
-export const WAIT_MS = 15_000;
+export const WAIT_MS = 30_000;
 
 async function freePort() {
   return new Promise((resolvePort, reject) => {
@@ -218,7 +218,7 @@ export class ProgramWindow {
       const w = new ProgramWindow(session, driver, home);
       w.pid = Number(readFileSync(join(home, "pid"), "utf8"));
       if (!w.pid) throw new Error("the program's process id was not recorded");
-      await session.manage().setTimeouts({ script: WAIT_MS, pageLoad: 30_000 });
+      await session.manage().setTimeouts({ script: WAIT_MS, pageLoad: 60_000 });
       return w;
     } catch (e) {
       driver.kill("SIGTERM");
