@@ -11,8 +11,8 @@ packages=(
   libcurl4-openssl-dev libarchive-dev libsodium-dev libbrotli-dev libssl-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus dbus-x11 notification-daemon imagemagick
-  chromium chromium-driver
+  xvfb xauth dbus dbus-x11 notification-daemon imagemagick xclip
+  chromium chromium-driver webkit2gtk-driver
   fonts-wqy-microhei fonts-noto-color-emoji
   zip unzip zstd bzip2 xz-utils python3 openssl minisign
 )

@@ -120,7 +120,7 @@ int fatal(const std::string& message) {
 
 }  // namespace
 
-int run() {
+int run(std::span<char* const> args) {
     try {
         // Before anything can replace the executable (an update), remember how we were started.
         (void)shell::process_image();
@@ -140,7 +140,8 @@ int run() {
             return fatal("the generated application context failed during its creation");
         }
 
-        auto desktop = shell::make_desktop_shell(**runtime, std::move(*context));
+        auto desktop = shell::make_desktop_shell(**runtime, std::move(*context),
+                                                 shell::parse_desktop_options(args));
         if (!desktop)
             return fatal(cat("error while running the application: ", desktop.error()));
         for (auto& plugin : plugins) (*desktop)->plugins().add(std::move(plugin));

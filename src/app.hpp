@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ void handle_tray_menu_event(AppHandle app, std::string_view id);
 std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins();
 
 // Builds the run time, the application context and the desktop shell and runs the event loop;
-// returns the exit code (the caller ends the process without tearing the run time down).
-int run();
+// returns the exit code (the caller ends the process without tearing the run time down). `args`
+// is the command line (argv).
+int run(std::span<char* const> args = {});
 
 }  // namespace kelmora

@@ -4,16 +4,5 @@
 set -uo pipefail
 out=${1:?usage: e2e.sh OUTPUT_FILE}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-tap=$(mktemp)
-trap 'rm -f "$tap"' EXIT
-(cd "$root/tests/e2e" && node --test --test-reporter=spec --test-reporter-destination=stdout \
-  --test-reporter=tap --test-reporter-destination="$tap" ./*.test.mjs)
-rc=$?
-passed=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$tap" | tail -n 1)
-failed=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$tap" | tail -n 1)
-if [ -z "$passed" ] || [ -z "$failed" ]; then
-  passed=0
-  failed=1
-fi
-echo "$passed $failed" > "$out"
-[ "$rc" -eq 0 ] && [ "$failed" -eq 0 ]
+. "$root/scripts/lib/node_tests.sh"
+cd "$root/tests/e2e" && run_node_tests ./*.test.mjs

@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "ipc/call.hpp"
@@ -21,6 +22,14 @@ struct DesktopHooks {
     std::function<void(ipc::Call, const CallOrigin&)> handle_call;
 };
 
+// How the program was started (its command line).
+struct DesktopOptions {
+    // "--automation": WebKitWebDriver may drive the window's own web view (tests only).
+    bool automation = false;
+};
+
+DesktopOptions parse_desktop_options(std::span<char* const> args);
+
 class DesktopShell : public Shell {
   public:
     using Shell::Shell;
@@ -29,7 +38,7 @@ class DesktopShell : public Shell {
 };
 
 // The GTK shell in the desktop program; builds without it answer an error.
-std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime& runtime,
-                                                                             AppContext context);
+std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(
+    Runtime& runtime, AppContext context, DesktopOptions options);
 
 }  // namespace kelmora::shell

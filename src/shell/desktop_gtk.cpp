@@ -71,8 +71,8 @@ void GtkPageLink::deliver(std::uint64_t callback_id, std::string json) {
     });
 }
 
-GtkShell::GtkShell(Runtime& runtime, AppContext context)
-    : DesktopShell(runtime), context_(std::move(context)) {}
+GtkShell::GtkShell(Runtime& runtime, AppContext context, DesktopOptions options)
+    : DesktopShell(runtime), context_(std::move(context)), options_(options) {}
 
 GtkShell::~GtkShell() = default;
 
@@ -96,9 +96,11 @@ void GtkShell::build_window() {
         gtk_window_set_icon(window_, icon.get());
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_destroy), this);
 
-    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    view_ = new_web_view(options_);
     page_ = std::make_shared<GtkPageLink>(view_);
     install_page(*this, view_);
+    if (options_.automation)
+        allow_automation(*this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(GTK_WIDGET(window_));
     window_open_ = true;
@@ -224,11 +226,11 @@ void GtkShell::do_exit(int code) {
     post_to_main([] { gtk_main_quit(); });
 }
 
-std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime& runtime,
-                                                                             AppContext context) {
+std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(
+    Runtime& runtime, AppContext context, DesktopOptions options) {
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(std::string("cannot open the display"));
-    return std::make_shared<GtkShell>(runtime, std::move(context));
+    return std::make_shared<GtkShell>(runtime, std::move(context), options);
 }
 
 }  // namespace kelmora::shell

@@ -5,7 +5,8 @@
 
 namespace kelmora::shell {
 
-std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime&, AppContext) {
+std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime&, AppContext,
+                                                                             DesktopOptions) {
     return std::unexpected(std::string("this build has no desktop shell"));
 }
 

@@ -37,11 +37,12 @@ class GtkPageLink : public PageLink, public std::enable_shared_from_this<GtkPage
 
 class GtkShell : public DesktopShell {
   public:
-    GtkShell(Runtime& runtime, AppContext context);
+    GtkShell(Runtime& runtime, AppContext context, DesktopOptions options);
     ~GtkShell() override;
     int run_event_loop(AppHandle self, DesktopHooks hooks) override;
 
     const AppContext& context() const { return context_; }
+    const DesktopOptions& options() const { return options_; }
     WebKitWebView* view() const { return view_; }
     GtkWindow* window() const { return window_; }
     const DesktopHooks& hooks() const { return hooks_; }
@@ -70,6 +71,7 @@ class GtkShell : public DesktopShell {
     static void on_destroy(GtkWidget*, gpointer self);
 
     AppContext context_;
+    DesktopOptions options_;
     DesktopHooks hooks_;
     std::weak_ptr<Shell> self_;
     GtkWindow* window_ = nullptr;
@@ -82,6 +84,10 @@ class GtkShell : public DesktopShell {
 
 // The page: the custom schemes, the IPC message handler, the navigation policy.
 void install_page(GtkShell& shell, WebKitWebView* view);
+// "--automation": the web view WebKitWebDriver drives (built controlled by automation) and the
+// context's permission to be driven; without the switch a plain web view.
+WebKitWebView* new_web_view(const DesktopOptions& options);
+void allow_automation(GtkShell& shell);
 // KELMORA_SELFTEST=1: drive the page once it has loaded, print the outcome, exit.
 void start_selftest_if_asked(GtkShell& shell);
 

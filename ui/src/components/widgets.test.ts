@@ -1,7 +1,7 @@
 // The decisions of the shared widgets that do not need a browser: what a dropdown's trigger
 // shows, how a project's icon text reads, and the pasted-image buffer.
 import { describe, expect, test } from "vitest";
-import { takeImageFiles, uploadInOrder } from "@/hooks/image_buffer";
+import { readClipboardImages, takeImageFiles, uploadInOrder } from "@/hooks/image_buffer";
 import { projectIconKind } from "./project_icon";
 import { selectTrigger } from "./select";
 
@@ -53,6 +53,21 @@ describe("pasted-image buffer", () => {
 
   test("text on the clipboard is no image, so the paste goes on as usual", () => {
     expect(takeImageFiles([item("text/plain"), item("")], 10)).toEqual({ hasImages: false, files: [] });
+  });
+
+  test("the asynchronous clipboard's images become named files, within the room left", async () => {
+    const clip = (...types: string[]) => ({
+      types,
+      getType: async (t: string) => new Blob([t], { type: t }),
+    });
+    const items = [clip("text/plain", "image/png"), clip("image/svg+xml"), clip("image/jpeg")];
+    const files = await readClipboardImages(items, 2);
+    expect(files.map((f) => [f.name, f.type, f.size])).toEqual([
+      ["image.png", "image/png", 9],
+      ["image.svg", "image/svg+xml", 13],
+    ]);
+    expect(await readClipboardImages([clip("text/plain")], 10)).toEqual([]);
+    expect(await readClipboardImages(items, 0)).toEqual([]);
   });
 
   test("the upload stops at the first failure and leaves the rest buffered", async () => {

@@ -15,6 +15,24 @@ export function takeImageFiles(
   return { hasImages: images.length > 0, files };
 }
 
+// The images of the asynchronous clipboard as files, at most `room` of them. WebKitGTK lists no
+// items in a paste event's clipboard data (its text is still readable with getData), while its
+// asynchronous clipboard, read during the paste's user activation, holds the images.
+export async function readClipboardImages(
+  items: readonly { types: readonly string[]; getType(type: string): Promise<Blob> }[],
+  room: number,
+): Promise<File[]> {
+  const files: File[] = [];
+  for (const item of items) {
+    for (const type of item.types.filter((t) => t.startsWith("image/"))) {
+      if (files.length >= Math.max(0, room)) return files;
+      const blob = await item.getType(type);
+      files.push(new File([blob], `image.${type.slice("image/".length).split(/[+;]/)[0]}`, { type }));
+    }
+  }
+  return files;
+}
+
 // Uploads the images one after another, removing each from the buffer once it is stored. The
 // first failure ends the run and is rethrown; the images not yet stored stay buffered.
 export async function uploadInOrder<I extends { id: string; file: File }>(

@@ -2,7 +2,7 @@
 // action exists.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { useActionStore } from "@/stores";
-import { takeImageFiles, uploadInOrder } from "./image_buffer";
+import { readClipboardImages, takeImageFiles, uploadInOrder } from "./image_buffer";
 
 export interface BufferedImage {
   id: string;
@@ -26,22 +26,37 @@ export function useImagePaste({ enabled = true, maxImages = 10, containerRef }: 
 
   useEffect(() => {
     if (!enabled) return;
-    const onPaste = (e: ClipboardEvent) => {
-      const container = containerRef?.current;
-      if (containerRef && (!container || !container.contains(document.activeElement))) return;
-      const items = e.clipboardData?.items;
-      if (!items) return;
-      const { hasImages, files } = takeImageFiles(items, maxImages - current.current.length);
-      if (!hasImages) return; // a paste of text goes on as usual
-      e.preventDefault();
-      if (files.length === 0) return;
-      const added = files.map((file) => ({
+    const add = (files: File[]) => {
+      const room = maxImages - current.current.length;
+      if (files.length === 0 || room <= 0) return;
+      const added = files.slice(0, room).map((file) => ({
         id: crypto.randomUUID(),
         file,
         previewUrl: URL.createObjectURL(file),
       }));
       current.current = [...current.current, ...added];
       setBufferedImages(current.current);
+    };
+    const onPaste = (e: ClipboardEvent) => {
+      const container = containerRef?.current;
+      if (containerRef && (!container || !container.contains(document.activeElement))) return;
+      const items = e.clipboardData?.items;
+      if (!items) return;
+      if (items.length === 0) {
+        // WebKitGTK shows no items here; the paste goes on as usual (an image alone inserts
+        // nothing) and the images come from the asynchronous clipboard.
+        if (!navigator.clipboard?.read) return;
+        navigator.clipboard
+          .read()
+          .then((clip) => readClipboardImages(clip, maxImages - current.current.length))
+          .then(add)
+          .catch(() => {}); // a clipboard that cannot be read holds no images for us
+        return;
+      }
+      const { hasImages, files } = takeImageFiles(items, maxImages - current.current.length);
+      if (!hasImages) return; // a paste of text goes on as usual
+      e.preventDefault();
+      add(files);
     };
     document.addEventListener("paste", onPaste);
     return () => document.removeEventListener("paste", onPaste);
