@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     if (!runtime)
         return 1;
     auto desktop = kelmora::shell::make_desktop_shell(
-        **runtime, kelmora::shell::build_app_context(kelmora::shell::web_assets()));
+        **runtime, kelmora::shell::build_app_context(kelmora::shell::web_assets()), {});
     if (!desktop)
         return 1;
     for (auto& plugin : kelmora::builtin_plugins()) (*desktop)->plugins().add(std::move(plugin));
