@@ -1,13 +1,12 @@
 // A drag-sortable list of top-level actions; each parent can unfold its subtasks under its row.
 import { useState, type ReactNode } from "react";
-import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
-import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useActionStore } from "@/stores";
 import { ActionRow } from "./action_row";
-import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "./drag";
+import { SortableFrame } from "./sortable_frame";
 import { SubtaskList } from "./subtask_list";
 
 export interface ActionListProps {
@@ -31,10 +30,8 @@ export function ActionList({
   onSubtaskClick,
   "aria-label": ariaLabel,
 }: ActionListProps) {
-  const sensors = useRowSensors();
   const subtasks = useActionStore((s) => s.subtasks);
   const reorderSubtasks = useActionStore((s) => s.reorderSubtasks);
-  const [dragged, setDragged] = useState<Action | null>(null);
   const [folded, setFolded] = useState<ReadonlySet<number>>(() => new Set());
 
   const toggle = (id: number) =>
@@ -45,65 +42,51 @@ export function ActionList({
     });
 
   return (
-    <DndContext
-      sensors={sensors}
-      collisionDetection={dragCollision}
-      modifiers={dragModifiers}
-      onDragStart={(e: DragStartEvent) =>
-        setDragged(actions.find((a) => a.id === Number(e.active.id)) ?? null)
-      }
-      onDragEnd={(e) => {
-        setDragged(null);
-        const ids = dropTarget(e);
-        if (ids) onReorder(...ids);
-      }}
-      onDragCancel={() => setDragged(null)}
+    <SortableFrame
+      items={actions}
+      onReorder={onReorder}
+      overlay={(dragged) => (
+        <div className="rounded-lg bg-white opacity-90 shadow-lg">
+          <ActionRow
+            action={dragged}
+            showMenu={false}
+            showProject={showProject}
+            showCompletedTime={showCompletedTime}
+            onClick={() => {}}
+          />
+        </div>
+      )}
     >
-      <SortableContext items={actions.map((a) => a.id)} strategy={verticalListSortingStrategy}>
-        <ul aria-label={ariaLabel} className="space-y-0.5">
-          {actions.map((a) => {
-            const subs = subtasks[a.id];
-            const hasSubs = !!subs && subs.length > 0;
-            const isFolded = folded.has(a.id);
-            return (
-              <SortableActionRow
-                key={a.id}
-                action={a}
-                selected={a.id === selectedId}
-                showProject={showProject}
-                showCompletedTime={showCompletedTime}
-                isCollapsed={hasSubs ? isFolded : undefined}
-                onToggleCollapse={hasSubs ? () => toggle(a.id) : undefined}
-                onClick={() => onActionClick(a.id)}
-              >
-                {hasSubs && !isFolded && (
-                  <div className="ml-8 border-l border-stone-100 pl-2">
-                    <SubtaskList
-                      subtasks={subs}
-                      onReorder={(activeId, overId) => void reorderSubtasks(a.id, activeId, overId)}
-                      onSubtaskClick={onSubtaskClick}
-                    />
-                  </div>
-                )}
-              </SortableActionRow>
-            );
-          })}
-        </ul>
-      </SortableContext>
-      <DragOverlay>
-        {dragged && (
-          <div className="rounded-lg bg-white opacity-90 shadow-lg">
-            <ActionRow
-              action={dragged}
-              showMenu={false}
+      <ul aria-label={ariaLabel} className="space-y-0.5">
+        {actions.map((a) => {
+          const subs = subtasks[a.id];
+          const hasSubs = !!subs && subs.length > 0;
+          const isFolded = folded.has(a.id);
+          return (
+            <SortableActionRow
+              key={a.id}
+              action={a}
+              selected={a.id === selectedId}
               showProject={showProject}
               showCompletedTime={showCompletedTime}
-              onClick={() => {}}
-            />
-          </div>
-        )}
-      </DragOverlay>
-    </DndContext>
+              isCollapsed={hasSubs ? isFolded : undefined}
+              onToggleCollapse={hasSubs ? () => toggle(a.id) : undefined}
+              onClick={() => onActionClick(a.id)}
+            >
+              {hasSubs && !isFolded && (
+                <div className="ml-8 border-l border-stone-100 pl-2">
+                  <SubtaskList
+                    subtasks={subs}
+                    onReorder={(activeId, overId) => void reorderSubtasks(a.id, activeId, overId)}
+                    onSubtaskClick={onSubtaskClick}
+                  />
+                </div>
+              )}
+            </SortableActionRow>
+          );
+        })}
+      </ul>
+    </SortableFrame>
   );
 }
 

@@ -1,12 +1,10 @@
 // The subtasks of one parent, sortable by dragging.
-import { useState } from "react";
-import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
-import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { ActionRow } from "./action_row";
-import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "./drag";
+import { SortableFrame } from "./sortable_frame";
 
 export interface SubtaskListProps {
   subtasks: readonly Action[];
@@ -15,39 +13,22 @@ export interface SubtaskListProps {
 }
 
 export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskListProps) {
-  const sensors = useRowSensors();
-  const [dragged, setDragged] = useState<Action | null>(null);
-
   return (
-    <DndContext
-      sensors={sensors}
-      collisionDetection={dragCollision}
-      modifiers={dragModifiers}
-      onDragStart={(e: DragStartEvent) =>
-        setDragged(subtasks.find((s) => s.id === Number(e.active.id)) ?? null)
-      }
-      onDragEnd={(e) => {
-        setDragged(null);
-        const ids = dropTarget(e);
-        if (ids) onReorder(...ids);
-      }}
-      onDragCancel={() => setDragged(null)}
+    <SortableFrame
+      items={subtasks}
+      onReorder={onReorder}
+      overlay={(dragged) => (
+        <div className="rounded-lg bg-white opacity-90 shadow-lg">
+          <ActionRow action={dragged} showMenu={false} onClick={() => {}} />
+        </div>
+      )}
     >
-      <SortableContext items={subtasks.map((s) => s.id)} strategy={verticalListSortingStrategy}>
-        <ul aria-label="子任务" className="space-y-0.5">
-          {subtasks.map((s) => (
-            <SortableSubtaskRow key={s.id} subtask={s} onClick={() => onSubtaskClick(s.id)} />
-          ))}
-        </ul>
-      </SortableContext>
-      <DragOverlay>
-        {dragged && (
-          <div className="rounded-lg bg-white opacity-90 shadow-lg">
-            <ActionRow action={dragged} showMenu={false} onClick={() => {}} />
-          </div>
-        )}
-      </DragOverlay>
-    </DndContext>
+      <ul aria-label="子任务" className="space-y-0.5">
+        {subtasks.map((s) => (
+          <SortableSubtaskRow key={s.id} subtask={s} onClick={() => onSubtaskClick(s.id)} />
+        ))}
+      </ul>
+    </SortableFrame>
   );
 }
 
