@@ -53,4 +53,22 @@ void append_valid_utf8(std::string& out, std::string_view rest) {
     }
 }
 
+bool is_valid_utf8(std::string_view rest) {
+    while (!rest.empty()) {
+        std::size_t bad = 0;
+        std::size_t n = utf8_sequence(rest, bad);
+        if (n == 0)
+            return false;
+        rest.remove_prefix(n);
+    }
+    return true;
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    std::string out;
+    out.reserve(path.native().size());
+    append_valid_utf8(out, path.native());
+    return out;
+}
+
 }  // namespace kelmora

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ipc/decode.hpp"
+#include "utf8.hpp"
 #include "util.hpp"
 
 namespace kelmora::ai::json {
@@ -35,23 +36,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-// The length of the valid UTF-8 sequence at the start of `s`, or 0.
-std::size_t utf8_sequence(std::string_view s) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char c = b(0);
-    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || c > 0xF4 || (n == 2 && c < 0xC2) || s.size() < n)
-        return 0;
-    for (std::size_t i = 1; i < n; ++i)
-        if ((b(i) & 0xC0) != 0x80)
-            return 0;
-    if (n == 3 && ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)))
-        return 0;
-    if (n == 4 && ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)))
-        return 0;
-    return n;
 }
 
 }  // namespace
@@ -136,7 +120,8 @@ Result<std::string> Reader::string_rest() {
                 error("control character (\\u0000-\\u001F) found while parsing a string"));
         }
         if (c >= 0x80) {
-            std::size_t n = utf8_sequence(text_.substr(index_));
+            std::size_t bad = 0;
+            std::size_t n = utf8_sequence(text_.substr(index_), bad);
             if (n == 0) {
                 eat();
                 return std::unexpected(error("invalid unicode code point"));

@@ -69,7 +69,7 @@ Result<std::vector<Listed>> list_archives(const std::filesystem::path& dir) {
             AppError::other(cat("Failed to read backup directory: ", ec.message())));
     for (; !ec && it != end; it.increment(ec)) {
         auto name = it->path().filename().native();
-        if (lossy_utf8(name) != name || !is_archive_name(name))
+        if (!is_valid_utf8(name) || !is_archive_name(name))
             continue;
         auto info = backup_info(dir / name);
         if (info)

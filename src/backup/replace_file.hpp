@@ -1,17 +1,13 @@
 #pragma once
-// File helpers of the backup module: lossy path texts and replacing a file in one step.
+// File helpers of the backup module: replacing a file in one step, flushing, small reads.
 #include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-namespace kelmora::backup {
+#include "utf8.hpp"
 
-// UTF-8 text with every invalid sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-inline std::string path_text(const std::filesystem::path& p) {
-    return lossy_utf8(p.native());
-}
+namespace kelmora::backup {
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`, so a broken write
 // never leaves a half-written file; the file and its folder are flushed to the disk, so a power

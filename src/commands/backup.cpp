@@ -137,7 +137,7 @@ boost::asio::awaitable<Result<void>> delete_backup(const BackupScheduler& schedu
         co_return std::unexpected(
             AppError::other(cat("Failed to resolve backup path: ", ec.message())));
     auto name = file.filename().native();
-    if (name.empty() || lossy_utf8(name) != name)
+    if (name.empty() || !is_valid_utf8(name))
         co_return std::unexpected(AppError::invalid_input("Invalid file path"));
     if (!is_archive_name(name))
         co_return std::unexpected(AppError::invalid_input("Not a valid backup file"));

@@ -9,39 +9,10 @@
 #include <system_error>
 
 #include "shell/shell.hpp"
+#include "utf8.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
-
-namespace {
-
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80           ? 1
-                        : (c >> 5) == 0x6  ? 2
-                        : (c >> 4) == 0xe  ? 3
-                        : (c >> 3) == 0x1e ? 4
-                                           : 0;
-        if (n == 0 || i + n > s.size())
-            return false;
-        std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1f) : n == 3 ? (c & 0x0f) : (c & 0x07);
-        for (std::size_t k = 1; k < n; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2)
-                return false;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
-            cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
-            return false;
-        i += n;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::vector<ChangelogEntry> parse_changelog(std::string_view text) {
     // Anchored at the start of the line only: text after a match is ignored.
@@ -107,7 +78,7 @@ Result<std::vector<ChangelogEntry>> get_changelog(AppHandle app) {
     if (in.bad())
         return std::unexpected(
             AppError::other(cat("Failed to read CHANGELOG.md: ", std::strerror(errno))));
-    if (!valid_utf8(text))
+    if (!is_valid_utf8(text))
         return std::unexpected(
             AppError::other("Failed to read CHANGELOG.md: stream did not contain valid UTF-8"));
     return parse_changelog(text);

@@ -84,11 +84,4 @@ Result<void> remove_file_if_present(const std::filesystem::path& path) {
     return {};
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    std::string out;
-    out.reserve(path.native().size());
-    append_valid_utf8(out, path.native());
-    return out;
-}
-
 }  // namespace kelmora::commands

@@ -9,6 +9,7 @@
 
 #include "app_handle.hpp"
 #include "error.hpp"
+#include "utf8.hpp"
 #include "uuid.hpp"
 
 namespace kelmora::commands {
@@ -26,9 +27,6 @@ Result<std::string> new_image_file_name(const std::optional<std::string>& origin
 
 // Writes `bytes` to `path`, creating or truncating the file.
 Result<void> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-
-// The path as UTF-8 text for the page: each invalid byte sequence becomes one U+FFFD.
-std::string path_text(const std::filesystem::path& path);
 
 // Removes the file at `path` when something is there.
 Result<void> remove_file_if_present(const std::filesystem::path& path);

@@ -8,6 +8,7 @@
 #include "backup/restore.hpp"
 #include "backup/restore_extract.hpp"
 #include "backup/restore_swap.hpp"
+#include "restore_world.hpp"
 #include "sqlite/connection.hpp"
 #include "support/fixture.hpp"
 #include "zip_tools.hpp"
@@ -27,16 +28,8 @@ using testing::to_bytes;
 using testing::write_file_bytes;
 using testing::write_raw_zip;
 
-std::string text_of(const fs::path& p) {
-    auto b = read_file_bytes(p);
-    return std::string(b.begin(), b.end());
-}
-
-std::string setting(Backend& b, const char* key) {
-    auto r = b.call("get_setting", std::string(R"({"key":")") + key + "\"}");
-    EXPECT_TRUE(r.ok) << r;
-    return r.json;
-}
+using testing_world::setting;
+using testing_world::text_of;
 
 // The bytes of a database file after `sql` ran on a copy of `db`.
 Bytes changed_database(const Bytes& db, const fs::path& scratch, const std::string& sql) {
@@ -60,31 +53,15 @@ std::vector<std::string> errors_of(const LogCapture& logs) {
     return out;
 }
 
-// A data directory with an archive of one state ("archived", images a and b, logo l) and a
-// different current state ("current", image new, logo l).
-class RestoreSafety : public ::testing::Test {
+// The restore world; `db_bytes` is the archived database file.
+class RestoreSafety : public testing_world::RestoreWorld {
   protected:
     void SetUp() override {
-        Backend b(data);
-        ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"archived"})").ok);
-        write_file_bytes(data / "images" / "a.png", to_bytes("image a"));
-        write_file_bytes(data / "images" / "sub" / "b.png", to_bytes("image b"));
-        write_file_bytes(data / "logos" / "l.png", to_bytes("logo"));
-        auto made = b.call("create_backup_now");
-        ASSERT_TRUE(made.ok) << made;
-        archive = std::string(made.value().at("backupPath").as_string());
+        RestoreWorld::SetUp();
         db_bytes = testing::read_zip_contents(archive).at(0).second;
-        ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"current"})").ok);
-        fs::remove(data / "images" / "a.png");
-        write_file_bytes(data / "images" / "new.png", to_bytes("new"));
     }
 
     DataPaths targets() const { return DataPaths::under(data); }
-
-    void mark_pending(const fs::path& path) {
-        PendingRestore marker{path.string(), "2025-01-01T00:00:00+00:00"};
-        write_file_bytes(data / "pending_restore.json", to_bytes(pretty_json(marker)));
-    }
 
     fs::path archive_with(std::vector<RawEntry> entries) {
         auto path = data / "backups" / "kelmora_backup_20250101_000000.zip";
@@ -94,11 +71,7 @@ class RestoreSafety : public ::testing::Test {
 
     void expect_current_data() {
         Backend b(data);
-        EXPECT_EQ(setting(b, "k"), "\"current\"");
-        EXPECT_FALSE(fs::exists(data / "images" / "a.png"));
-        EXPECT_EQ(text_of(data / "images" / "new.png"), "new");
-        EXPECT_EQ(text_of(data / "logos" / "l.png"), "logo");
-        EXPECT_FALSE(fs::exists(data / "_restore_staging"));
+        RestoreWorld::expect_current_data(b);
     }
 
     void expect_archived_data() {
@@ -112,9 +85,6 @@ class RestoreSafety : public ::testing::Test {
         EXPECT_FALSE(fs::exists(data / "_pre_restore_safety.db"));
     }
 
-    TempDir tmp;
-    fs::path data = tmp.path() / "com.kelmora.app";
-    fs::path archive;
     Bytes db_bytes;
 };
 

@@ -3,6 +3,7 @@
 #include "backup/config.hpp"
 #include "backup/listing.hpp"
 #include "backup/restore.hpp"
+#include "restore_world.hpp"
 #include "support/fixture.hpp"
 #include "zip_tools.hpp"
 
@@ -20,48 +21,15 @@ using testing::to_bytes;
 using testing::write_file_bytes;
 using testing::write_raw_zip;
 
-std::string setting(Backend& b, const char* key) {
-    auto r = b.call("get_setting", std::string(R"({"key":")") + key + "\"}");
-    EXPECT_TRUE(r.ok) << r;
-    return r.json;
-}
+using testing_world::setting;
+using testing_world::text_of;
 
-std::string text_of(const fs::path& p) {
-    auto b = read_file_bytes(p);
-    return std::string(b.begin(), b.end());
-}
-
-// A data directory that has run once: a setting and a few images, and an archive of that state.
-class Restore : public ::testing::Test {
+class Restore : public testing_world::RestoreWorld {
   protected:
-    void SetUp() override {
-        Backend b(data);
-        ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"archived"})").ok);
-        write_file_bytes(data / "images" / "a.png", to_bytes("image a"));
-        write_file_bytes(data / "images" / "sub" / "b.png", to_bytes("image b"));
-        write_file_bytes(data / "logos" / "l.png", to_bytes("logo"));
-        auto made = b.call("create_backup_now");
-        ASSERT_TRUE(made.ok) << made;
-        archive = std::string(made.value().at("backupPath").as_string());
-        // Data made after the archive.
-        ASSERT_TRUE(b.call("set_setting", R"({"key":"k","value":"current"})").ok);
-        fs::remove(data / "images" / "a.png");
-        write_file_bytes(data / "images" / "new.png", to_bytes("new"));
-    }
-
-    void mark_pending(const fs::path& path) {
-        PendingRestore marker{path.string(), "2025-01-01T00:00:00+00:00"};
-        write_file_bytes(data / "pending_restore.json", to_bytes(pretty_json(marker)));
-    }
-
     // After a refused restore everything made after the archive is still there.
     void expect_current_data(Backend& b) {
-        EXPECT_EQ(setting(b, "k"), "\"current\"");
-        EXPECT_FALSE(fs::exists(data / "images" / "a.png"));
-        EXPECT_EQ(text_of(data / "images" / "new.png"), "new");
-        EXPECT_EQ(text_of(data / "logos" / "l.png"), "logo");
+        RestoreWorld::expect_current_data(b);
         EXPECT_FALSE(fs::exists(data / "pending_restore.json"));
-        EXPECT_FALSE(fs::exists(data / "_restore_staging"));
     }
 
     // Starts the program on the pending restore, which must be refused with one logged error.
@@ -76,10 +44,6 @@ class Restore : public ::testing::Test {
         EXPECT_EQ(errors.size(), 1u);
         return errors.empty() ? "" : errors[0];
     }
-
-    TempDir tmp;
-    fs::path data = tmp.path() / "com.kelmora.app";
-    fs::path archive;
 };
 
 TEST_F(Restore, PendingRestoreIsAppliedAtStartBeforeTheDatabaseOpens) {
