@@ -44,13 +44,14 @@ TEST_F(ActionsTest, ListsWriteTheSameTextAsSingleReads) {
         auto r = b.call(command, args);
         ASSERT_TRUE(r.ok) << r;
         std::string expected = "[";
-        for (const auto& item : r.value().as_array()) {
+        auto listed = r.value();
+        for (const auto& item : listed.as_array()) {
             if (expected.size() > 1)
                 expected += ',';
             expected += single(item.at("id").as_int64());
         }
         EXPECT_EQ(r.json, expected + "]") << command;
-        EXPECT_EQ(r.value().as_array().size(), count) << command;
+        EXPECT_EQ(listed.as_array().size(), count) << command;
     };
     same_as_single_reads("list_actions", "{}", 2);
     same_as_single_reads("list_subtasks", "{\"parentId\":" + std::to_string(parent) + "}", 1);
