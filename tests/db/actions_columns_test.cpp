@@ -28,7 +28,7 @@ TEST_F(ActionsTest, UnknownEnumerationTextsInColumnsReadAsDefaults) {
 TEST_F(ActionsTest, ListsWriteTheSameTextAsSingleReads) {
     auto parent = create(R"({"title":"quote \" back\\slash \u0001 tab\t 中文 ☃",)"
                          R"("notes":"line\nbreak","energy_level":"low","time_estimate":-5,)"
-                         R"("due_date":"2024-05-01","scheduled_date":"")");
+                         R"("due_date":"2024-05-01","scheduled_date":""})");
     create(R"({"title":"plain"})");
     auto child = create(R"({"title":"sub","parent_id":)" + std::to_string(parent) + "}");
     sql("PRAGMA ignore_check_constraints = ON");
@@ -44,13 +44,14 @@ TEST_F(ActionsTest, ListsWriteTheSameTextAsSingleReads) {
         auto r = b.call(command, args);
         ASSERT_TRUE(r.ok) << r;
         std::string expected = "[";
-        for (const auto& item : r.value().as_array()) {
+        auto listed = r.value();
+        for (const auto& item : listed.as_array()) {
             if (expected.size() > 1)
                 expected += ',';
             expected += single(item.at("id").as_int64());
         }
         EXPECT_EQ(r.json, expected + "]") << command;
-        EXPECT_EQ(r.value().as_array().size(), count) << command;
+        EXPECT_EQ(listed.as_array().size(), count) << command;
     };
     same_as_single_reads("list_actions", "{}", 2);
     same_as_single_reads("list_subtasks", "{\"parentId\":" + std::to_string(parent) + "}", 1);
@@ -72,8 +73,8 @@ TEST_F(ActionsTest, AnUnreadableColumnFailsTheWholeList) {
          "Database error: Invalid column type Real at index: 7, name: time_estimate"},
         {"notes = x'00'", "Database error: Invalid column type Blob at index: 2, name: notes"},
         // The enumeration columns are read before the others.
-        {"time_estimate = 'soon', focus_slot = 7",
-         "Database error: Invalid column type Integer at index: 13, name: focus_slot"},
+        {"time_estimate = 'soon', focus_slot = x'00'",
+         "Database error: Invalid column type Blob at index: 13, name: focus_slot"},
     };
     sql("PRAGMA ignore_check_constraints = ON");
     for (const auto& c : cases) {
