@@ -24,7 +24,8 @@ export const aiOptimizeTitle = (context: OptimizeContext) => invoke<string>("ai_
 export const aiOptimizeNotes = (context: OptimizeContext) => invoke<string>("ai_optimize_notes", { context });
 export const aiOptimizeProgress = (context: ProgressOptimizeContext) =>
   invoke<string>("ai_optimize_progress", { context });
-export const aiParseDump = (context: DumpParseContext) => invoke<ParsedAction[]>("ai_parse_dump", { context });
+export const aiParseDump = (context: DumpParseContext) =>
+  invoke<ParsedAction[]>("ai_parse_dump", { context });
 export const aiParseDumpStream = (context: DumpParseContext, sessionId: string) =>
   invoke<null>("ai_parse_dump_stream", { context, sessionId });
 export const aiGenerateReportStream = (input: StreamReportInput) =>
