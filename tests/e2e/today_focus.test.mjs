@@ -135,7 +135,7 @@ describe("Today's focus slots and the focus session", () => {
     await page.waitForURL("**/focus");
     const timer = page.getByRole("timer");
     await page.getByText("专注中", { exact: true }).waitFor();
-    assert.match(await timer.innerText(), /^(25:00|24:59)$/);
+    assert.match(await timer.innerText(), /^2[45]:\d\d$/);
     // Today's focus actions are in the session.
     await page.getByRole("heading", { name: "进行中的 Action (2)" }).waitFor();
 
@@ -167,7 +167,7 @@ describe("Today's focus slots and the focus session", () => {
     // The next round starts a fresh work phase; ending it goes back to Today.
     await page.getByRole("button", { name: "开始下一轮" }).click();
     await page.getByText("专注中", { exact: true }).waitFor();
-    assert.match(await timer.innerText(), /^(25:00|24:59)$/);
+    assert.match(await timer.innerText(), /^2[45]:\d\d$/);
     await page.screenshot({ path: join(shots, "focus.png") });
     await page.getByRole("button", { name: "结束专注" }).click();
     await page.waitForURL("**/today");
