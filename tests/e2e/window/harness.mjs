@@ -188,7 +188,8 @@ export class ProgramWindow {
         `"${programPath}" "$@" >"${home}/program.log" 2>&1 &`,
         `echo $! > "${home}/pid"`,
         "wait $!",
-        `echo $? > "${home}/exit"`,
+        // Written whole, then renamed: a reader never sees the file empty.
+        `echo $? > "${home}/exit.part" && mv "${home}/exit.part" "${home}/exit"`,
         "",
       ].join("\n"),
     );
