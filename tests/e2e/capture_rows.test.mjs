@@ -382,18 +382,11 @@ describe("capture, rows and the detail panel", () => {
   });
 
   describe("the AI dump", () => {
-    let aiReady = false;
     before(async () => {
-      try {
-        await call("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "test-key", modelName: "fake" } });
-        aiReady = true;
-      } catch {
-        // The AI commands are not in this build.
-      }
+      await call("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "test-key", modelName: "fake" } });
     });
 
-    test("streams items into the list, edits them and saves them all; a failed step is retried alone", async (t) => {
-      if (!aiReady) return t.skip("the backend has no AI commands yet");
+    test("streams items into the list, edits them and saves them all; a failed step is retried alone", async () => {
       const lee = (await call("list_persons", { includeArchived: false })).find((p) => p.name === "李雷");
       ai.state.reply = JSON.stringify([
         { title: "订会议室", status: "ready", energy: "low", dueDate: "2030-01-02" },
@@ -438,8 +431,7 @@ describe("capture, rows and the detail panel", () => {
       assert.equal(await createdEvents(), eventsBefore, "a dump save records no action_created");
     });
 
-    test("a parse with no items says so and shows no rows", async (t) => {
-      if (!aiReady) return t.skip("the backend has no AI commands yet");
+    test("a parse with no items says so and shows no rows", async () => {
       ai.state.reply = "[]";
       await page.keyboard.press("Control+n");
       await dialog().getByRole("textbox", { name: "倾倒" }).fill("今天天气不错");

@@ -73,12 +73,6 @@ export async function startBrowser() {
   };
 }
 
-// The AI settings store logs its failed load by design; while a build has no AI commands yet, that
-// failure (and the refused call behind it) is expected and not counted.
-function missingAiCommand(m) {
-  return /Command get_ai_config not found/.test(m.text()) || /\/invoke\/get_ai_config$/.test(m.location().url ?? "");
-}
-
 // The update check two seconds after start fails in the bridge, which offers updates only when
 // a test points it at a manifest; the page logs that failure by design.
 function failedUpdateCheck(m) {
@@ -94,7 +88,7 @@ export async function watchedPage(browser, problems) {
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
   page.on(
     "console",
-    (m) => m.type() === "error" && !missingAiCommand(m) && !failedUpdateCheck(m) && problems.push(`console: ${m.text()}`),
+    (m) => m.type() === "error" && !failedUpdateCheck(m) && problems.push(`console: ${m.text()}`),
   );
   return page;
 }

@@ -204,7 +204,8 @@ describe("the update dialog", () => {
     // Escape and a click on the backdrop leave it open while it downloads.
     await page.keyboard.press("Escape");
     await page.mouse.click(5, 5);
-    assert.equal((await downloading.count()) + (await dialog("更新失败").count()), 1);
+    // (It may have moved on to its failure meanwhile: the same dialog, another title.)
+    assert.equal(await page.getByRole("dialog").count(), 1, "the dialog stays open");
 
     const failed = dialog("更新失败");
     await failed.waitFor({ timeout: 15_000 });

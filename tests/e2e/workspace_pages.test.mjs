@@ -1,7 +1,7 @@
 // Collections, the AI assistant, settings with backups, and help, driven in headless chromium
 // against the real backend behind kelmora-test-bridge; results are checked through the bridge.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -35,14 +35,7 @@ describe("collections, AI assistant, settings and help", () => {
     backupDir = mkdtempSync(join(tmpdir(), "kelmora-e2e-backups-"));
     ai = await startFakeAi();
     bridge = await startBridge({ env: { KELMORA_BRIDGE_DIALOG_ANSWER: backupDir } });
-    // The AI settings, through their command where the build has it, else in their store file
-    // before anything has read it.
-    const config = { apiUrl: ai.baseUrl, apiKey: "test-key", modelName: "fake" };
-    try {
-      await call("set_ai_config", { config });
-    } catch {
-      writeFileSync(join(bridge.dataDir, "ai_config.json"), JSON.stringify({ ai_config: config }));
-    }
+    await call("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "test-key", modelName: "fake" } });
     browser = await startBrowser();
     await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: bridge.url });
     page = await watchedPage(browser, problems);
@@ -305,15 +298,10 @@ describe("collections, AI assistant, settings and help", () => {
       assert.equal(await call("get_setting", { key: "notification_enabled" }), "false");
     });
 
-    test("the AI settings are saved and their connection tested", async (t) => {
-      try {
-        await call("get_ai_config");
-      } catch {
-        return t.skip("the backend has no AI settings commands yet");
-      }
+    test("the AI settings are saved and their connection tested", async () => {
       await openSection("AI 配置");
       await page.getByRole("button", { name: "DeepSeek" }).click();
-      await page.getByLabel("API Key").fill("sk-page-key");
+      await page.getByRole("textbox", { name: "API Key" }).fill("sk-page-key");
       // A preset keeps the key; the address goes back to the fake service.
       await page.getByLabel("API URL").fill(ai.baseUrl);
       await page.getByLabel("模型名称").fill("fake-model");

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { Key, ProgramWindow } from "./harness.mjs";
+import { Key, ProgramWindow, sessionEndTest } from "./harness.mjs";
 
 describe("capture, rows and the detail panel in the real window", () => {
   let w;
@@ -40,8 +40,7 @@ describe("capture, rows and the detail panel in the real window", () => {
   });
 
   after(async () => {
-    if (!w) return;
-    assert.equal(await w.stop(), "0", "ending the session closes the program");
+    await w?.stop();
   });
 
   describe("quick capture lands the action in the inbox", () => {
@@ -286,4 +285,6 @@ describe("capture, rows and the detail panel in the real window", () => {
       assert.deepEqual(await w.problems(), []);
     });
   });
+
+  sessionEndTest(() => w);
 });

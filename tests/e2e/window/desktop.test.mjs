@@ -1,7 +1,7 @@
 // The desktop around the page in the real window: notifications reach the session bus.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { ProgramWindow, watchNotifications } from "./harness.mjs";
+import { ProgramWindow, sessionEndTest, watchNotifications } from "./harness.mjs";
 
 describe("the desktop around the real window", () => {
   let w;
@@ -15,7 +15,7 @@ describe("the desktop around the real window", () => {
 
   after(async () => {
     bus?.stop();
-    if (w) assert.equal(await w.stop(), "0", "ending the session closes the program");
+    await w?.stop();
   });
 
   test("a waiting action that is due brings one follow-up notification on the bus", async () => {
@@ -30,4 +30,6 @@ describe("the desktop around the real window", () => {
     assert.equal(followUps().length, 1);
     assert.deepEqual(await w.problems(), []);
   });
+
+  sessionEndTest(() => w);
 });

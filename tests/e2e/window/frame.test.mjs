@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { ROUTES } from "../routes.mjs";
-import { ProgramWindow } from "./harness.mjs";
+import { ProgramWindow, sessionEndTest } from "./harness.mjs";
 
 describe("the frame in the real window", () => {
   let w;
@@ -16,8 +16,7 @@ describe("the frame in the real window", () => {
   });
 
   after(async () => {
-    if (!w) return;
-    assert.equal(await w.stop(), "0", "ending the session closes the window and ends the program");
+    await w?.stop();
   });
 
   test("the program opens its own page at /today, titled Kelmora", async () => {
@@ -71,4 +70,6 @@ describe("the frame in the real window", () => {
     await w.shot("frame");
     assert.deepEqual(await w.problems(), []);
   });
+
+  sessionEndTest(() => w);
 });

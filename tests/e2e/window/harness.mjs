@@ -9,6 +9,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { test } from "node:test";
 import { Builder, Key } from "selenium-webdriver";
 
 export { Key };
@@ -70,7 +71,9 @@ const selectors = {
   textbox: "input:not([type]), input[type=text], input[type=search], input[type=url], textarea, [role=textbox]",
   dialog: "[role=dialog], [role=alertdialog], dialog",
   menuitem: "[role=menuitem], [role=menuitemradio], [role=menuitemcheckbox]",
+  list: "ul, ol, [role=list]",
   listitem: "li, [role=listitem]",
+  article: "article, [role=article]",
   heading: "h1, h2, h3, h4, h5, h6, [role=heading]",
   complementary: "aside, [role=complementary]",
   navigation: "nav, [role=navigation]",
@@ -174,6 +177,14 @@ export async function watchNotifications() {
   };
 }
 
+// The last test of a file's group: ending the session closes the window, and the program then
+// ends by itself with status 0. `get` answers the group's window.
+export function sessionEndTest(get) {
+  test("ending the session closes the window and ends the program", async () => {
+    assert.equal(await get().stop(), "0");
+  });
+}
+
 export class ProgramWindow {
   static async start() {
     const home = mkdtempSync(join(tmpdir(), "kelmora-window-"));
@@ -235,8 +246,14 @@ export class ProgramWindow {
   }
 
   // Ends the session, which closes the window; the program must then end by itself, with 0.
-  // Answers how it ended: "0", another exit status, or "running".
-  async stop() {
+  // Answers how it ended: "0", another exit status, or "running". Ends it once: a later call
+  // answers the same.
+  stop() {
+    this.ended ??= this.#end();
+    return this.ended;
+  }
+
+  async #end() {
     const exitFile = join(this.home, "exit");
     let ended = "running";
     try {
@@ -252,8 +269,13 @@ export class ProgramWindow {
       }
       if (alive(this.pid)) process.kill(this.pid, "SIGKILL");
       if (this.clipboardOwner?.exitCode === null) this.clipboardOwner.kill();
-      // The web processes may still be writing their caches for a moment after the program ends.
-      rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      // The web processes may still be writing their caches for a moment after the program ends;
+      // a scratch folder left behind in /tmp is no failure of the program.
+      try {
+        rmSync(this.home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (e) {
+        console.warn(`left ${this.home}: ${e.message}`);
+      }
     }
     return ended;
   }
@@ -273,11 +295,11 @@ export class ProgramWindow {
     await this.session.executeScript(WATCH);
   }
 
-  // What the page reported as errors since the last look. The AI settings store logs its failed
-  // load by design while a build has no AI commands yet; that one is expected.
+  // What the page reported as errors since the last look. A build without the publisher's
+  // public key offers no updates, and the start-up check logs that by design.
   async problems() {
     const p = (await this.session.executeScript("return window.__kelmoraProblems ?? [];")).filter(
-      (m) => !/Command get_ai_config not found/.test(m),
+      (m) => !m.includes("[VersionCheck] 检查更新失败: The updater has no public key configured"),
     );
     await this.session.executeScript("if (window.__kelmoraProblems) window.__kelmoraProblems.length = 0;");
     return p;
