@@ -104,8 +104,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         new PendingReply{webkit_script_message_reply_ref(reply),
                          GObjectRef<JSCContext>::share(jsc_value_get_context(message))},
         [](PendingReply* p) {
-            webkit_script_message_reply_unref(p->reply);
-            delete p;
+            // WebKit's and JSC's objects are the main thread's alone, and the last holder of
+            // a reply may be a worker (its copy of the responder outliving the answer sent).
+            auto release = [p] {
+                webkit_script_message_reply_unref(p->reply);
+                delete p;
+            };
+            if (on_main_thread())
+                release();
+            else
+                post_to_main(release);
         });
     ipc::Responder responder([pending](ipc::Answer answer) {
         if (on_main_thread())

@@ -326,6 +326,20 @@ describe("subtask counts and notes images", () => {
     expect(store().subtaskCounts[3]).toEqual({ total: 4, done: 1 });
   });
 
+  it("counts asked for by a thousand rows land in the store together, each caller seeing its own", async () => {
+    fake.on("count_subtasks", (args) => [(args as { parentId: number }).parentId % 7, 0]);
+    let updates = 0;
+    const stop = useActionStore.subscribe(() => updates++);
+    const ids = Array.from({ length: 1000 }, (_, i) => i + 1);
+    const counts = await Promise.all(ids.map((id) => store().fetchSubtaskCount(id)));
+    stop();
+    expect(counts[6]).toEqual({ total: 0, done: 0 });
+    expect(store().subtaskCounts[13]).toEqual({ total: 6, done: 0 });
+    expect(Object.keys(store().subtaskCounts)).toHaveLength(1000);
+    // One new map for the lot (two if the answers straddle a frame), not one per row.
+    expect(updates).toBeLessThanOrEqual(2);
+  });
+
   it("uploads, lists and deletes notes images of one action", async () => {
     const image = { id: 7, action_id: 3, file_name: "a.png", original_name: "shot.png", created_at: "" };
     fake.on("upload_action_notes_image", () => image).on("delete_action_notes_image", () => null);

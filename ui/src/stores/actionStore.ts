@@ -16,7 +16,16 @@ import {
 } from "@/ipc";
 import { todayUtc } from "@/lib/dates";
 import { computeReorder } from "@/lib/sortOrder";
-import { errorText, loadList, removeById, replaceById, withEntry, withoutEntry } from "./records";
+import {
+  entryBatcher,
+  errorText,
+  loadList,
+  removeById,
+  replaceById,
+  withEntries,
+  withEntry,
+  withoutEntry,
+} from "./records";
 
 export interface SubtaskCount {
   total: number;
@@ -89,230 +98,236 @@ function groupByParent(list: readonly Action[]): Record<number, Action[]> {
   return groups;
 }
 
-export const useActionStore = create<ActionState>()((set, get) => ({
-  ...initialState,
+export const useActionStore = create<ActionState>()((set, get) => {
+  const putCount = entryBatcher<SubtaskCount>((entries) =>
+    set((s) => ({ subtaskCounts: withEntries(s.subtaskCounts, entries) })),
+  );
+  return {
+    ...initialState,
 
-  async fetchActions() {
-    if (!(await loadList(set, "actions", () => ipc.listActions(null)))) return;
-    get()
-      .fetchAllSubtasks()
-      .catch((e) => console.error("Failed to load subtasks:", e));
-  },
+    async fetchActions() {
+      if (!(await loadList(set, "actions", () => ipc.listActions(null)))) return;
+      get()
+        .fetchAllSubtasks()
+        .catch((e) => console.error("Failed to load subtasks:", e));
+    },
 
-  async createAction(input) {
-    const action = await ipc.createAction(input);
-    set((s) => ({ actions: [...s.actions, action] }));
-    recordAnalyticsEvent(AnalyticsEvent.ACTION_CREATED);
-    return action;
-  },
+    async createAction(input) {
+      const action = await ipc.createAction(input);
+      set((s) => ({ actions: [...s.actions, action] }));
+      recordAnalyticsEvent(AnalyticsEvent.ACTION_CREATED);
+      return action;
+    },
 
-  async updateAction(id, input) {
-    const action = await ipc.updateAction(id, input);
-    set((s) => {
-      const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
-      return {
-        actions: replaceById(s.actions, action),
-        subtasks: parent
-          ? withEntry(s.subtasks, Number(parent[0]), replaceById(parent[1], action))
-          : s.subtasks,
-      };
-    });
-    return action;
-  },
-
-  async changeStatus(id, input) {
-    const before: ActionStatus | undefined = get().actions.find((a) => a.id === id)?.status;
-    const action = await ipc.changeActionStatus(id, input);
-    if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
-    else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
-    if (before === "blocked" && input.status !== "blocked")
-      recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
-    set((s) => {
-      const actions = replaceById(s.actions, action);
-      const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
-      if (!parent) return { actions };
-      const parentId = Number(parent[0]);
-      const list = replaceById(parent[1], action);
-      return {
-        actions,
-        subtasks: withEntry(s.subtasks, parentId, list),
-        subtaskCounts: withEntry(s.subtaskCounts, parentId, countOf(list)),
-      };
-    });
-    return action;
-  },
-
-  async deleteAction(id) {
-    const held =
-      get().actions.find((a) => a.id === id) ??
-      Object.values(get().subtasks)
-        .flat()
-        .find((a) => a.id === id);
-    await ipc.deleteAction(id);
-    set((s) => {
-      let subtasks = s.subtasks;
-      let subtaskCounts = s.subtaskCounts;
-      const parentId = held?.parent_id ?? null;
-      if (parentId !== null) {
-        if (subtasks[parentId]) subtasks = withEntry(subtasks, parentId, removeById(subtasks[parentId], id));
-        const count = subtaskCounts[parentId];
-        if (count)
-          subtaskCounts = withEntry(subtaskCounts, parentId, {
-            total: Math.max(0, count.total - 1),
-            done: Math.max(0, count.done - (held?.status === "done" ? 1 : 0)),
-          });
-      }
-      // Its own subtasks went with it.
-      subtasks = withoutEntry(subtasks, id);
-      subtaskCounts = withoutEntry(subtaskCounts, id);
-      return { actions: removeById(s.actions, id), subtasks, subtaskCounts };
-    });
-  },
-
-  async setFocusSlot(id, input) {
-    const action = await ipc.setFocusSlot(id, input);
-    // The slot holds one action per date: whoever held it on that date loses it.
-    const apply = (list: Action[]) => {
-      let changed = false;
-      const next = list.map((a) => {
-        if (a.id === id) {
-          changed = true;
-          return action;
-        }
-        if (a.focus_slot === input.slot && a.focus_date === input.date) {
-          changed = true;
-          return { ...a, focus_slot: null, focus_date: null };
-        }
-        return a;
+    async updateAction(id, input) {
+      const action = await ipc.updateAction(id, input);
+      set((s) => {
+        const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
+        return {
+          actions: replaceById(s.actions, action),
+          subtasks: parent
+            ? withEntry(s.subtasks, Number(parent[0]), replaceById(parent[1], action))
+            : s.subtasks,
+        };
       });
-      return changed ? next : list;
-    };
-    set((s) => ({ actions: apply(s.actions), subtasks: mapSubtaskLists(s.subtasks, apply) }));
-    return action;
-  },
+      return action;
+    },
 
-  async clearFocusSlot(id) {
-    const action = await ipc.clearFocusSlot(id);
-    set((s) => ({
-      actions: replaceById(s.actions, action),
-      subtasks: mapSubtaskLists(s.subtasks, (list) => replaceById(list, action)),
-    }));
-    return action;
-  },
+    async changeStatus(id, input) {
+      const before: ActionStatus | undefined = get().actions.find((a) => a.id === id)?.status;
+      const action = await ipc.changeActionStatus(id, input);
+      if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
+      else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
+      if (before === "blocked" && input.status !== "blocked")
+        recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
+      set((s) => {
+        const actions = replaceById(s.actions, action);
+        const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
+        if (!parent) return { actions };
+        const parentId = Number(parent[0]);
+        const list = replaceById(parent[1], action);
+        return {
+          actions,
+          subtasks: withEntry(s.subtasks, parentId, list),
+          subtaskCounts: withEntry(s.subtaskCounts, parentId, countOf(list)),
+        };
+      });
+      return action;
+    },
 
-  async swapFocusSlots(idA, idB) {
-    const a = get().actions.find((x) => x.id === idA);
-    const b = get().actions.find((x) => x.id === idB);
-    if (!a || !b || a.focus_slot === null || b.focus_slot === null) return;
-    const slotA = a.focus_slot;
-    const slotB = b.focus_slot;
-    const date = a.focus_date ?? todayUtc();
-    await ipc.setFocusSlot(idA, { slot: slotB, date });
-    try {
-      await ipc.setFocusSlot(idB, { slot: slotA, date });
-    } catch (e) {
-      // The first move is stored (A in B's old slot, B in none): show what the database holds.
-      await get().fetchActions();
-      throw e;
-    }
-    set((s) => ({
-      actions: s.actions.map((x) =>
-        x.id === idA ? { ...x, focus_slot: slotB } : x.id === idB ? { ...x, focus_slot: slotA } : x,
-      ),
-    }));
-  },
+    async deleteAction(id) {
+      const held =
+        get().actions.find((a) => a.id === id) ??
+        Object.values(get().subtasks)
+          .flat()
+          .find((a) => a.id === id);
+      await ipc.deleteAction(id);
+      set((s) => {
+        let subtasks = s.subtasks;
+        let subtaskCounts = s.subtaskCounts;
+        const parentId = held?.parent_id ?? null;
+        if (parentId !== null) {
+          if (subtasks[parentId])
+            subtasks = withEntry(subtasks, parentId, removeById(subtasks[parentId], id));
+          const count = subtaskCounts[parentId];
+          if (count)
+            subtaskCounts = withEntry(subtaskCounts, parentId, {
+              total: Math.max(0, count.total - 1),
+              done: Math.max(0, count.done - (held?.status === "done" ? 1 : 0)),
+            });
+        }
+        // Its own subtasks went with it.
+        subtasks = withoutEntry(subtasks, id);
+        subtaskCounts = withoutEntry(subtaskCounts, id);
+        return { actions: removeById(s.actions, id), subtasks, subtaskCounts };
+      });
+    },
 
-  async reorderActions(activeId, overId) {
-    const snapshot = get().actions;
-    const move = computeReorder(snapshot, activeId, overId);
-    if (!move) return;
-    set({ actions: move.list });
-    try {
-      await ipc.reorderActions(move.items);
-    } catch (e) {
-      set({ actions: snapshot, error: errorText(e) });
-      console.error("Failed to reorder actions:", e);
-    }
-  },
-
-  async carryOverFocusActions(today) {
-    const result = await ipc.carryOverFocusActions(today);
-    if (result.length > 0) {
-      const byId = new Map(result.map((a) => [a.id, a]));
-      const apply = (list: Action[]) =>
-        list.some((a) => byId.has(a.id)) ? list.map((a) => byId.get(a.id) ?? a) : list;
-      set((s) => ({ actions: apply(s.actions), subtasks: mapSubtaskLists(s.subtasks, apply) }));
-    }
-    return result;
-  },
-
-  async fetchAllSubtasks() {
-    const all = await ipc.listAllSubtasks();
-    set({ subtasks: groupByParent(all) });
-  },
-
-  async fetchSubtasks(parentId) {
-    const list = await ipc.listSubtasks(parentId);
-    set((s) => ({ subtasks: withEntry(s.subtasks, parentId, list) }));
-    return list;
-  },
-
-  async fetchSubtaskCount(parentId) {
-    const [total, done] = await ipc.countSubtasks(parentId);
-    const count = { total, done };
-    set((s) => ({ subtaskCounts: withEntry(s.subtaskCounts, parentId, count) }));
-    return count;
-  },
-
-  async createSubtask(parentId, input) {
-    const action = await ipc.createAction({ ...input, parent_id: parentId });
-    set((s) => {
-      const count = s.subtaskCounts[parentId];
-      return {
-        subtasks: withEntry(s.subtasks, parentId, [...(s.subtasks[parentId] ?? []), action]),
-        subtaskCounts: withEntry(s.subtaskCounts, parentId, {
-          total: (count?.total ?? 0) + 1,
-          done: count?.done ?? 0,
-        }),
+    async setFocusSlot(id, input) {
+      const action = await ipc.setFocusSlot(id, input);
+      // The slot holds one action per date: whoever held it on that date loses it.
+      const apply = (list: Action[]) => {
+        let changed = false;
+        const next = list.map((a) => {
+          if (a.id === id) {
+            changed = true;
+            return action;
+          }
+          if (a.focus_slot === input.slot && a.focus_date === input.date) {
+            changed = true;
+            return { ...a, focus_slot: null, focus_date: null };
+          }
+          return a;
+        });
+        return changed ? next : list;
       };
-    });
-    return action;
-  },
+      set((s) => ({ actions: apply(s.actions), subtasks: mapSubtaskLists(s.subtasks, apply) }));
+      return action;
+    },
 
-  async reorderSubtasks(parentId, activeId, overId) {
-    const snapshot = get().subtasks[parentId] ?? [];
-    const move = computeReorder(snapshot, activeId, overId);
-    if (!move) return;
-    set((s) => ({ subtasks: withEntry(s.subtasks, parentId, move.list) }));
-    try {
-      await ipc.reorderActions(move.items);
-    } catch (e) {
-      set((s) => ({ subtasks: withEntry(s.subtasks, parentId, snapshot), error: errorText(e) }));
-      console.error("Failed to reorder subtasks:", e);
-    }
-  },
+    async clearFocusSlot(id) {
+      const action = await ipc.clearFocusSlot(id);
+      set((s) => ({
+        actions: replaceById(s.actions, action),
+        subtasks: mapSubtaskLists(s.subtasks, (list) => replaceById(list, action)),
+      }));
+      return action;
+    },
 
-  async fetchNotesImages(actionId) {
-    const images = await ipc.getActionNotesImages(actionId);
-    set((s) => ({ notesImages: withEntry(s.notesImages, actionId, images) }));
-    return images;
-  },
+    async swapFocusSlots(idA, idB) {
+      const a = get().actions.find((x) => x.id === idA);
+      const b = get().actions.find((x) => x.id === idB);
+      if (!a || !b || a.focus_slot === null || b.focus_slot === null) return;
+      const slotA = a.focus_slot;
+      const slotB = b.focus_slot;
+      const date = a.focus_date ?? todayUtc();
+      await ipc.setFocusSlot(idA, { slot: slotB, date });
+      try {
+        await ipc.setFocusSlot(idB, { slot: slotA, date });
+      } catch (e) {
+        // The first move is stored (A in B's old slot, B in none): show what the database holds.
+        await get().fetchActions();
+        throw e;
+      }
+      set((s) => ({
+        actions: s.actions.map((x) =>
+          x.id === idA ? { ...x, focus_slot: slotB } : x.id === idB ? { ...x, focus_slot: slotA } : x,
+        ),
+      }));
+    },
 
-  async uploadNotesImage(actionId, imageData, originalName) {
-    const image = await ipc.uploadActionNotesImage(actionId, imageData, originalName);
-    set((s) => ({
-      notesImages: withEntry(s.notesImages, actionId, [...(s.notesImages[actionId] ?? []), image]),
-    }));
-    return image;
-  },
+    async reorderActions(activeId, overId) {
+      const snapshot = get().actions;
+      const move = computeReorder(snapshot, activeId, overId);
+      if (!move) return;
+      set({ actions: move.list });
+      try {
+        await ipc.reorderActions(move.items);
+      } catch (e) {
+        set({ actions: snapshot, error: errorText(e) });
+        console.error("Failed to reorder actions:", e);
+      }
+    },
 
-  async deleteNotesImage(actionId, imageId, fileName) {
-    await ipc.deleteActionNotesImage(imageId, fileName);
-    set((s) => ({
-      notesImages: withEntry(s.notesImages, actionId, removeById(s.notesImages[actionId] ?? [], imageId)),
-    }));
-  },
-}));
+    async carryOverFocusActions(today) {
+      const result = await ipc.carryOverFocusActions(today);
+      if (result.length > 0) {
+        const byId = new Map(result.map((a) => [a.id, a]));
+        const apply = (list: Action[]) =>
+          list.some((a) => byId.has(a.id)) ? list.map((a) => byId.get(a.id) ?? a) : list;
+        set((s) => ({ actions: apply(s.actions), subtasks: mapSubtaskLists(s.subtasks, apply) }));
+      }
+      return result;
+    },
+
+    async fetchAllSubtasks() {
+      const all = await ipc.listAllSubtasks();
+      set({ subtasks: groupByParent(all) });
+    },
+
+    async fetchSubtasks(parentId) {
+      const list = await ipc.listSubtasks(parentId);
+      set((s) => ({ subtasks: withEntry(s.subtasks, parentId, list) }));
+      return list;
+    },
+
+    async fetchSubtaskCount(parentId) {
+      const [total, done] = await ipc.countSubtasks(parentId);
+      const count = { total, done };
+      await putCount(parentId, count);
+      return count;
+    },
+
+    async createSubtask(parentId, input) {
+      const action = await ipc.createAction({ ...input, parent_id: parentId });
+      set((s) => {
+        const count = s.subtaskCounts[parentId];
+        return {
+          subtasks: withEntry(s.subtasks, parentId, [...(s.subtasks[parentId] ?? []), action]),
+          subtaskCounts: withEntry(s.subtaskCounts, parentId, {
+            total: (count?.total ?? 0) + 1,
+            done: count?.done ?? 0,
+          }),
+        };
+      });
+      return action;
+    },
+
+    async reorderSubtasks(parentId, activeId, overId) {
+      const snapshot = get().subtasks[parentId] ?? [];
+      const move = computeReorder(snapshot, activeId, overId);
+      if (!move) return;
+      set((s) => ({ subtasks: withEntry(s.subtasks, parentId, move.list) }));
+      try {
+        await ipc.reorderActions(move.items);
+      } catch (e) {
+        set((s) => ({ subtasks: withEntry(s.subtasks, parentId, snapshot), error: errorText(e) }));
+        console.error("Failed to reorder subtasks:", e);
+      }
+    },
+
+    async fetchNotesImages(actionId) {
+      const images = await ipc.getActionNotesImages(actionId);
+      set((s) => ({ notesImages: withEntry(s.notesImages, actionId, images) }));
+      return images;
+    },
+
+    async uploadNotesImage(actionId, imageData, originalName) {
+      const image = await ipc.uploadActionNotesImage(actionId, imageData, originalName);
+      set((s) => ({
+        notesImages: withEntry(s.notesImages, actionId, [...(s.notesImages[actionId] ?? []), image]),
+      }));
+      return image;
+    },
+
+    async deleteNotesImage(actionId, imageId, fileName) {
+      await ipc.deleteActionNotesImage(imageId, fileName);
+      set((s) => ({
+        notesImages: withEntry(s.notesImages, actionId, removeById(s.notesImages[actionId] ?? [], imageId)),
+      }));
+    },
+  };
+});
 
 // Back to the empty store of a fresh page (tests).
 export function resetActionStore(): void {

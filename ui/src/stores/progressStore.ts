@@ -10,7 +10,15 @@ import type {
   SubtaskProgress,
   UpdateProgressInput,
 } from "@/ipc";
-import { EMPTY_LIST, loadPerAction, removeById, replaceById, withEntry } from "./records";
+import {
+  EMPTY_LIST,
+  entryBatcher,
+  loadPerAction,
+  removeById,
+  replaceById,
+  withEntries,
+  withEntry,
+} from "./records";
 
 export interface ProgressState {
   progress: Record<number, ActionProgress[]>;
@@ -43,72 +51,77 @@ const initialState = {
   subtaskProgress: {} as Record<number, SubtaskProgress[]>,
 };
 
-export const useProgressStore = create<ProgressState>()((set) => ({
-  ...initialState,
+export const useProgressStore = create<ProgressState>()((set) => {
+  const putLatest = entryBatcher<ActionProgress | null>((entries) =>
+    set((s) => ({ latestProgress: withEntries(s.latestProgress, entries) })),
+  );
+  return {
+    ...initialState,
 
-  fetchProgress: (actionId) => loadPerAction(set, "progress", actionId, () => ipc.listProgress(actionId)),
+    fetchProgress: (actionId) => loadPerAction(set, "progress", actionId, () => ipc.listProgress(actionId)),
 
-  async fetchLatestProgress(actionId) {
-    const latest = await ipc.getLatestProgress(actionId);
-    set((s) => ({ latestProgress: withEntry(s.latestProgress, actionId, latest) }));
-    return latest;
-  },
+    async fetchLatestProgress(actionId) {
+      const latest = await ipc.getLatestProgress(actionId);
+      await putLatest(actionId, latest);
+      return latest;
+    },
 
-  // A new entry goes first whatever its date; the next update or load restores the date order.
-  async createProgress(actionId, input) {
-    const entry = await ipc.createProgress(actionId, input);
-    set((s) => ({
-      progress: withEntry(s.progress, actionId, [entry, ...(s.progress[actionId] ?? [])]),
-      latestProgress: withEntry(s.latestProgress, actionId, entry),
-    }));
-    return entry;
-  },
+    // A new entry goes first whatever its date; the next update or load restores the date order.
+    async createProgress(actionId, input) {
+      const entry = await ipc.createProgress(actionId, input);
+      set((s) => ({
+        progress: withEntry(s.progress, actionId, [entry, ...(s.progress[actionId] ?? [])]),
+        latestProgress: withEntry(s.latestProgress, actionId, entry),
+      }));
+      return entry;
+    },
 
-  async updateProgress(actionId, id, input) {
-    const entry = await ipc.updateProgress(id, input);
-    set((s) => {
-      const list = byOccurredDesc(replaceById(s.progress[actionId] ?? [], entry));
-      return {
-        progress: withEntry(s.progress, actionId, list),
-        latestProgress: withEntry(s.latestProgress, actionId, list[0] ?? null),
-      };
-    });
-    return entry;
-  },
+    async updateProgress(actionId, id, input) {
+      const entry = await ipc.updateProgress(id, input);
+      set((s) => {
+        const list = byOccurredDesc(replaceById(s.progress[actionId] ?? [], entry));
+        return {
+          progress: withEntry(s.progress, actionId, list),
+          latestProgress: withEntry(s.latestProgress, actionId, list[0] ?? null),
+        };
+      });
+      return entry;
+    },
 
-  async deleteProgress(actionId, id) {
-    await ipc.deleteProgress(id);
-    set((s) => {
-      const list = removeById(s.progress[actionId] ?? [], id);
-      return {
-        progress: withEntry(s.progress, actionId, list),
-        latestProgress: withEntry(s.latestProgress, actionId, list[0] ?? null),
-      };
-    });
-  },
+    async deleteProgress(actionId, id) {
+      await ipc.deleteProgress(id);
+      set((s) => {
+        const list = removeById(s.progress[actionId] ?? [], id);
+        return {
+          progress: withEntry(s.progress, actionId, list),
+          latestProgress: withEntry(s.latestProgress, actionId, list[0] ?? null),
+        };
+      });
+    },
 
-  async uploadImage(actionId, progressId, imageData, originalName) {
-    const image = await ipc.uploadProgressImage(progressId, imageData, originalName);
-    set((s) => ({
-      progress: withEntry(
-        s.progress,
-        actionId,
-        (s.progress[actionId] ?? []).map((p) =>
-          p.id === progressId ? { ...p, images: [...p.images, image] } : p,
+    async uploadImage(actionId, progressId, imageData, originalName) {
+      const image = await ipc.uploadProgressImage(progressId, imageData, originalName);
+      set((s) => ({
+        progress: withEntry(
+          s.progress,
+          actionId,
+          (s.progress[actionId] ?? []).map((p) =>
+            p.id === progressId ? { ...p, images: [...p.images, image] } : p,
+          ),
         ),
-      ),
-    }));
-    return image;
-  },
+      }));
+      return image;
+    },
 
-  getImagePath: (fileName) => ipc.getImagePath(fileName),
+    getImagePath: (fileName) => ipc.getImagePath(fileName),
 
-  async fetchSubtaskProgress(parentId) {
-    const list = await ipc.listSubtaskProgress(parentId);
-    set((s) => ({ subtaskProgress: withEntry(s.subtaskProgress, parentId, list) }));
-    return list;
-  },
-}));
+    async fetchSubtaskProgress(parentId) {
+      const list = await ipc.listSubtaskProgress(parentId);
+      set((s) => ({ subtaskProgress: withEntry(s.subtaskProgress, parentId, list) }));
+      return list;
+    },
+  };
+});
 
 export function resetProgressStore(): void {
   useProgressStore.setState({ ...initialState });

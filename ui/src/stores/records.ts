@@ -18,6 +18,38 @@ export function withEntry<M extends Record<number, unknown>>(map: M, key: number
   return { ...map, [key]: value };
 }
 
+// Answers that arrive one by one for many records (every row's badge asks for its own) go into
+// their map together, at most once a frame: one new map and one round of the selectors for the
+// lot. Set one at a time, a page of thousands of rows copies the map and wakes every badge
+// thousands of times over, and the page stops answering. `put` resolves once its entry is in.
+export function entryBatcher<V>(apply: (entries: ReadonlyMap<number, V>) => void, delayMs = 16) {
+  let pending = new Map<number, V>();
+  let flushed: Promise<void> | null = null;
+  return function put(key: number, value: V): Promise<void> {
+    pending.set(key, value);
+    flushed ??= new Promise((resolve) => {
+      setTimeout(() => {
+        const entries = pending;
+        pending = new Map();
+        flushed = null;
+        apply(entries);
+        resolve();
+      }, delayMs);
+    });
+    return flushed;
+  };
+}
+
+// A new map with every one of `entries` set; the other entries keep their identity.
+export function withEntries<M extends Record<number, unknown>>(
+  map: M,
+  entries: ReadonlyMap<number, M[number]>,
+): M {
+  const next = { ...map };
+  for (const [key, value] of entries) (next as Record<number, unknown>)[key] = value;
+  return next;
+}
+
 export function withoutEntry<M extends Record<number, unknown>>(map: M, key: number): M {
   if (!(key in map)) return map;
   const next = { ...map };
