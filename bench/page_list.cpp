@@ -3,6 +3,7 @@
 // calls list_actions a number of times and reports each call's time from the page's invoke to
 // its parsed answer, and the longest the window's main loop went without turning meanwhile (a
 // timer asks for a turn every millisecond). Run under an X server: bench/page_list.sh.
+// The page shows the help page meanwhile (it lists nothing), so the figure is the call's alone.
 // Usage: kelmora_page_list [calls]
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,11 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* m = static_cast<Measure*>(data);
     if (event != WEBKIT_LOAD_FINISHED || m->started)
         return;
+    // The help page draws no list: the calls are measured, not the drawing of 10,000 rows.
+    if (!g_str_has_suffix(webkit_web_view_get_uri(view), "/help")) {
+        webkit_web_view_load_uri(view, "kelmora://localhost/help");
+        return;
+    }
     m->started = true;
     std::string script = kelmora::cat(R"js(
 const K = window.__KELMORA__;
