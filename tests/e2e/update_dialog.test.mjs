@@ -9,7 +9,7 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 
@@ -119,15 +119,16 @@ describe("the update dialog", () => {
           }),
         );
       } else if (req.url === "/download/kelmora") {
-        // Slowly, in twenty parts, so that the page shows the progress on the way.
+        // Slowly, in twenty parts, so that the page shows the progress on the way; the last part
+        // waits for the test's `finishDownload`, so the dialog is still downloading meanwhile.
         res.writeHead(200, { "content-type": "application/octet-stream", "content-length": artifact.length });
         let part = 0;
         const step = artifact.length / 20;
         const timer = setInterval(() => {
           res.write(artifact.subarray(part * step, (part + 1) * step));
-          if (++part === 20) {
+          if (++part === 19) {
             clearInterval(timer);
-            res.end();
+            state.finishDownload = () => res.end(artifact.subarray(part * step));
           }
         }, 200);
       } else {
@@ -204,8 +205,9 @@ describe("the update dialog", () => {
     // Escape and a click on the backdrop leave it open while it downloads.
     await page.keyboard.press("Escape");
     await page.mouse.click(5, 5);
-    // (It may have moved on to its failure meanwhile: the same dialog, another title.)
-    assert.equal(await page.getByRole("dialog").count(), 1, "the dialog stays open");
+    assert.equal(await downloading.count(), 1, "the dialog stays open");
+    await eventually(() => state.finishDownload, "the download's last part");
+    state.finishDownload();
 
     const failed = dialog("更新失败");
     await failed.waitFor({ timeout: 15_000 });

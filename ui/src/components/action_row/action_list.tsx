@@ -1,12 +1,10 @@
 // A drag-sortable list of top-level actions; each parent can unfold its subtasks under its row.
 import { useState, type ReactNode } from "react";
-import { useSortable } from "@dnd-kit/sortable";
-import { CSS } from "@dnd-kit/utilities";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useActionStore } from "@/stores";
 import { ActionRow } from "./action_row";
-import { SortableFrame } from "./sortable_frame";
+import { SortableFrame, SortableItem } from "./sortable_frame";
 import { SubtaskList } from "./subtask_list";
 
 export interface ActionListProps {
@@ -104,26 +102,19 @@ export interface SortableActionRowProps {
 
 // A row that is its own drag handle.
 export function SortableActionRow({ action, selected, children, ...row }: SortableActionRowProps) {
-  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
-    id: action.id,
-    attributes: { role: "listitem" },
-  });
   return (
-    <li
-      ref={setNodeRef}
-      style={{ transform: CSS.Transform.toString(transform), transition }}
-      className={cn(isDragging && "relative z-10 opacity-50")}
-      aria-label={action.title}
-    >
-      <div
-        {...attributes}
-        {...listeners}
-        role={undefined}
-        className={cn("rounded-lg", selected && "bg-amber-50/60 outline outline-amber-300")}
-      >
-        <ActionRow action={action} {...row} />
-      </div>
-      {children}
-    </li>
+    <SortableItem id={action.id} label={action.title}>
+      {(handle) => (
+        <>
+          <div
+            {...handle}
+            className={cn("rounded-lg", selected && "bg-amber-50/60 outline outline-amber-300")}
+          >
+            <ActionRow action={action} {...row} />
+          </div>
+          {children}
+        </>
+      )}
+    </SortableItem>
   );
 }

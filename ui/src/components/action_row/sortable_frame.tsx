@@ -2,7 +2,9 @@
 // row (reported as the two ids) and the floating copy of the dragged row.
 import { useState, type ReactNode } from "react";
 import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
-import { SortableContext, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import { cn } from "@/lib/cn";
 import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "./drag";
 
 export interface SortableFrameProps<T extends { id: number }> {
@@ -39,5 +41,37 @@ export function SortableFrame<T extends { id: number }>({
       </SortableContext>
       <DragOverlay>{dragged && overlay(dragged)}</DragOverlay>
     </DndContext>
+  );
+}
+
+// The props that make an element the drag handle of its SortableItem.
+export type DragHandleProps = Record<string, unknown>;
+
+export interface SortableItemProps {
+  id: number;
+  // The item's accessible name.
+  label: string;
+  current?: boolean;
+  // The item's content, given the props of its drag handle.
+  children: (handle: DragHandleProps) => ReactNode;
+}
+
+// One record's list item in a SortableFrame: it follows the pointer while dragged and stays
+// faded in its place.
+export function SortableItem({ id, label, current, children }: SortableItemProps) {
+  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
+    id,
+    attributes: { role: "listitem" },
+  });
+  return (
+    <li
+      ref={setNodeRef}
+      style={{ transform: CSS.Transform.toString(transform), transition }}
+      className={cn(isDragging && "relative z-10 opacity-50")}
+      aria-label={label}
+      aria-current={current || undefined}
+    >
+      {children({ ...attributes, ...listeners, role: undefined })}
+    </li>
   );
 }

@@ -1,11 +1,8 @@
 // Collections: named, coloured groups of projects, in the user's order, with the detail of the
 // selected one.
 import { useEffect, useMemo, useState } from "react";
-import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
-import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
-import { CSS } from "@dnd-kit/utilities";
 import { Layers, Plus } from "lucide-react";
-import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "@/components/action_row/drag";
+import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -23,8 +20,6 @@ export default function CollectionsPage() {
   const fetchActions = useActionStore((s) => s.fetchActions);
   const [selectedId, setSelectedId] = useState<number | null>(null);
   const [editorOpen, setEditorOpen] = useState(false);
-  const [dragged, setDragged] = useState<Collection | null>(null);
-  const sensors = useRowSensors();
 
   useEffect(() => {
     void fetchCollections();
@@ -64,45 +59,31 @@ export default function CollectionsPage() {
           {collections.length === 0 ? (
             <p className="px-3 py-8 text-center text-sm text-stone-400">暂无项目集</p>
           ) : (
-            <DndContext
-              sensors={sensors}
-              collisionDetection={dragCollision}
-              modifiers={dragModifiers}
-              onDragStart={(e: DragStartEvent) =>
-                setDragged(collections.find((c) => c.id === Number(e.active.id)) ?? null)
-              }
-              onDragEnd={(e) => {
-                setDragged(null);
-                const ids = dropTarget(e);
-                if (ids) void reorderCollections(...ids);
-              }}
-              onDragCancel={() => setDragged(null)}
+            <SortableFrame
+              items={collections}
+              onReorder={(activeId, overId) => void reorderCollections(activeId, overId)}
+              overlay={(dragged) => (
+                <div className="rounded-lg bg-white shadow-lg">
+                  <CollectionListItem
+                    collection={dragged}
+                    count={counts.get(dragged.id) ?? 0}
+                    selected={false}
+                  />
+                </div>
+              )}
             >
-              <SortableContext items={collections.map((c) => c.id)} strategy={verticalListSortingStrategy}>
-                <ul aria-label="项目集列表" className="space-y-1">
-                  {collections.map((c) => (
-                    <SortableCollection
-                      key={c.id}
-                      collection={c}
-                      count={counts.get(c.id) ?? 0}
-                      selected={c.id === selectedId}
-                      onSelect={() => setSelectedId(c.id)}
-                    />
-                  ))}
-                </ul>
-              </SortableContext>
-              <DragOverlay>
-                {dragged && (
-                  <div className="rounded-lg bg-white shadow-lg">
-                    <CollectionListItem
-                      collection={dragged}
-                      count={counts.get(dragged.id) ?? 0}
-                      selected={false}
-                    />
-                  </div>
-                )}
-              </DragOverlay>
-            </DndContext>
+              <ul aria-label="项目集列表" className="space-y-1">
+                {collections.map((c) => (
+                  <SortableCollection
+                    key={c.id}
+                    collection={c}
+                    count={counts.get(c.id) ?? 0}
+                    selected={c.id === selectedId}
+                    onSelect={() => setSelectedId(c.id)}
+                  />
+                ))}
+              </ul>
+            </SortableFrame>
           )}
         </div>
       </aside>
@@ -132,21 +113,14 @@ function SortableCollection({
   selected: boolean;
   onSelect(): void;
 }) {
-  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
-    id: collection.id,
-    attributes: { role: "listitem" },
-  });
   return (
-    <li
-      ref={setNodeRef}
-      style={{ transform: CSS.Transform.toString(transform), transition }}
-      className={cn(isDragging && "relative z-10 opacity-50")}
-      aria-label={collection.name}
-      {...attributes}
-      {...listeners}
-    >
-      <CollectionListItem collection={collection} count={count} selected={selected} onSelect={onSelect} />
-    </li>
+    <SortableItem id={collection.id} label={collection.name}>
+      {(handle) => (
+        <div {...handle}>
+          <CollectionListItem collection={collection} count={count} selected={selected} onSelect={onSelect} />
+        </div>
+      )}
+    </SortableItem>
   );
 }
 

@@ -1,7 +1,5 @@
 // The list column's cards: one drag-sortable list per section.
-import { useSortable } from "@dnd-kit/sortable";
-import { CSS } from "@dnd-kit/utilities";
-import { SortableFrame } from "@/components/action_row/sortable_frame";
+import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
 import { ProjectIcon } from "@/components/project_icon";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { Project } from "@/ipc";
@@ -104,21 +102,13 @@ function SortableCard({
   selected: boolean;
   onSelect: () => void;
 }) {
-  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
-    id: project.id,
-    attributes: { role: "listitem" },
-  });
   return (
-    <li
-      ref={setNodeRef}
-      style={{ transform: CSS.Transform.toString(transform), transition }}
-      className={cn(isDragging && "relative z-10 opacity-50")}
-      aria-label={project.name}
-      aria-current={selected || undefined}
-    >
-      <div {...attributes} {...listeners} role={undefined} onClick={onSelect} className="cursor-pointer">
-        <ProjectCard project={project} counts={counts} selected={selected} />
-      </div>
-    </li>
+    <SortableItem id={project.id} label={project.name} current={selected}>
+      {(handle) => (
+        <div {...handle} onClick={onSelect} className="cursor-pointer">
+          <ProjectCard project={project} counts={counts} selected={selected} />
+        </div>
+      )}
+    </SortableItem>
   );
 }
