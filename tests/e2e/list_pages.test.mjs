@@ -134,7 +134,9 @@ describe("the list pages", () => {
       async (e) => assert.fail(`${e.message}; shown: ${JSON.stringify(await cards())}`),
     );
     const wang = section("王五");
-    assert.deepEqual(await titles(wang), ["等合同", "等样品"]);
+    // Within a card the store's order holds: the two were made within about a second, so which
+    // comes first by their creation time is not fixed.
+    assert.deepEqual((await titles(wang)).sort(), ["等合同", "等样品"].sort());
     const overdue = wang.getByRole("listitem", { name: "等合同" });
     await overdue.getByText("过期").waitFor();
 

@@ -194,10 +194,7 @@ describe("the update dialog", () => {
     const downloading = dialog("正在下载");
     await downloading.waitFor();
     const bar = downloading.getByRole("progressbar", { name: "下载进度" });
-    await page.waitForFunction(() => {
-      const el = document.querySelector('[role="progressbar"]');
-      return el && Number(el.getAttribute("aria-valuenow")) > 0;
-    });
+    await eventually(async () => Number(await bar.getAttribute("aria-valuenow")) > 0, "the download's progress");
     await downloading.getByText("/ 585.9 KB").waitFor();
     await downloading.getByText("请勿关闭应用，下载完成后将自动安装").waitFor();
     assert.equal(await downloading.getByRole("button", { name: "关闭" }).count(), 0);
