@@ -202,7 +202,10 @@ describe("the update dialog", () => {
     // Escape and a click on the backdrop leave it open while it downloads.
     await page.keyboard.press("Escape");
     await page.mouse.click(5, 5);
-    assert.equal(await downloading.count(), 1, "the dialog stays open");
+    if ((await downloading.count()) !== 1) {
+      const shown = await page.getByRole("dialog").allInnerTexts();
+      assert.fail(`the dialog stays open while it downloads; shown: ${JSON.stringify(shown)}`);
+    }
     await eventually(() => state.finishDownload, "the download's last part");
     state.finishDownload();
 
