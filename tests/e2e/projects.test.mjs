@@ -103,9 +103,10 @@ describe("the Projects page", () => {
     await page.getByRole("button", { name: "选择图片" }).click();
     await editor().getByRole("button", { name: "更换 Logo" }).waitFor();
     await editor().getByRole("button", { name: "创建" }).click();
-    await toast("项目已创建").waitFor();
+    // The toast of the project before may still be shown beside this one.
+    await toast("项目已创建").first().waitFor();
 
-    const p = await projectNamed("Logo project");
+    const p = await eventually(() => projectNamed("Logo project"), "the created project");
     const m = /^image:([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12}\.png)$/.exec(p.icon);
     assert.ok(m, `a logo reference: ${p.icon}`);
     assert.deepEqual(logos(), [m[1]]);
