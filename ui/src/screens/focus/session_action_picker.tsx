@@ -6,7 +6,7 @@ import { Dialog, DialogContent } from "@/components/ui/dialog";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { selectActionableWithSubtasks, useActionStore, useProjectStore, useUiStore } from "@/stores";
-import { PickerSearch, PickerTitle } from "@/screens/today/picker_parts";
+import { PickerSearch, PickerSubtasks, PickerTitle } from "@/screens/today/picker_parts";
 import { addToSession, sessionCandidates } from "./session";
 
 const STATUS_PILL: Record<string, { label: string; className: string }> = {
@@ -61,15 +61,7 @@ export function SessionActionPicker({ onClose }: { onClose: () => void }) {
                     {pill.label}
                   </span>
                 </button>
-                {subtasks.length > 0 && (
-                  <ul className="space-y-0.5 pb-1 pl-9 text-xs text-stone-400">
-                    {subtasks.map((s) => (
-                      <li key={s.id} className="truncate">
-                        {s.title}
-                      </li>
-                    ))}
-                  </ul>
-                )}
+                <PickerSubtasks subtasks={subtasks} className="pb-1 pl-9" />
               </li>
             );
           })}

@@ -13,7 +13,7 @@ import { todayUtc } from "@/lib/dates";
 import { groupActionsByCollection } from "@/lib/group_actions";
 import { selectActionableWithSubtasks, useActionStore, useCollectionStore, useProjectStore } from "@/stores";
 import { slotCandidates } from "./focus_slots";
-import { PickerSearch, PickerTitle } from "./picker_parts";
+import { PickerSearch, PickerSubtasks, PickerTitle } from "./picker_parts";
 
 export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
   const entries = useActionStore(selectActionableWithSubtasks);
@@ -133,15 +133,7 @@ function CandidateCard({
         )}
         <span className="truncate">{action.title}</span>
       </button>
-      {subtasks.length > 0 && (
-        <ul className="mt-1 space-y-0.5 pl-8 text-xs text-stone-400">
-          {subtasks.map((s) => (
-            <li key={s.id} className="truncate">
-              {s.title}
-            </li>
-          ))}
-        </ul>
-      )}
+      <PickerSubtasks subtasks={subtasks} className="mt-1 pl-8" />
     </li>
   );
 }
