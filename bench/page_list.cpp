@@ -3,7 +3,8 @@
 // calls list_actions a number of times and reports each call's time from the page's invoke to
 // its parsed answer, and the longest the window's main loop went without turning meanwhile (a
 // timer asks for a turn every millisecond). Run under an X server: bench/page_list.sh.
-// The page shows the help page meanwhile (it lists nothing), so the figure is the call's alone.
+// The page shows the help page meanwhile (it lists nothing), and the calls start once the page's
+// own start has settled, so the figure is the call's alone.
 // Usage: kelmora_page_list [calls]
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,7 @@ void on_done(GObject* view, GAsyncResult* result, gpointer data) {
     std::printf("{\"page_ms\":%s,\"longest_main_loop_stall_ms\":%.1f}\n", text,
                 static_cast<double>(m->longest_stall) / 1000.0);
     std::fflush(nullptr);
-    std::_Exit(0);
+    gtk_main_quit();  // the loop's end removes the run's folder
 }
 
 void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -68,6 +69,8 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     m->started = true;
     std::string script = kelmora::cat(R"js(
 const K = window.__KELMORA__;
+// The page's own start (its first lists, the help page's drawing) is let finish first.
+await new Promise((resolve) => setTimeout(resolve, 3000));
 const first = await K.invoke("list_actions", {filter: null});
 if (first.length !== 10000) return JSON.stringify("unexpected length " + first.length);
 const times = [];
@@ -80,8 +83,14 @@ for (let i = 0; i < )js",
 }
 return JSON.stringify(times);
 )js");
-    // The stall is measured from here on, over every call.
-    g_timeout_add(1, &on_tick, m);
+    // The stall is measured from the calls on (once the page has settled, as the script waits).
+    g_timeout_add(
+        3000,
+        [](gpointer data) {
+            g_timeout_add(1, &on_tick, data);
+            return G_SOURCE_REMOVE;
+        },
+        m);
     webkit_web_view_call_async_javascript_function(view, script.c_str(), -1, nullptr, nullptr,
                                                    nullptr, nullptr, &on_done, m);
 }
@@ -115,10 +124,12 @@ int main(int argc, char** argv) {
     auto* shell = dynamic_cast<kelmora::shell::GtkShell*>(desktop->get());
     m.shell = shell;
     // Runs in the loop's first turn, once the window and its view exist.
-    kelmora::shell::post_to_main([&m] {
-        g_signal_connect(m.shell->view(), "load-changed", G_CALLBACK(&on_load), &m);
-    });
+    kelmora::shell::post_to_main(
+        [&m] { g_signal_connect(m.shell->view(), "load-changed", G_CALLBACK(&on_load), &m); });
     kelmora::AppHandle app(*desktop);
-    return (*desktop)->run_event_loop(
+    int code = (*desktop)->run_event_loop(
         app, kelmora::shell::DesktopHooks{&kelmora::setup_app, &kelmora::dispatch_page_call});
+    // As the program does: the workers may still run, so no static destructors.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

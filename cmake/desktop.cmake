@@ -11,9 +11,29 @@ include(${CMAKE_SOURCE_DIR}/cmake/ipc_script.cmake)
 kelmora_page_interface_script(${CMAKE_SOURCE_DIR}/resources/ipc/kelmora_ipc.js KELMORA_IPC_JS)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/ipc_script.cpp.in ${CMAKE_BINARY_DIR}/generated/ipc_script.cpp @ONLY)
 
+# The web-process extension: a module loaded by WebKit's web process, embedded in the program
+# (src/shell/page_extension_gtk.cpp reads the built file with the assembler's .incbin).
+pkg_check_modules(WEBKIT2GTK_WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
+add_library(kelmora_page_extension MODULE ${CMAKE_SOURCE_DIR}/src/page_extension/page_extension.cpp)
+target_link_libraries(kelmora_page_extension PRIVATE PkgConfig::WEBKIT2GTK_WEB_EXTENSION)
+set(KELMORA_PAGE_EXTENSION_DIR ${CMAKE_BINARY_DIR}/page_extension)
+set_target_properties(kelmora_page_extension PROPERTIES
+  PREFIX "" OUTPUT_NAME kelmora-page
+  LIBRARY_OUTPUT_DIRECTORY ${KELMORA_PAGE_EXTENSION_DIR}
+  CXX_VISIBILITY_PRESET hidden)
+set(KELMORA_PAGE_EXTENSION_FILE ${KELMORA_PAGE_EXTENSION_DIR}/kelmora-page.so)
+# Source properties hold in the folder that sets them: every folder that builds the shell calls this.
+function(kelmora_embed_page_extension)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/shell/page_extension_gtk.cpp PROPERTIES
+    OBJECT_DEPENDS ${KELMORA_PAGE_EXTENSION_FILE}
+    COMPILE_DEFINITIONS "KELMORA_PAGE_EXTENSION_FILE=\"${KELMORA_PAGE_EXTENSION_FILE}\"")
+endfunction()
+kelmora_embed_page_extension()
+
 add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp ${KELMORA_GTK_SOURCES}
   ${CMAKE_BINARY_DIR}/generated/ipc_script.cpp)
 target_link_libraries(kelmora PRIVATE kelmora_lib PkgConfig::GTK3 PkgConfig::WEBKIT2GTK PkgConfig::APPINDICATOR)
+add_dependencies(kelmora kelmora_page_extension)
 
 include(GNUInstallDirs)
 install(TARGETS kelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,5 +1,8 @@
 #include "runtime.hpp"
 
+#include <malloc.h>
+
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -21,9 +24,28 @@ struct Runtime::Impl {
     bool stopped = false;
 };
 
+namespace {
+
+// The page's commands build answers of megabytes (list_actions over 10,000 actions), and SQLite's
+// sorter grows buffers of that size; left to itself glibc gives each of the workers a heap of its
+// own and hands such blocks back to the kernel when they are freed, so every call, on whichever
+// worker, paid for fresh pages again, and page faults were most of its time. One heap, keeping
+// blocks up to 32 MB and up to 64 MB of freed memory, serves the next call from the same pages.
+void keep_freed_memory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
+
+}  // namespace
+
 Runtime::Runtime() : impl_(std::make_unique<Impl>()) {}
 
 std::expected<std::unique_ptr<Runtime>, std::string> Runtime::build() {
+    keep_freed_memory();  // before the workers start
     try {
         std::unique_ptr<Runtime> rt(new Runtime());
         unsigned n = std::max(2u, std::thread::hardware_concurrency());

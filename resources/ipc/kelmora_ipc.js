@@ -27,17 +27,25 @@
 //
 // Transport (this file; the shared part is ipc_core.js): a call is posted to the WebKit message handler "kelmora" as the
 // JSON text {"cmd", "args"} or {"cmd", "bytes": [...]}; the reply is the JSON text
-// {"ok": bool, "value": result or error text}. The backend reaches the page only by calling
+// {"ok": bool, "value": result or error text}. A long reply comes by way of the program's
+// web-process extension, which first hands its text to __KELMORA__.__longAnswer(id, text); the
+// reply to the message is then {"longAnswer": id}. The backend reaches the page only by calling
 // __KELMORA__.__deliver(id, json) with the callback id and the JSON text of its argument as
 // function arguments.
 installKelmora(function (deliver) {
+  const longAnswers = new Map();
   return {
     invoke: function (cmd, args) {
       const request = args instanceof Uint8Array
         ? JSON.stringify({ cmd: cmd, bytes: Array.from(args) })
         : JSON.stringify({ cmd: cmd, args: args });
       return window.webkit.messageHandlers.kelmora.postMessage(request).then(function (reply) {
-        const answer = JSON.parse(reply);
+        let answer = JSON.parse(reply);
+        if (answer.longAnswer !== undefined) {
+          const text = longAnswers.get(answer.longAnswer);
+          longAnswers.delete(answer.longAnswer);
+          answer = JSON.parse(text);
+        }
         if (answer.ok) return answer.value;
         throw answer.value;
       });
@@ -48,6 +56,9 @@ installKelmora(function (deliver) {
     extra: {
       __deliver: function (id, json) {
         deliver(id, JSON.parse(json));
+      },
+      __longAnswer: function (id, text) {
+        longAnswers.set(id, text);
       },
     },
   };

@@ -12,7 +12,7 @@
 
 #include "backup/replace_file.hpp"
 #include "backup/time.hpp"
-#include "backup/unique_fd.hpp"
+#include "unique_fd.hpp"
 #include "backup/zip.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"

@@ -1,5 +1,5 @@
 #include "backup/replace_file.hpp"
-#include "backup/unique_fd.hpp"
+#include "unique_fd.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -12,7 +12,7 @@
 
 #include "backup/config.hpp"
 #include "backup/replace_file.hpp"
-#include "backup/unique_fd.hpp"
+#include "unique_fd.hpp"
 #include "db/schema_check.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"

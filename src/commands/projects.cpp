@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "backup/unique_fd.hpp"
+#include "unique_fd.hpp"
 #include "commands/image_folders.hpp"
 #include "util.hpp"
 
@@ -108,7 +108,7 @@ Result<void> copy_logo(const std::filesystem::path& from, const std::filesystem:
         return std::unexpected(AppError::other("file name contained an unexpected NUL byte"));
     // Opened without blocking (a FIFO), then checked on the open file: a regular file whose
     // content is an image of an accepted kind, never any readable file at all.
-    backup::UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!in.valid())
         return std::unexpected(AppError::other(std::strerror(errno)));
     struct stat st {};
@@ -120,7 +120,7 @@ Result<void> copy_logo(const std::filesystem::path& from, const std::filesystem:
         return std::unexpected(AppError::other(std::strerror(errno)));
     if (!is_accepted_image(std::string_view(head.data(), static_cast<std::size_t>(got))))
         return std::unexpected(AppError::other(cat("Unsupported image format: ", ext)));
-    backup::UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!out.valid())
         return std::unexpected(AppError::other(std::strerror(errno)));
     char buf[64 * 1024];

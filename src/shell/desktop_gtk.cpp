@@ -1,7 +1,9 @@
 // The desktop shell: one GTK window "main" holding the web view of the page.
 #include "shell/gtk_shell.hpp"
 
+#include "log.hpp"
 #include "runtime.hpp"
+#include "shell/page_outbox.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -57,7 +59,7 @@ void run_on_main_and_wait(const std::function<void()>& task) {
 }
 
 void GtkPageLink::deliver(std::uint64_t callback_id, std::string json) {
-    post_to_main([this_link = shared_from_this(), callback_id, json = std::move(json)] {
+    auto send = [this_link = shared_from_this(), callback_id, json = std::move(json)] {
         if (!this_link->view_)
             return;
         GVariantBuilder args;
@@ -68,7 +70,9 @@ void GtkPageLink::deliver(std::uint64_t callback_id, std::string json) {
         webkit_web_view_call_async_javascript_function(
             this_link->view_, "window.__KELMORA__.__deliver(id, json);", -1,
             g_variant_builder_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
-    });
+    };
+    // Behind the replies sent before it (page_outbox.hpp).
+    post_to_main([send = std::move(send)]() mutable { page_outbox().send(std::move(send)); });
 }
 
 GtkShell::GtkShell(Runtime& runtime, AppContext context, DesktopOptions options)
@@ -96,6 +100,17 @@ void GtkShell::build_window() {
         gtk_window_set_icon(window_, icon.get());
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_destroy), this);
 
+    if (auto folder = RunFolder::make(g_get_user_runtime_dir()))
+        run_folder_.emplace(std::move(*folder));
+    else
+        log::error("kelmora::shell", folder.error());
+    // Written before the view starts its web process, which loads it.
+    if (run_folder_) {
+        if (auto dir = write_page_extension(run_folder_->path()))
+            page_extension_dir_ = std::move(*dir);
+        else
+            log::error("kelmora::shell", dir.error());
+    }
     view_ = new_web_view(options_);
     page_ = std::make_shared<GtkPageLink>(view_);
     install_page(*this, view_);
@@ -147,6 +162,7 @@ int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
     // The page and the setup step start once the loop turns.
     post_to_main([this] { start(); });
     gtk_main();
+    run_folder_.reset();  // the process ends without running destructors
     return exit_code_;
 }
 

@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "shell/desktop.hpp"
 #include "shell/gobject_ref.hpp"
+#include "shell/run_folder.hpp"
 
 namespace kelmora::shell {
 
@@ -48,6 +51,13 @@ class GtkShell : public DesktopShell {
     const DesktopHooks& hooks() const { return hooks_; }
     AppHandle handle() const;
     const std::shared_ptr<GtkPageLink>& page() const { return page_; }
+    // This run's folder (the tray glyph, the page extension); none when it could not be made.
+    const std::optional<RunFolder>& run_folder() const { return run_folder_; }
+    // The folder the web process loads the program's extension from; none when it could not be
+    // written (long answers then travel as plain replies).
+    const std::optional<std::filesystem::path>& page_extension_dir() const {
+        return page_extension_dir_;
+    }
     // Activates the tray menu entry `id` as a click would; false when there is none.
     bool select_tray_item(std::string_view id);
 
@@ -80,8 +90,14 @@ class GtkShell : public DesktopShell {
     std::atomic<bool> window_open_{false};
     std::atomic<int> exit_code_{0};
     std::shared_ptr<void> tray_;  // the tray icon and its menu (tray_gtk.cpp)
+    std::optional<RunFolder> run_folder_;
+    std::optional<std::filesystem::path> page_extension_dir_;
 };
 
+// Writes the web-process extension built into the program (src/page_extension) into a folder
+// "page-extension" under `run_folder` and answers that folder.
+std::expected<std::filesystem::path, std::string> write_page_extension(
+    const std::filesystem::path& run_folder);
 // The page: the custom schemes, the IPC message handler, the navigation policy.
 void install_page(GtkShell& shell, WebKitWebView* view);
 // "--automation": the web view WebKitWebDriver drives (built controlled by automation) and the

@@ -9,6 +9,8 @@
 #include "shell/asset_scope.hpp"
 #include "shell/gtk_shell.hpp"
 #include "shell/ipc_script.hpp"
+#include "shell/long_answer.hpp"
+#include "shell/page_outbox.hpp"
 #include "util.hpp"
 
 namespace kelmora::shell {
@@ -83,18 +85,54 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
 struct PendingReply {
     WebKitScriptMessageReply* reply;
     GObjectRef<JSCContext> context;
+    GtkShell* shell;
 };
 
-// The reply to the page's message; runs on the main thread. The envelope is written around the
-// answer in its own buffer (answers leave room for it), so a long answer is not copied again.
-void send_reply(const std::shared_ptr<PendingReply>& pending, ipc::Answer& answer) {
-    std::string& text = answer.json;
-    text.insert(0, answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":");
-    text += '}';
+// The reply to the page's message, the envelope's text; main thread.
+void reply_with_text(const std::shared_ptr<PendingReply>& pending, std::string text) {
     GObjectRef<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
     // The page's string holds its own copy: the buffer serves the next long answer.
     ipc::recycle_answer_buffer(std::move(text));
     webkit_script_message_reply_return_value(pending->reply, value.get());
+}
+
+// Runs on the thread that answered. The envelope is written around the answer in its own buffer
+// (answers leave room for it), so a long answer is not copied again; a long one is written into
+// its memory file here, off the main thread, and the reply then only names it.
+void answer_page(const std::shared_ptr<PendingReply>& pending, ipc::Answer answer) {
+    std::string text = std::move(answer.json);
+    text.insert(0, answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":");
+    text += '}';
+    std::shared_ptr<AnswerFile> file;  // shared: a main-thread task is copyable
+    if (text.size() >= kLongAnswerBytes && pending->shell->page_extension_dir())
+        if (auto written = write_answer_file(text))
+            file = std::make_shared<AnswerFile>(std::move(*written));
+    auto send = [pending, text = std::move(text), file]() mutable {
+        PageOutbox& outbox = page_outbox();
+        if (!file) {
+            auto reply = [pending, text = std::move(text)]() mutable {
+                reply_with_text(pending, std::move(text));
+            };
+            return outbox.send(std::move(reply));
+        }
+        auto place = outbox.hold();
+        send_answer_file(
+            pending->shell->view(), std::move(*file),
+            [pending, text = std::move(text), place](std::uint64_t id, bool taken) mutable {
+                if (taken) {
+                    ipc::recycle_answer_buffer(std::move(text));
+                    text = cat("{\"longAnswer\":", id, "}");
+                }
+                auto reply = [pending, text = std::move(text)]() mutable {
+                    reply_with_text(pending, std::move(text));
+                };
+                page_outbox().fill(place, std::move(reply));
+            });
+    };
+    if (on_main_thread())
+        send();
+    else
+        post_to_main(std::move(send));
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -102,7 +140,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     auto* shell = static_cast<GtkShell*>(data);
     auto pending = std::shared_ptr<PendingReply>(
         new PendingReply{webkit_script_message_reply_ref(reply),
-                         GObjectRef<JSCContext>::share(jsc_value_get_context(message))},
+                         GObjectRef<JSCContext>::share(jsc_value_get_context(message)), shell},
         [](PendingReply* p) {
             // WebKit's and JSC's objects are the main thread's alone, and the last holder of
             // a reply may be a worker (its copy of the responder outliving the answer sent).
@@ -115,13 +153,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
             else
                 post_to_main(release);
         });
-    ipc::Responder responder([pending](ipc::Answer answer) {
-        if (on_main_thread())
-            send_reply(pending, answer);
-        else
-            post_to_main(
-                [pending, answer = std::move(answer)]() mutable { send_reply(pending, answer); });
-    });
+    ipc::Responder responder(
+        [pending](ipc::Answer answer) { answer_page(pending, std::move(answer)); });
 
     // Only our own page in the window "main" may call.
     if (!shell->view() || !is_our_page(webkit_web_view_get_uri(shell->view()))) {
@@ -193,6 +226,11 @@ void install_page(GtkShell& shell, WebKitWebView* view) {
         std::string s(scheme);
         webkit_security_manager_register_uri_scheme_as_secure(security, s.c_str());
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, s.c_str());
+    }
+    if (const auto& extension = shell.page_extension_dir()) {
+        webkit_web_context_set_web_extensions_directory(web, extension->c_str());
+        webkit_web_context_set_web_extensions_initialization_user_data(
+            web, g_variant_new_string(std::string(kPageOrigin).c_str()));
     }
     webkit_web_context_register_uri_scheme(web, std::string(kPageScheme).c_str(), &serve_page,
                                            &shell, nullptr);

@@ -1,5 +1,5 @@
 // The tray icon (Ayatana AppIndicator) with its menu. The indicator takes its image from a file,
-// so the stored glyph is written to the user's runtime directory first.
+// so the stored glyph is written into this run's folder first.
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <fstream>
@@ -19,19 +19,17 @@ struct TrayIcon {
     std::vector<GtkWidget*> items;  // the menu items of `ids`, owned by `menu`
 };
 
-// The glyph's folder and icon name; nullopt when it cannot be stored or is not a usable image.
-std::optional<std::filesystem::path> store_glyph(std::span<const std::uint8_t> png) {
-    if (!decode_png(png))
+// The glyph's folder (icon name "kelmora-tray"); nullopt when it cannot be stored or is not a
+// usable image.
+std::optional<std::filesystem::path> store_glyph(const std::optional<RunFolder>& folder,
+                                                 std::span<const std::uint8_t> png) {
+    if (!folder || !decode_png(png))
         return std::nullopt;
-    std::filesystem::path dir =
-        std::filesystem::path(g_get_user_runtime_dir()) / cat("kelmora-", getpid());
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::ofstream out(dir / "kelmora-tray.png", std::ios::binary | std::ios::trunc);
+    std::ofstream out(folder->path() / "kelmora-tray.png", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (ec || !out)
+    if (!out)
         return std::nullopt;
-    return dir;
+    return folder->path();
 }
 
 void on_activate(GtkMenuItem*, gpointer data) {
@@ -76,7 +74,7 @@ std::expected<void, std::string> GtkShell::do_build_tray(TrayMenu menu) {
     gtk_widget_show_all(tray->menu);
 
     // Without a usable glyph the icon goes without an image.
-    auto dir = store_glyph(menu.icon_png);
+    auto dir = store_glyph(run_folder_, menu.icon_png);
     tray->indicator = GObjectRef<AppIndicator>(
         dir ? app_indicator_new_with_path("kelmora", "kelmora-tray",
                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS, dir->c_str())

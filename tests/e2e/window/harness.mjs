@@ -4,7 +4,7 @@
 // (scripts/suites.d/window_e2e.sh).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -269,6 +269,12 @@ export class ProgramWindow {
       }
       if (alive(this.pid)) process.kill(this.pid, "SIGKILL");
       if (this.clipboardOwner?.exitCode === null) this.clipboardOwner.kill();
+      // What the run left in its runtime folder, looked at once the program has ended.
+      try {
+        this.runtimeLeft = readdirSync(join(this.home, "runtime"));
+      } catch {
+        this.runtimeLeft = null;
+      }
       // The web processes may still be writing their caches for a moment after the program ends;
       // a scratch folder left behind in /tmp is no failure of the program.
       try {

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace kelmora::backup {
+namespace kelmora {
 
 class UniqueFd {
   public:
@@ -18,6 +18,8 @@ class UniqueFd {
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    // Hands the descriptor over: the caller closes it.
+    int release() { return std::exchange(fd_, -1); }
     // Closes now; false (errno set) when the close failed. Closing twice is a no-op.
     bool close() {
         if (fd_ < 0)
@@ -29,4 +31,4 @@ class UniqueFd {
     int fd_;
 };
 
-}  // namespace kelmora::backup
+}  // namespace kelmora
