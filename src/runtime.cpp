@@ -9,7 +9,6 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 namespace kelmora {
@@ -18,7 +17,12 @@ struct Runtime::Impl {
     boost::asio::io_context io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{
         io.get_executor()};
-    boost::asio::strand<boost::asio::io_context::executor_type> in_order{io.get_executor()};
+    // The ordered tasks run on a thread of their own rather than a strand over the workers: one
+    // after another they reuse its caches, its buffers and its size hints.
+    boost::asio::io_context in_order;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> in_order_work{
+        in_order.get_executor()};
+    std::thread in_order_thread;
     boost::asio::thread_pool blocking{16};
     std::vector<std::thread> workers;
     bool stopped = false;
@@ -51,6 +55,7 @@ std::expected<std::unique_ptr<Runtime>, std::string> Runtime::build() {
         unsigned n = std::max(2u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < n; ++i)
             rt->impl_->workers.emplace_back([io = &rt->impl_->io] { io->run(); });
+        rt->impl_->in_order_thread = std::thread([io = &rt->impl_->in_order] { io->run(); });
         return rt;
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
@@ -67,6 +72,10 @@ void Runtime::shutdown() {
     impl_->stopped = true;
     impl_->work.reset();
     impl_->io.stop();
+    impl_->in_order_work.reset();
+    impl_->in_order.stop();
+    if (impl_->in_order_thread.joinable())
+        impl_->in_order_thread.join();
     for (auto& t : impl_->workers)
         if (t.joinable())
             t.join();

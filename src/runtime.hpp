@@ -27,8 +27,8 @@ class Runtime {
 
     // Runs `task` on a worker thread.
     void post(std::function<void()> task);
-    // Runs `task` on a worker thread after every task posted this way before it has finished:
-    // tasks posted here run one at a time, in the order they were posted.
+    // Runs `task` after every task posted this way before it has finished: tasks posted here run
+    // one at a time, in the order they were posted, on one thread of their own.
     void post_in_order(std::function<void()> task);
     // Runs `task` on the blocking pool.
     void post_blocking(std::function<void()> task);
