@@ -316,19 +316,37 @@ export class ProgramWindow {
     return this.session.executeScript(FIND, role, isRegex ? name.source : name, isRegex, exact, within, all);
   }
 
-  // Waits for the element of `role` named `name`.
-  async find(role, name, opts = {}) {
-    let el = null;
+  // Waits until `check` answers something truthy. A look that fails (the driver can catch the
+  // page between two renders) counts as not yet; the last such failure is told on a timeout.
+  async #waitFor(check, failure) {
+    let last = null;
+    let value = null;
     await this.session
-      .wait(async () => (el = await this.query(role, name, opts)), WAIT_MS)
-      .catch(() => assert.fail(`no ${role} named ${name} within ${WAIT_MS} ms`));
-    return el;
+      .wait(async () => {
+        try {
+          return (value = await check());
+        } catch (e) {
+          last = e;
+          return false;
+        }
+      }, WAIT_MS)
+      .catch(() => assert.fail(last ? `${failure} (last look failed: ${last.message})` : failure));
+    return value;
+  }
+
+  // Waits for the element of `role` named `name`.
+  find(role, name, opts = {}) {
+    return this.#waitFor(
+      () => this.query(role, name, opts),
+      `no ${role} named ${name} within ${WAIT_MS} ms`,
+    );
   }
 
   async gone(role, name, opts = {}) {
-    await this.session
-      .wait(async () => !(await this.query(role, name, opts)), WAIT_MS)
-      .catch(() => assert.fail(`the ${role} named ${name} is still there`));
+    await this.#waitFor(
+      async () => !(await this.query(role, name, opts)),
+      `the ${role} named ${name} is still there`,
+    );
   }
 
   async count(role, name, opts = {}) {
