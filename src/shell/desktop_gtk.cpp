@@ -6,7 +6,9 @@
 #include "shell/page_outbox.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib-unix.h>
 
+#include <csignal>
 #include <cstdio>
 #include <future>
 
@@ -155,9 +157,22 @@ void GtkShell::start() {
     });
 }
 
+// A logout's SIGTERM, a hang-up or Ctrl+C in a terminal ends the program as closing its window
+// does, so the end of the run (the stores saved, this run's folder removed) still happens.
+gboolean GtkShell::on_end_signal(gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    if (shell->window_)
+        gtk_widget_destroy(GTK_WIDGET(shell->window_));  // on_destroy ends the loop
+    else
+        gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+}
+
 int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
     self_ = self.weak();
     hooks_ = std::move(hooks);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(signal, &GtkShell::on_end_signal, this);
     build_window();
     // The page and the setup step start once the loop turns.
     post_to_main([this] { start(); });

@@ -79,6 +79,7 @@ class GtkShell : public DesktopShell {
     void build_window();
     void start();  // in the loop: the page, and the setup step on a worker
     static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_end_signal(gpointer self);
 
     AppContext context_;
     DesktopOptions options_;
