@@ -79,7 +79,9 @@ std::string key_id_hex(const std::array<std::uint8_t, 8>& key_id) {
         out += kHex[*it >> 4];
         out += kHex[*it & 15];
     }
-    return out;
+    // As minisign prints it: no leading zeros (one key in sixteen has one).
+    std::size_t first = out.find_first_not_of('0');
+    return first == std::string::npos ? "0" : out.substr(first);
 }
 
 std::expected<PublicKey, std::string> parse_public_key(std::string_view file_text) {

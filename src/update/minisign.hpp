@@ -36,7 +36,8 @@ std::expected<void, std::string> verify(const PublicKey& key, const Signature& s
 std::expected<std::string, std::string> decode_base64(std::string_view text);
 std::string encode_base64(std::string_view bytes);
 
-// A key id in hex as minisign prints it (a little-endian number, most significant digit first).
+// A key id in hex as minisign prints it (a little-endian number, most significant digit first,
+// without leading zeros).
 std::string key_id_hex(const std::array<std::uint8_t, 8>& key_id);
 
 }  // namespace kelmora::update

@@ -153,5 +153,19 @@ TEST(Minisign, FilesOfTheMinisignTool) {
     EXPECT_NE(key_file.find(id), std::string::npos) << key_file;
 }
 
+TEST(Minisign, KeyIdsReadAsMinisignPrintsThem) {
+    struct Case {
+        std::array<std::uint8_t, 8> little_endian;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{{0x6F, 0xFC, 0xB4, 0xF8, 0x1D, 0xF4, 0x16, 0x05}, "516F41DF8B4FC6F"},
+             Case{{0x6F, 0xFC, 0xB4, 0xF8, 0x1D, 0xF4, 0x16, 0xA5}, "A516F41DF8B4FC6F"},
+             Case{{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+             Case{{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+         })
+        EXPECT_EQ(key_id_hex(c.little_endian), c.text);
+}
+
 }  // namespace
 }  // namespace kelmora::update
