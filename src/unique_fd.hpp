@@ -1,8 +1,11 @@
 #pragma once
 // An owning file descriptor: closed when it goes, or earlier with close() where the outcome of
-// the close matters (a write is only known to be complete once close succeeded).
+// the close matters (a write is only known to be complete once close succeeded); and writing a
+// whole buffer to a descriptor.
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 namespace kelmora {
@@ -30,5 +33,20 @@ class UniqueFd {
   private:
     int fd_;
 };
+
+// Writes all of `bytes` at the descriptor's position, again after an interrupted or short write;
+// false (errno set) when a write failed.
+inline bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 }  // namespace kelmora

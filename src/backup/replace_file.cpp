@@ -18,21 +18,7 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
         UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (!out.valid())
             return std::unexpected(std::string(std::strerror(errno)));
-        const char* p = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            ssize_t n = ::write(out.get(), p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                std::string e = std::strerror(errno);
-                ::unlink(temp.c_str());
-                return std::unexpected(e);
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        if (::fsync(out.get()) != 0) {
+        if (!write_all(out.get(), bytes) || ::fsync(out.get()) != 0) {
             std::string e = std::strerror(errno);
             ::unlink(temp.c_str());
             return std::unexpected(e);

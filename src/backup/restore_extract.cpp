@@ -12,10 +12,10 @@
 
 #include "backup/config.hpp"
 #include "backup/replace_file.hpp"
-#include "unique_fd.hpp"
 #include "db/schema_check.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"
+#include "unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -67,18 +67,10 @@ std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& pa
     std::uint64_t total = 0;
     std::string head;  // the first bytes, held back until the header is known
     auto put = [&](const std::uint8_t* data, std::size_t size) -> bool {
-        std::size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::write(fd, data + done, size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                failure = EntryFailure{false, std::strerror(errno)};
-                return false;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        if (write_all(fd, std::string_view(reinterpret_cast<const char*>(data), size)))
+            return true;
+        failure = EntryFailure{false, std::strerror(errno)};
+        return false;
     };
     auto read = zip.read([&](std::span<const std::uint8_t> bytes) -> ZipStatus {
         total += bytes.size();

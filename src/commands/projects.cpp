@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "unique_fd.hpp"
 #include "commands/image_folders.hpp"
+#include "unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -128,14 +128,8 @@ Result<void> copy_logo(const std::filesystem::path& from, const std::filesystem:
         ssize_t n = ::read(in.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        bool failed = n < 0;
-        for (ssize_t done = 0; !failed && done < n;) {
-            ssize_t w = ::write(out.get(), buf + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            failed = w < 0;
-            done += failed ? 0 : w;
-        }
+        bool failed =
+            n < 0 || !write_all(out.get(), std::string_view(buf, static_cast<std::size_t>(n)));
         if (failed) {
             std::string text = std::strerror(errno);
             std::error_code ignored;

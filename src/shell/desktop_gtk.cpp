@@ -158,7 +158,8 @@ void GtkShell::start() {
 }
 
 // A logout's SIGTERM, a hang-up or Ctrl+C in a terminal ends the program as closing its window
-// does, so the end of the run (the stores saved, this run's folder removed) still happens.
+// does, so the end of the run (the plugins' end-of-run work, this run's folder removed) still
+// happens.
 gboolean GtkShell::on_end_signal(gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
     if (shell->window_)

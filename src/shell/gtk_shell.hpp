@@ -51,8 +51,6 @@ class GtkShell : public DesktopShell {
     const DesktopHooks& hooks() const { return hooks_; }
     AppHandle handle() const;
     const std::shared_ptr<GtkPageLink>& page() const { return page_; }
-    // This run's folder (the tray glyph, the page extension); none when it could not be made.
-    const std::optional<RunFolder>& run_folder() const { return run_folder_; }
     // The folder the web process loads the program's extension from; none when it could not be
     // written (long answers then travel as plain replies).
     const std::optional<std::filesystem::path>& page_extension_dir() const {
@@ -90,8 +88,8 @@ class GtkShell : public DesktopShell {
     std::shared_ptr<GtkPageLink> page_;
     std::atomic<bool> window_open_{false};
     std::atomic<int> exit_code_{0};
-    std::shared_ptr<void> tray_;  // the tray icon and its menu (tray_gtk.cpp)
-    std::optional<RunFolder> run_folder_;
+    std::shared_ptr<void> tray_;           // the tray icon and its menu (tray_gtk.cpp)
+    std::optional<RunFolder> run_folder_;  // the tray glyph, the page extension; none: not made
     std::optional<std::filesystem::path> page_extension_dir_;
 };
 

@@ -69,18 +69,10 @@ void on_sent(GObject* view, GAsyncResult* result, gpointer data) {
 
 std::optional<AnswerFile> write_answer_file(std::string_view text) {
     UniqueFd fd = take_file();
-    if (!fd.valid())
-        return std::nullopt;
     // From the start; a kept file may be longer than this answer (the length goes with it).
-    for (std::size_t done = 0; done < text.size();) {
-        ssize_t n =
-            ::pwrite(fd.get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;  // the file goes: it may be short of space
-        done += static_cast<std::size_t>(n);
-    }
+    // On a failure the file goes: it may be short of space.
+    if (!fd.valid() || ::lseek(fd.get(), 0, SEEK_SET) != 0 || !write_all(fd.get(), text))
+        return std::nullopt;
     return AnswerFile{std::move(fd), text.size()};
 }
 

@@ -32,20 +32,12 @@ namespace {
 
 constexpr const char* kModuleName = "kelmora-page.so";
 
-std::expected<void, std::string> write_all(const std::filesystem::path& file) {
+std::expected<void, std::string> write_module(const std::filesystem::path& file) {
     UniqueFd out(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0500));
-    if (!out.valid())
-        return std::unexpected(cat("cannot create ", file.string(), ": ", std::strerror(errno)));
-    const unsigned char* p = kelmora_page_extension_begin;
-    while (p < kelmora_page_extension_end) {
-        ssize_t n = ::write(out.get(), p, static_cast<std::size_t>(kelmora_page_extension_end - p));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::unexpected(cat("cannot write ", file.string(), ": ", std::strerror(errno)));
-        p += n;
-    }
-    if (!out.close())
+    std::string_view module(
+        reinterpret_cast<const char*>(kelmora_page_extension_begin),
+        static_cast<std::size_t>(kelmora_page_extension_end - kelmora_page_extension_begin));
+    if (!out.valid() || !write_all(out.get(), module) || !out.close())
         return std::unexpected(cat("cannot write ", file.string(), ": ", std::strerror(errno)));
     return {};
 }
@@ -57,7 +49,7 @@ std::expected<std::filesystem::path, std::string> write_page_extension(
     std::filesystem::path dir = run_folder / "page-extension";
     if (::mkdir(dir.c_str(), 0700) != 0)
         return std::unexpected(cat("cannot create ", dir.string(), ": ", std::strerror(errno)));
-    if (auto ok = write_all(dir / kModuleName); !ok)
+    if (auto ok = write_module(dir / kModuleName); !ok)
         return std::unexpected(ok.error());
     return dir;
 }

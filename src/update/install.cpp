@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::update {
@@ -46,37 +47,6 @@ std::expected<std::string, std::string> read_entry(::archive* a) {
             return data;
         data.append(buf, static_cast<std::size_t>(n));
     }
-}
-
-// Closes a file descriptor once.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int close() {
-        int rc = fd_ >= 0 ? ::close(fd_) : 0;
-        fd_ = -1;
-        return rc;
-    }
-
-  private:
-    int fd_;
-};
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -135,7 +105,7 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
         return std::unexpected(cat(target, " is not a regular file"));
 
     std::string temp = (target.parent_path() / cat(".", target.filename(), ".update-XXXXXX"));
-    Fd fd(::mkstemp(temp.data()));
+    UniqueFd fd(::mkstemp(temp.data()));
     if (fd.get() < 0)
         return std::unexpected(errno_text(cat("cannot write beside ", target)));
     auto fail = [&](std::string text) -> std::expected<void, std::string> {
@@ -154,12 +124,12 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
     mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IXUSR;
     if (::fchmod(fd.get(), mode) != 0)
         return fail(errno_text(cat("cannot make ", temp, " executable")));
-    if (fd.close() != 0)
+    if (!fd.close())
         return fail(errno_text(cat("cannot write ", temp)));
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return fail(errno_text(cat("cannot replace ", target)));
     // The rename itself reaches the disk with the folder.
-    Fd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
     return {};

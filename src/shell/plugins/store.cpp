@@ -16,6 +16,7 @@
 #include "ipc/json_writer.hpp"
 #include "log.hpp"
 #include "shell/shell.hpp"
+#include "unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::shell::plugins {
@@ -85,16 +86,7 @@ std::expected<void, std::string> replace_file(const fs::path& path, std::string_
     };
     if (fchmod(fd, 0600) != 0)
         return fail("cannot restrict");
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail("cannot write");
-        done += static_cast<std::size_t>(n);
-    }
-    if (fsync(fd) != 0)
+    if (!write_all(fd, text) || fsync(fd) != 0)
         return fail("cannot write");
     if (close(fd) != 0) {
         int err = errno;

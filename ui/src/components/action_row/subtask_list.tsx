@@ -1,10 +1,7 @@
 // The subtasks of one parent, sortable by dragging.
-import { useSortable } from "@dnd-kit/sortable";
-import { CSS } from "@dnd-kit/utilities";
 import type { Action } from "@/ipc";
-import { cn } from "@/lib/cn";
 import { ActionRow } from "./action_row";
-import { SortableFrame } from "./sortable_frame";
+import { SortableFrame, SortableItem } from "./sortable_frame";
 
 export interface SubtaskListProps {
   subtasks: readonly Action[];
@@ -33,20 +30,13 @@ export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskList
 }
 
 function SortableSubtaskRow({ subtask, onClick }: { subtask: Action; onClick: () => void }) {
-  const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
-    id: subtask.id,
-    attributes: { role: "listitem" },
-  });
   return (
-    <li
-      ref={setNodeRef}
-      style={{ transform: CSS.Transform.toString(transform), transition }}
-      className={cn(isDragging && "opacity-50")}
-      {...attributes}
-      {...listeners}
-      aria-label={subtask.title}
-    >
-      <ActionRow action={subtask} onClick={onClick} />
-    </li>
+    <SortableItem id={subtask.id} label={subtask.title}>
+      {(handle) => (
+        <div {...handle}>
+          <ActionRow action={subtask} onClick={onClick} />
+        </div>
+      )}
+    </SortableItem>
   );
 }
