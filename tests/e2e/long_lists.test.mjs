@@ -83,8 +83,9 @@ describe("long lists", () => {
   });
 
   test("Today, Inbox and Done show their first rows and draw only a window of them", async () => {
+    // Today's groups come in the projects' order; Inbox and Done in their own.
     for (const [path, heading, first, text] of [
-      ["/today", "今天", "可行动 0", `可行动 (${READY})`],
+      ["/today", "今天", "可行动 2", `可行动 (${READY})`],
       ["/inbox", "收件箱", "收件 0", `${INBOX} 项待处理`],
       ["/done", "已完成", "完成 0", `共 ${DONE} 项已完成`],
     ]) {
@@ -115,15 +116,15 @@ describe("long lists", () => {
 
   test("the row circle and the row menu change a status", async () => {
     await visit("/today", "今天");
-    await row("可行动 0").getByRole("button", { name: "标记为完成" }).click();
-    await row("可行动 0").waitFor({ state: "detached" });
-    assert.equal((await call("get_action", { id: ids.ready[0] })).status, "done");
+    await row("可行动 2").getByRole("button", { name: "标记为完成" }).click();
+    await row("可行动 2").waitFor({ state: "detached" });
+    assert.equal((await call("get_action", { id: ids.ready[2] })).status, "done");
     await page.getByText(`可行动 (${READY - 1})`).waitFor();
 
-    await row("可行动 1").getByRole("button", { name: "更多操作" }).click();
+    await row("可行动 6").getByRole("button", { name: "更多操作" }).click();
     await page.getByRole("menuitem", { name: "开始执行", exact: true }).click();
-    await eventually(async () => (await call("get_action", { id: ids.ready[1] })).status === "doing", "doing");
-    await row("可行动 1").getByRole("img", { name: "执行中" }).waitFor();
+    await eventually(async () => (await call("get_action", { id: ids.ready[6] })).status === "doing", "doing");
+    await row("可行动 6").getByRole("img", { name: "执行中" }).waitFor();
     assert.deepEqual(problems, []);
   });
 
