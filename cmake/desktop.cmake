@@ -16,6 +16,8 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/ipc_script.cpp.in ${CMAKE_BINARY_DIR}/g
 pkg_check_modules(WEBKIT2GTK_WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
 add_library(kelmora_page_extension MODULE ${CMAKE_SOURCE_DIR}/src/page_extension/page_extension.cpp)
 target_link_libraries(kelmora_page_extension PRIVATE PkgConfig::WEBKIT2GTK_WEB_EXTENSION)
+# Header-only parts of ours (the GObject owner); it links nothing of ours.
+target_include_directories(kelmora_page_extension PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set(KELMORA_PAGE_EXTENSION_DIR ${CMAKE_BINARY_DIR}/page_extension)
 set_target_properties(kelmora_page_extension PROPERTIES
   PREFIX "" OUTPUT_NAME kelmora-page

@@ -12,7 +12,7 @@
 #include "ai/sse.hpp"
 #include "backup/blocking.hpp"
 #include "ipc/decode.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "util.hpp"
 
 namespace kelmora::ai {
@@ -175,16 +175,16 @@ ChatRequest chat_request(std::string model, std::string system, std::string user
 
 std::string request_body(const ChatRequest& request, bool stream) {
     std::string out = "{\"messages\":";
-    ipc::write_json(out, request.messages);
+    kelmora::json::write_json(out, request.messages);
     out += ",\"model\":";
-    ipc::write_json_string(out, request.model);
+    kelmora::json::write_json_string(out, request.model);
     out += ",\"max_tokens\":";
-    ipc::write_json_uint(out, request.max_tokens);
+    kelmora::json::write_json_uint(out, request.max_tokens);
     if (stream)
         out += ",\"stream\":true";
     if (request.temperature) {
         out += ",\"temperature\":";
-        ipc::write_json_float(out, *request.temperature);
+        kelmora::json::write_json_float(out, *request.temperature);
     }
     out += '}';
     return out;

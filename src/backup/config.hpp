@@ -6,7 +6,7 @@
 #include <string>
 
 #include "error.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "record.hpp"
 
 namespace kelmora::backup {
@@ -32,9 +32,9 @@ std::string pretty_json(const T& record) {
         [&](auto member) {
             out += first ? "\n  " : ",\n  ";
             first = false;
-            ipc::write_json_string(out, member.name);
+            json::write_json_string(out, member.name);
             out += ": ";
-            ipc::write_json(out, record.*member.pointer);
+            json::write_json(out, record.*member.pointer);
         });
     out += "\n}";
     return out;

@@ -4,8 +4,8 @@ namespace kelmora::commands {
 
 namespace store = db::actions;
 
-Result<ipc::Json> list_actions(const AppState& state,
-                               std::optional<store::ListActionsFilter> filter) {
+Result<json::Json> list_actions(const AppState& state,
+                                std::optional<store::ListActionsFilter> filter) {
     return with_connection(state,
                            [&](sqlite::Connection& c) { return store::list_actions(c, filter); });
 }
@@ -53,12 +53,12 @@ Result<Action> clear_focus_slot(const AppState& state, std::int64_t id) {
                             [&](sqlite::Connection& c) { return store::clear_focus_slot(c, id); });
 }
 
-Result<ipc::Json> list_all_subtasks(const AppState& state) {
+Result<json::Json> list_all_subtasks(const AppState& state) {
     return with_connection(state,
                            [&](sqlite::Connection& c) { return store::list_all_subtasks(c); });
 }
 
-Result<ipc::Json> list_subtasks(const AppState& state, std::int64_t parent_id) {
+Result<json::Json> list_subtasks(const AppState& state, std::int64_t parent_id) {
     return with_connection(
         state, [&](sqlite::Connection& c) { return store::list_subtasks(c, parent_id); });
 }

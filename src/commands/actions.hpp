@@ -14,8 +14,8 @@ namespace kelmora::commands {
 
 using db::actions::Action;
 
-Result<ipc::Json> list_actions(const AppState& state,
-                               std::optional<db::actions::ListActionsFilter> filter);
+Result<json::Json> list_actions(const AppState& state,
+                                std::optional<db::actions::ListActionsFilter> filter);
 Result<Action> get_action(const AppState& state, std::int64_t id);
 Result<Action> create_action(const AppState& state, db::actions::CreateActionInput input);
 Result<std::vector<Action>> batch_create_actions(
@@ -28,8 +28,8 @@ Result<void> delete_action(const AppState& state, std::int64_t id);
 Result<Action> set_focus_slot(const AppState& state, std::int64_t id,
                               db::actions::SetFocusSlotInput input);
 Result<Action> clear_focus_slot(const AppState& state, std::int64_t id);
-Result<ipc::Json> list_all_subtasks(const AppState& state);
-Result<ipc::Json> list_subtasks(const AppState& state, std::int64_t parent_id);
+Result<json::Json> list_all_subtasks(const AppState& state);
+Result<json::Json> list_subtasks(const AppState& state, std::int64_t parent_id);
 // Answered as the two-element array [total, done].
 Result<std::vector<std::int32_t>> count_subtasks(const AppState& state, std::int64_t parent_id);
 Result<void> reorder_actions(const AppState& state,

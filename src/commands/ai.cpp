@@ -113,7 +113,7 @@ Result<void> ai_parse_dump_stream(const AppHandle& app, const ai::DumpParseConte
 
 }  // namespace kelmora::commands
 
-namespace kelmora::ipc {
+namespace kelmora::json {
 void JsonWriter<commands::ConnectionTestResult>::write(std::string& out,
                                                        const commands::ConnectionTestResult& r) {
     out += "{\"success\":";
@@ -126,4 +126,4 @@ void JsonWriter<commands::ConnectionTestResult>::write(std::string& out,
     }
     out += '}';
 }
-}  // namespace kelmora::ipc
+}  // namespace kelmora::json

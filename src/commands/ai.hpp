@@ -8,10 +8,10 @@
 
 #include "ai/config.hpp"
 #include "ai/dump.hpp"
-#include "error.hpp"
-#include "ipc/json_writer.hpp"
-#include "record.hpp"
 #include "app_handle.hpp"
+#include "error.hpp"
+#include "json/writer.hpp"
+#include "record.hpp"
 
 namespace kelmora::commands {
 
@@ -58,9 +58,9 @@ Result<void> ai_parse_dump_stream(const AppHandle& app, const ai::DumpParseConte
 
 }  // namespace kelmora::commands
 
-namespace kelmora::ipc {
+namespace kelmora::json {
 template <>
 struct JsonWriter<commands::ConnectionTestResult> {
     static void write(std::string& out, const commands::ConnectionTestResult& r);
 };
-}  // namespace kelmora::ipc
+}  // namespace kelmora::json

@@ -1,7 +1,7 @@
 #pragma once
 // Long lists written as JSON straight from the statement: each row goes from the engine's
 // buffers into the one answer buffer, without a record, a vector of records or a string per
-// column in between. The JSON is the same as the record's own (ipc/json_writer.hpp) would be.
+// column in between. The JSON is the same as the record's own (json/writer.hpp) would be.
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -11,7 +11,7 @@
 #include <boost/mp11/algorithm.hpp>
 
 #include "error.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "record.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
@@ -39,17 +39,17 @@ sqlite::Result<void> write_column(const sqlite::Row& row, int i, const F* fallba
                                   std::string& out) {
     if constexpr (std::is_same_v<F, std::string>) {
         auto text = KELMORA_TRY(row.get<std::string_view>(i));
-        ipc::write_json_string(out, text);
+        json::write_json_string(out, text);
     } else if constexpr (Enumeration<F>) {
         auto text = KELMORA_TRY(row.get<std::string_view>(i));
         auto value = enum_from_text<F>(text);
         if (!value && !fallback)
             out += "null";
         else
-            ipc::write_json_string(out,
-                                   boost::describe::enum_to_string(value ? *value : *fallback, ""));
+            json::write_json_string(
+                out, boost::describe::enum_to_string(value ? *value : *fallback, ""));
     } else {
-        ipc::write_json(out, KELMORA_TRY(row.get<F>(i)));
+        json::write_json(out, KELMORA_TRY(row.get<F>(i)));
     }
     return {};
 }
@@ -116,11 +116,11 @@ sqlite::Result<void> write_row_json(const sqlite::Row& row, std::string& out) {
 // Runs the query and writes its rows as a JSON array of T (see write_row_json) into one buffer;
 // the first row that cannot be read fails the whole list.
 template <Record T, class... P>
-Result<ipc::Json> query_json(sqlite::Connection& c, std::string_view sql, const P&... params) {
+Result<json::Json> query_json(sqlite::Connection& c, std::string_view sql, const P&... params) {
     // The size of the last list of this type is a fair guess of this one's.
     static thread_local std::size_t last_size = 0;
     auto st = KELMORA_TRY(sqlite::prepare_bound(c, sql, params...));
-    ipc::Json json{ipc::take_answer_buffer(last_size + ipc::kEnvelopeRoom)};
+    json::Json json{json::take_answer_buffer(last_size + json::kEnvelopeRoom)};
     std::string& out = json.text;
     out += '[';
     bool first = true;

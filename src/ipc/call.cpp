@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "util.hpp"
 
 namespace kelmora::ipc {
@@ -17,7 +17,7 @@ void Responder::send(Answer answer) const {
 
 void Responder::reject(std::string_view text) const {
     std::string json;
-    write_json_string(json, text);
+    json::write_json_string(json, text);
     send({false, std::move(json)});
 }
 

@@ -13,7 +13,7 @@
 //   3. obtain_all walks the parameters in order: managed state comes from the AppHandle's
 //      ManagedStates, `AppHandle` is the call's own, anything else is decoded from the payload
 //      under its key with Decoder<T> (ipc/decode.hpp). The first failure answers the call.
-//   4. The body runs; `answer` resolves with the JSON of its value (ipc/json_writer.hpp) or
+//   4. The body runs; `answer` resolves with the JSON of its value (json/writer.hpp) or
 //      rejects with the AppError's text. An exception escaping the body becomes fault_text.
 #include <array>
 #include <cstddef>
@@ -36,7 +36,7 @@
 #include "error.hpp"
 #include "ipc/call.hpp"
 #include "ipc/decode.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "runtime.hpp"
 #include "util.hpp"
 
@@ -144,10 +144,10 @@ void answer(const Responder& responder, R&& result) {
         } else if constexpr (std::is_void_v<typename Bare::value_type>) {
             responder.resolve("null");
         } else {
-            responder.resolve(to_json(std::move(*result)));
+            responder.resolve(json::to_json(std::move(*result)));
         }
     } else {
-        responder.resolve(to_json(result));
+        responder.resolve(json::to_json(result));
     }
 }
 

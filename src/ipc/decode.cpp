@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "util.hpp"
 
 namespace kelmora::ipc {
@@ -60,7 +60,7 @@ std::string describe_found(const boost::json::value& v) {
             return cat("integer `", v.get_uint64(), "`");
         case boost::json::kind::double_: {
             std::string n;
-            write_json_double(n, v.get_double());
+            json::write_json_double(n, v.get_double());
             return cat("floating point `", n, "`");
         }
         case boost::json::kind::string:

@@ -3,13 +3,13 @@
 #include <string_view>
 
 #include "app_handle.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 
 namespace kelmora::ipc {
 
 template <class T>
 void emit_json(const AppHandle& app, std::string_view event, const T& payload) {
-    app.emit(event, to_json(payload));
+    app.emit(event, json::to_json(payload));
 }
 
 }  // namespace kelmora::ipc

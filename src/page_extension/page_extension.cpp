@@ -14,7 +14,11 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include "shell/gobject_ref.hpp"
+
 namespace {
+
+using kelmora::shell::GObjectRef;
 
 std::string page_origin;  // "kelmora://localhost", from the program at initialisation
 
@@ -26,18 +30,18 @@ bool is_our_page(const char* uri) {
     return uri && std::string_view(uri).starts_with(page_origin + "/");
 }
 
-// The memory file's first `size` bytes as a string of the page's, or nullptr when the file is
+// The memory file's first `size` bytes as a string of the page's, or none when the file is
 // unusable.
-JSCValue* read_answer(JSCContext* context, int fd, guint64 size) {
+GObjectRef<JSCValue> read_answer(JSCContext* context, int fd, guint64 size) {
     struct stat st {};
     if (size == 0 || fstat(fd, &st) != 0 || static_cast<guint64>(st.st_size) < size)
-        return nullptr;
+        return {};
     // Populated at once: one call maps every page instead of a fault for each.
     void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (data == MAP_FAILED)
-        return nullptr;
+        return {};
     GBytes* bytes = g_bytes_new_static(data, size);
-    JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);  // copies the text
+    GObjectRef<JSCValue> text(jsc_value_new_string_from_bytes(context, bytes));  // copies the text
     g_bytes_unref(bytes);
     munmap(data, size);
     return text;
@@ -61,23 +65,19 @@ bool take_long_answer(WebKitWebPage* page, WebKitUserMessage* message) {
     int fd = g_unix_fd_list_get(fds, 0, nullptr);
     if (fd < 0)
         return false;
-    JSCValue* text = read_answer(context, fd, length);
+    GObjectRef<JSCValue> text = read_answer(context, fd, length);
     close(fd);
     bool taken = false;
     if (text) {
-        JSCValue* kelmora = jsc_context_get_value(context, "__KELMORA__");
-        if (jsc_value_is_object(kelmora) &&
-            jsc_value_object_has_property(kelmora, "__longAnswer")) {
-            JSCValue* result = jsc_value_object_invoke_method(
-                kelmora, "__longAnswer", G_TYPE_DOUBLE, static_cast<double>(id), JSC_TYPE_VALUE,
-                text, G_TYPE_NONE);
+        GObjectRef<JSCValue> kelmora(jsc_context_get_value(context, "__KELMORA__"));
+        if (jsc_value_is_object(kelmora.get()) &&
+            jsc_value_object_has_property(kelmora.get(), "__longAnswer")) {
+            GObjectRef<JSCValue> result(jsc_value_object_invoke_method(
+                kelmora.get(), "__longAnswer", G_TYPE_DOUBLE, static_cast<double>(id),
+                JSC_TYPE_VALUE, text.get(), G_TYPE_NONE));
             taken = jsc_context_get_exception(context) == nullptr;
             jsc_context_clear_exception(context);
-            if (result)
-                g_object_unref(result);
         }
-        g_object_unref(kelmora);
-        g_object_unref(text);
     }
     return taken;
 }

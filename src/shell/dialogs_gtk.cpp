@@ -10,16 +10,19 @@ using PathsDone = std::function<void(std::optional<std::vector<std::filesystem::
 void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<PathsDone> done(static_cast<PathsDone*>(data));
     std::optional<std::vector<std::filesystem::path>> paths;
-    if (response == GTK_RESPONSE_ACCEPT) {
-        paths.emplace();
-        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-        for (GSList* f = files; f; f = f->next) {
-            paths->emplace_back(static_cast<const char*>(f->data));
-            g_free(f->data);
+    {
+        // The reference gtk_file_chooser_native_new gave us, dropped once the dialog answered.
+        GObjectRef<GtkNativeDialog> owned(dialog);
+        if (response == GTK_RESPONSE_ACCEPT) {
+            paths.emplace();
+            GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+            for (GSList* f = files; f; f = f->next) {
+                paths->emplace_back(static_cast<const char*>(f->data));
+                g_free(f->data);
+            }
+            g_slist_free(files);
         }
-        g_slist_free(files);
     }
-    g_object_unref(dialog);
     (*done)(std::move(paths));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gobject_ref.hpp"
 #include "util.hpp"
 
 namespace kelmora::shell {
@@ -54,12 +55,10 @@ struct Sending {
 void on_sent(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Sending> sending(static_cast<Sending*>(data));
     GError* error = nullptr;
-    WebKitUserMessage* reply =
-        webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    bool taken =
-        reply && g_strcmp0(webkit_user_message_get_name(reply), "kelmora-long-answer-taken") == 0;
-    if (reply)
-        g_object_unref(reply);
+    GObjectRef<WebKitUserMessage> reply(
+        webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error));
+    bool taken = reply && g_strcmp0(webkit_user_message_get_name(reply.get()),
+                                    "kelmora-long-answer-taken") == 0;
     g_clear_error(&error);
     keep_file(std::move(sending->file.fd));
     sending->done(sending->id, taken);
@@ -86,10 +85,10 @@ void send_answer_file(WebKitWebView* view, AnswerFile file,
         return done(id, false);
     }
     int raw = reader.release();
-    GUnixFDList* fds = g_unix_fd_list_new_from_array(&raw, 1);  // takes the descriptor
+    GObjectRef<GUnixFDList> fds(g_unix_fd_list_new_from_array(&raw, 1));  // takes the descriptor
     WebKitUserMessage* message = webkit_user_message_new_with_fd_list(
-        "kelmora-long-answer", g_variant_new("(tt)", id, static_cast<guint64>(file.length)), fds);
-    g_object_unref(fds);
+        "kelmora-long-answer", g_variant_new("(tt)", id, static_cast<guint64>(file.length)),
+        fds.get());
     webkit_web_view_send_message_to_page(view, message, nullptr, &on_sent,
                                          new Sending{std::move(file), id, std::move(done)});
 }

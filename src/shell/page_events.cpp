@@ -1,6 +1,6 @@
 #include "shell/page_events.hpp"
 
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 
 namespace kelmora::shell {
 
@@ -28,9 +28,9 @@ void PageEvents::deliver(std::string_view event, std::string_view payload_json) 
     }
     for (const auto& s : targets) {
         std::string json = "{\"event\":";
-        ipc::write_json_string(json, event);
+        json::write_json_string(json, event);
         json += ",\"id\":";
-        ipc::write_json_uint(json, s.id);
+        json::write_json_uint(json, s.id);
         json += ",\"payload\":";
         json += payload_json;
         json += '}';

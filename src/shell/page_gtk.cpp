@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "ipc/json_parse.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "runtime.hpp"
 #include "shell/asset_scope.hpp"
 #include "shell/gtk_shell.hpp"
@@ -92,7 +92,7 @@ struct PendingReply {
 void reply_with_text(const std::shared_ptr<PendingReply>& pending, std::string text) {
     GObjectRef<JSCValue> value(jsc_value_new_string(pending->context.get(), text.c_str()));
     // The page's string holds its own copy: the buffer serves the next long answer.
-    ipc::recycle_answer_buffer(std::move(text));
+    json::recycle_answer_buffer(std::move(text));
     webkit_script_message_reply_return_value(pending->reply, value.get());
 }
 
@@ -120,7 +120,7 @@ void answer_page(const std::shared_ptr<PendingReply>& pending, ipc::Answer answe
             pending->shell->view(), std::move(*file),
             [pending, text = std::move(text), place](std::uint64_t id, bool taken) mutable {
                 if (taken) {
-                    ipc::recycle_answer_buffer(std::move(text));
+                    json::recycle_answer_buffer(std::move(text));
                     text = cat("{\"longAnswer\":", id, "}");
                 }
                 auto reply = [pending, text = std::move(text)]() mutable {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "shell/permissions.hpp"
 #include "util.hpp"
 
@@ -31,7 +31,7 @@ void Channel::send(std::string_view message_json) {
     if (!page_)
         return;
     std::string json = "{\"index\":";
-    ipc::write_json_uint(json, next_->fetch_add(1));
+    json::write_json_uint(json, next_->fetch_add(1));
     json += ",\"message\":";
     json += message_json;
     json += '}';

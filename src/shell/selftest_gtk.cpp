@@ -73,18 +73,17 @@ void finish(bool ok) {
 
 std::string result_text(GObject* view, GAsyncResult* result) {
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
-                                                                            result, &error);
+    GObjectRef<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+        WEBKIT_WEB_VIEW(view), result, &error));
     if (!value) {
         std::string text = std::string("script failed: ") + (error ? error->message : "?");
         if (error)
             g_error_free(error);
         return text;
     }
-    gchar* s = jsc_value_to_string(value);
+    gchar* s = jsc_value_to_string(value.get());
     std::string text = s ? s : "";
     g_free(s);
-    g_object_unref(value);
     return text;
 }
 

@@ -6,14 +6,14 @@
 
 #include "ai/json_repair.hpp"
 #include "ai/prompts.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 
 namespace kelmora::ai {
 namespace {
 
 std::string items_json(std::string_view text) {
     auto items = parse_parsed_actions(text);
-    return items ? ipc::to_json(*items) : "error: " + items.error();
+    return items ? kelmora::json::to_json(*items) : "error: " + items.error();
 }
 
 TEST(ParsedActions, WritesAllEightKeysInOrderWithNulls) {
@@ -59,7 +59,7 @@ TEST(ParsedActions, ReadsIdsByTheirRules) {
     };
     for (const auto& c : cases) {
         auto items = parse_parsed_actions(R"([{"title":"t","projectId":)" + c.value + "}]");
-        std::string got = items ? ipc::to_json(items->at(0).projectId) : items.error();
+        std::string got = items ? kelmora::json::to_json(items->at(0).projectId) : items.error();
         EXPECT_TRUE(got == c.result || got.starts_with(c.result + " at line 1 column "))
             << c.value << " gave " << got;
     }
@@ -173,7 +173,8 @@ TEST(JsonRepair, EveryCutOfAnAnswerReadsAsItsCompleteItems) {
             continue;
         // Every item but the last read is one of the answer's, unchanged and in its place.
         for (std::size_t i = 0; i + 1 < items->size(); ++i)
-            EXPECT_EQ(ipc::to_json((*items)[i]), ipc::to_json((*whole)[i])) << "cut " << cut;
+            EXPECT_EQ(kelmora::json::to_json((*items)[i]), kelmora::json::to_json((*whole)[i]))
+                << "cut " << cut;
         EXPECT_LE(items->size(), whole->size());
     }
     EXPECT_EQ(repair_json(answer), answer);

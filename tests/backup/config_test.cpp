@@ -33,7 +33,7 @@ TEST(BackupConfigFile, DefaultsWithoutFileAndNothingWritten) {
     TempDir t;
     auto c = load_backup_config(t.path());
     EXPECT_EQ(
-        ipc::to_json(c),
+        json::to_json(c),
         R"({"enabled":false,"backupDir":null,"intervalHours":24,"maxBackups":7,"lastBackupAt":null})");
     EXPECT_FALSE(fs::exists(t.path() / "backup_config.json"));
 }
@@ -45,7 +45,7 @@ TEST(BackupConfigFile, SavesThePrettyFormIntoANewFolder) {
     EXPECT_EQ(read_text(dir / "backup_config.json"), kDefaultFile);
     BackupConfig set{true, "/mnt/\"quoted\"", 4294967295u, 0, "not a time"};
     ASSERT_TRUE(save_backup_config(dir, set).has_value());
-    EXPECT_EQ(ipc::to_json(load_backup_config(dir)), ipc::to_json(set));
+    EXPECT_EQ(json::to_json(load_backup_config(dir)), json::to_json(set));
     EXPECT_EQ(names(dir), std::vector<std::string>{"backup_config.json"})
         << "no temporary file stays";
 }
@@ -67,7 +67,8 @@ TEST(BackupConfigFile, UnusableFilesGiveTheDefaults) {
     };
     for (const char* text : files) {
         write_text(t.path() / "backup_config.json", text);
-        EXPECT_EQ(ipc::to_json(load_backup_config(t.path())), ipc::to_json(BackupConfig{})) << text;
+        EXPECT_EQ(json::to_json(load_backup_config(t.path())), json::to_json(BackupConfig{}))
+            << text;
     }
 }
 

@@ -72,12 +72,15 @@ TEST(HostileBackupFiles, TemporaryFilesOfEarlierRunsAreSweptWhenTheLoopStarts) {
     for (const auto& p : left) write_file_bytes(p, to_bytes("partial"));
     for (const auto& p : kept) write_file_bytes(p, to_bytes("other"));
     for (const auto& p : left) fs::last_write_time(p, old);
-    // One left by this run's own backup in progress: written after the start.
+    // One as this run's own backup in progress writes it: its time is after the start. It is
+    // there with that time before the backend starts, so the sweep always sees it (a file
+    // written after the start could be seen before its time is set, with a time of the coarser
+    // file clock that lies before the sweep's bound).
     auto current = chosen / "_temp_backup_29990101_000000.db";
-
-    Backend b(data);
     write_file_bytes(current, to_bytes("in progress"));
     fs::last_write_time(current, fs::file_time_type::clock::now() + std::chrono::hours(1));
+
+    Backend b(data);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     auto any_left = [&] {
         return std::any_of(left.begin(), left.end(),

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/listing.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "support/fixture.hpp"
 #include "zip_tools.hpp"
 
@@ -36,7 +36,7 @@ TEST(BackupInfo, CountsImageAndLogoFilesButNotFolders) {
     auto info = backup_info(path);
     ASSERT_TRUE(info.has_value()) << info.error().text();
     EXPECT_EQ(
-        ipc::to_json(*info),
+        json::to_json(*info),
         "{\"filename\":\"kelmora_backup_20250314_093012.zip\",\"path\":\"" + path.string() +
             "\",\"size\":" + std::to_string(fs::file_size(path)) +
             ",\"createdAt\":\"2025-03-14T09:30:12+00:00\",\"imageCount\":2,\"isValid\":true}");

@@ -66,7 +66,7 @@ TEST_F(BackupPass, DueArchiveIsMadeRecordedPrunedAndAnnounced) {
     auto config = current();
     ASSERT_TRUE(config.lastBackupAt);
     EXPECT_TRUE(parse_rfc3339(*config.lastBackupAt));
-    EXPECT_EQ(ipc::to_json(load_backup_config(b.data_dir())), ipc::to_json(config))
+    EXPECT_EQ(json::to_json(load_backup_config(b.data_dir())), json::to_json(config))
         << "file and shared copy agree";
     EXPECT_EQ(pass_lines(), (std::vector<std::string>{
                                 "Scheduled backup starting...",
@@ -108,9 +108,9 @@ TEST_F(BackupPass, StoringTheTimeKeepsChangesMadeMeanwhile) {
     configure({false, "/elsewhere", 3, 2, std::nullopt});
     ASSERT_TRUE(run(store_last_backup_at(*scheduler(), "2025-01-01T00:00:00+00:00",
                                          OnSaveFailure::KeepShared)));
-    EXPECT_EQ(ipc::to_json(current()),
-              ipc::to_json(BackupConfig{false, "/elsewhere", 3, 2, "2025-01-01T00:00:00+00:00"}));
-    EXPECT_EQ(ipc::to_json(load_backup_config(b.data_dir())), ipc::to_json(current()));
+    EXPECT_EQ(json::to_json(current()),
+              json::to_json(BackupConfig{false, "/elsewhere", 3, 2, "2025-01-01T00:00:00+00:00"}));
+    EXPECT_EQ(json::to_json(load_backup_config(b.data_dir())), json::to_json(current()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -56,13 +58,18 @@ TEST_F(RwLock, BlockingReaderIsServedWhenTheWriterLeaves) {
     Held w;
     take(w, Mode::Write);
     ASSERT_TRUE(w);
+    // Set before the release: the reader is woken inside it, before `w` itself reads as empty.
+    std::atomic<bool> releasing = false;
     std::thread releaser([&] {
+        // Gives the reader the time to block first; the outcome does not depend on it.
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        releasing = true;
         w.reset();
     });
     auto g = lock.lock_blocking(Mode::Read);  // returns only after the writer released
-    EXPECT_FALSE(w);
+    EXPECT_TRUE(releasing.load());
     releaser.join();
+    EXPECT_FALSE(w);
 }
 
 }  // namespace

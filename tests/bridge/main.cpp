@@ -37,7 +37,7 @@
 #include "bridge_routes.hpp"
 #include "command_table.hpp"
 #include "ipc/json_parse.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
 #include "shell/asset_scope.hpp"
@@ -134,7 +134,7 @@ class StreamPageLink : public shell::PageLink {
     explicit StreamPageLink(EventHub& hub) : hub_(hub) {}
     void deliver(std::uint64_t callback_id, std::string json) override {
         std::string line = "{\"callback\":";
-        ipc::write_json_uint(line, callback_id);
+        json::write_json_uint(line, callback_id);
         line += ",\"value\":";
         line += json;
         line += '}';
@@ -166,7 +166,7 @@ ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bo
         auto read = ipc::parse_json(body);
         if (!read) {
             ipc::Answer refused{false, {}};
-            ipc::write_json_string(refused.json, "the request body is not JSON: " + read.error());
+            json::write_json_string(refused.json, "the request body is not JSON: " + read.error());
             return refused;
         }
         parsed = std::move(*read);
@@ -313,7 +313,7 @@ void serve(Bridge& bridge, tcp::socket socket) {
             } else {
                 res.result(http::status::not_found);
                 std::string text;
-                ipc::write_json_string(text, "no tray menu entry " + id);
+                json::write_json_string(text, "no tray menu entry " + id);
                 res.body() = std::move(text);
             }
         } else if (req.method() == http::verb::post && target.starts_with("/invoke/")) {
@@ -389,7 +389,7 @@ int main(int argc, char** argv) {
     Bridge bridge{shell, AppHandle(shell), {}, {}, {}};
     shell->listen([&bridge](std::string_view event, std::string_view payload) {
         std::string line = "{\"event\":";
-        ipc::write_json_string(line, event);
+        json::write_json_string(line, event);
         line += ",\"payload\":";
         line += payload;
         line += '}';

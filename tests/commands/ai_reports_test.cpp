@@ -231,7 +231,7 @@ TEST_F(AiReportsTest, TheInsightStreamAnswersTheStatisticsItWritesAbout) {
         return db::insights::compute_insight_summary(c, local_date_today());
     });
     ASSERT_TRUE(summary);
-    EXPECT_EQ(r.json, ipc::to_json(*summary));
+    EXPECT_EQ(r.json, json::to_json(*summary));
     EXPECT_EQ(r.json, b.call("compute_insights").json);
     EXPECT_EQ(
         server.requests().at(0).body,

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "commands/changelog.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -13,7 +13,7 @@ namespace {
 using commands::parse_changelog;
 
 std::string parsed(std::string_view text) {
-    return ipc::to_json(parse_changelog(text));
+    return json::to_json(parse_changelog(text));
 }
 
 TEST(Changelog, Patterns) {

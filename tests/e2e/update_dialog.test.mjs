@@ -156,12 +156,24 @@ describe("the update dialog", () => {
   });
 
   const dialog = (title) => page.getByRole("dialog", { name: title });
+  // Starts the page and waits for its start-up check's answer, whenever the check comes (two
+  // seconds after start, later on a loaded machine); the page has handled the answer once the
+  // next frames are drawn.
+  const startAndAwaitTheCheck = async (start) => {
+    const answered = page.waitForResponse(
+      (r) => decodeURIComponent(r.url()).includes("/invoke/plugin:updater|check"),
+      { timeout: 30_000 },
+    );
+    await start();
+    await (await answered).finished();
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  };
   const skipped = () => page.evaluate(() => localStorage.getItem("kelmora_version_skipped"));
 
   test("is offered at start; remind later stores nothing, so the next start offers it again", async () => {
     await page.goto(`${bridge.url}/today`);
     const offer = dialog("发现新版本");
-    await offer.waitFor({ timeout: 10_000 });
+    await offer.waitFor({ timeout: 30_000 });
     await offer.getByText("v9.9.0").waitFor();
     await offer.getByText("新的报告页").waitFor();
     await page.screenshot({ path: join(shots, "update-offer.png") });
@@ -170,7 +182,7 @@ describe("the update dialog", () => {
     assert.equal(await skipped(), null);
 
     await page.reload();
-    await offer.waitFor({ timeout: 10_000 });
+    await offer.waitFor({ timeout: 30_000 });
     await offer.getByRole("button", { name: "跳过此版本" }).click();
     await offer.waitFor({ state: "detached" });
     assert.equal(await skipped(), "9.9.0");
@@ -178,12 +190,13 @@ describe("the update dialog", () => {
 
   test("a skipped version is not offered at start, but the settings' check offers it", async () => {
     const checks = state.checks;
-    await page.reload();
-    await page.waitForTimeout(3000);
+    await startAndAwaitTheCheck(() => page.reload());
     assert.equal(state.checks, checks + 1, "the start-up check ran");
     assert.equal(await dialog("发现新版本").count(), 0);
 
-    await page.goto(`${bridge.url}/settings`);
+    // This start's own check is over before the one asked for, so its answer cannot come in
+    // between the offer and the download.
+    await startAndAwaitTheCheck(() => page.goto(`${bridge.url}/settings`));
     await page.getByRole("button", { name: "关于" }).click();
     await page.getByRole("button", { name: "检查更新" }).click();
     await dialog("发现新版本").waitFor();

@@ -4,7 +4,7 @@
 #include <boost/json/parse.hpp>
 
 #include "ipc/decode.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 
 namespace kelmora::sample {
 
@@ -137,10 +137,10 @@ TEST(Decode, PatchTellsAbsentNullAndValueApart) {
 
 TEST(JsonWriter, RecordsInFieldOrderWithNulls) {
     Item item{3, "a \"q\"\n\x01", std::nullopt, Energy::medium, -1};
-    EXPECT_EQ(ipc::to_json(item),
+    EXPECT_EQ(json::to_json(item),
               R"({"id":3,"title":"a \"q\"\n\u0001","notes":null,"energy":"medium","order":-1})");
-    EXPECT_EQ(ipc::to_json(std::vector<double>{1.0, 0.5, 1e21}), "[1.0,0.5,1e+21]");
-    EXPECT_EQ(ipc::to_json(std::string("中文")), "\"中文\"");
+    EXPECT_EQ(json::to_json(std::vector<double>{1.0, 0.5, 1e21}), "[1.0,0.5,1e+21]");
+    EXPECT_EQ(json::to_json(std::string("中文")), "\"中文\"");
 }
 
 }  // namespace

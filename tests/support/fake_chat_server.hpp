@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "support/local_http_server.hpp"
 
 namespace kelmora::testing {
@@ -98,7 +98,7 @@ class FakeChatServer {
 
     static std::string json_string(std::string_view text) {
         std::string out;
-        ipc::write_json_string(out, text);
+        json::write_json_string(out, text);
         return out;
     }
     static std::string completion_body(std::string_view content_json, std::string_view model) {

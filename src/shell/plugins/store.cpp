@@ -13,7 +13,7 @@
 #include <boost/json/parse.hpp>
 
 #include "backup/replace_file.hpp"
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "log.hpp"
 #include "shell/shell.hpp"
 #include "unique_fd.hpp"
@@ -40,7 +40,7 @@ void write_pretty(std::string& out, const boost::json::value& v, std::size_t dep
         out += "{\n";
         for (std::size_t i = 0; i < members.size(); ++i) {
             indent(depth + 1);
-            ipc::write_json_string(out, members[i]->key());
+            json::write_json_string(out, members[i]->key());
             out += ": ";
             write_pretty(out, members[i]->value(), depth + 1);
             out += i + 1 < members.size() ? ",\n" : "\n";
@@ -62,7 +62,7 @@ void write_pretty(std::string& out, const boost::json::value& v, std::size_t dep
         indent(depth);
         out += ']';
     } else {
-        ipc::write_json_value(out, v);
+        json::write_json_value(out, v);
     }
 }
 

@@ -17,7 +17,7 @@
 
 #include "record.hpp"
 
-namespace kelmora::ipc {
+namespace kelmora::json {
 
 void write_json_string(std::string& out, std::string_view text);
 void write_json_double(std::string& out, double value);
@@ -142,4 +142,4 @@ inline std::string to_json(Json&& value) {
     return std::move(value.text);
 }
 
-}  // namespace kelmora::ipc
+}  // namespace kelmora::json

@@ -1,4 +1,4 @@
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "utf8.hpp"
 
-namespace kelmora::ipc {
+namespace kelmora::json {
 
 namespace {
 // Below this an answer's buffer is not worth keeping: the allocator serves it from memory it
@@ -187,4 +187,4 @@ void write_json_value(std::string& out, const boost::json::value& v) {
     }
 }
 
-}  // namespace kelmora::ipc
+}  // namespace kelmora::json

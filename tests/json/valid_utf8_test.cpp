@@ -2,7 +2,7 @@
 // text stored by other programs.
 #include <gtest/gtest.h>
 
-#include "ipc/json_writer.hpp"
+#include "json/writer.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -33,7 +33,7 @@ TEST(JsonWriter, TextThatIsNoUtf8IsRepairedWithReplacementCharacters) {
     };
     for (const auto& c : cases) {
         std::string out;
-        ipc::write_json_string(out, c.text);
+        json::write_json_string(out, c.text);
         EXPECT_EQ(out, c.json) << c.what;
     }
 }
