@@ -6,11 +6,11 @@ import {
   followUpMessage,
   groupByPerson,
   groupForPeople,
-  monthDayText,
   overdueDays,
   postponedDueDate,
   waitedDays,
 } from "./person_groups";
+import { monthDayText } from "./dates";
 import { isAbsoluteUrl, isWebUrl, referenceDisplayName } from "./references";
 import { personRecencyText, progressDayText } from "./relative_days";
 import { groupLogsByDay, logTimeOfDay } from "./reminder_log_days";

@@ -4,6 +4,7 @@ import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useActionStore } from "@/stores";
 import { ActionRow } from "./action_row";
+import { OpenableRow } from "./openable_row";
 import { SortableFrame, SortableItem } from "./sortable_frame";
 import { SubtaskList } from "./subtask_list";
 
@@ -100,18 +101,20 @@ export interface SortableActionRowProps {
   children?: ReactNode;
 }
 
-// A row that is its own drag handle.
+// A row that the pointer drags as a whole; the keyboard opens it and drags it by its grip.
 export function SortableActionRow({ action, selected, children, ...row }: SortableActionRowProps) {
   return (
     <SortableItem id={action.id} label={action.title}>
       {(handle) => (
         <>
-          <div
-            {...handle}
+          <OpenableRow
+            handle={handle}
+            label={action.title}
+            onOpen={row.onClick}
             className={cn("rounded-lg", selected && "bg-amber-50/60 outline outline-amber-300")}
           >
             <ActionRow action={action} {...row} />
-          </div>
+          </OpenableRow>
           {children}
         </>
       )}

@@ -1,6 +1,7 @@
 // The subtasks of one parent, sortable by dragging.
 import type { Action } from "@/ipc";
 import { ActionRow } from "./action_row";
+import { OpenableRow } from "./openable_row";
 import { SortableFrame, SortableItem } from "./sortable_frame";
 
 export interface SubtaskListProps {
@@ -33,9 +34,9 @@ function SortableSubtaskRow({ subtask, onClick }: { subtask: Action; onClick: ()
   return (
     <SortableItem id={subtask.id} label={subtask.title}>
       {(handle) => (
-        <div {...handle}>
+        <OpenableRow handle={handle} label={subtask.title} onOpen={onClick} className="rounded-lg">
           <ActionRow action={subtask} onClick={onClick} />
-        </div>
+        </OpenableRow>
       )}
     </SortableItem>
   );

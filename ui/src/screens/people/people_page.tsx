@@ -7,12 +7,11 @@ import { EmptyState, ListPage } from "@/components/list_page";
 import { IconButton } from "@/components/ui/icon_button";
 import { listPersons, writeClipboardText, type Action, type Person } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { todayUtc } from "@/lib/dates";
+import { monthDayText, todayUtc } from "@/lib/dates";
 import {
   followUpMessage,
   groupForPeople,
   isOverdue,
-  monthDayText,
   overdueDays,
   postponedDueDate,
   waitedDays,
