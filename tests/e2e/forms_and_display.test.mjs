@@ -167,7 +167,9 @@ describe("forms and what the page shows", () => {
   test("the collection's name and description are edited from the keyboard", async () => {
     await call("create_collection", { input: { name: "生活", color: "green", description: "家里的事" } });
     await page.goto(`${bridge.url}/collections`);
-    await page.getByRole("button", { name: "生活" }).first().click();
+    // Enter on the list's entry selects it (its drag handle is the item around it).
+    await page.getByRole("button", { name: "生活" }).first().focus();
+    await page.keyboard.press("Enter");
     const heading = page.getByRole("heading", { name: "生活" }).getByRole("button");
     await heading.focus();
     await page.keyboard.press("Enter");

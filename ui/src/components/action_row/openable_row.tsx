@@ -44,3 +44,15 @@ export function OpenableRow({ handle, label, onOpen, className, children }: Open
     </div>
   );
 }
+
+// A handle whose keyboard drag answers only keys pressed on the handle itself, so that Enter and
+// Space on a button inside it press that button instead of starting a drag.
+export function ownKeysOnly(handle: DragHandleProps): DragHandleProps {
+  const onKeyDown = handle.onKeyDown as ((e: KeyboardEvent) => void) | undefined;
+  return {
+    ...handle,
+    onKeyDown: (e: KeyboardEvent) => {
+      if (e.target === e.currentTarget) onKeyDown?.(e);
+    },
+  };
+}

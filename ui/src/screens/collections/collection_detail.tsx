@@ -122,7 +122,7 @@ function NameEditor({ name, onSave }: { name: string; onSave(name: string): void
         <button
           type="button"
           onClick={() => setEditing(true)}
-          className="max-w-full cursor-text truncate text-left"
+          className="w-full cursor-text truncate text-left"
         >
           {name}
         </button>

@@ -174,7 +174,11 @@ export function ReminderEditor({ actionId, actionTitle }: { actionId: number; ac
                     min={1}
                     aria-label="间隔天数"
                     value={form.interval}
-                    onChange={(e) => patch({ interval: e.target.value })}
+                    onChange={(e) => {
+                      // Emptied while typing it stays empty; any other entry below 1 becomes 1.
+                      const text = e.target.value;
+                      patch({ interval: text === "" ? "" : String(intervalFromInput(text)) });
+                    }}
                     onBlur={(e) => patch({ interval: String(intervalFromInput(e.target.value)) })}
                     className="h-8 w-16 rounded-md border border-stone-200 px-2 text-sm"
                   />
