@@ -70,6 +70,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::upload_project_logo>("upload_project_logo", "appHandle, filePath"),
     sync_command<&commands::delete_project_logo>("delete_project_logo", "appHandle, fileName"),
     sync_command<&commands::get_logo_path>("get_logo_path", "appHandle, fileName"),
+    sync_command<&commands::project_logo_exists>("project_logo_exists", "appHandle, fileName"),
     // collections
     sync_command<&commands::list_collections>("list_collections", "state"),
     sync_command<&commands::get_collection>("get_collection", "state, id"),

@@ -164,4 +164,11 @@ Result<std::string> get_logo_path(AppHandle app, std::string file_name) {
     return path_text(dir / file_name);
 }
 
+Result<bool> project_logo_exists(AppHandle app, std::string file_name) {
+    KELMORA_TRY(check_bare_file_name(file_name));
+    auto dir = KELMORA_TRY(logos_dir(app));
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / file_name, ec);
+}
+
 }  // namespace kelmora::commands

@@ -28,5 +28,8 @@ Result<void> reorder_projects(const AppState& state,
 Result<std::string> upload_project_logo(AppHandle app, std::string file_path);
 Result<void> delete_project_logo(AppHandle app, std::string file_name);
 Result<std::string> get_logo_path(AppHandle app, std::string file_name);
+// Whether the logos folder holds a regular file of that name, so that the page draws a missing
+// logo as the dot without asking the asset protocol for it.
+Result<bool> project_logo_exists(AppHandle app, std::string file_name);
 
 }  // namespace kelmora::commands

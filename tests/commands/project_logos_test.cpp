@@ -161,7 +161,7 @@ TEST(ProjectLogos, FileNamesMustBeBare) {
                                    "c:victim",
                                    std::string("a\0b", 3)};
     for (const auto& bad : refused) {
-        for (const char* command : {"delete_project_logo", "get_logo_path"}) {
+        for (const char* command : {"delete_project_logo", "get_logo_path", "project_logo_exists"}) {
             auto r = b.call_value(command, boost::json::object{{"fileName", bad}});
             EXPECT_FALSE(r.ok) << command << " " << bad;
             EXPECT_TRUE(r.error().starts_with("Invalid input: ")) << r;
@@ -180,6 +180,28 @@ TEST(ProjectLogos, LogoPathIsAnsweredAlsoForMissingFiles) {
     }
     // Resolving the path creates the folder the page will show the logo from.
     EXPECT_TRUE(fs::is_directory(b.data_dir() / "logos"));
+}
+
+TEST(ProjectLogos, ExistenceIsAnsweredForRegularFilesOnly) {
+    Backend b;
+    TempDir src;
+    write(src.path() / "a.png", kPng + "a");
+    auto name = uploaded_name(b, src.path() / "a.png");
+    fs::create_directories(b.data_dir() / "logos" / "sub.png");
+    auto exists = [&](const std::string& file) {
+        return b.call_value("project_logo_exists", boost::json::object{{"fileName", file}});
+    };
+    struct Case {
+        std::string file;
+        const char* json;
+    } cases[] = {{name, "true"}, {"nothing-here.png", "false"}, {"sub.png", "false"}};
+    for (const auto& c : cases) {
+        auto r = exists(c.file);
+        ASSERT_TRUE(r.ok) << c.file << " " << r;
+        EXPECT_EQ(r.json, c.json) << c.file;
+    }
+    ASSERT_TRUE(b.call_value("delete_project_logo", boost::json::object{{"fileName", name}}).ok);
+    EXPECT_EQ(exists(name).json, "false");
 }
 
 TEST(ProjectLogos, LogoPathTextReplacesBytesThatAreNoUtf8) {

@@ -55,14 +55,16 @@ export async function startBridge({ env = {} } = {}) {
   };
 }
 
-// A headless chromium with a profile of its own, removed on close.
-export async function startBrowser() {
+// A headless chromium with a profile of its own, removed on close; `timezoneId` ("Asia/Shanghai")
+// sets the page's time zone.
+export async function startBrowser({ timezoneId } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "kelmora-e2e-profile-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
     args: chromiumFlags,
     viewport: { width: 1200, height: 800 },
+    ...(timezoneId ? { timezoneId } : {}),
   });
   return {
     context,

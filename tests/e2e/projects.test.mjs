@@ -183,7 +183,8 @@ describe("the Projects page", () => {
 
     // A new visit loads the archived projects while they are shown.
     await openProjects();
-    await listColumn().getByRole("button", { name: "显示已完成/已归档 (0)" }).click();
+    // The switch counts the archived project it shows, though the store does not hold it yet.
+    await listColumn().getByRole("button", { name: "显示已完成/已归档 (1)" }).click();
     await listColumn().getByRole("heading", { name: "已归档 (1)" }).waitFor();
     await card("Rocket launch").click();
     await page.getByRole("button", { name: "项目状态: 已归档" }).click();

@@ -1,6 +1,6 @@
 // A project's icon: an emoji, a logo image from the logos folder, or a dot in its colour.
 import { useEffect, useState } from "react";
-import { convertFileSrc, getLogoPath } from "@/ipc";
+import { convertFileSrc, getLogoPath, projectLogoExists } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
 
@@ -31,13 +31,20 @@ export interface ProjectIconProps {
   className?: string;
 }
 
+async function logoSrc(fileName: string): Promise<string | null> {
+  if (!(await projectLogoExists(fileName))) return null;
+  return convertFileSrc(await getLogoPath(fileName), "asset");
+}
+
 function useLogoSrc(fileName: string | null): string | null {
   const [src, setSrc] = useState<{ fileName: string; src: string } | null>(null);
   useEffect(() => {
     if (!fileName) return;
     let live = true;
-    getLogoPath(fileName).then(
-      (path) => live && setSrc({ fileName, src: convertFileSrc(path, "asset") }),
+    // A logo file that is gone is never asked of the asset protocol (which would log a refusal
+    // on every draw): the icon shows the dot.
+    logoSrc(fileName).then(
+      (found) => live && setSrc(found === null ? null : { fileName, src: found }),
       () => live && setSrc(null),
     );
     // An answer that arrives after the widget has gone is ignored.

@@ -9,6 +9,7 @@ import {
 } from "@/components/ui/dropdown_menu";
 import type { Project } from "@/ipc";
 import { cn } from "@/lib/cn";
+import { paletteColor } from "@/lib/palette";
 
 export interface ProjectSelectProps {
   projects: readonly Pick<Project, "id" | "name" | "color">[];
@@ -48,11 +49,7 @@ export function ProjectSelect({
         {projects.length > 0 && <DropdownMenuSeparator />}
         {projects.map((p) => (
           <DropdownMenuItem key={p.id} onSelect={() => onSelect(p.id)}>
-            <span
-              className="size-3 shrink-0 rounded-full"
-              style={{ backgroundColor: p.color || "#6B7280" }}
-              aria-hidden
-            />
+            <span className={cn("size-3 shrink-0 rounded-full", paletteColor(p.color).bg)} aria-hidden />
             <span className="flex-1 truncate">{p.name}</span>
             {p.id === selectedId && <Check className="size-4 text-amber-500" aria-hidden />}
           </DropdownMenuItem>

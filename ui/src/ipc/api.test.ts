@@ -51,6 +51,7 @@ const calls: [string, () => Promise<unknown>][] = [
   ["upload_project_logo", () => api.uploadProjectLogo("/tmp/l.png")],
   ["delete_project_logo", () => api.deleteProjectLogo("l.png")],
   ["get_logo_path", () => api.getLogoPath("l.png")],
+  ["project_logo_exists", () => api.projectLogoExists("l.png")],
   ["list_collections", () => api.listCollections()],
   ["get_collection", () => api.getCollection(1)],
   ["create_collection", () => api.createCollection({ name: "c" })],

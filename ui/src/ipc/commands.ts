@@ -53,6 +53,7 @@ export const BACKEND_COMMANDS = [
   "upload_project_logo",
   "delete_project_logo",
   "get_logo_path",
+  "project_logo_exists",
   // collections
   "list_collections",
   "get_collection",

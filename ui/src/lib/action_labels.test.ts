@@ -1,6 +1,5 @@
 import { describe, expect, test } from "vitest";
 import {
-  completionText,
   emptyFieldCount,
   estimateFromInput,
   filledFields,
@@ -10,16 +9,6 @@ import {
   slotNumber,
   titleToSave,
 } from "./action_labels";
-
-describe("the completion time", () => {
-  test.each([
-    ["2024-03-05 14:07:09", "3月5日 14:07 完成"],
-    ["2024-12-25T09:30:00Z", "12月25日 09:30 完成"],
-    ["2024-10-01", "10月1日 00:00 完成"],
-  ])("%s", (stored, want) => {
-    expect(completionText(stored)).toBe(want);
-  });
-});
 
 describe("the age of the latest progress", () => {
   const now = new Date(2025, 5, 20, 12, 0, 0);

@@ -1,6 +1,8 @@
 // Derived texts and choices of an action row and the detail panel. Pure functions over the
 // fields of an action.
 
+import { parseBackendTime } from "./dates";
+
 export type Slot = "mit1" | "mit2" | "mit3";
 export const SLOTS: readonly Slot[] = ["mit1", "mit2", "mit3"];
 
@@ -11,15 +13,13 @@ interface FocusFields {
   focus_date: string | null;
 }
 
-// "2024-03-05 14:07:09" (or with a "T") -> "3月5日 14:07 完成". The stored UTC time is shown as
-// stored.
+// The stored completion time (UTC) in the local time zone: "2024-03-05 14:07:09" -> "3月5日
+// 22:07 完成" in UTC+8. An unreadable text is shown as it is.
 export function completionText(completedAt: string): string {
-  const cut = completedAt.search(/[T ]/);
-  const date = cut < 0 ? completedAt : completedAt.slice(0, cut);
-  const time = cut < 0 ? "" : completedAt.slice(cut + 1);
-  const [, month = "", day = ""] = date.split("-");
-  const hm = time ? time.split(":").slice(0, 2).join(":") : "00:00";
-  return `${Number(month)}月${Number(day)}日 ${hm} 完成`;
+  const d = parseBackendTime(completedAt);
+  if (!d) return `${completedAt} 完成`;
+  const hm = `${String(d.getHours()).padStart(2, "0")}:${String(d.getMinutes()).padStart(2, "0")}`;
+  return `${d.getMonth() + 1}月${d.getDate()}日 ${hm} 完成`;
 }
 
 // The age of the latest progress entry. `created` is the entry's moment, `now` the current one.

@@ -47,6 +47,21 @@ export function parseLocalDate(text: string | null | undefined): Date | null {
   return d.getMonth() === +m[2] - 1 && d.getDate() === +m[3] ? d : null;
 }
 
+// "12月20日" of a "YYYY-MM-DD" calendar date, the same day in every time zone; other texts are
+// returned unchanged.
+export function monthDayText(date: string): string {
+  const d = parseLocalDate(date);
+  return d ? `${d.getMonth() + 1}月${d.getDate()}日` : date;
+}
+
+// The calendar date `days` after a "YYYY-MM-DD" date, counted on the calendar (never shifted by
+// the time zone or a daylight-saving change); null when the text is not such a date.
+export function addCalendarDays(date: string, days: number): string | null {
+  const d = parseLocalDate(date);
+  if (!d) return null;
+  return localDateText(new Date(d.getFullYear(), d.getMonth(), d.getDate() + days));
+}
+
 // A moment as local "YYYY-MM-DD HH:MM:SS", the form of the backend's local-time fields (a
 // reminder's remind_at).
 export function localDateTimeText(d: Date): string {

@@ -6,11 +6,12 @@ import {
   followUpMessage,
   groupByPerson,
   groupForPeople,
-  monthDayText,
   overdueDays,
+  personNamed,
   postponedDueDate,
   waitedDays,
 } from "./person_groups";
+import { monthDayText } from "./dates";
 import { isAbsoluteUrl, isWebUrl, referenceDisplayName } from "./references";
 import { personRecencyText, progressDayText } from "./relative_days";
 import { groupLogsByDay, logTimeOfDay } from "./reminder_log_days";
@@ -315,5 +316,22 @@ describe("reminder log days", () => {
     ]);
     expect(logTimeOfDay("2024-05-13 09:07:33")).toBe("09:07");
     expect(logTimeOfDay("2024-05-13")).toBe("");
+  });
+});
+
+describe("a contact by its typed name", () => {
+  const persons = [
+    { id: 1, name: "张三" },
+    { id: 2, name: "Alice Wong" },
+  ];
+  test.each([
+    [" 张三 ", 1],
+    ["alice wong", 2],
+    ["ALICE WONG", 2],
+    ["张", undefined],
+    ["   ", undefined],
+    ["", undefined],
+  ])("%j names person %s", (typed, id) => {
+    expect(personNamed(persons, typed)?.id).toBe(id);
   });
 });

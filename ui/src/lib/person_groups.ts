@@ -1,6 +1,6 @@
 // Waiting actions grouped by the person waited for (the Waiting and People pages), and the
 // numbers of a waiting card: days waited, days overdue, postponing.
-import { todayUtc } from "./dates";
+import { addCalendarDays, todayUtc } from "./dates";
 import { wholeDaysSince } from "./relative_days";
 
 export interface WaitingFields {
@@ -98,18 +98,16 @@ export const waitedDays = (a: WaitingTimes, now: Date = new Date()) =>
 export const overdueDays = (a: WaitingTimes, now: Date = new Date()) =>
   a.due_date ? wholeDaysSince(a.due_date, now) : 0;
 
-// A date as "5月2日" (a calendar date read as midnight UTC, shown in local time).
-export function monthDayText(date: string): string {
-  const d = new Date(date);
-  return Number.isNaN(d.getTime()) ? date : `${d.getMonth() + 1}月${d.getDate()}日`;
-}
-
 // The due date after postponing by `days`: counted from now when there is no due date or it has
 // passed, else from the due date; the result is a UTC calendar date.
 export function postponedDueDate(due: string | null, days: number, now: Date = new Date()): string {
   const today = todayUtc(now);
-  const base = !due || due < today ? new Date(now) : new Date(due);
-  if (Number.isNaN(base.getTime())) return todayUtc(now);
-  base.setDate(base.getDate() + days);
-  return todayUtc(base);
+  const base = !due || due < today ? today : due;
+  return addCalendarDays(base, days) ?? today;
+}
+
+// The listed person whose name is the typed one, apart from surrounding blanks and letter case.
+export function personNamed<P extends PersonFields>(persons: readonly P[], name: string): P | undefined {
+  const key = name.trim().toLocaleLowerCase();
+  return key ? persons.find((p) => p.name.trim().toLocaleLowerCase() === key) : undefined;
 }

@@ -1,13 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { formatSeconds, formatTransferSize } from "./format";
-import {
-  dayLabel,
-  monthDayLabel,
-  shiftLocalDate,
-  weekChipLabel,
-  weekOffsetOf,
-  weekRange,
-} from "./report_periods";
+import { dayLabel, shiftLocalDate, weekChipLabel, weekOffsetOf, weekRange } from "./report_periods";
+import { monthDayText } from "./dates";
 
 // Local noon, so that no time zone of the machine moves the calendar day.
 const at = (y: number, m: number, d: number) => new Date(y, m - 1, d, 12);
@@ -47,7 +41,7 @@ describe("report periods", () => {
   test("labels", () => {
     expect(dayLabel("2026-12-13")).toBe("2026-12-13 周日");
     expect(dayLabel("2026-12-15")).toBe("2026-12-15 周二");
-    expect(monthDayLabel("2026-02-05")).toBe("2月5日");
+    expect(monthDayText("2026-02-05")).toBe("2月5日");
     expect(weekChipLabel("2026-12-28", "2027-01-03")).toBe("12-28 ~ 01-03");
   });
 });

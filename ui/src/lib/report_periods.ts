@@ -47,12 +47,6 @@ export function weekOffsetOf(startDate: string, now: Date = new Date()): number 
   return Math.round(days / 7);
 }
 
-// "12月5日" of a "YYYY-MM-DD" date.
-export function monthDayLabel(date: string): string {
-  const d = parseLocalDate(date);
-  return d ? `${d.getMonth() + 1}月${d.getDate()}日` : date;
-}
-
 // "12-01 ~ 12-07" of a week's dates.
 export function weekChipLabel(startDate: string, endDate: string): string {
   return `${startDate.slice(-5)} ~ ${endDate.slice(-5)}`;

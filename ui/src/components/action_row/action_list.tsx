@@ -7,6 +7,7 @@ import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useActionStore } from "@/stores";
 import { ActionRow } from "./action_row";
+import { OpenableRow } from "./openable_row";
 import { SortableFrame, SortableGroup, SortableItem } from "./sortable_frame";
 import { SubtaskList } from "./subtask_list";
 
@@ -161,7 +162,8 @@ interface SortableActionRowProps {
   onReorderSubtasks: (parentId: number, activeId: number, overId: number) => void;
 }
 
-// A row that is its own drag handle, drawn again only when its own data changes.
+// A row that the pointer drags as a whole, while the keyboard opens it and drags it by its grip;
+// drawn again only when its own data changes.
 const SortableActionRow = memo(function SortableActionRow({
   action,
   rowProps,
@@ -180,8 +182,10 @@ const SortableActionRow = memo(function SortableActionRow({
     <SortableItem id={id} label={action.title} rowProps={rowProps} className="pb-0.5">
       {(handle) => (
         <>
-          <div
-            {...handle}
+          <OpenableRow
+            handle={handle}
+            label={action.title}
+            onOpen={() => onOpen(id)}
             className={cn("rounded-lg", selected && "bg-amber-50/60 outline outline-amber-300")}
           >
             <ActionRow
@@ -192,7 +196,7 @@ const SortableActionRow = memo(function SortableActionRow({
               onToggleCollapse={subtasks ? () => onToggle(id) : undefined}
               onClick={() => onOpen(id)}
             />
-          </div>
+          </OpenableRow>
           {subtasks && !folded && (
             <div className="ml-8 border-l border-stone-100 pl-2">
               <SubtaskList

@@ -3,6 +3,7 @@ import { memo } from "react";
 import { sameProps, VirtualList, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
 import { ActionRow } from "./action_row";
+import { OpenableRow } from "./openable_row";
 import { SortableFrame, SortableItem } from "./sortable_frame";
 
 export interface SubtaskListProps {
@@ -53,9 +54,14 @@ const SortableSubtaskRow = memo(function SortableSubtaskRow({
   return (
     <SortableItem id={subtask.id} label={subtask.title} rowProps={rowProps} className="pb-0.5">
       {(handle) => (
-        <div {...handle}>
+        <OpenableRow
+          handle={handle}
+          label={subtask.title}
+          onOpen={() => onOpen(subtask.id)}
+          className="rounded-lg"
+        >
           <ActionRow action={subtask} onClick={() => onOpen(subtask.id)} />
-        </div>
+        </OpenableRow>
       )}
     </SortableItem>
   );

@@ -9,6 +9,7 @@ import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { selectSubtasksOf, useActionStore, useAiConfigStore, useProjectStore, useUiStore } from "@/stores";
 import { FieldRows } from "./field_rows";
+import type { PanelDrafts } from "./ai_suggestion";
 import { NotesBlock } from "./notes/notes_block";
 import { ProgressLog } from "./progress/progress_log";
 import { AggregatedReferenceList, ReferenceList } from "./references/reference_lists";
@@ -52,6 +53,9 @@ export function ActionDetailPanel({ className }: { className?: string }) {
   );
   const loadConfig = useAiConfigStore((s) => s.loadConfig);
   const [showAllFields, setShowAllFields] = useState(false);
+  // The working title and notes as their sections hold them, so that each AI request carries the
+  // other section's working value.
+  const drafts = useRef<PanelDrafts>({ title: "", notes: "" });
 
   // The AI settings are loaded once, the first time the panel shows an action, and before the
   // first AI request if that has not happened yet.
@@ -117,9 +121,9 @@ export function ActionDetailPanel({ className }: { className?: string }) {
       </header>
       <div className="min-h-0 flex-1 overflow-y-auto">
         <div className="mx-auto max-w-[672px] space-y-4 p-4">
-          <TitleSection key={action.id} action={action} ensureAiConfig={ensureAiConfig} />
+          <TitleSection key={action.id} action={action} ensureAiConfig={ensureAiConfig} drafts={drafts} />
           <Card>
-            <NotesBlock key={action.id} action={action} ensureAiConfig={ensureAiConfig} />
+            <NotesBlock key={action.id} action={action} ensureAiConfig={ensureAiConfig} drafts={drafts} />
             <FieldRows action={action} showAll={showAllFields} onShowAll={() => setShowAllFields(true)} />
           </Card>
           {topLevel && (

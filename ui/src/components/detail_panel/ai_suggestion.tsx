@@ -1,12 +1,25 @@
 // An AI rewrite shown in place of a text until the user accepts or reverts it, and the spark
 // button that asks for one (its tooltip says what is missing when the AI is not set up).
-import { useState } from "react";
+import { useEffect, useState, type RefObject } from "react";
 import { Loader2, Sparkles } from "lucide-react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { Tooltip } from "@/components/ui/tooltip";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
+
+// The panel's working title and notes, each kept current by its own section, so that an AI
+// request of one section carries the other's working value (a waiting suggestion included).
+export interface PanelDrafts {
+  title: string;
+  notes: string;
+}
+
+export function useDraft(drafts: RefObject<PanelDrafts>, field: keyof PanelDrafts, working: string) {
+  useEffect(() => {
+    drafts.current[field] = working;
+  }, [drafts, field, working]);
+}
 
 export function useAiSuggestion(setWorking: (text: string) => void, failurePrefix: string) {
   const [suggestion, setSuggestion] = useState<string | null>(null);

@@ -1,20 +1,21 @@
 // The panel's title: click to edit, Enter or leaving saves, Escape restores; the AI can suggest a
 // rewrite, shown in place until accepted or reverted.
-import { useEffect, useState } from "react";
+import { useEffect, useState, type RefObject } from "react";
 import { type Action, aiOptimizeTitle } from "@/ipc";
 import { titleToSave } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
 import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore } from "@/stores";
-import { AcceptRevert, AiButton, useAiSuggestion } from "./ai_suggestion";
+import { AcceptRevert, AiButton, useAiSuggestion, useDraft, type PanelDrafts } from "./ai_suggestion";
 
 export interface TitleSectionProps {
   action: Action;
   // Loads the AI settings before the first request if the panel has not done so yet.
   ensureAiConfig: () => Promise<void>;
+  drafts: RefObject<PanelDrafts>;
 }
 
 // Keyed by the action's id by its host, so a waiting suggestion is forgotten on a switch.
-export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
+export function TitleSection({ action, ensureAiConfig, drafts }: TitleSectionProps) {
   const updateAction = useActionStore((s) => s.updateAction);
   const projectName = useProjectStore(
     (s) => s.projects.find((p) => p.id === action.project_id)?.name ?? null,
@@ -23,6 +24,7 @@ export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
   const [editing, setEditing] = useState(false);
   const [working, setWorking] = useState(action.title);
   const ai = useAiSuggestion(setWorking, "AI 优化标题失败: ");
+  useDraft(drafts, "title", working);
 
   // A new stored title replaces the working one.
   useEffect(() => {
@@ -43,7 +45,11 @@ export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
       const title = working || action.title;
       return {
         sent: title,
-        reply: await aiOptimizeTitle({ title, notes: action.notes || null, projectName }),
+        reply: await aiOptimizeTitle({
+          title,
+          notes: drafts.current.notes || action.notes || null,
+          projectName,
+        }),
       };
     });
   const accept = () => ai.accept((title) => updateAction(action.id, { title }).catch(() => {}));

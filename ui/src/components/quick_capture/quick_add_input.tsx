@@ -10,6 +10,7 @@ import { type ActionStatus, type CreateActionInput, aiOptimizeTitle } from "@/ip
 import { CAPTURE_STATUS_OPTIONS } from "@/lib/capture_status";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
+import { paletteColor } from "@/lib/palette";
 import { SHORTCUTS, matchesShortcut } from "@/lib/shortcuts";
 import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore, useUiStore } from "@/stores";
 
@@ -226,11 +227,7 @@ function ProjectChooser({ offered, chosenId, onChoose }: ChooserProps) {
   const item =
     "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
   const dot = (color: string | null) => (
-    <span
-      className="size-2.5 shrink-0 rounded-full"
-      style={{ backgroundColor: color || "#6B7280" }}
-      aria-hidden
-    />
+    <span className={cn("size-2.5 shrink-0 rounded-full", paletteColor(color).bg)} aria-hidden />
   );
   return (
     <M.Root>

@@ -6,6 +6,7 @@ import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { createPerson, listPersons, type Person } from "@/ipc";
 import { cn } from "@/lib/cn";
+import { personNamed } from "@/lib/person_groups";
 
 export interface WaitingForFormProps {
   // Awaited; a rejection has been reported by the caller already.
@@ -32,9 +33,17 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
     };
   }, []);
 
+  // A name that is already listed chooses that person instead of creating a second one.
+  const existing = personNamed(persons, name);
   const add = async () => {
     const trimmed = name.trim();
     if (!trimmed || adding) return;
+    if (existing) {
+      setChosen(existing.id);
+      setName("");
+      setShowAdd(false);
+      return;
+    }
     setAdding(true);
     try {
       const person = await createPerson({ name: trimmed });
@@ -113,7 +122,7 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
             onKeyDown={onNameKey}
           />
           <Button onClick={() => void add()} disabled={adding || !name.trim()}>
-            添加
+            {existing ? "选择" : "添加"}
           </Button>
         </div>
       ) : (
@@ -125,6 +134,9 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
           <Plus className="size-3.5" aria-hidden />
           添加联系人
         </button>
+      )}
+      {showAdd && existing && (
+        <p className="text-xs text-stone-500">已有联系人「{existing.name}」，将选择此人</p>
       )}
       <div className="flex justify-end gap-2">
         <Button variant="ghost" onClick={onCancel} disabled={saving}>

@@ -23,6 +23,7 @@ export const reorderProjects = (items: ReorderItem[]) => invoke<null>("reorder_p
 export const uploadProjectLogo = (filePath: string) => invoke<string>("upload_project_logo", { filePath });
 export const deleteProjectLogo = (fileName: string) => invoke<null>("delete_project_logo", { fileName });
 export const getLogoPath = (fileName: string) => invoke<string>("get_logo_path", { fileName });
+export const projectLogoExists = (fileName: string) => invoke<boolean>("project_logo_exists", { fileName });
 
 export const listCollections = () => invoke<Collection[]>("list_collections");
 export const getCollection = (id: number) => invoke<Collection>("get_collection", { id });

@@ -14,6 +14,7 @@ import { InfoTooltip } from "@/components/info_tooltip";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { InsightSummary } from "@/ipc";
 import { cn } from "@/lib/cn";
+import { paletteColor } from "@/lib/palette";
 import { completionRate, hasRisk, riskCards, weekdayBars, type RiskCardModel } from "./insight_rules";
 
 function PanelHeading({ title, suffix, tip }: { title: string; suffix?: string; tip: string }) {
@@ -136,8 +137,7 @@ export function ProjectHealthPanel({ projects }: { projects: InsightSummary["pro
         {projects.map((p) => (
           <li key={p.projectId} className="flex items-center gap-3 py-2 text-sm">
             <span
-              className="size-2.5 shrink-0 rounded-full"
-              style={{ backgroundColor: p.projectColor || "#a8a29e" }}
+              className={cn("size-2.5 shrink-0 rounded-full", paletteColor(p.projectColor).bg)}
               aria-hidden
             />
             <span className="min-w-0 flex-1 truncate font-medium text-stone-800">{p.projectName}</span>

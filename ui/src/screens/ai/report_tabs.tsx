@@ -5,15 +5,8 @@ import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
 import { aiGenerateInsightsStream, aiGenerateReportStream, type AiReport, type InsightSummary } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { todayLocal } from "@/lib/dates";
-import {
-  dayLabel,
-  monthDayLabel,
-  shiftLocalDate,
-  weekChipLabel,
-  weekOffsetOf,
-  weekRange,
-} from "@/lib/report_periods";
+import { monthDayText, todayLocal } from "@/lib/dates";
+import { dayLabel, shiftLocalDate, weekChipLabel, weekOffsetOf, weekRange } from "@/lib/report_periods";
 import { EfficiencyPanel, ProjectHealthPanel, RiskPanel } from "./insight_panels";
 import { ReportView } from "./report_view";
 import { useReportTab } from "./use_report_tab";
@@ -179,7 +172,7 @@ export function DailyReportTab() {
       <HistoryStrip
         title="历史报告"
         reports={tab.history}
-        label={(r) => monthDayLabel(r.startDate)}
+        label={(r) => monthDayText(r.startDate)}
         isCurrent={(r) => r.startDate === date}
         onPick={(r) => setDate(r.startDate)}
         disabled={tab.generating}
@@ -268,7 +261,7 @@ export function InsightsTab() {
           second="AI 将基于你的任务数据识别风险、评估项目健康度、分析效率模式"
         />
       )}
-      <HistoryStrip title="历史洞察" reports={tab.history} label={(r) => monthDayLabel(r.startDate)} />
+      <HistoryStrip title="历史洞察" reports={tab.history} label={(r) => monthDayText(r.startDate)} />
     </div>
   );
 }

@@ -118,11 +118,14 @@ function NameEditor({ name, onSave }: { name: string; onSave(name: string): void
   };
   if (!editing)
     return (
-      <h2
-        className="min-w-0 flex-1 cursor-text truncate text-xl font-semibold text-stone-900"
-        onClick={() => setEditing(true)}
-      >
-        {name}
+      <h2 className="min-w-0 flex-1 truncate text-xl font-semibold text-stone-900">
+        <button
+          type="button"
+          onClick={() => setEditing(true)}
+          className="w-full cursor-text truncate text-left"
+        >
+          {name}
+        </button>
       </h2>
     );
   return (
@@ -160,12 +163,16 @@ function DescriptionEditor({
   };
   if (!editing)
     return (
-      <p
-        className={cn("mt-3 cursor-text text-sm", stored ? "text-stone-600" : "text-stone-400")}
+      <button
+        type="button"
         onClick={() => setEditing(true)}
+        className={cn(
+          "mt-3 block w-full cursor-text text-left text-sm",
+          stored ? "text-stone-600" : "text-stone-400",
+        )}
       >
         {stored || "点击添加描述..."}
-      </p>
+      </button>
     );
   return (
     <div className="mt-3 space-y-2">

@@ -2,6 +2,7 @@
 // selected one.
 import { useEffect, useMemo, useState } from "react";
 import { Layers, Plus } from "lucide-react";
+import { ownKeysOnly } from "@/components/action_row/openable_row";
 import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -116,7 +117,7 @@ function SortableCollection({
   return (
     <SortableItem id={collection.id} label={collection.name}>
       {(handle) => (
-        <div {...handle}>
+        <div {...ownKeysOnly(handle)}>
           <CollectionListItem collection={collection} count={count} selected={selected} onSelect={onSelect} />
         </div>
       )}

@@ -8,12 +8,11 @@ import { IconButton } from "@/components/ui/icon_button";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import { listPersons, writeClipboardText, type Action, type Person } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { todayUtc } from "@/lib/dates";
+import { monthDayText, todayUtc } from "@/lib/dates";
 import {
   followUpMessage,
   groupForPeople,
   isOverdue,
-  monthDayText,
   overdueDays,
   postponedDueDate,
   waitedDays,

@@ -15,7 +15,7 @@ import {
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
 import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
-import type { ActionStatus } from "@/ipc";
+import { listProjects, type ActionStatus, type Project } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
 import {
@@ -80,6 +80,20 @@ export default function ProjectsPage() {
   useEffect(() => {
     void fetchCollections();
   }, [fetchCollections]);
+  // While they are hidden, the archived projects the store does not hold are counted from a list
+  // of their own, so that the switch names the number it shows.
+  const [archived, setArchived] = useState<readonly Project[]>([]);
+  useEffect(() => {
+    if (showCompleted) return;
+    let live = true;
+    listProjects(true).then(
+      (all) => live && setArchived(all.filter((p) => p.status === "archived")),
+      (e) => console.error("Failed to count the archived projects:", e),
+    );
+    return () => {
+      live = false;
+    };
+  }, [showCompleted]);
 
   const counts = useMemo(() => projectTaskCounts(actions), [actions]);
   const withoutProject = useMemo(() => actions.filter((a) => a.project_id === null), [actions]);
@@ -97,7 +111,11 @@ export default function ProjectsPage() {
     () => (selected ? actions.filter((a) => a.project_id === selected.id) : []),
     [actions, selected],
   );
-  const hiddenCount = completedOrArchivedCount(projects);
+  const hiddenCount = useMemo(() => {
+    if (showCompleted) return completedOrArchivedCount(projects);
+    const held = new Set(projects.map((p) => p.id));
+    return completedOrArchivedCount([...projects, ...archived.filter((p) => !held.has(p.id))]);
+  }, [projects, archived, showCompleted]);
 
   // The open sections survive switching between projects, not a detour through the other views.
   const kind = selection === NO_PROJECT ? "none" : selected ? "project" : "placeholder";

@@ -1,6 +1,6 @@
 // An action's notes: rendered Markdown (a click opens the large editor), an AI rewrite shown in
 // place until accepted or reverted, and the notes images.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useState, type RefObject } from "react";
 import { Maximize2 } from "lucide-react";
 import { toast } from "sonner";
 import { Markdown } from "@/components/markdown";
@@ -8,19 +8,20 @@ import { Tooltip } from "@/components/ui/tooltip";
 import { aiOptimizeNotes, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore } from "@/stores";
-import { AcceptRevert, AiButton, useAiSuggestion } from "../ai_suggestion";
+import { AcceptRevert, AiButton, useAiSuggestion, useDraft, type PanelDrafts } from "../ai_suggestion";
 import { NotesEditorDialog } from "./notes_editor_dialog";
 import { NotesImages } from "./notes_images";
 
 export interface NotesBlockProps {
   action: Action;
   ensureAiConfig: () => Promise<void>;
+  drafts: RefObject<PanelDrafts>;
 }
 
 const linkError = () => toast.error("无法打开链接");
 
 // Keyed by the action's id by its host, so a waiting suggestion is forgotten on a switch.
-export function NotesBlock({ action, ensureAiConfig }: NotesBlockProps) {
+export function NotesBlock({ action, ensureAiConfig, drafts }: NotesBlockProps) {
   const updateAction = useActionStore((s) => s.updateAction);
   const projectName = useProjectStore(
     (s) => s.projects.find((p) => p.id === action.project_id)?.name ?? null,
@@ -29,6 +30,7 @@ export function NotesBlock({ action, ensureAiConfig }: NotesBlockProps) {
   const [working, setWorking] = useState(action.notes ?? "");
   const [editorOpen, setEditorOpen] = useState(false);
   const ai = useAiSuggestion(setWorking, "AI 优化备注失败: ");
+  useDraft(drafts, "notes", working);
 
   useEffect(() => setWorking(action.notes ?? ""), [action.notes]);
 
@@ -47,7 +49,8 @@ export function NotesBlock({ action, ensureAiConfig }: NotesBlockProps) {
     ai.optimize(async () => {
       await ensureAiConfig();
       const notes = working || action.notes || "";
-      return { sent: notes, reply: await aiOptimizeNotes({ title: action.title, notes, projectName }) };
+      const title = drafts.current.title || action.title;
+      return { sent: notes, reply: await aiOptimizeNotes({ title, notes, projectName }) };
     });
   const accept = () => ai.accept((notes) => updateAction(action.id, { notes }).catch(() => {}));
   const previewing = ai.previewing;

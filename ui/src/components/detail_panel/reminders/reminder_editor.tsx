@@ -29,7 +29,8 @@ interface FormState {
   hour: string;
   minute: string;
   type: RepeatType;
-  interval: number;
+  // As typed: it may be empty while the user types; it is read as whole days on confirm.
+  interval: string;
   weekdays: number[];
   text: string;
 }
@@ -54,7 +55,7 @@ export function ReminderEditor({ actionId, actionTitle }: { actionId: number; ac
       hour: "9",
       minute: "0",
       type: "",
-      interval: 3,
+      interval: "3",
       weekdays: [],
       text: actionTitle,
     });
@@ -64,7 +65,7 @@ export function ReminderEditor({ actionId, actionTitle }: { actionId: number; ac
     if (!form?.date) return;
     setSaving(true);
     try {
-      const rule = buildRepeatRule(form.type, form.interval, form.weekdays);
+      const rule = buildRepeatRule(form.type, intervalFromInput(form.interval), form.weekdays);
       const text = form.text.trim();
       await createReminder(actionId, {
         remind_at: remindAtText(form.date, form.hour, form.minute),
@@ -173,7 +174,12 @@ export function ReminderEditor({ actionId, actionTitle }: { actionId: number; ac
                     min={1}
                     aria-label="间隔天数"
                     value={form.interval}
-                    onChange={(e) => patch({ interval: intervalFromInput(e.target.value) })}
+                    onChange={(e) => {
+                      // Emptied while typing it stays empty; any other entry below 1 becomes 1.
+                      const text = e.target.value;
+                      patch({ interval: text === "" ? "" : String(intervalFromInput(text)) });
+                    }}
+                    onBlur={(e) => patch({ interval: String(intervalFromInput(e.target.value)) })}
                     className="h-8 w-16 rounded-md border border-stone-200 px-2 text-sm"
                   />
                   天

@@ -1,0 +1,58 @@
+// A sortable action row for the keyboard: the row takes the focus and Enter opens it, while the
+// keyboard drag lives on a grip of its own (shown while it has the focus), so that Enter and
+// Space on the row never start a drag. The pointer still drags the whole row.
+import type { KeyboardEvent, PointerEvent, ReactNode } from "react";
+import { GripVertical } from "lucide-react";
+import { cn } from "@/lib/cn";
+import type { DragHandleProps } from "./sortable_frame";
+
+export interface OpenableRowProps {
+  // The drag handle props of the row's SortableItem.
+  handle: DragHandleProps;
+  label: string;
+  onOpen: () => void;
+  className?: string;
+  children: ReactNode;
+}
+
+export function OpenableRow({ handle, label, onOpen, className, children }: OpenableRowProps) {
+  const { onPointerDown, onKeyDown, ...grip } = handle as DragHandleProps & {
+    onPointerDown?: (e: PointerEvent) => void;
+    onKeyDown?: (e: KeyboardEvent) => void;
+  };
+  return (
+    <div
+      tabIndex={0}
+      onPointerDown={onPointerDown}
+      onKeyDown={(e) => {
+        if (e.key !== "Enter" || e.target !== e.currentTarget) return;
+        e.preventDefault();
+        onOpen();
+      }}
+      className={cn("relative focus-visible:outline-2 focus-visible:outline-amber-400", className)}
+    >
+      <span
+        {...grip}
+        role="button"
+        aria-label={`拖动排序: ${label}`}
+        onKeyDown={onKeyDown}
+        className="absolute top-1/2 -left-1 z-10 -translate-y-1/2 rounded text-stone-400 opacity-0 focus-visible:opacity-100 focus-visible:outline-2 focus-visible:outline-amber-400"
+      >
+        <GripVertical className="size-4" aria-hidden />
+      </span>
+      {children}
+    </div>
+  );
+}
+
+// A handle whose keyboard drag answers only keys pressed on the handle itself, so that Enter and
+// Space on a button inside it press that button instead of starting a drag.
+export function ownKeysOnly(handle: DragHandleProps): DragHandleProps {
+  const onKeyDown = handle.onKeyDown as ((e: KeyboardEvent) => void) | undefined;
+  return {
+    ...handle,
+    onKeyDown: (e: KeyboardEvent) => {
+      if (e.target === e.currentTarget) onKeyDown?.(e);
+    },
+  };
+}
