@@ -1,7 +1,8 @@
 // Completed actions, most recent first, in foldable sections by the period of completion.
 import { useMemo, useState } from "react";
 import { ChevronDown, ChevronRight, CircleCheck } from "lucide-react";
-import { EmptyState, ListPage, PageActionList } from "@/components/list_page";
+import { ActionsEmptyState } from "@/components/actions_unread";
+import { ListPage, PageActionList } from "@/components/list_page";
 import type { Action } from "@/ipc";
 import { groupDoneByPeriod, type DoneGroup } from "@/lib/done_periods";
 import { selectDoneActions, useActionStore } from "@/stores";
@@ -23,7 +24,7 @@ export default function DonePage() {
       subtitle={`共 ${done.length} 项已完成`}
     >
       {done.length === 0 ? (
-        <EmptyState
+        <ActionsEmptyState
           icon={<CircleCheck className="size-6" aria-hidden />}
           title="还没有已完成的任务"
           text="当任务被标记为完成时，会出现在这里"

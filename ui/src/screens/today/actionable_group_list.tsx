@@ -2,6 +2,7 @@
 import { useState } from "react";
 import { ChevronDown } from "lucide-react";
 import { ActionList } from "@/components/action_row/action_list";
+import { ActionsRead } from "@/components/actions_unread";
 import { ProjectIcon } from "@/components/project_icon";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -29,7 +30,11 @@ export function ActionableGroupList({
   const groups = groupActionsByCollection(actions, projects, collections);
 
   if (groups.length === 0)
-    return <p className="py-6 text-center text-sm text-stone-400">没有可行动的任务。先处理你的收件箱吧。</p>;
+    return (
+      <ActionsRead>
+        <p className="py-6 text-center text-sm text-stone-400">没有可行动的任务。先处理你的收件箱吧。</p>
+      </ActionsRead>
+    );
 
   const toggle = (key: string) =>
     setCollapsed((prev) => {
