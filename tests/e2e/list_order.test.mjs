@@ -4,6 +4,14 @@ import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, test } from "node:test";
 import { bridgeCaller, dragTo, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
+const pad = (n) => String(n).padStart(2, "0");
+// The local date `n` days from now, as the reminders store it.
+const localDateIn = (n) => {
+  const d = new Date();
+  d.setDate(d.getDate() + n);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+};
+
 describe("orders across a reload", () => {
   let bridge;
   let browser;
@@ -88,6 +96,33 @@ describe("orders across a reload", () => {
     await inboxList().getByRole("listitem", { name: "一号" }).getByText("一号", { exact: true }).click();
     await panel().getByRole("listitem", { name: "丙" }).waitFor();
     assert.deepEqual(await subtaskTitles(), expected);
+    assert.deepEqual(problems, []);
+  });
+
+  test("a reminder added in the panel takes its place by time, as after a reload", async () => {
+    const a = (await call("list_actions", { filter: null })).find((x) => x.title === "二号");
+    await call("create_reminder", { actionId: a.id, input: { remind_at: `${localDateIn(5)} 09:00:00` } });
+    await openInbox();
+    await inboxList().getByRole("listitem", { name: "二号" }).getByText("二号", { exact: true }).click();
+    const card = panel().getByRole("region", { name: "提醒" });
+    const chips = () => labels(card.getByRole("listitem", { name: /^提醒 / }));
+    await eventually(async () => (await chips()).length === 1, "the stored reminder");
+    // The default time of a new reminder is tomorrow at 09:00: before the stored one.
+    await card.getByRole("button", { name: "添加提醒" }).click();
+    await card.getByRole("button", { name: "确认" }).click();
+    await card.getByRole("listitem", { name: "提醒 明天 09:00", exact: true }).waitFor();
+    const shown = await chips();
+    assert.equal(shown[0], "提醒 明天 09:00");
+    const stored = await call("list_reminders", { actionId: a.id });
+    assert.deepEqual(
+      stored.map((r) => r.remind_at),
+      [`${localDateIn(1)} 09:00:00`, `${localDateIn(5)} 09:00:00`],
+    );
+
+    await page.reload();
+    await inboxList().getByRole("listitem", { name: "二号" }).getByText("二号", { exact: true }).click();
+    await card.getByRole("listitem", { name: "提醒 明天 09:00", exact: true }).waitFor();
+    assert.deepEqual(await chips(), shown);
     assert.deepEqual(problems, []);
   });
 });
