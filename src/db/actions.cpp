@@ -107,10 +107,14 @@ Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& inp
         if (parent_project)
             project = *parent_project;
     }
+    // A new action goes to the end of its list (its siblings, or the top-level actions), where
+    // the page shows it, one sparse step after the last; the first of a list takes 0.
     KELMORA_TRY(sqlite::exec(c,
                              "INSERT INTO actions (title, notes, project_id, parent_id, status, "
-                             "energy_level, time_estimate, due_date, scheduled_date) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                             "energy_level, time_estimate, due_date, scheduled_date, sort_order) "
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+                             "(SELECT COALESCE(MIN(MAX(sort_order) + 1000, 2147483647), 0) "
+                             "FROM actions WHERE parent_id IS ?4))",
                              input.title, input.notes, project, input.parent_id, status,
                              input.energy_level, input.time_estimate, input.due_date,
                              input.scheduled_date));

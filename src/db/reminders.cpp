@@ -16,7 +16,7 @@ constexpr std::string_view kColumns =
 const std::string kSelectById =
     std::string("SELECT ").append(kColumns).append(" FROM reminders WHERE id = ?1");
 const std::string kSelectByAction = std::string("SELECT ").append(kColumns).append(
-    " FROM reminders WHERE action_id = ?1 ORDER BY remind_at ASC");
+    " FROM reminders WHERE action_id = ?1 ORDER BY remind_at ASC, id ASC");
 
 constexpr const char* kDueQuery =
     "SELECT r.id, r.action_id, r.remind_at, r.repeat_rule, r.is_active, r.last_triggered_at, "

@@ -145,8 +145,8 @@ class ActionListTest : public ActionsTest {
         d = create(R"({"title":"d"})");
         child =
             create(R"({"title":"child","parent_id":)" + std::to_string(a) + R"(,"status":"done"})");
-        // a distinct creation order, and d first by sort order
-        sql("UPDATE actions SET created_at = '2024-01-0' || id || ' 00:00:00'");
+        // a distinct creation order under one sort order, and d first by sort order
+        sql("UPDATE actions SET created_at = '2024-01-0' || id || ' 00:00:00', sort_order = 0");
         sql("UPDATE actions SET sort_order = -1 WHERE title = 'd'");
         sql("UPDATE actions SET focus_slot = 'mit1', focus_date = '2024-05-01' WHERE title IN "
             "('b', 'child')");

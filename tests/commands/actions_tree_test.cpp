@@ -33,11 +33,45 @@ TEST_F(ActionsTest, SubtaskListsAreOrderedByParentThenListOrder) {
     auto p1 = create(R"({"title":"p1")" + under(p));
     auto p2 = create(R"({"title":"p2","status":"dropped")" + under(p));
     auto p3 = create(R"({"title":"p3")" + under(p));
-    sql("UPDATE actions SET created_at = '2024-01-0' || id || ' 00:00:00'");
+    sql("UPDATE actions SET created_at = '2024-01-0' || id || ' 00:00:00', sort_order = 0");
     sql("UPDATE actions SET sort_order = 1 WHERE title = 'p3'");
     EXPECT_EQ(ids(ok("list_subtasks", "{\"parentId\":" + std::to_string(p) + "}")),
               (std::vector<std::int64_t>{p2, p1, p3}));
     EXPECT_EQ(ids(ok("list_all_subtasks", "{}")), (std::vector<std::int64_t>{p2, p1, p3, q1}));
+}
+
+TEST_F(ActionsTest, NewActionsAndSubtasksGoToTheEndOfTheirList) {
+    auto top = [&] { return ids(ok("list_actions", "{}")); };
+    auto subtasks = [&](std::int64_t parent) {
+        return ids(ok("list_subtasks", "{\"parentId\":" + std::to_string(parent) + "}"));
+    };
+    auto a = create(R"({"title":"a"})");
+    auto p1 = create(R"({"title":"p1")" + under(a));
+    auto b2 = create(R"({"title":"b","status":"done"})");
+    auto p2 = create(R"({"title":"p2")" + under(a));
+    // Later creations are newer: with equal orders they would be listed first.
+    sql("UPDATE actions SET created_at = '2024-01-0' || id || ' 00:00:00'");
+    EXPECT_EQ(action(a).at("sort_order"), 0);
+    EXPECT_EQ(action(p1).at("sort_order"), 0);  // the first of its own list
+    EXPECT_EQ(top(), (std::vector<std::int64_t>{a, b2}));
+    EXPECT_EQ(subtasks(a), (std::vector<std::int64_t>{p1, p2}));
+
+    // After a reorder the next one still follows the last, whatever the statuses.
+    ok("reorder_actions", R"({"items":[{"id":)" + std::to_string(b2) + R"(,"sort_order":-5}]})");
+    auto c = create(R"({"title":"c","status":"ready"})");
+    auto made =
+        ok("batch_create_actions", R"({"inputs":[{"title":"d"},{"title":"p3","parent_id":)" +
+                                       std::to_string(a) + R"(},{"title":"e"}]})");
+    auto batch = ids(made);
+    ASSERT_EQ(batch.size(), 3u);
+    EXPECT_EQ(top(), (std::vector<std::int64_t>{b2, a, c, batch[0], batch[2]}));
+    EXPECT_EQ(subtasks(a), (std::vector<std::int64_t>{p1, p2, batch[1]}));
+
+    // A list ending at the largest order the column holds gets no order beyond it.
+    sql("UPDATE actions SET sort_order = 2147483600 WHERE id = " + std::to_string(batch[2]));
+    auto f = create(R"({"title":"f"})");
+    EXPECT_EQ(action(f).at("sort_order"), 2147483647);
+    EXPECT_EQ(top().size(), 6u);
 }
 
 TEST_F(ActionsTest, DeleteRemovesTheSubtreeAndEverythingHangingOffIt) {

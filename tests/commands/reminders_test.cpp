@@ -79,6 +79,15 @@ TEST_F(Reminders, ListsEveryReminderOfTheActionByTime) {
     EXPECT_EQ(all[1].at("is_active"), false);
 }
 
+TEST_F(Reminders, RemindersOfOneTimeAreListedInCreationOrder) {
+    std::vector<json::value> made;
+    for (int i = 0; i < 4; ++i)
+        made.push_back(create({{"remind_at", "2025-03-14 08:00:00"}})["id"]);
+    auto all = list();
+    ASSERT_EQ(all.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(all[i].at("id"), made[i]) << i;
+}
+
 TEST_F(Reminders, NewTimeOrRuleRearmsButTitleAloneDoesNot) {
     auto id = create({{"remind_at", "2025-03-14 09:30:00"}})["id"].as_int64();
     struct Case {

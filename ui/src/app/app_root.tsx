@@ -6,6 +6,7 @@ import { Toaster } from "sonner";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
 import { GlobalListeners } from "./global_listeners";
 import { MainLayout } from "./main_layout";
+import { NotFound } from "./not_found";
 import { PAGE_ROUTES } from "./routes";
 import { UpdateCheck } from "./update_check";
 
@@ -29,9 +30,16 @@ export function AppRoot() {
           {PAGE_ROUTES.map(({ path, Page }) => (
             <Route key={path} path={path} element={<Page />} />
           ))}
+          <Route path="*" element={<NotFound />} />
         </Route>
       </Routes>
-      <Toaster position="bottom-right" />
+      {/* Above a dialog's backdrop and below the dialog itself, so that a toast never covers
+          a dialog's buttons; lifted over the detail panel's status bar while that shows. */}
+      <Toaster
+        position="bottom-right"
+        offset={{ bottom: "calc(var(--toast-lift, 0px) + 24px)" }}
+        style={{ zIndex: 45 }}
+      />
     </BrowserRouter>
   );
 }

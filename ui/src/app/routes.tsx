@@ -24,3 +24,19 @@ export const PAGE_ROUTES: readonly PageRoute[] = [
   { path: "help", Page: lazy(() => import("@/screens/help/help_page")) },
   { path: "settings", Page: lazy(() => import("@/screens/settings/settings_page")) },
 ];
+
+// The pages that show the detail panel beside what they list; the others have no place for it.
+export const PANEL_PAGES: ReadonlySet<string> = new Set([
+  "today",
+  "inbox",
+  "waiting",
+  "blocked",
+  "done",
+  "reminder-logs",
+  "focus",
+  "projects",
+  "people",
+]);
+
+// Whether the page at `pathname` shows the detail panel.
+export const showsPanel = (pathname: string): boolean => PANEL_PAGES.has(pathname.replace(/^\/+|\/+$/g, ""));

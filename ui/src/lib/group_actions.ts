@@ -81,3 +81,8 @@ export function groupActionsByCollection<A extends GroupableAction>(
   if (loose.length) groups.push({ collectionId: null, collectionName: "无项目集", projects: loose });
   return groups;
 }
+
+// The number of actions the groups show: actions of projects or collections not held are in none.
+export function countGroupedActions<A>(groups: readonly CollectionGroup<A>[]): number {
+  return groups.reduce((n, g) => n + g.projects.reduce((m, p) => m + p.actions.length, 0), 0);
+}

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Action } from "@/ipc";
 import { FakeShell } from "@/ipc/fake_shell";
-import { resetActionStore, useActionStore } from "./actionStore";
+import { resetActionStore, selectActionsUnread, useActionStore } from "./actionStore";
 import { action } from "./fake_records";
 
 let fake: FakeShell;
@@ -50,6 +50,22 @@ describe("fetchActions", () => {
     expect(store()).toMatchObject({ loading: false, error: "Database error: disk I/O error" });
     expect(store().actions.map((a) => a.id)).toEqual([1]);
     expect(fake.argsOf("list_all_subtasks")).toEqual([]);
+  });
+
+  it("reports the list unread until a load succeeds; a later failure keeps the held list shown", async () => {
+    const failing = () => {
+      throw "Database error: disk I/O error";
+    };
+    fake.on("list_actions", failing);
+    await store().fetchActions();
+    expect(selectActionsUnread(store())).toBe("Database error: disk I/O error");
+    fake.on("list_actions", () => [action({ id: 1 })]).on("list_all_subtasks", () => []);
+    await store().fetchActions();
+    expect(selectActionsUnread(store())).toBeNull();
+    fake.on("list_actions", failing);
+    await store().fetchActions();
+    expect(store().error).toBe("Database error: disk I/O error");
+    expect(selectActionsUnread(store())).toBeNull();
   });
 
   it("keeps the previous subtasks when their load fails", async () => {

@@ -36,6 +36,8 @@ export interface ActionState {
   actions: Action[];
   loading: boolean;
   error: string | null;
+  // Whether a list was read since the page started: until then an empty list says nothing.
+  loaded: boolean;
   subtasks: Record<number, Action[]>;
   subtaskCounts: Record<number, SubtaskCount>;
   notesImages: Record<number, ActionNotesImage[]>;
@@ -68,6 +70,7 @@ const initialState = {
   actions: [] as Action[],
   loading: false,
   error: null as string | null,
+  loaded: false,
   subtasks: {} as Record<number, Action[]>,
   subtaskCounts: {} as Record<number, SubtaskCount>,
   notesImages: {} as Record<number, ActionNotesImage[]>,
@@ -107,6 +110,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     async fetchActions() {
       if (!(await loadList(set, "actions", () => ipc.listActions(null)))) return;
+      set({ loaded: true });
       get()
         .fetchAllSubtasks()
         .catch((e) => console.error("Failed to load subtasks:", e));
@@ -330,6 +334,10 @@ export const useActionStore = create<ActionState>()((set, get) => {
 });
 
 // Back to the empty store of a fresh page (tests).
+// The actions have not been read and the last try failed: lists show that, not an empty list.
+export const selectActionsUnread = (s: Pick<ActionState, "loaded" | "error">): string | null =>
+  s.loaded ? null : s.error;
+
 export function resetActionStore(): void {
   useActionStore.setState({ ...initialState });
 }

@@ -15,6 +15,12 @@ export interface ReminderState {
 
 const initialState = { reminders: {} as Record<number, Reminder[]>, loading: {} as Record<number, boolean> };
 
+// The backend lists an action's reminders by time, then by id; a created or moved reminder takes
+// that place at once, so the chips do not change order at the next fetch.
+const byTime = (a: Reminder, b: Reminder) =>
+  a.remind_at < b.remind_at ? -1 : a.remind_at > b.remind_at ? 1 : a.id - b.id;
+const inTimeOrder = (list: Reminder[]) => list.slice().sort(byTime);
+
 export const useReminderStore = create<ReminderState>()((set) => ({
   ...initialState,
 
@@ -23,7 +29,7 @@ export const useReminderStore = create<ReminderState>()((set) => ({
   async createReminder(actionId, input) {
     const reminder = await ipc.createReminder(actionId, input);
     set((s) => ({
-      reminders: withEntry(s.reminders, actionId, [...(s.reminders[actionId] ?? []), reminder]),
+      reminders: withEntry(s.reminders, actionId, inTimeOrder([...(s.reminders[actionId] ?? []), reminder])),
     }));
     return reminder;
   },
@@ -31,7 +37,11 @@ export const useReminderStore = create<ReminderState>()((set) => ({
   async updateReminder(actionId, id, input) {
     const reminder = await ipc.updateReminder(id, input);
     set((s) => ({
-      reminders: withEntry(s.reminders, actionId, replaceById(s.reminders[actionId] ?? [], reminder)),
+      reminders: withEntry(
+        s.reminders,
+        actionId,
+        inTimeOrder(replaceById(s.reminders[actionId] ?? [], reminder)),
+      ),
     }));
     return reminder;
   },

@@ -1,10 +1,21 @@
 // The one place where a single action is read and edited in full. Pages place it beside their
 // list while the panel is open; which action it shows comes from the UI store.
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { ArrowLeft, Bell, History, ListTree, Maximize2, Minimize2, Paperclip, X } from "lucide-react";
+import {
+  ArrowLeft,
+  Bell,
+  CircleQuestionMark,
+  History,
+  ListTree,
+  Maximize2,
+  Minimize2,
+  Paperclip,
+  X,
+} from "lucide-react";
 import { SubtaskCountBadge } from "@/components/action_row/badges";
 import { DetailStatusBar } from "@/components/status/detail_status_bar";
 import { IconButton } from "@/components/ui/icon_button";
+import { useToastClearance } from "@/hooks/use_toast_clearance";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { selectSubtasksOf, useActionStore, useAiConfigStore, useProjectStore, useUiStore } from "@/stores";
@@ -16,6 +27,34 @@ import { AggregatedReferenceList, ReferenceList } from "./references/reference_l
 import { ReminderEditor } from "./reminders/reminder_editor";
 import { SubtaskSection } from "./subtask_section";
 import { TitleSection } from "./title_section";
+
+// The status bar's place: the toasts stay above it, so that they never cover its buttons.
+function StatusBarSlot({ fullscreen, children }: { fullscreen: boolean; children: ReactNode }) {
+  const slot = useRef<HTMLDivElement>(null);
+  useToastClearance(slot, fullscreen);
+  return (
+    <div ref={slot} className="shrink-0">
+      {children}
+    </div>
+  );
+}
+
+// The panel for an id that names no action (it was deleted meanwhile, or never held).
+function MissingAction({ onClose, className }: { onClose: () => void; className?: string }) {
+  return (
+    <aside aria-label="任务详情" className={cn("flex h-full min-h-0 flex-col bg-white", className)}>
+      <header className="flex items-center border-b border-stone-100 px-3 py-2">
+        <span className="flex-1" />
+        <IconButton label="关闭" icon={<X className="size-4" aria-hidden />} onClick={onClose} />
+      </header>
+      <div className="flex flex-1 flex-col items-center justify-center p-6 text-center">
+        <CircleQuestionMark className="mb-3 size-8 text-stone-300" aria-hidden />
+        <p className="font-medium text-stone-700">找不到这个任务</p>
+        <p className="mt-1 text-sm text-stone-400">它可能已被删除。</p>
+      </div>
+    </aside>
+  );
+}
 
 // The shown action: a top-level action, else a subtask of any parent.
 function findAction(
@@ -69,6 +108,16 @@ export function ActionDetailPanel({ className }: { className?: string }) {
     if (shown) void ensureAiConfig();
   }, [shown, ensureAiConfig]);
 
+  // An action deleted while shown closes the panel, so that its place shows what it shows
+  // without one; an id that names no action once the list was read gets the not-found state.
+  const listRead = useActionStore((s) => s.loaded);
+  const shownId = useRef<number | null>(null);
+  useEffect(() => {
+    if (action) shownId.current = action.id;
+    else if (open && actionId !== null && actionId === shownId.current) closeDetailPanel();
+  }, [action, open, actionId, closeDetailPanel]);
+  const gone = listRead && actionId !== null && actionId !== shownId.current;
+
   // Escape leaves fullscreen, else closes the panel. Menus, dialogs and popovers above the page
   // take their own Escape (they mark the event handled) and are left alone here.
   useEffect(() => {
@@ -82,7 +131,8 @@ export function ActionDetailPanel({ className }: { className?: string }) {
     return () => document.removeEventListener("keydown", onKey);
   }, [open, toggleFullscreen, closeDetailPanel]);
 
-  if (!open || !action) return null;
+  if (!open) return null;
+  if (!action) return gone ? <MissingAction onClose={closeDetailPanel} className={className} /> : null;
   const topLevel = action.parent_id == null;
 
   const panel = (
@@ -160,7 +210,9 @@ export function ActionDetailPanel({ className }: { className?: string }) {
           </Card>
         </div>
       </div>
-      <DetailStatusBar action={action} onClose={closeDetailPanel} />
+      <StatusBarSlot fullscreen={fullscreen}>
+        <DetailStatusBar action={action} onClose={closeDetailPanel} />
+      </StatusBarSlot>
     </aside>
   );
 

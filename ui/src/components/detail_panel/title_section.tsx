@@ -1,9 +1,11 @@
 // The panel's title: click to edit, Enter or leaving saves, Escape restores; the AI can suggest a
 // rewrite, shown in place until accepted or reverted.
 import { useEffect, useState, type RefObject } from "react";
+import { toast } from "sonner";
 import { type Action, aiOptimizeTitle } from "@/ipc";
 import { titleToSave } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
+import { errorMessage } from "@/lib/error_text";
 import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore } from "@/stores";
 import { AcceptRevert, AiButton, useAiSuggestion, useDraft, type PanelDrafts } from "./ai_suggestion";
 
@@ -31,9 +33,16 @@ export function TitleSection({ action, ensureAiConfig, drafts }: TitleSectionPro
     if (action.title) setWorking(action.title);
   }, [action.title]);
 
+  // A refused title is not left on show as if it were saved: the stored one comes back.
+  const store = (title: string) =>
+    updateAction(action.id, { title }).catch((e) => {
+      setWorking(action.title);
+      toast.error(`保存标题失败: ${errorMessage(e)}`);
+    });
+
   const save = () => {
     const title = titleToSave(working, action.title);
-    if (title !== null) updateAction(action.id, { title }).catch(() => {});
+    if (title !== null) void store(title);
     // A blank title is not kept: the stored one shows again.
     else if (!working.trim()) setWorking(action.title);
     setEditing(false);
@@ -52,7 +61,7 @@ export function TitleSection({ action, ensureAiConfig, drafts }: TitleSectionPro
         }),
       };
     });
-  const accept = () => ai.accept((title) => updateAction(action.id, { title }).catch(() => {}));
+  const accept = () => ai.accept((title) => void store(title));
   const previewing = ai.previewing;
   return (
     <div className="space-y-2">

@@ -27,7 +27,12 @@ export function DialogContent({
 }: DialogContentProps) {
   return (
     <D.Portal>
-      <D.Overlay className="fixed inset-0 z-40 bg-black/50 backdrop-blur-[1px]" />
+      {/* A click on the backdrop closes the dialog also where a host keeps pointer events from
+          reaching the document (the row menu stops them so that the row neither opens nor drags),
+          which is where the dialog's own outside-press check listens. */}
+      <D.Close asChild>
+        <D.Overlay className="fixed inset-0 z-40 bg-black/50 backdrop-blur-[1px]" />
+      </D.Close>
       <D.Content
         className={cn(
           "fixed top-1/2 left-1/2 z-50 w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2",

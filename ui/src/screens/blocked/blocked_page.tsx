@@ -2,7 +2,8 @@
 // is expected to be resolved.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { AlertTriangle, Calendar, CircleAlert, Clock, Folder, Layers, Shield } from "lucide-react";
-import { EmptyState, ListPage, PageActionList, SectionHeading } from "@/components/list_page";
+import { ActionsEmptyState } from "@/components/actions_unread";
+import { ListPage, PageActionList, SectionHeading } from "@/components/list_page";
 import { listBlockersForAction, type Action, type Blocker } from "@/ipc";
 import {
   groupBlockedByProject,
@@ -118,7 +119,7 @@ export default function BlockedPage() {
       subtitle={`${blocked.length} 项被阻塞`}
     >
       {blocked.length === 0 ? (
-        <EmptyState
+        <ActionsEmptyState
           icon={<Shield className="size-6" aria-hidden />}
           title="没有被阻塞的任务"
           text="当任务被标记为阻塞时，会出现在这里"

@@ -3,7 +3,8 @@
 import { useMemo, useState, type ReactNode } from "react";
 import { ChevronDown, ChevronRight, CircleCheck } from "lucide-react";
 import { actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row/action_list";
-import { EmptyState, ListPage, PageActionList } from "@/components/list_page";
+import { ActionsEmptyState } from "@/components/actions_unread";
+import { ListPage, PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
 import { groupDoneByPeriod } from "@/lib/done_periods";
 import { selectDoneActions, useActionStore } from "@/stores";
@@ -71,7 +72,7 @@ export default function DonePage() {
       subtitle={`共 ${done.length} 项已完成`}
     >
       {done.length === 0 ? (
-        <EmptyState
+        <ActionsEmptyState
           icon={<CircleCheck className="size-6" aria-hidden />}
           title="还没有已完成的任务"
           text="当任务被标记为完成时，会出现在这里"

@@ -3,7 +3,8 @@
 import { Inbox } from "lucide-react";
 import { PageInfoPopover } from "@/components/action_row/page_info_popover";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
-import { EmptyState, PageActionList } from "@/components/list_page";
+import { ActionsEmptyState } from "@/components/actions_unread";
+import { PageActionList } from "@/components/list_page";
 import { QuickAddInput } from "@/components/quick_capture/quick_add_input";
 import { selectInboxActions, useActionStore, useUiStore } from "@/stores";
 
@@ -36,7 +37,7 @@ export default function InboxPage() {
         {actions.length > 0 ? (
           <PageActionList aria-label="收件箱" actions={actions} />
         ) : (
-          <EmptyState
+          <ActionsEmptyState
             icon={<Inbox className="size-6" aria-hidden />}
             title="收件箱清空！"
             text="全部处理完了。使用 Cmd+N 记录新想法。"

@@ -3,7 +3,8 @@
 import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-react";
 import { toast } from "sonner";
-import { EmptyState, ListPage } from "@/components/list_page";
+import { ActionsEmptyState } from "@/components/actions_unread";
+import { ListPage } from "@/components/list_page";
 import { IconButton } from "@/components/ui/icon_button";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import { listPersons, writeClipboardText, type Action, type Person } from "@/ipc";
@@ -146,7 +147,7 @@ export default function PeoplePage() {
       subtitle={withPerson > 0 ? `${withPerson} 人有待跟进任务` : "按人员查看等待中的任务"}
     >
       {waiting.length === 0 ? (
-        <EmptyState
+        <ActionsEmptyState
           icon={<Users className="size-6" aria-hidden />}
           title="没有等待中的任务"
           text="当你在等待他人回复时，可以从这里按人员查看"

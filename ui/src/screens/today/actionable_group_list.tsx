@@ -8,6 +8,7 @@ import {
   actionRows,
   type ActionListRow,
 } from "@/components/action_row/action_list";
+import { ActionsRead } from "@/components/actions_unread";
 import { ProjectIcon } from "@/components/project_icon";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -110,7 +111,11 @@ export function ActionableGroupList({
   }, [groups, collapsed]);
 
   if (groups.length === 0)
-    return <p className="py-6 text-center text-sm text-stone-400">没有可行动的任务。先处理你的收件箱吧。</p>;
+    return (
+      <ActionsRead>
+        <p className="py-6 text-center text-sm text-stone-400">没有可行动的任务。先处理你的收件箱吧。</p>
+      </ActionsRead>
+    );
 
   return (
     <ActionList

@@ -1,17 +1,19 @@
 // The daily view: today's three most important actions, the pomodoro start, the waiting actions
 // due today and everything actionable now, grouped by collection and project.
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
 import { ActionList } from "@/components/action_row/action_list";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
 import { todayUtc } from "@/lib/dates";
+import { countGroupedActions, groupActionsByCollection } from "@/lib/group_actions";
 import {
   selectReadyOrDoingActions,
   selectTodayFocusActions,
   selectWaitingDueToday,
   useActionStore,
   useCollectionStore,
+  useProjectStore,
   useUiStore,
 } from "@/stores";
 import { PomodoroPresetDialog } from "@/screens/focus/pomodoro_preset_dialog";
@@ -34,6 +36,13 @@ export default function TodayPage() {
   const reorderActions = useActionStore((s) => s.reorderActions);
   const carryOver = useActionStore((s) => s.carryOverFocusActions);
   const fetchCollections = useCollectionStore((s) => s.fetchCollections);
+  const projects = useProjectStore((s) => s.projects);
+  const collections = useCollectionStore((s) => s.collections);
+  // The heading counts the rows the groups list, not the actions of projects they leave out.
+  const actionableCount = useMemo(
+    () => countGroupedActions(groupActionsByCollection(actionable, projects, collections)),
+    [actionable, projects, collections],
+  );
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
   const selectedId = useUiStore((s) => s.detailActionId);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
@@ -136,7 +145,7 @@ export default function TodayPage() {
 
           <section aria-labelledby="today-actionable">
             <h2 id="today-actionable" className="mb-2 text-sm font-semibold text-stone-700">
-              {`可行动 (${actionable.length})`}
+              {`可行动 (${actionableCount})`}
             </h2>
             <ActionableGroupList
               actions={actionable}

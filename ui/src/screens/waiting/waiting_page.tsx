@@ -1,7 +1,8 @@
 // What waits for someone else: overdue, due today and later, each grouped by the person.
 import { useEffect, useState, type ReactNode } from "react";
 import { AlertTriangle, Calendar, CircleAlert, Clock } from "lucide-react";
-import { EmptyState, ListPage, PageActionList, SectionHeading } from "@/components/list_page";
+import { ActionsEmptyState } from "@/components/actions_unread";
+import { ListPage, PageActionList, SectionHeading } from "@/components/list_page";
 import { listPersons, type Action, type Person } from "@/ipc";
 import { groupByPerson } from "@/lib/person_groups";
 import { selectWaitingDueToday, selectWaitingLater, selectWaitingOverdue, useActionStore } from "@/stores";
@@ -57,7 +58,7 @@ export default function WaitingPage() {
       subtitle={`${total} 项等待跟进`}
     >
       {total === 0 ? (
-        <EmptyState
+        <ActionsEmptyState
           icon={<Clock className="size-6" aria-hidden />}
           title="没有等待中的任务"
           text="当你在等待他人回复时，任务会出现在这里"
