@@ -135,23 +135,35 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     async changeStatus(id, input) {
       const before: ActionStatus | undefined = get().actions.find((a) => a.id === id)?.status;
-      const action = await ipc.changeActionStatus(id, input);
+      let action = await ipc.changeActionStatus(id, input);
       if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
       else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
       if (before === "blocked" && input.status !== "blocked")
         recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
+      // The inbox holds the actions without a project: a top-level action sent back there leaves
+      // its project. Should that step fail, the new status is kept and the failure passed on.
+      let failure: unknown = null;
+      if (input.status === "inbox" && action.parent_id === null && action.project_id !== null) {
+        try {
+          action = await ipc.updateAction(id, { project_id: null });
+        } catch (e) {
+          failure = e;
+        }
+      }
+      const changed = action;
       set((s) => {
-        const actions = replaceById(s.actions, action);
+        const actions = replaceById(s.actions, changed);
         const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
         if (!parent) return { actions };
         const parentId = Number(parent[0]);
-        const list = replaceById(parent[1], action);
+        const list = replaceById(parent[1], changed);
         return {
           actions,
           subtasks: withEntry(s.subtasks, parentId, list),
           subtaskCounts: withEntry(s.subtaskCounts, parentId, countOf(list)),
         };
       });
+      if (failure !== null) throw failure;
       return action;
     },
 

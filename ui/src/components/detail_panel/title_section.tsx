@@ -63,6 +63,8 @@ export function TitleSection({ action, ensureAiConfig }: TitleSectionProps) {
                 e.preventDefault();
                 save();
               } else if (e.key === "Escape") {
+                // Only the edit is cancelled: the panel around it stays open.
+                e.preventDefault();
                 setWorking(action.title);
                 setEditing(false);
               }
