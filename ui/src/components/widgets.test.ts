@@ -79,9 +79,21 @@ describe("pasted-image buffer", () => {
   });
 
   test.each([
-    { name: "items with images", items: ["text/plain", "image/png"], clip: null, prevent: true, got: ["p.png"] },
+    {
+      name: "items with images",
+      items: ["text/plain", "image/png"],
+      clip: null,
+      prevent: true,
+      got: ["p.png"],
+    },
     { name: "items of text only", items: ["text/plain"], clip: ["image/png"], prevent: null, got: [] },
-    { name: "no items: the asynchronous clipboard", items: [], clip: ["image/png"], prevent: false, got: ["image.png"] },
+    {
+      name: "no items: the asynchronous clipboard",
+      items: [],
+      clip: ["image/png"],
+      prevent: false,
+      got: ["image.png"],
+    },
     { name: "no items and a clipboard of text", items: [], clip: ["text/plain"], prevent: false, got: [] },
     { name: "no items and an unreadable clipboard", items: [], clip: "refused", prevent: false, got: [] },
     { name: "no items and no clipboard to read", items: [], clip: undefined, prevent: null, got: [] },
@@ -92,7 +104,10 @@ describe("pasted-image buffer", () => {
         ? null
         : async () => {
             if (clip === "refused") throw new DOMException("not allowed");
-            return (clip ?? []).map((t) => ({ types: [t], getType: async () => new Blob(["x"], { type: t }) }));
+            return (clip ?? []).map((t) => ({
+              types: [t],
+              getType: async () => new Blob(["x"], { type: t }),
+            }));
           };
     const pasted = pastedImages(data, read, 10);
     expect(pasted?.preventDefault ?? null).toBe(prevent);

@@ -54,7 +54,8 @@ export async function uploadInOrder<I extends { id: string; file: File }>(
 // clipboard that cannot be read holds no images.
 export function pastedImages(
   data: { items: ArrayLike<{ kind: string; type: string; getAsFile(): File | null }> } | null,
-  readClipboard: (() => Promise<readonly { types: readonly string[]; getType(type: string): Promise<Blob> }[]>) | null,
+  readClipboard:
+    (() => Promise<readonly { types: readonly string[]; getType(type: string): Promise<Blob> }[]>) | null,
   room: number,
 ): { preventDefault: boolean; files: Promise<File[]> } | null {
   if (!data) return null;

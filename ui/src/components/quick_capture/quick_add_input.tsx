@@ -226,9 +226,7 @@ export function QuickAddInput({
       />
       {images.heldImages.length > 0 && (
         <div role="group" aria-label="未上传的图片" className="space-y-2 rounded-lg bg-amber-50 p-2">
-          <p className="text-xs text-amber-800">
-            {images.heldImages.length} 张图片未能上传到刚添加的任务
-          </p>
+          <p className="text-xs text-amber-800">{images.heldImages.length} 张图片未能上传到刚添加的任务</p>
           <ImagePreviewStrip
             images={images.heldImages}
             onRemove={images.removeImage}
