@@ -192,16 +192,6 @@ describe("command wrappers", () => {
     expect(fake.calls[0].args).toBeUndefined();
   });
 
-  it("read the seeded Inbox project of an action as no project", async () => {
-    const held = (id: number, project_id: number | null) => ({ id, project_id, title: "t" });
-    fake.on("list_actions", () => [held(1, 1), held(2, 3), held(3, null)]);
-    fake.on("update_action", () => held(1, 1));
-    fake.on("list_all_subtasks", () => [held(4, 1)]);
-    expect((await api.listActions(null)).map((a) => a.project_id)).toEqual([null, 3, null]);
-    expect((await api.updateAction(1, { title: "t" })).project_id).toBeNull();
-    expect((await api.listAllSubtasks())[0]).toEqual(held(4, null));
-  });
-
   it("pass the command's error text through unchanged", async () => {
     fake.on("delete_action", () => {
       throw "Database error: FOREIGN KEY constraint failed";

@@ -67,6 +67,23 @@ describe("fetchActions", () => {
   });
 });
 
+describe("the seeded Inbox project", () => {
+  it("is held as no project, in every list and record the store takes in", async () => {
+    fake
+      .on("list_actions", () => [action({ id: 1, project_id: 1 }), action({ id: 2, project_id: 3 })])
+      .on("list_all_subtasks", () => [action({ id: 10, parent_id: 2, project_id: 1 })])
+      .on("update_action", () => action({ id: 2, project_id: 1 }))
+      .on("create_action", () => action({ id: 3, project_id: 1 }));
+    await store().fetchActions();
+    await store().fetchAllSubtasks();
+    expect(store().actions.map((a) => a.project_id)).toEqual([null, 3]);
+    expect(store().subtasks[2][0].project_id).toBeNull();
+    expect((await store().updateAction(2, { title: "t" })).project_id).toBeNull();
+    expect((await store().createAction({ title: "t" })).project_id).toBeNull();
+    expect(store().actions.map((a) => a.project_id)).toEqual([null, null, null]);
+  });
+});
+
 describe("createAction and createSubtask", () => {
   it("appends a created top-level action and counts it once", async () => {
     hold([action({ id: 1 })]);

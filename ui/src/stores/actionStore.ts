@@ -4,6 +4,7 @@ import { create } from "zustand";
 import * as ipc from "@/ipc";
 import {
   AnalyticsEvent,
+  INBOX_PROJECT_ID,
   recordAnalyticsEvent,
   type Action,
   type ActionNotesImage,
@@ -26,6 +27,11 @@ import {
   withEntry,
   withoutEntry,
 } from "./records";
+
+// The seeded Inbox project is never listed by the page: an action that has it is held as an
+// action without a project, so that it shows where those do.
+const held = (a: Action): Action => (a.project_id === INBOX_PROJECT_ID ? { ...a, project_id: null } : a);
+const heldAll = (list: Action[]) => list.map(held);
 
 export interface SubtaskCount {
   total: number;
@@ -106,21 +112,21 @@ export const useActionStore = create<ActionState>()((set, get) => {
     ...initialState,
 
     async fetchActions() {
-      if (!(await loadList(set, "actions", () => ipc.listActions(null)))) return;
+      if (!(await loadList(set, "actions", async () => heldAll(await ipc.listActions(null))))) return;
       get()
         .fetchAllSubtasks()
         .catch((e) => console.error("Failed to load subtasks:", e));
     },
 
     async createAction(input) {
-      const action = await ipc.createAction(input);
+      const action = held(await ipc.createAction(input));
       set((s) => ({ actions: [...s.actions, action] }));
       recordAnalyticsEvent(AnalyticsEvent.ACTION_CREATED);
       return action;
     },
 
     async updateAction(id, input) {
-      const action = await ipc.updateAction(id, input);
+      const action = held(await ipc.updateAction(id, input));
       set((s) => {
         const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
         return {
@@ -135,7 +141,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     async changeStatus(id, input) {
       const before: ActionStatus | undefined = get().actions.find((a) => a.id === id)?.status;
-      let action = await ipc.changeActionStatus(id, input);
+      let action = held(await ipc.changeActionStatus(id, input));
       if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
       else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
       if (before === "blocked" && input.status !== "blocked")
@@ -145,7 +151,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
       let failure: unknown = null;
       if (input.status === "inbox" && action.parent_id === null && action.project_id !== null) {
         try {
-          action = await ipc.updateAction(id, { project_id: null });
+          action = held(await ipc.updateAction(id, { project_id: null }));
         } catch (e) {
           failure = e;
         }
@@ -196,7 +202,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async setFocusSlot(id, input) {
-      const action = await ipc.setFocusSlot(id, input);
+      const action = held(await ipc.setFocusSlot(id, input));
       // The slot holds one action per date: whoever held it on that date loses it.
       const apply = (list: Action[]) => {
         let changed = false;
@@ -218,7 +224,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async clearFocusSlot(id) {
-      const action = await ipc.clearFocusSlot(id);
+      const action = held(await ipc.clearFocusSlot(id));
       set((s) => ({
         actions: replaceById(s.actions, action),
         subtasks: mapSubtaskLists(s.subtasks, (list) => replaceById(list, action)),
@@ -262,7 +268,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async carryOverFocusActions(today) {
-      const result = await ipc.carryOverFocusActions(today);
+      const result = heldAll(await ipc.carryOverFocusActions(today));
       if (result.length > 0) {
         const byId = new Map(result.map((a) => [a.id, a]));
         const apply = (list: Action[]) =>
@@ -273,12 +279,12 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async fetchAllSubtasks() {
-      const all = await ipc.listAllSubtasks();
+      const all = heldAll(await ipc.listAllSubtasks());
       set({ subtasks: groupByParent(all) });
     },
 
     async fetchSubtasks(parentId) {
-      const list = await ipc.listSubtasks(parentId);
+      const list = heldAll(await ipc.listSubtasks(parentId));
       set((s) => ({ subtasks: withEntry(s.subtasks, parentId, list) }));
       return list;
     },
@@ -291,7 +297,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async createSubtask(parentId, input) {
-      const action = await ipc.createAction({ ...input, parent_id: parentId });
+      const action = held(await ipc.createAction({ ...input, parent_id: parentId }));
       set((s) => {
         const count = s.subtaskCounts[parentId];
         return {
