@@ -141,7 +141,7 @@ Result<Action> update_action(sqlite::Connection& c, std::int64_t id,
     PartialUpdate update("actions", TouchUpdatedAt::Yes);
     update.set_given("title = ?", input.title);
     update.set_given("notes = ?", input.notes);
-    update.set_given("project_id = ?", input.project_id);
+    update.set_patch("project_id = ?", input.project_id);
     update.set_given("energy_level = ?", input.energy_level);
     update.set_given("time_estimate = ?", input.time_estimate);
     update.set_given("due_date = ?", input.due_date);

@@ -76,7 +76,7 @@ KELMORA_RECORD(CreateActionInput, title, notes, project_id, parent_id, status, e
 struct UpdateActionInput {
     std::optional<std::string> title;
     std::optional<std::string> notes;
-    std::optional<std::int64_t> project_id;
+    Patch<std::int64_t> project_id;  // a present null takes the project away
     std::optional<EnergyLevel> energy_level;
     std::optional<std::int32_t> time_estimate;
     std::optional<std::string> due_date;

@@ -220,6 +220,20 @@ TEST_F(ActionsTest, UpdateWritesOnlyGivenFieldsAndOneLogRow) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE log_type = 'updated'"), 2);
 }
 
+TEST_F(ActionsTest, UpdateTakesTheProjectAwayOnlyWhenNullIsSent) {
+    sql("INSERT INTO projects (id, name) VALUES (7, 'seven')");
+    auto id = create(R"({"title":"t","project_id":7})");
+    auto path = "{\"id\":" + std::to_string(id) + ",\"input\":";
+
+    EXPECT_EQ(ok("update_action", path + R"({"title":"kept"}})").at("project_id"), 7);
+    auto cleared = ok("update_action", path + R"({"project_id":null}})");
+    EXPECT_TRUE(cleared.at("project_id").is_null());
+    EXPECT_EQ(cleared.at("title"), "kept");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM actions WHERE project_id IS NULL"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE log_type = 'updated'"), 2);
+    EXPECT_EQ(ok("update_action", path + R"({"project_id":7}})").at("project_id"), 7);
+}
+
 TEST_F(ActionsTest, UpdateOfAnUnknownIdFailsAndChangesNothing) {
     EXPECT_EQ(b.call("update_action", R"({"id":42,"input":{}})").error(),
               "Database error: Query returned no rows");

@@ -1,13 +1,19 @@
 // Capture, action rows, the detail panel and its status controls, driven in headless chromium
 // against the real backend behind kelmora-test-bridge; results are checked in the database.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
 import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
+
+// A 1×1 PNG.
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+  "base64",
+);
 
 describe("capture, rows and the detail panel", () => {
   let bridge;
@@ -56,6 +62,35 @@ describe("capture, rows and the detail panel", () => {
   async function clearToasts() {
     await page.mouse.move(5, 5);
     await page.locator("[data-sonner-toast]").first().waitFor({ state: "detached", timeout: 15_000 });
+  }
+
+  // A paste of one PNG on the focused element, as the clipboard delivers it.
+  async function pastePng(name) {
+    await page.evaluate(
+      ({ bytes, name }) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([new Uint8Array(bytes)], name, { type: "image/png" }));
+        const target = document.activeElement ?? document.body;
+        target.dispatchEvent(new ClipboardEvent("paste", { clipboardData: dt, bubbles: true, cancelable: true }));
+      },
+      { bytes: [...PNG], name },
+    );
+  }
+  const notesImages = async (title) => call("get_action_notes_images", { actionId: (await byTitle(title)).id });
+
+  // While `body` runs, a plain file stands where the images folder should be, so every image
+  // write fails.
+  async function withoutImagesFolder(body) {
+    const dir = join(bridge.dataDir, "images");
+    mkdirSync(dir, { recursive: true });
+    renameSync(dir, `${dir}.away`);
+    writeFileSync(dir, "");
+    try {
+      await body();
+    } finally {
+      rmSync(dir);
+      renameSync(`${dir}.away`, dir);
+    }
   }
 
   async function openPanel(title) {
@@ -146,6 +181,178 @@ describe("capture, rows and the detail panel", () => {
       await input.press("Enter");
       await new Promise((r) => setTimeout(r, 300));
       assert.equal((await actions()).length, before);
+    });
+  });
+
+  describe("an Escape taken by a menu or picker inside the quick capture", () => {
+    test("closes only that, and keeps the expanded form's text", async () => {
+      await openInbox();
+      await page.keyboard.press("Control+n");
+      await dialog().getByRole("button", { name: "单条" }).click();
+      await dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." }).fill("留着的标题");
+      await page.keyboard.press("Control+e");
+      await dialog().getByRole("textbox", { name: "备注" }).fill("写了一半的备注");
+      for (const [trigger, open] of [
+        ["状态", page.getByRole("menuitem", { name: "执行中" })],
+        ["项目: 无项目", page.getByRole("menuitem", { name: "无项目" })],
+        ["截止日期: 选择日期", page.getByRole("button", { name: "一周后" })],
+      ]) {
+        await dialog().getByRole("button", { name: trigger }).click();
+        await open.first().waitFor();
+        await page.keyboard.press("Escape");
+        await open.first().waitFor({ state: "detached" });
+        assert.equal(await dialog().count(), 1, `Escape in ${trigger} kept the dialog`);
+      }
+      assert.equal(await dialog().getByRole("textbox", { name: "行动标题" }).inputValue(), "留着的标题");
+      assert.equal(await dialog().getByRole("textbox", { name: "备注" }).inputValue(), "写了一半的备注");
+      await page.keyboard.press("Escape");
+      await dialog().waitFor({ state: "detached" });
+    });
+  });
+
+  describe("pasted images go to the capture that has the focus", () => {
+    test("a paste into the quick capture while the panel is open is not a notes image of the panel's action", async () => {
+      await create("面板里的");
+      await openInbox();
+      await openPanel("面板里的");
+      await page.keyboard.press("Control+n");
+      await dialog().getByRole("button", { name: "单条" }).click();
+      const input = dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." });
+      await input.focus();
+      await pastePng("对话框图.png");
+      await dialog().getByRole("img", { name: "preview" }).waitFor();
+      await input.fill("带图的记录");
+      await input.press("Enter");
+      await dialog().waitFor({ state: "detached" });
+      await eventually(async () => (await byTitle("带图的记录")) && (await notesImages("带图的记录")).length === 1, "the capture's image");
+
+      // The same from the inbox's own field beside the panel.
+      const field = page.getByRole("textbox", { name: "添加到收件箱..." });
+      await field.focus();
+      await pastePng("页面图.png");
+      await page.getByRole("img", { name: "preview" }).waitFor();
+      await field.fill("页面带图");
+      await field.press("Enter");
+      await eventually(async () => (await byTitle("页面带图")) && (await notesImages("页面带图")).length === 1, "the field's image");
+      assert.deepEqual(await notesImages("面板里的"), [], "the panel's action got no image");
+      await panel().getByRole("button", { name: "标题: 面板里的" }).waitFor();
+    });
+
+    test("images whose upload failed stay with their action: never sent with the next capture, retried for it", async () => {
+      await openInbox();
+      const field = page.getByRole("textbox", { name: "添加到收件箱..." });
+      await field.focus();
+      await pastePng("失败图.png");
+      await page.getByRole("img", { name: "preview" }).waitFor();
+      await withoutImagesFolder(async () => {
+        await field.fill("上传失败的");
+        await field.press("Enter");
+        await toast("图片上传失败").first().waitFor();
+      });
+      const held = page.getByRole("group", { name: "未上传的图片" });
+      await held.getByText("1 张图片未能上传到刚添加的任务").waitFor();
+      await field.fill("下一条");
+      await field.press("Enter");
+      await row("下一条").waitFor();
+      assert.deepEqual(await notesImages("下一条"), [], "the held image did not go with the next capture");
+      assert.deepEqual(await notesImages("上传失败的"), []);
+      await held.getByRole("button", { name: "重试上传" }).click();
+      await toast("图片已上传").first().waitFor();
+      await held.waitFor({ state: "detached" });
+      const stored = await notesImages("上传失败的");
+      assert.equal(stored.length, 1);
+      assert.equal(stored[0].original_name, "失败图.png");
+      assert.deepEqual(await notesImages("下一条"), []);
+
+      // In the dialog the capture ends with the dialog, and its images with it.
+      await page.keyboard.press("Control+n");
+      await dialog().getByRole("button", { name: "单条" }).click();
+      const input = dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." });
+      await input.focus();
+      await pastePng("对话框失败.png");
+      await dialog().getByRole("img", { name: "preview" }).waitFor();
+      await withoutImagesFolder(async () => {
+        await input.fill("对话框失败的");
+        await input.press("Enter");
+        await toast("图片上传失败").first().waitFor();
+      });
+      await dialog().waitFor({ state: "detached" });
+      await page.keyboard.press("Control+n");
+      await dialog().getByRole("button", { name: "单条" }).click();
+      await dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." }).fill("对话框下一条");
+      await page.keyboard.press("Enter");
+      await dialog().waitFor({ state: "detached" });
+      await eventually(() => byTitle("对话框下一条"), "the next capture");
+      assert.deepEqual(await notesImages("对话框下一条"), []);
+    });
+  });
+
+  describe("projects: the seeded Inbox is never offered, and a project can be taken away", () => {
+    let work;
+    before(async () => {
+      work = await call("create_project", { input: { name: "工作" } });
+    });
+
+    const offered = async () => page.getByRole("menuitem").allInnerTexts();
+
+    test("an action of the Inbox project shows in the inbox without a project, and no dropdown offers it", async () => {
+      await create("挂在Inbox上", { project_id: 1 });
+      await openInbox();
+      await row("挂在Inbox上").waitFor();
+      await openPanel("挂在Inbox上");
+      await panel().getByRole("button", { name: "项目: 无项目" }).click();
+      assert.deepEqual((await offered()).map((t) => t.trim()), ["无项目", "工作"]);
+      await page.getByRole("menuitem", { name: "工作" }).click();
+      await eventually(async () => (await byTitle("挂在Inbox上")).project_id === work.id, "the project set");
+
+      await page.keyboard.press("Control+n");
+      await dialog().getByRole("button", { name: "单条" }).click();
+      await dialog().getByRole("button", { name: "项目: 无项目" }).click();
+      assert.deepEqual((await offered()).map((t) => t.trim()), ["无项目", "工作"]);
+      await page.keyboard.press("Escape");
+      await dialog().getByRole("button", { name: "展开完整表单 (Cmd+E)" }).click();
+      await dialog().getByRole("button", { name: "项目: 无项目" }).click();
+      assert.deepEqual((await offered()).map((t) => t.trim()), ["无项目", "工作"]);
+      await page.keyboard.press("Escape");
+      await page.keyboard.press("Escape");
+      await dialog().waitFor({ state: "detached" });
+
+      await page.goto(`${bridge.url}/reminder-logs`);
+      await page.getByRole("button", { name: /^项目: / }).click();
+      assert.ok(!(await offered()).some((t) => t.includes("Inbox")));
+      await page.keyboard.press("Escape");
+    });
+
+    test("\"无项目\" takes the project away, in the panel and in the row menu", async () => {
+      await create("去掉项目", { project_id: work.id, status: "ready" });
+      await create("菜单去掉项目", { project_id: work.id, status: "ready" });
+      await page.goto(`${bridge.url}/today`);
+      await openPanel("去掉项目");
+      await panel().getByRole("button", { name: "项目: 工作" }).click();
+      await page.getByRole("menuitem", { name: "无项目" }).click();
+      await eventually(async () => (await byTitle("去掉项目")).project_id === null, "the project taken away");
+
+      await row("菜单去掉项目").getByRole("button", { name: "更多操作" }).click();
+      await page.getByRole("menuitem", { name: "设置项目" }).click();
+      await page.getByRole("menuitem", { name: "无项目" }).click();
+      await toast("已更新项目").first().waitFor();
+      await eventually(async () => (await byTitle("菜单去掉项目")).project_id === null, "the row menu's choice");
+    });
+
+    test("an action with a project sent back to the inbox shows in the inbox", async () => {
+      await create("退回的", { project_id: work.id, status: "ready" });
+      await page.goto(`${bridge.url}/today`);
+      await row("退回的").getByRole("button", { name: "更多操作" }).click();
+      await page.getByRole("menuitem", { name: "退回收件箱" }).click();
+      await toast("已退回收件箱").first().waitFor();
+      const back = await eventually(async () => {
+        const a = await byTitle("退回的");
+        return a.status === "inbox" && a.project_id === null && a;
+      }, "the action back in the inbox");
+      assert.equal(back.project_id, null);
+      await page.getByRole("link", { name: /收件箱/ }).click();
+      await row("退回的").waitFor();
+      assert.deepEqual(problems, []);
     });
   });
 
@@ -429,6 +636,59 @@ describe("capture, rows and the detail panel", () => {
       assert.equal(first.due_date, "2030-01-02");
       assert.equal(rows.find((a) => a.title === "买咖啡豆").notes, "要深烘");
       assert.equal(await createdEvents(), eventsBefore, "a dump save records no action_created");
+    });
+
+    test("while rows still stream the save shortcut does nothing; rows without a title are marked and not saved", async () => {
+      const items = [
+        { title: "流一", status: "ready" },
+        { title: "" },
+        { title: "流二" },
+        { title: "   " },
+      ];
+      ai.state.reply = JSON.stringify(items);
+      // The first row is sent once the next one has begun.
+      const third = '{"title":"流二"';
+      ai.state.hold(JSON.stringify(items).indexOf(third) + third.length);
+      const cards = dialog().getByRole("region", { name: "解析结果" }).getByRole("listitem");
+      try {
+        await openInbox();
+        await page.keyboard.press("Control+n");
+        await dialog().getByRole("textbox", { name: "倾倒" }).fill("流一，流二");
+        await page.keyboard.press("Control+Enter");
+        await cards.first().waitFor();
+        await dialog().getByText("解析中... (2 条)").waitFor();
+        // No project of the page's own (the seeded Inbox) is offered to the service.
+        assert.doesNotMatch(JSON.stringify(ai.state.requests.at(-1).body), /Inbox/);
+        await page.keyboard.press("Control+Shift+Enter");
+      } finally {
+        ai.state.release();
+      }
+      await dialog().getByText("解析结果 (4 条)").waitFor();
+      assert.equal(await dialog().count(), 1, "the dialog stayed open");
+      assert.equal(await byTitle("流一"), undefined, "nothing was saved during the parse");
+      const untitled = dialog().getByRole("listitem", { name: "无标题任务" });
+      assert.equal(await untitled.count(), 2);
+      await untitled.first().getByText("没有标题，不会保存").waitFor();
+      await cards.first().getByRole("button", { name: "项目: 未分配项目" }).click();
+      assert.ok(!(await page.getByRole("menuitem").allInnerTexts()).some((t) => t.includes("Inbox")));
+      await page.keyboard.press("Escape");
+      assert.equal(await dialog().count(), 1, "Escape in a card's menu kept the dialog");
+      // A title cleared by the user is not saved either.
+      await cards.nth(2).getByRole("textbox", { name: "任务标题" }).fill("");
+      await dialog().getByRole("button", { name: "全部保存 (1)" }).waitFor();
+      await cards.nth(2).getByRole("textbox", { name: "任务标题" }).fill("流二");
+      const before = (await actions()).length;
+      await dialog().getByRole("button", { name: "全部保存 (2)" }).click();
+      await toast("已创建 2 条任务").first().waitFor();
+      const after = await actions();
+      assert.equal(after.length, before + 2);
+      assert.deepEqual(
+        after.filter((a) => !a.title.trim()),
+        [],
+        "no untitled action",
+      );
+      assert.equal((await byTitle("流一")).status, "ready");
+      assert.ok(await byTitle("流二"));
     });
 
     test("a parse with no items says so and shows no rows", async () => {

@@ -2,14 +2,31 @@
 // request with the text of `reply` cut into small deltas (server-sent events, ending with
 // [DONE]), and a one-shot request with the whole text. Each request body is kept in `requests`.
 // A `status` other than 200 answers every request with that status and an error object.
+// `hold(at)` makes the next streams stop after `at` characters of the reply until `release()`.
 import { createServer } from "node:http";
 
 export async function startFakeAi() {
-  const state = { reply: "[]", chunk: 12, status: 200, requests: [] };
+  let opened = null;
+  let open = Promise.resolve();
+  const state = {
+    reply: "[]",
+    chunk: 12,
+    status: 200,
+    requests: [],
+    holdAt: null,
+    hold(at) {
+      state.holdAt = at;
+      open = new Promise((r) => (opened = r));
+    },
+    release() {
+      state.holdAt = null;
+      opened?.();
+    },
+  };
   const server = createServer((req, res) => {
     let body = "";
     req.on("data", (d) => (body += d));
-    req.on("end", () => {
+    req.on("end", async () => {
       let parsed = null;
       try {
         parsed = JSON.parse(body);
@@ -33,10 +50,16 @@ export async function startFakeAi() {
       }
       res.writeHead(200, { "content-type": "text/event-stream", "cache-control": "no-cache" });
       const text = state.reply;
-      for (let i = 0; i < text.length; i += state.chunk) {
-        const delta = { choices: [{ index: 0, delta: { content: text.slice(i, i + state.chunk) } }] };
-        res.write(`data: ${JSON.stringify(delta)}\n\n`);
-      }
+      const send = (part) => {
+        for (let i = 0; i < part.length; i += state.chunk) {
+          const delta = { choices: [{ index: 0, delta: { content: part.slice(i, i + state.chunk) } }] };
+          res.write(`data: ${JSON.stringify(delta)}\n\n`);
+        }
+      };
+      const at = state.holdAt ?? text.length;
+      send(text.slice(0, at));
+      await open;
+      send(text.slice(at));
       res.write(`data: ${JSON.stringify({ choices: [{ index: 0, delta: {}, finish_reason: "stop" }] })}\n\n`);
       res.end("data: [DONE]\n\n");
     });

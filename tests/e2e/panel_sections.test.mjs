@@ -206,7 +206,6 @@ describe("the detail panel's sections", () => {
       await refs.getByRole("textbox", { name: "链接地址" }).press("Enter");
       await toast("只支持 http:// 或 https:// 开头的网址").first().waitFor();
       assert.equal((await call("list_references", { actionId: a.id })).length, 1);
-      // (Escape would close the form and, as every Escape in the panel, the panel too.)
 
       // A single click opens the page outside; a double click renames instead.
       await refs.getByRole("button", { name: "Kelmora & 测试页" }).click();
@@ -381,6 +380,56 @@ describe("the detail panel's sections", () => {
       await page.screenshot({ path: join(shots, "reminder_logs.png") });
       assert.deepEqual(problems, []);
     });
+  });
+
+  test("Escape in an inline editor cancels only that editor; the panel stays open", async () => {
+    const a = await create("行内编辑");
+    const ref = await call("create_reference", { actionId: a.id, input: { ref_type: "url", path: "https://example.org/x", title: "旧标题" } });
+    const rem = await call("create_reminder", {
+      actionId: a.id,
+      input: { remind_at: `${localDate(daysFromNow(1))} 09:00:00`, custom_title: "原提醒" },
+    });
+    await openAction("行内编辑");
+    const cases = [
+      ["the title", async () => panel().getByRole("button", { name: "标题: 行内编辑" }).click(), "标题"],
+      ["the link form", async () => card("参考资料").getByRole("button", { name: "添加链接" }).click(), "链接地址"],
+      ["a reference's rename", async () => card("参考资料").getByRole("button", { name: "旧标题" }).dblclick(), "参考资料标题"],
+      [
+        "a reminder's text",
+        async () => {
+          const chip = card("提醒").getByRole("listitem", { name: /^提醒 / });
+          await chip.hover();
+          await chip.getByRole("button", { name: "编辑提醒" }).click();
+        },
+        "提醒内容",
+      ],
+      [
+        "the waiting form's new person",
+        async () => {
+          await panel().getByRole("button", { name: "更多操作" }).click();
+          await page.getByRole("menuitem", { name: "标记等待某人" }).click();
+          await panel().getByRole("button", { name: "添加联系人" }).click();
+        },
+        "联系人姓名",
+      ],
+    ];
+    for (const [what, open, field] of cases) {
+      await open();
+      const input = panel().getByRole("textbox", { name: field, exact: true });
+      await input.fill("不要保存");
+      await input.press("Escape");
+      await input.waitFor({ state: "detached" });
+      assert.equal(await panel().count(), 1, `Escape in ${what} left the panel open`);
+    }
+    await panel().getByRole("button", { name: "标题: 行内编辑" }).waitFor();
+    assert.equal((await call("get_action", { id: a.id })).title, "行内编辑");
+    assert.equal((await call("list_references", { actionId: a.id }))[0].title, ref.title);
+    assert.equal((await call("list_reminders", { actionId: a.id }))[0].custom_title, rem.custom_title);
+    assert.equal((await call("list_references", { actionId: a.id })).length, 1);
+    assert.ok(!(await call("list_persons", { includeArchived: false })).some((p) => p.name === "不要保存"));
+    // With no editor open, Escape closes the panel.
+    await page.keyboard.press("Escape");
+    await panel().waitFor({ state: "detached" });
   });
 
   test("every section filled, for the screenshot", async () => {

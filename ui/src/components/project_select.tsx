@@ -1,4 +1,5 @@
-// A dropdown of projects with a "no project" entry first.
+// A dropdown of projects with a "no project" entry first. The seeded Inbox project is never
+// offered; a value that names it (or no listed project) shows as no project.
 import { Check, ChevronDown, Folder } from "lucide-react";
 import {
   DropdownMenu,
@@ -7,7 +8,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
-import type { Project } from "@/ipc";
+import { type Project, isListedProject } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
 
@@ -26,7 +27,8 @@ export function ProjectSelect({
   nullLabel = "无项目",
   className,
 }: ProjectSelectProps) {
-  const selected = projects.find((p) => p.id === selectedId);
+  const listed = projects.filter(isListedProject);
+  const selected = listed.find((p) => p.id === selectedId);
   return (
     <DropdownMenu>
       <DropdownMenuTrigger
@@ -44,10 +46,10 @@ export function ProjectSelect({
       <DropdownMenuContent className="max-h-72 min-w-[200px]">
         <DropdownMenuItem onSelect={() => onSelect(null)}>
           <span className="flex-1">{nullLabel}</span>
-          {selectedId == null && <Check className="size-4 text-amber-500" aria-hidden />}
+          {!selected && <Check className="size-4 text-amber-500" aria-hidden />}
         </DropdownMenuItem>
-        {projects.length > 0 && <DropdownMenuSeparator />}
-        {projects.map((p) => (
+        {listed.length > 0 && <DropdownMenuSeparator />}
+        {listed.map((p) => (
           <DropdownMenuItem key={p.id} onSelect={() => onSelect(p.id)}>
             <span className={cn("size-3 shrink-0 rounded-full", paletteColor(p.color).bg)} aria-hidden />
             <span className="flex-1 truncate">{p.name}</span>

@@ -1,7 +1,15 @@
 // The decisions of the shared widgets that do not need a browser: what a dropdown's trigger
 // shows, how a project's icon text reads, and the pasted-image buffer.
 import { describe, expect, test } from "vitest";
-import { readClipboardImages, takeImageFiles, uploadInOrder } from "@/hooks/image_buffer";
+import {
+  freshImages,
+  heldImages,
+  holdFor,
+  pastedImages,
+  readClipboardImages,
+  takeImageFiles,
+  uploadInOrder,
+} from "@/hooks/image_buffer";
 import { projectIconKind } from "./project_icon";
 import { selectTrigger } from "./select";
 
@@ -68,6 +76,57 @@ describe("pasted-image buffer", () => {
     ]);
     expect(await readClipboardImages([clip("text/plain")], 10)).toEqual([]);
     expect(await readClipboardImages(items, 0)).toEqual([]);
+  });
+
+  test.each([
+    {
+      name: "items with images",
+      items: ["text/plain", "image/png"],
+      clip: null,
+      prevent: true,
+      got: ["p.png"],
+    },
+    { name: "items of text only", items: ["text/plain"], clip: ["image/png"], prevent: null, got: [] },
+    {
+      name: "no items: the asynchronous clipboard",
+      items: [],
+      clip: ["image/png"],
+      prevent: false,
+      got: ["image.png"],
+    },
+    { name: "no items and a clipboard of text", items: [], clip: ["text/plain"], prevent: false, got: [] },
+    { name: "no items and an unreadable clipboard", items: [], clip: "refused", prevent: false, got: [] },
+    { name: "no items and no clipboard to read", items: [], clip: undefined, prevent: null, got: [] },
+  ] as const)("a paste: $name", async ({ items, clip, prevent, got }) => {
+    const data = { items: items.map((t) => item(t, t.startsWith("image/") ? "p.png" : "")) };
+    const read =
+      clip === undefined
+        ? null
+        : async () => {
+            if (clip === "refused") throw new DOMException("not allowed");
+            return (clip ?? []).map((t) => ({
+              types: [t],
+              getType: async () => new Blob(["x"], { type: t }),
+            }));
+          };
+    const pasted = pastedImages(data, read, 10);
+    expect(pasted?.preventDefault ?? null).toBe(prevent);
+    expect(((await pasted?.files) ?? []).map((f) => f.name)).toEqual(got);
+  });
+
+  test("images whose upload failed are held for their action and never sent with a new capture", () => {
+    const buffer: { id: string; heldFor?: number }[] = ["a", "b", "c"].map((id) => ({ id }));
+    const held = holdFor(buffer, ["b", "c"], 7);
+    expect(freshImages(held).map((i) => i.id)).toEqual(["a"]);
+    expect(heldImages(held)).toEqual([
+      { id: "b", heldFor: 7 },
+      { id: "c", heldFor: 7 },
+    ]);
+    expect(heldImages(holdFor(held, ["a"], 8)).map((i) => [i.id, i.heldFor])).toEqual([
+      ["a", 8],
+      ["b", 7],
+      ["c", 7],
+    ]);
   });
 
   test("the upload stops at the first failure and leaves the rest buffered", async () => {

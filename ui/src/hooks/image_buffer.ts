@@ -46,3 +46,47 @@ export async function uploadInOrder<I extends { id: string; file: File }>(
     remove(img.id);
   }
 }
+
+// What a paste brings for an image buffer: null when it holds no images for us (a paste of text
+// goes on as usual); else the files, and whether the event's default must be prevented. The
+// images come from the event's clipboard items, or, where the event lists no items at all (as
+// WebKitGTK's do), from the asynchronous clipboard, read within the paste's activation; a
+// clipboard that cannot be read holds no images.
+export function pastedImages(
+  data: { items: ArrayLike<{ kind: string; type: string; getAsFile(): File | null }> } | null,
+  readClipboard:
+    (() => Promise<readonly { types: readonly string[]; getType(type: string): Promise<Blob> }[]>) | null,
+  room: number,
+): { preventDefault: boolean; files: Promise<File[]> } | null {
+  if (!data) return null;
+  if (data.items.length === 0) {
+    if (!readClipboard) return null;
+    const files = readClipboard()
+      .then((clip) => readClipboardImages(clip, room))
+      .catch(() => []);
+    return { preventDefault: false, files };
+  }
+  const { hasImages, files } = takeImageFiles(data.items, room);
+  return hasImages ? { preventDefault: true, files: Promise.resolve(files) } : null;
+}
+
+// A buffered image whose upload to the action its capture created failed is held for that action:
+// it is retried for that action only, never sent with a later capture.
+export interface HeldFor {
+  heldFor?: number;
+}
+
+export const freshImages = <I extends HeldFor>(list: readonly I[]): I[] =>
+  list.filter((i) => i.heldFor === undefined);
+
+export const heldImages = <I extends HeldFor>(list: readonly I[]): I[] =>
+  list.filter((i) => i.heldFor !== undefined);
+
+// After a failed upload: the images of `ids` still buffered are held for `actionId`.
+export function holdFor<I extends HeldFor & { id: string }>(
+  list: readonly I[],
+  ids: readonly string[],
+  actionId: number,
+): I[] {
+  return list.map((i) => (ids.includes(i.id) ? { ...i, heldFor: actionId } : i));
+}

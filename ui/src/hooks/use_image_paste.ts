@@ -2,12 +2,14 @@
 // action exists.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { useActionStore } from "@/stores";
-import { readClipboardImages, takeImageFiles, uploadInOrder } from "./image_buffer";
+import { freshImages, heldImages, holdFor, pastedImages, uploadInOrder } from "./image_buffer";
 
 export interface BufferedImage {
   id: string;
   file: File;
   previewUrl: string;
+  // The action whose capture took the image and whose upload of it failed.
+  heldFor?: number;
 }
 
 export interface ImagePasteOptions {
@@ -16,13 +18,37 @@ export interface ImagePasteOptions {
   containerRef?: RefObject<HTMLElement | null>;
 }
 
+// Elements that take image pastes themselves (the capture forms, the progress composer, the
+// quick-capture dialog) carry this attribute; the notes images leave a paste alone while the focus
+// is inside one, so that a paste goes to the one place that has the focus.
+export const OWN_PASTE_ATTR = "data-own-image-paste";
+
+// The asynchronous clipboard of the page, where it can be read.
+export function clipboardReader() {
+  return navigator.clipboard?.read ? () => navigator.clipboard.read() : null;
+}
+
+// Takes the images of a paste event (see `pastedImages`): `add` receives the files, once read.
+export function takeImagePaste(e: ClipboardEvent, room: number, add: (files: File[]) => void): void {
+  const pasted = pastedImages(e.clipboardData, clipboardReader(), room);
+  if (!pasted) return;
+  if (pasted.preventDefault) e.preventDefault();
+  void pasted.files.then((files) => files.length > 0 && add(files));
+}
+
 export function useImagePaste({ enabled = true, maxImages = 10, containerRef }: ImagePasteOptions = {}) {
-  const [bufferedImages, setBufferedImages] = useState<BufferedImage[]>([]);
+  const [images, setImages] = useState<BufferedImage[]>([]);
   const [isUploading, setIsUploading] = useState(false);
   const uploadNotesImage = useActionStore((s) => s.uploadNotesImage);
   // The current buffer for event handlers and the clean-up, which outlive a render.
   const current = useRef<BufferedImage[]>([]);
-  current.current = bufferedImages;
+  current.current = images;
+  const put = (list: BufferedImage[]) => {
+    current.current = list;
+    setImages(list);
+  };
+  const putRef = useRef(put);
+  putRef.current = put;
 
   useEffect(() => {
     if (!enabled) return;
@@ -34,29 +60,12 @@ export function useImagePaste({ enabled = true, maxImages = 10, containerRef }: 
         file,
         previewUrl: URL.createObjectURL(file),
       }));
-      current.current = [...current.current, ...added];
-      setBufferedImages(current.current);
+      putRef.current([...current.current, ...added]);
     };
     const onPaste = (e: ClipboardEvent) => {
       const container = containerRef?.current;
       if (containerRef && (!container || !container.contains(document.activeElement))) return;
-      const items = e.clipboardData?.items;
-      if (!items) return;
-      if (items.length === 0) {
-        // WebKitGTK shows no items here; the paste goes on as usual (an image alone inserts
-        // nothing) and the images come from the asynchronous clipboard.
-        if (!navigator.clipboard?.read) return;
-        navigator.clipboard
-          .read()
-          .then((clip) => readClipboardImages(clip, maxImages - current.current.length))
-          .then(add)
-          .catch(() => {}); // a clipboard that cannot be read holds no images for us
-        return;
-      }
-      const { hasImages, files } = takeImageFiles(items, maxImages - current.current.length);
-      if (!hasImages) return; // a paste of text goes on as usual
-      e.preventDefault();
-      add(files);
+      takeImagePaste(e, maxImages - current.current.length, add);
     };
     document.addEventListener("paste", onPaste);
     return () => document.removeEventListener("paste", onPaste);
@@ -68,26 +77,32 @@ export function useImagePaste({ enabled = true, maxImages = 10, containerRef }: 
   const removeImage = useCallback((id: string) => {
     const img = current.current.find((i) => i.id === id);
     if (img) URL.revokeObjectURL(img.previewUrl);
-    current.current = current.current.filter((i) => i.id !== id);
-    setBufferedImages(current.current);
+    putRef.current(current.current.filter((i) => i.id !== id));
   }, []);
 
   const clearImages = useCallback(() => {
     current.current.forEach((i) => URL.revokeObjectURL(i.previewUrl));
-    current.current = [];
-    setBufferedImages([]);
+    putRef.current([]);
   }, []);
 
+  // Uploads the images buffered for a new capture to its action. On a failure the rest are held
+  // for that action (see retryHeldImages) and the failure is rethrown.
   const uploadAllImages = useCallback(
     async (actionId: number) => {
-      if (current.current.length === 0) return;
+      const batch = freshImages(current.current);
+      if (batch.length === 0) return;
       setIsUploading(true);
       try {
-        await uploadInOrder(
-          current.current,
-          (bytes, name) => uploadNotesImage(actionId, bytes, name),
-          removeImage,
+        await uploadInOrder(batch, (bytes, name) => uploadNotesImage(actionId, bytes, name), removeImage);
+      } catch (e) {
+        putRef.current(
+          holdFor(
+            current.current,
+            batch.map((i) => i.id),
+            actionId,
+          ),
         );
+        throw e;
       } finally {
         setIsUploading(false);
       }
@@ -95,12 +110,32 @@ export function useImagePaste({ enabled = true, maxImages = 10, containerRef }: 
     [uploadNotesImage, removeImage],
   );
 
+  // Uploads every held image to the action it is held for; the first failure ends the run and is
+  // rethrown, the images not yet stored stay held.
+  const retryHeldImages = useCallback(async () => {
+    const held = heldImages(current.current);
+    if (held.length === 0) return;
+    setIsUploading(true);
+    try {
+      for (const img of held) {
+        const actionId = img.heldFor;
+        if (actionId === undefined) continue;
+        await uploadInOrder([img], (bytes, name) => uploadNotesImage(actionId, bytes, name), removeImage);
+      }
+    } finally {
+      setIsUploading(false);
+    }
+  }, [uploadNotesImage, removeImage]);
+
+  const bufferedImages = freshImages(images);
   return {
     bufferedImages,
+    heldImages: heldImages(images),
     hasImages: bufferedImages.length > 0,
     removeImage,
     clearImages,
     uploadAllImages,
+    retryHeldImages,
     isUploading,
   };
 }

@@ -1,5 +1,6 @@
 // Opens the quick-capture dialog from anywhere: Cmd/Ctrl+N (also inside a text field), and the
-// tray's quick-capture entry ("open-quick-capture"); Escape closes it.
+// tray's quick-capture entry ("open-quick-capture"); Escape closes it, unless a menu, picker or
+// editor inside it took that Escape first.
 import { useEffect } from "react";
 import { onBackendEvent } from "@/ipc";
 import { quickCaptureKeyAction } from "@/lib/shortcuts";

@@ -8,6 +8,7 @@ import {
   replaceRow,
   rowStatus,
   rowsToCreate,
+  savableRows,
   toCreateInput,
   waitingStepsLeft,
   withDueDate,
@@ -134,6 +135,22 @@ describe("saving in steps", () => {
     r = replaceRow(r, 0, { ...r[0], status: "waiting", waitingForPersonId: 2 });
     expect(rowsToCreate(r, p)).toEqual([]);
     expect(waitingStepsLeft(r, p)).toEqual([{ key: 0, actionId: 40, personId: 2 }]);
+  });
+
+  test("rows without a title are left out of the save, the others keep their order", () => {
+    const r: DumpRow[] = [
+      { title: "a", key: 0 },
+      { title: "", key: 1 },
+      { title: "   ", key: 2, status: "waiting", waitingForPersonId: 3 },
+      { title: "b", key: 3 },
+    ];
+    const p = newSaveProgress();
+    const batch = rowsToCreate(r, p);
+    expect(batch.map((x) => x.key)).toEqual([0, 3]);
+    recordCreated(p, batch, [50, 51]);
+    expect(rowsToCreate(r, p)).toEqual([]);
+    expect(waitingStepsLeft(r, p)).toEqual([]);
+    expect(savableRows(r)).toHaveLength(2);
   });
 
   test("a failed batch creates nothing, so every row is created on the next save", () => {

@@ -105,8 +105,18 @@ export function newSaveProgress(): SaveProgress {
   return { created: new Map(), waitingSet: new Set() };
 }
 
+// A row without a title (as the service sent it, or cleared by the user) is never saved.
+export function isUntitled(row: ParsedItem): boolean {
+  return !row.title?.trim();
+}
+
+// The rows a save stores: every titled row.
+export function savableRows(rows: DumpRow[]): DumpRow[] {
+  return rows.filter((r) => !isUntitled(r));
+}
+
 export function rowsToCreate(rows: DumpRow[], progress: SaveProgress): DumpRow[] {
-  return rows.filter((r) => !progress.created.has(r.key));
+  return savableRows(rows).filter((r) => !progress.created.has(r.key));
 }
 
 // Records the batch answer: the created actions come back in input order.

@@ -15,6 +15,7 @@ describe("the quick-capture listener", () => {
     ["Alt+N", key("n", { altKey: true }), false, null],
     ["Escape while open", key("Escape"), true, "close"],
     ["Escape while closed", key("Escape"), false, null],
+    ["Escape taken by a menu or editor in the dialog", key("Escape", { defaultPrevented: true }), true, null],
     ["Ctrl+M", key("m", { ctrlKey: true }), false, null],
   ] as const)("%s", (_name, e, open, want) => {
     expect(quickCaptureKeyAction(e, open)).toBe(want);

@@ -8,6 +8,8 @@ export interface KeyLike {
   ctrlKey: boolean;
   shiftKey: boolean;
   altKey?: boolean;
+  // Set when a handler nearer the focus (an open menu, a picker, an inline editor) took the key.
+  defaultPrevented?: boolean;
 }
 
 export interface Shortcut {
@@ -37,9 +39,10 @@ export function matchesShortcut(e: KeyLike, s: Shortcut): boolean {
 }
 
 // What the window-wide quick-capture listener does with a key: open the dialog, close it, or
-// nothing (Escape with the dialog closed is left alone).
+// nothing (Escape with the dialog closed is left alone, and so is an Escape that an open menu,
+// picker or inline editor inside the dialog has already taken).
 export function quickCaptureKeyAction(e: KeyLike, dialogOpen: boolean): "open" | "close" | null {
   if (matchesShortcut(e, SHORTCUTS.openQuickCapture)) return "open";
-  if (dialogOpen && matchesShortcut(e, SHORTCUTS.close)) return "close";
+  if (dialogOpen && !e.defaultPrevented && matchesShortcut(e, SHORTCUTS.close)) return "close";
   return null;
 }

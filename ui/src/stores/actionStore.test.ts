@@ -83,6 +83,23 @@ describe("fetchActions", () => {
   });
 });
 
+describe("the seeded Inbox project", () => {
+  it("is held as no project, in every list and record the store takes in", async () => {
+    fake
+      .on("list_actions", () => [action({ id: 1, project_id: 1 }), action({ id: 2, project_id: 3 })])
+      .on("list_all_subtasks", () => [action({ id: 10, parent_id: 2, project_id: 1 })])
+      .on("update_action", () => action({ id: 2, project_id: 1 }))
+      .on("create_action", () => action({ id: 3, project_id: 1 }));
+    await store().fetchActions();
+    await store().fetchAllSubtasks();
+    expect(store().actions.map((a) => a.project_id)).toEqual([null, 3]);
+    expect(store().subtasks[2][0].project_id).toBeNull();
+    expect((await store().updateAction(2, { title: "t" })).project_id).toBeNull();
+    expect((await store().createAction({ title: "t" })).project_id).toBeNull();
+    expect(store().actions.map((a) => a.project_id)).toEqual([null, null, null]);
+  });
+});
+
 describe("createAction and createSubtask", () => {
   it("appends a created top-level action and counts it once", async () => {
     hold([action({ id: 1 })]);
@@ -178,6 +195,32 @@ describe("changeStatus", () => {
     await store().changeStatus(10, { status: "done" });
     expect(fake.analytics()).toEqual([["action_completed"]]);
     expect(store().subtaskCounts[1]).toEqual({ total: 2, done: 2 });
+  });
+
+  it.each([
+    { name: "a top-level action with a project leaves it", held: { project_id: 4 }, cleared: true },
+    { name: "an action without a project sends only the status", held: { project_id: null }, cleared: false },
+    { name: "a subtask keeps its parent's project", held: { project_id: 4, parent_id: 9 }, cleared: false },
+  ])("sent back to the inbox, $name", async ({ held, cleared }) => {
+    hold([action({ id: 1, status: "ready", ...held })]);
+    fake
+      .on("change_action_status", () => action({ id: 1, status: "inbox", ...held }))
+      .on("update_action", () => action({ id: 1, status: "inbox", ...held, project_id: null }));
+    const result = await store().changeStatus(1, { status: "inbox" });
+    expect(fake.argsOf("update_action")).toEqual(cleared ? [{ id: 1, input: { project_id: null } }] : []);
+    expect(result.project_id).toBe(cleared ? null : held.project_id);
+    expect(store().actions[0]).toMatchObject({ status: "inbox", project_id: result.project_id });
+  });
+
+  it("keeps the new status when the project cannot be taken away, and rejects", async () => {
+    hold([action({ id: 1, status: "ready", project_id: 4 })]);
+    fake
+      .on("change_action_status", () => action({ id: 1, status: "inbox", project_id: 4 }))
+      .on("update_action", () => {
+        throw "Database error: disk I/O error";
+      });
+    await expect(store().changeStatus(1, { status: "inbox" })).rejects.toBe("Database error: disk I/O error");
+    expect(store().actions[0]).toMatchObject({ status: "inbox", project_id: 4 });
   });
 
   it("rejects with the error text and records nothing on failure", async () => {

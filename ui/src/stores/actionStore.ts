@@ -4,6 +4,7 @@ import { create } from "zustand";
 import * as ipc from "@/ipc";
 import {
   AnalyticsEvent,
+  INBOX_PROJECT_ID,
   recordAnalyticsEvent,
   type Action,
   type ActionNotesImage,
@@ -26,6 +27,11 @@ import {
   withEntry,
   withoutEntry,
 } from "./records";
+
+// The seeded Inbox project is never listed by the page: an action that has it is held as an
+// action without a project, so that it shows where those do.
+const held = (a: Action): Action => (a.project_id === INBOX_PROJECT_ID ? { ...a, project_id: null } : a);
+const heldAll = (list: Action[]) => list.map(held);
 
 export interface SubtaskCount {
   total: number;
@@ -109,7 +115,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     ...initialState,
 
     async fetchActions() {
-      if (!(await loadList(set, "actions", () => ipc.listActions(null)))) return;
+      if (!(await loadList(set, "actions", async () => heldAll(await ipc.listActions(null))))) return;
       set({ loaded: true });
       get()
         .fetchAllSubtasks()
@@ -117,14 +123,14 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async createAction(input) {
-      const action = await ipc.createAction(input);
+      const action = held(await ipc.createAction(input));
       set((s) => ({ actions: [...s.actions, action] }));
       recordAnalyticsEvent(AnalyticsEvent.ACTION_CREATED);
       return action;
     },
 
     async updateAction(id, input) {
-      const action = await ipc.updateAction(id, input);
+      const action = held(await ipc.updateAction(id, input));
       set((s) => {
         const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
         return {
@@ -139,23 +145,35 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     async changeStatus(id, input) {
       const before: ActionStatus | undefined = get().actions.find((a) => a.id === id)?.status;
-      const action = await ipc.changeActionStatus(id, input);
+      let action = held(await ipc.changeActionStatus(id, input));
       if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
       else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
       if (before === "blocked" && input.status !== "blocked")
         recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
+      // The inbox holds the actions without a project: a top-level action sent back there leaves
+      // its project. Should that step fail, the new status is kept and the failure passed on.
+      let failure: unknown = null;
+      if (input.status === "inbox" && action.parent_id === null && action.project_id !== null) {
+        try {
+          action = held(await ipc.updateAction(id, { project_id: null }));
+        } catch (e) {
+          failure = e;
+        }
+      }
+      const changed = action;
       set((s) => {
-        const actions = replaceById(s.actions, action);
+        const actions = replaceById(s.actions, changed);
         const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
         if (!parent) return { actions };
         const parentId = Number(parent[0]);
-        const list = replaceById(parent[1], action);
+        const list = replaceById(parent[1], changed);
         return {
           actions,
           subtasks: withEntry(s.subtasks, parentId, list),
           subtaskCounts: withEntry(s.subtaskCounts, parentId, countOf(list)),
         };
       });
+      if (failure !== null) throw failure;
       return action;
     },
 
@@ -188,7 +206,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async setFocusSlot(id, input) {
-      const action = await ipc.setFocusSlot(id, input);
+      const action = held(await ipc.setFocusSlot(id, input));
       // The slot holds one action per date: whoever held it on that date loses it.
       const apply = (list: Action[]) => {
         let changed = false;
@@ -210,7 +228,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async clearFocusSlot(id) {
-      const action = await ipc.clearFocusSlot(id);
+      const action = held(await ipc.clearFocusSlot(id));
       set((s) => ({
         actions: replaceById(s.actions, action),
         subtasks: mapSubtaskLists(s.subtasks, (list) => replaceById(list, action)),
@@ -254,7 +272,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async carryOverFocusActions(today) {
-      const result = await ipc.carryOverFocusActions(today);
+      const result = heldAll(await ipc.carryOverFocusActions(today));
       if (result.length > 0) {
         const byId = new Map(result.map((a) => [a.id, a]));
         const apply = (list: Action[]) =>
@@ -265,12 +283,12 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async fetchAllSubtasks() {
-      const all = await ipc.listAllSubtasks();
+      const all = heldAll(await ipc.listAllSubtasks());
       set({ subtasks: groupByParent(all) });
     },
 
     async fetchSubtasks(parentId) {
-      const list = await ipc.listSubtasks(parentId);
+      const list = heldAll(await ipc.listSubtasks(parentId));
       set((s) => ({ subtasks: withEntry(s.subtasks, parentId, list) }));
       return list;
     },
@@ -283,7 +301,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async createSubtask(parentId, input) {
-      const action = await ipc.createAction({ ...input, parent_id: parentId });
+      const action = held(await ipc.createAction({ ...input, parent_id: parentId }));
       set((s) => {
         const count = s.subtaskCounts[parentId];
         return {

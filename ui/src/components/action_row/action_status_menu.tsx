@@ -16,7 +16,7 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
 import { IconButton } from "@/components/ui/icon_button";
-import type { Action } from "@/ipc";
+import { type Action, isListedProject } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
 import { primaryStatusAction, statusTransitions, type Status } from "@/lib/status_transitions";
@@ -32,6 +32,7 @@ export function ActionStatusMenu({ action }: { action: Action }) {
   const updateAction = useActionStore((s) => s.updateAction);
   const deleteAction = useActionStore((s) => s.deleteAction);
   const projects = useProjectStore((s) => s.projects);
+  const listed = projects.filter(isListedProject);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
   const close = () => setDialog("none");
 
@@ -44,7 +45,7 @@ export function ActionStatusMenu({ action }: { action: Action }) {
     }
   };
 
-  const setProject = async (projectId: number) => {
+  const setProject = async (projectId: number | null) => {
     if (projectId === action.project_id) return;
     try {
       await updateAction(action.id, { project_id: projectId });
@@ -119,13 +120,12 @@ export function ActionStatusMenu({ action }: { action: Action }) {
                 sideOffset={4}
                 className="z-50 max-h-72 min-w-44 overflow-y-auto rounded-lg border border-stone-200 bg-white p-1 text-sm text-stone-700 shadow-lg"
               >
-                {/* Updating an action cannot take its project away, so "no project" is only shown as the current state. */}
-                <M.Item className={itemClass} disabled={action.project_id != null}>
+                <M.Item className={itemClass} onSelect={() => void setProject(null)}>
                   <span className="flex-1">无项目</span>
                   {action.project_id == null && <Check className="size-4 text-amber-500" aria-hidden />}
                 </M.Item>
-                {projects.length > 0 && <M.Separator className="my-1 h-px bg-stone-100" />}
-                {projects.map((p) => (
+                {listed.length > 0 && <M.Separator className="my-1 h-px bg-stone-100" />}
+                {listed.map((p) => (
                   <M.Item key={p.id} className={itemClass} onSelect={() => void setProject(p.id)}>
                     <span
                       className={cn("size-2.5 shrink-0 rounded-full", paletteColor(p.color).bg)}

@@ -118,8 +118,9 @@ export function ActionDetailPanel({ className }: { className?: string }) {
   }, [action, open, actionId, closeDetailPanel]);
   const gone = listRead && actionId !== null && actionId !== shownId.current;
 
-  // Escape leaves fullscreen, else closes the panel. Menus, dialogs and popovers above the page
-  // take their own Escape (they mark the event handled) and are left alone here.
+  // Escape leaves fullscreen, else closes the panel. Menus, dialogs and popovers above the page,
+  // and the inline editors inside it, take their own Escape (they mark the event handled) and
+  // are left alone here.
   useEffect(() => {
     if (!open) return;
     const onKey = (e: KeyboardEvent) => {

@@ -39,8 +39,8 @@ export function FieldRows({ action, showAll, onShowAll }: FieldRowsProps) {
           projects={projects}
           selectedId={action.project_id}
           onSelect={(id) => {
-            // Updating cannot take the project away; the no-project choice sends nothing.
-            if (id !== null && id !== action.project_id) void update({ project_id: id });
+            // The no-project choice sends null, which takes the project away.
+            if (id !== action.project_id) void update({ project_id: id });
           }}
         />
       </Field>

@@ -78,6 +78,8 @@ export function TitleSection({ action, ensureAiConfig, drafts }: TitleSectionPro
                 e.preventDefault();
                 save();
               } else if (e.key === "Escape") {
+                // Only the edit is cancelled: the panel around it stays open.
+                e.preventDefault();
                 setWorking(action.title);
                 setEditing(false);
               }

@@ -12,6 +12,7 @@ import {
   batchCreateActions,
   endSubscriptions,
   changeActionStatus,
+  isListedProject,
   listPersons,
   onBackendEvent,
 } from "@/ipc";
@@ -25,6 +26,7 @@ import {
   removeRow,
   replaceRow,
   rowsToCreate,
+  savableRows,
   toCreateInput,
   waitingStepsLeft,
 } from "@/lib/dump_items";
@@ -99,7 +101,9 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
     resetRows();
     const sid = randomUuid();
     session.current = sid;
-    const offered = projects.filter((p) => p.status === "active" || p.status === "pending");
+    const offered = projects.filter(
+      (p) => isListedProject(p) && (p.status === "active" || p.status === "pending"),
+    );
     try {
       // The events must be listened to before the stream starts.
       await subscribed.current;
@@ -120,8 +124,12 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
     }
   };
 
+  // Rows without a title are marked on their card and never saved; the others are.
+  const savable = savableRows(rows);
+
   const save = async () => {
-    if (savingNow.current || rows.length === 0) return;
+    // While a parse runs the rows are not complete yet, and the save button is not shown.
+    if (savingNow.current || parsing || savable.length === 0) return;
     savingNow.current = true;
     setSaving(true);
     const done = progress.current;
@@ -141,7 +149,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
         done.waitingSet.add(step.key);
       }
       await fetchActions();
-      toast.success(`已创建 ${rows.length} 条任务`);
+      toast.success(`已创建 ${savable.length} 条任务`);
       onSuccess();
     } catch (e) {
       // What was created stays; the lists show it, and the next press retries only the rest.
@@ -241,9 +249,9 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
           variant="primary"
           className="w-full justify-center"
           onClick={() => void save()}
-          disabled={saving}
+          disabled={saving || savable.length === 0}
         >
-          {saving ? "保存中..." : `全部保存 (${rows.length})`}
+          {saving ? "保存中..." : `全部保存 (${savable.length})`}
           {!saving && (
             <kbd aria-hidden className="text-xs opacity-70">
               ⌘⇧↵

@@ -5,10 +5,12 @@ import { ProjectSelect } from "@/components/project_select";
 import { Select, type SelectOption } from "@/components/select";
 import { IconButton } from "@/components/ui/icon_button";
 import type { Person, Project } from "@/ipc";
+import { cn } from "@/lib/cn";
 import {
   DUMP_ENERGY_OPTIONS,
   DUMP_STATUS_OPTIONS,
   type DumpRow,
+  isUntitled,
   rowStatus,
   withDueDate,
   withEnergy,
@@ -28,16 +30,26 @@ const compact = "h-7 w-auto min-w-0 px-2 text-xs";
 
 export function DumpItemCard({ row, index, projects, persons, onUpdate, onRemove }: DumpItemCardProps) {
   const status = rowStatus(row);
+  // A row without a title is not saved; the card says so until it has one.
+  const untitled = isUntitled(row);
   const personOptions: SelectOption[] = [
     { value: "", label: "选择人员" },
     ...persons.map((p) => ({ value: String(p.id), label: p.name })),
   ];
   return (
-    <li aria-label={row.title} className="space-y-1.5 rounded-lg border border-stone-200 bg-white p-2">
+    <li
+      aria-label={untitled ? "无标题任务" : row.title}
+      className={cn(
+        "space-y-1.5 rounded-lg border bg-white p-2",
+        untitled ? "border-red-300" : "border-stone-200",
+      )}
+    >
       <div className="flex items-center gap-1">
         <input
           aria-label="任务标题"
-          value={row.title}
+          aria-invalid={untitled || undefined}
+          placeholder="任务标题"
+          value={row.title ?? ""}
           onChange={(e) => onUpdate(index, { ...row, title: e.target.value })}
           className="min-w-0 flex-1 bg-transparent px-1 text-sm text-stone-800 focus:outline-none"
         />
@@ -89,6 +101,7 @@ export function DumpItemCard({ row, index, projects, persons, onUpdate, onRemove
           onChange={(d) => onUpdate(index, withDueDate(row, d))}
         />
       </div>
+      {untitled && <p className="px-1 text-xs text-red-600">没有标题，不会保存</p>}
       {row.notes && <p className="truncate px-1 text-xs text-stone-400">{row.notes}</p>}
     </li>
   );

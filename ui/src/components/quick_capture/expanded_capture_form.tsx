@@ -10,7 +10,7 @@ import { Select } from "@/components/select";
 import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
 import { Input, Textarea } from "@/components/ui/input";
-import { useImagePaste } from "@/hooks/use_image_paste";
+import { OWN_PASTE_ATTR, useImagePaste } from "@/hooks/use_image_paste";
 import { type CreateActionInput, aiOptimizeTitle } from "@/ipc";
 import { CAPTURE_STATUS_OPTIONS, type CaptureStatus } from "@/lib/capture_status";
 import { cn } from "@/lib/cn";
@@ -107,7 +107,7 @@ export function ExpandedCaptureForm({ initialTitle, onSuccess, onCollapse }: Exp
 
   const waiting = suggestion !== null;
   return (
-    <div ref={container} className="space-y-3">
+    <div ref={container} className="space-y-3" {...{ [OWN_PASTE_ATTR]: "" }}>
       <div className="flex items-center gap-2">
         <Input
           autoFocus

@@ -5,8 +5,9 @@ import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
 import { ImagePreviewStrip } from "@/components/image_preview_strip";
 import { IconButton } from "@/components/ui/icon_button";
-import { useImagePaste } from "@/hooks/use_image_paste";
-import { type ActionStatus, type CreateActionInput, aiOptimizeTitle } from "@/ipc";
+import { Button } from "@/components/ui/button";
+import { OWN_PASTE_ATTR, useImagePaste } from "@/hooks/use_image_paste";
+import { type ActionStatus, type CreateActionInput, aiOptimizeTitle, isListedProject } from "@/ipc";
 import { CAPTURE_STATUS_OPTIONS } from "@/lib/capture_status";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
@@ -57,7 +58,9 @@ export function QuickAddInput({
     loadConfig().catch(() => {});
   }, [loadConfig]);
 
-  const offered = projects.filter((p) => p.status === "active" || p.status === "pending");
+  const offered = projects.filter(
+    (p) => isListedProject(p) && (p.status === "active" || p.status === "pending"),
+  );
   const chosenProject = offered.find((p) => p.id === projectId);
   // A chosen project that is no longer offered falls back to none.
   useEffect(() => {
@@ -120,6 +123,16 @@ export function QuickAddInput({
     }
   };
 
+  // Images whose upload to their action failed are offered again for that action only.
+  const retryHeld = async () => {
+    try {
+      await images.retryHeldImages();
+      toast.success("图片已上传");
+    } catch (e) {
+      toast.error(`图片上传失败: ${String(e)}`);
+    }
+  };
+
   const fullCreate = async () => {
     if (submitting) return;
     try {
@@ -133,7 +146,7 @@ export function QuickAddInput({
 
   const blank = !text.trim();
   return (
-    <div ref={container} className="space-y-2">
+    <div ref={container} className="space-y-2" {...{ [OWN_PASTE_ATTR]: "" }}>
       <form
         className="flex items-center gap-1 rounded-lg border border-stone-200 bg-white px-2 focus-within:border-amber-400 focus-within:ring-2 focus-within:ring-amber-100"
         onSubmit={(e) => {
@@ -212,6 +225,19 @@ export function QuickAddInput({
         onRemove={images.removeImage}
         disabled={images.isUploading}
       />
+      {images.heldImages.length > 0 && (
+        <div role="group" aria-label="未上传的图片" className="space-y-2 rounded-lg bg-amber-50 p-2">
+          <p className="text-xs text-amber-800">{images.heldImages.length} 张图片未能上传到刚添加的任务</p>
+          <ImagePreviewStrip
+            images={images.heldImages}
+            onRemove={images.removeImage}
+            disabled={images.isUploading}
+          />
+          <Button size="sm" disabled={images.isUploading} onClick={() => void retryHeld()}>
+            重试上传
+          </Button>
+        </div>
+      )}
     </div>
   );
 }

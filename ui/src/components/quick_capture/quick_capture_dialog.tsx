@@ -3,6 +3,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { Dialog as D } from "radix-ui";
+import { OWN_PASTE_ATTR } from "@/hooks/use_image_paste";
 import { cn } from "@/lib/cn";
 import { DumpCapture } from "./dump_capture";
 import { ExpandedCaptureForm } from "./expanded_capture_form";
@@ -37,7 +38,9 @@ export function QuickCaptureDialog({ open, onOpenChange }: QuickCaptureDialogPro
     <D.Root open={open} onOpenChange={onOpenChange}>
       <D.Portal>
         <D.Overlay className="fixed inset-0 z-40 bg-black/40 backdrop-blur-[1px]" />
+        {/* A paste inside the dialog is the dialog's, never the notes images' of an open panel. */}
         <D.Content
+          {...{ [OWN_PASTE_ATTR]: "" }}
           className={cn(
             "fixed top-[8vh] left-1/2 z-50 flex max-h-[84vh] w-[calc(100vw-2rem)] max-w-[512px] -translate-x-1/2 flex-col",
             "rounded-xl bg-white text-stone-800 shadow-2xl focus:outline-none",

@@ -63,6 +63,8 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
       e.preventDefault();
       void add();
     } else if (e.key === "Escape") {
+      // Only this field is cancelled: the panel around it stays open.
+      e.preventDefault();
       setShowAdd(false);
     }
   };

@@ -18,6 +18,7 @@ export const getAction = (id: number) => invoke<Action>("get_action", { id });
 export const createAction = (input: CreateActionInput) => invoke<Action>("create_action", { input });
 export const batchCreateActions = (inputs: CreateActionInput[]) =>
   invoke<Action[]>("batch_create_actions", { inputs });
+// A `project_id` of null takes the project away; absent keeps it.
 export const updateAction = (id: number, input: UpdateActionInput) =>
   invoke<Action>("update_action", { id, input });
 export const changeActionStatus = (id: number, input: ChangeStatusInput) =>

@@ -50,7 +50,8 @@ export interface CreateActionInput {
   scheduled_date?: string | null;
 }
 
-// Absent or null keeps the column; a date is cleared by sending "".
+// Absent or null keeps the column, apart from `project_id`, whose null takes the project away; a
+// date is cleared by sending "".
 export interface UpdateActionInput {
   title?: string | null;
   notes?: string | null;

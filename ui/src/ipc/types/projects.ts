@@ -11,8 +11,11 @@ export const PROJECT_STATUSES: readonly ProjectStatus[] = [
 
 export type ProjectType = "inbox" | "active" | "someday" | "reference";
 
-// The seeded Inbox project, never listed by the project screens.
+// The seeded Inbox project, never listed by the page: no dropdown offers it, and an action that
+// has it reads as having no project.
 export const INBOX_PROJECT_ID = 1;
+
+export const isListedProject = (p: { id: number }) => p.id !== INBOX_PROJECT_ID;
 
 export interface Project {
   id: number;

@@ -5,14 +5,11 @@ import { ImagePlus, Plus, X } from "lucide-react";
 import { toast } from "sonner";
 import { ImageLightbox } from "@/components/image_lightbox";
 import { ImageTile } from "@/components/image_tile";
+import { OWN_PASTE_ATTR, takeImagePaste } from "@/hooks/use_image_paste";
 import { useImageUrls } from "@/hooks/use_image_urls";
 import { cn } from "@/lib/cn";
 import { fileBytes, sortImageFiles } from "@/lib/image_files";
 import { selectNotesImagesOf, useActionStore } from "@/stores";
-
-// Elements that take image pastes themselves (the progress composer) carry this attribute; a
-// paste while the focus is inside one is left to it.
-export const OWN_PASTE_ATTR = "data-own-image-paste";
 
 export function NotesImages({ actionId }: { actionId: number }) {
   const images = useActionStore(selectNotesImagesOf(actionId));
@@ -42,13 +39,9 @@ export function NotesImages({ actionId }: { actionId: number }) {
 
   useEffect(() => {
     const onPaste = (e: ClipboardEvent) => {
+      // A paste while the focus is inside an element that takes pastes itself is left to it.
       if (document.activeElement?.closest(`[${OWN_PASTE_ATTR}]`)) return;
-      const items = Array.from(e.clipboardData?.items ?? []).filter(
-        (i) => i.kind === "file" && i.type.startsWith("image/"),
-      );
-      if (items.length === 0) return;
-      e.preventDefault();
-      void upload.current(items.map((i) => i.getAsFile()).filter((f): f is File => f !== null));
+      takeImagePaste(e, Infinity, (files) => void upload.current(files));
     };
     document.addEventListener("paste", onPaste);
     return () => document.removeEventListener("paste", onPaste);

@@ -4,13 +4,13 @@ import { toast } from "sonner";
 import { DatePicker } from "@/components/date_picker";
 import { ImagePreviewStrip } from "@/components/image_preview_strip";
 import { Button } from "@/components/ui/button";
+import { OWN_PASTE_ATTR, takeImagePaste } from "@/hooks/use_image_paste";
 import { aiOptimizeProgress } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
 import { errorMessage } from "@/lib/error_text";
 import { fileBytes, sortImageFiles } from "@/lib/image_files";
 import { useProgressStore } from "@/stores";
-import { OWN_PASTE_ATTR } from "../notes/notes_images";
 import { AcceptRevert, AiButton } from "../ai_suggestion";
 
 interface PendingImage {
@@ -68,13 +68,7 @@ export function ProgressComposer(props: ProgressComposerProps) {
   useEffect(() => {
     const onPaste = (e: ClipboardEvent) => {
       if (!box.current?.contains(document.activeElement)) return;
-      const files = Array.from(e.clipboardData?.items ?? [])
-        .filter((i) => i.kind === "file" && i.type.startsWith("image/"))
-        .map((i) => i.getAsFile())
-        .filter((f): f is File => f !== null);
-      if (files.length === 0) return;
-      e.preventDefault();
-      void addFiles(files);
+      takeImagePaste(e, Infinity, (files) => void addFiles(files));
     };
     document.addEventListener("paste", onPaste);
     return () => document.removeEventListener("paste", onPaste);

@@ -28,6 +28,8 @@ export function LinkForm({ onAdd, onClose }: LinkFormProps) {
       e.preventDefault();
       void add();
     } else if (e.key === "Escape") {
+      // Only the form is cancelled: the panel around it stays open.
+      e.preventDefault();
       setUrl("");
       setTitle("");
       onClose();

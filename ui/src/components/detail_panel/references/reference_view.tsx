@@ -160,6 +160,8 @@ function ReferenceLine({
           onKeyDown={(e) => {
             if (e.key === "Enter") (e.target as HTMLInputElement).blur();
             else if (e.key === "Escape") {
+              // Only the rename is cancelled: the panel around it stays open.
+              e.preventDefault();
               ignoreBlur.current = true;
               (e.target as HTMLInputElement).blur();
             }

@@ -50,7 +50,11 @@ export function ReminderChip({
             if (e.key === "Enter") {
               e.preventDefault();
               void save();
-            } else if (e.key === "Escape") setEditing(false);
+            } else if (e.key === "Escape") {
+              // Only the edit is cancelled: the panel around it stays open.
+              e.preventDefault();
+              setEditing(false);
+            }
           }}
           placeholder="自定义提醒内容（留空使用行动标题）"
           className="h-7 min-w-0 flex-1 text-sm focus:outline-none"
