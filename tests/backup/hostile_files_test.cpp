@@ -64,9 +64,12 @@ TEST(HostileBackupFiles, TemporaryFilesOfEarlierRunsAreSweptWhenTheLoopStarts) {
     std::vector<fs::path> left, kept;
     for (const auto& dir : {data / "backups", chosen}) {
         for (const char* name :
-             {"_temp_backup_20250101_000000.db", "_temp_backup_20250101_000000.zip"})
+             {"_temp_backup_20250101_000000.db", "_temp_backup_20250101_000000.zip",
+              "_temp_backup_20250101_000000.db-journal", "_temp_backup_20250102_000000.db-journal",
+              "_temp_backup_20250101_000000.db-wal", "_temp_backup_20250101_000000.db-shm"})
             left.push_back(dir / name);
         kept.push_back(dir / "_temp_backup_notes.txt");
+        kept.push_back(dir / "_temp_backup_20250101_000000.db-journal.txt");
         kept.push_back(dir / "kelmora_backup_20250101_000000.zip");
     }
     for (const auto& p : left) write_file_bytes(p, to_bytes("partial"));
@@ -74,10 +77,13 @@ TEST(HostileBackupFiles, TemporaryFilesOfEarlierRunsAreSweptWhenTheLoopStarts) {
     for (const auto& p : left) fs::last_write_time(p, old);
     // One left by this run's own backup in progress: written after the start.
     auto current = chosen / "_temp_backup_29990101_000000.db";
+    auto current_journal = chosen / "_temp_backup_29990101_000000.db-journal";
 
     Backend b(data);
-    write_file_bytes(current, to_bytes("in progress"));
-    fs::last_write_time(current, fs::file_time_type::clock::now() + std::chrono::hours(1));
+    for (const auto& p : {current, current_journal}) {
+        write_file_bytes(p, to_bytes("in progress"));
+        fs::last_write_time(p, fs::file_time_type::clock::now() + std::chrono::hours(1));
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     auto any_left = [&] {
         return std::any_of(left.begin(), left.end(),
@@ -88,6 +94,7 @@ TEST(HostileBackupFiles, TemporaryFilesOfEarlierRunsAreSweptWhenTheLoopStarts) {
     for (const auto& p : left) EXPECT_FALSE(fs::exists(p)) << p;
     for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
     EXPECT_TRUE(fs::exists(current));
+    EXPECT_TRUE(fs::exists(current_journal));
 }
 
 }  // namespace
