@@ -35,8 +35,8 @@ void BM_DumpAnswerReader(benchmark::State& state) {
         benchmark::DoNotOptimize(reader.taken());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * answer.size()));
-    state.counters["items"] = benchmark::Counter(static_cast<double>(items),
-                                                 benchmark::Counter::kAvgIterations);
+    state.counters["items"] =
+        benchmark::Counter(static_cast<double>(items), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DumpAnswerReader)
     ->Arg(64 << 10)

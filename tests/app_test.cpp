@@ -87,11 +87,13 @@ TEST(Startup, ADamagedDatabaseFileStopsTheStartAndStaysAsItWas) {
         std::string error;  // "{db}" stands for the database's path
     };
     const Case cases[] = {
-        {"an empty file beside its log", {}, logged.wal,
+        {"an empty file beside its log",
+         {},
+         logged.wal,
          "The database {db} is empty while its log {db}-wal holds " +
              std::to_string(logged.wal.size()) + " bytes of changes; both are left as they are"},
-        {"text in place of the database", testing::to_bytes("a note, not a database\n"),
-         logged.wal, "The file {db} is not a database; it is left as it is"},
+        {"text in place of the database", testing::to_bytes("a note, not a database\n"), logged.wal,
+         "The file {db} is not a database; it is left as it is"},
         {"a file cut inside the header", testing::to_bytes("SQLite for"), std::nullopt,
          "The file {db} is not a database; it is left as it is"},
     };
@@ -112,8 +114,9 @@ TEST(Startup, ADamagedDatabaseFileStopsTheStartAndStaysAsItWas) {
             EXPECT_EQ(std::string(e.what()), "Failed to initialize database: " + error) << c.what;
         }
         EXPECT_EQ(testing::read_file_bytes(db), c.db) << c.what;
-        if (c.wal)
+        if (c.wal) {
             EXPECT_EQ(testing::read_file_bytes(data / "kelmora.db-wal"), *c.wal) << c.what;
+        }
         EXPECT_FALSE(std::filesystem::exists(data / "kelmora.db-shm")) << c.what;
     }
 }

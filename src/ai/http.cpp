@@ -126,11 +126,10 @@ std::expected<Outcome, std::string> post(const std::string& url,
         return Outcome{transfer.head, true};
     if (transfer.idle_expired) {
         auto ms = limits.idle_timeout.count();
-        return std::unexpected(cat("operation timed out: ",
-                                   transfer.filler_since ? "nothing but keep-alive data"
-                                                         : "nothing received",
-                                   " for ",
-                                   ms % 1000 == 0 ? cat(ms / 1000, " seconds") : cat(ms, " ms")));
+        return std::unexpected(
+            cat("operation timed out: ",
+                transfer.filler_since ? "nothing but keep-alive data" : "nothing received", " for ",
+                ms % 1000 == 0 ? cat(ms / 1000, " seconds") : cat(ms, " ms")));
     }
     if (rc != CURLE_OK)
         return std::unexpected(std::string(error_text[0] ? error_text : curl_easy_strerror(rc)));

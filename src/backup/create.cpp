@@ -171,8 +171,8 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
 
 std::size_t sweep_temp_backups(const std::filesystem::path& dir,
                                std::filesystem::file_time_type older_than) {
-    static constexpr std::string_view kTempSuffixes[] = {".db",     ".zip",     ".db-journal",
-                                                         ".db-wal", ".db-shm"};
+    static constexpr std::string_view kTempSuffixes[] = {".db", ".zip", ".db-journal", ".db-wal",
+                                                         ".db-shm"};
     // No creation of this process runs meanwhile, so every temporary file seen is a leftover (a
     // file's time comes from a coarser clock than `older_than`, so the time alone cannot tell).
     std::lock_guard no_creation(creation_mutex());

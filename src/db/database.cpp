@@ -228,8 +228,8 @@ sqlite::Result<void> check_database_file(const std::filesystem::path& path) {
         wal += "-wal";
         auto wal_size = std::filesystem::file_size(wal, ec);
         if (!ec && wal_size > 0)
-            return fail(cat("The database ", path.string(), " is empty while its log ", wal.string(),
-                            " holds ", wal_size,
+            return fail(cat("The database ", path.string(), " is empty while its log ",
+                            wal.string(), " holds ", wal_size,
                             " bytes of changes; both are left as they are"));
         return {};
     }
@@ -241,8 +241,7 @@ sqlite::Result<void> check_database_file(const std::filesystem::path& path) {
     auto n = ::read(fd, head, sizeof head);
     ::close(fd);
     if (n != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kHeader)
-        return fail(cat("The file ", path.string(),
-                        " is not a database; it is left as it is"));
+        return fail(cat("The file ", path.string(), " is not a database; it is left as it is"));
     return {};
 }
 

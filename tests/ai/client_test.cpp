@@ -277,8 +277,7 @@ TEST_F(ChatClientTest, FailsAnAnswerLongerThanTheCapInsteadOfKeepingIt) {
     for (std::string status : {"200 OK", "500 Internal Server Error"}) {
         server.script({FakeChatServer::endless(
             "HTTP/1.1 " + status +
-                "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" +
-                open_content,
+                "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + open_content,
             std::string(64 << 10, 'x'))});
         auto reply = create(request());
         ASSERT_FALSE(reply) << status;

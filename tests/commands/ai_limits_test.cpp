@@ -101,8 +101,7 @@ TEST_F(HostileAiService, EveryOneShotCallFailsAnEndlessAnswerWithTheCap) {
     };
     for (const auto& [name, args] : calls) {
         auto r = b.call(name, args);
-        EXPECT_NE(r.json.find("the answer of the service is longer than 8 MiB"),
-                  std::string::npos)
+        EXPECT_NE(r.json.find("the answer of the service is longer than 8 MiB"), std::string::npos)
             << name << ": " << r;
         if (std::string_view(name) == "test_ai_connection")
             EXPECT_EQ(r.value().at("success"), false);
@@ -112,8 +111,8 @@ TEST_F(HostileAiService, EveryOneShotCallFailsAnEndlessAnswerWithTheCap) {
 }
 
 TEST_F(HostileAiService, AStreamWithAnEndlessLineEndsWithOneError) {
-    server->script({FakeChatServer::endless(FakeChatServer::stream_head() + "data: ",
-                                            std::string(64 << 10, 'x'), 0ms, 64 << 20, 10s)});
+    server->script({FakeChatServer::endless(
+        FakeChatServer::stream_head() + "data: ", std::string(64 << 10, 'x'), 0ms, 64 << 20, 10s)});
     start_report_stream("endless");
     ASSERT_TRUE(eventually([&] { return !endings_of("endless").empty(); }));
     EXPECT_EQ(endings_of("endless"), std::vector<std::string>{"ai-report-error"});

@@ -88,8 +88,8 @@ class FakeChatServer {
             auto deadline = std::chrono::steady_clock::now() + max_time;
             if (!c.send(head))
                 return;
-            for (std::size_t sent = 0; sent < max_bytes && !c.stopping() &&
-                                       std::chrono::steady_clock::now() < deadline;
+            for (std::size_t sent = 0;
+                 sent < max_bytes && !c.stopping() && std::chrono::steady_clock::now() < deadline;
                  sent += unit.size()) {
                 if (!c.send(unit))
                     return;
