@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::string_view kDeserialize = "failed to deserialize api response: ";
 constexpr std::size_t kMaxErrorBody = 1 << 20;
+constexpr std::string_view kReplyTooLong = "the answer of the service is longer than 8 MiB";
+constexpr std::string_view kStreamTooLong = "the streamed answer is longer than 8 MiB";
 
 class SteadyRetryClock : public RetryClock {
   public:
@@ -247,14 +249,21 @@ boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create
     std::chrono::nanoseconds base = kFirstRetryBase;
     while (true) {
         std::string received;
+        bool too_long = false;
         auto transfer = [&] {
             return http::post(url_, head_lines, body, options_.limits,
                               [&](const http::Head&, std::string_view bytes) {
+                                  if (bytes.size() > kMaxReplyBytes - received.size()) {
+                                      too_long = true;
+                                      return http::Taken::Stop;
+                                  }
                                   received.append(bytes);
-                                  return true;
+                                  return http::Taken::Progress;
                               });
         };
-        auto outcome = co_await backup::on_blocking_pool(runtime_, std::move(transfer));
+        auto outcome = co_await backup::on_pool(runtime_.ai_transfer_pool(), std::move(transfer));
+        if (too_long)
+            co_return std::unexpected(std::string(kReplyTooLong));
         if (!outcome)
             co_return std::unexpected(cat("http error: ", outcome.error()));
         long status = outcome->head.status;
@@ -295,7 +304,9 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
     bool finished = false;
     std::optional<std::string> failure;
     std::string other_body;
+    std::size_t answer_bytes = 0;
     auto sink = [&](const http::Head& head, std::string_view bytes) {
+        using http::Taken;
         if (!decided) {
             decided = true;
             events = is_success(head.status) && is_event_stream(head.content_type);
@@ -303,44 +314,61 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
         if (!events) {
             if (other_body.size() < kMaxErrorBody)
                 other_body.append(bytes.substr(0, kMaxErrorBody - other_body.size()));
-            return true;
+            return Taken::Progress;
         }
+        // Only answer text counts against the idle limit: keep-alive comments and chunks
+        // without text alone never keep a stream open.
+        Taken taken = Taken::Filler;
         for (const auto& event : reader.feed(bytes)) {
             if (event.data == "[DONE]") {
                 done = true;
-                return false;
+                return Taken::Stop;
             }
             auto doc = json::read_document(event.data);
             if (!doc) {
                 failure = cat(kDeserialize, doc.error().text());
-                return false;
+                return Taken::Stop;
             }
             if (!doc->is_object()) {
                 failure = cat(kDeserialize, ipc::invalid_type(*doc, "a chat completion chunk"));
-                return false;
+                return Taken::Stop;
             }
             if (doc->get_object().contains("error")) {
                 auto text = error_object_text(*doc);
                 failure = text ? *text : cat(kDeserialize, text.error());
-                return false;
+                return Taken::Stop;
             }
             auto choice = first_choice(doc->get_object(), "delta", false);
             if (!choice) {
                 failure = cat(kDeserialize, choice.error());
-                return false;
+                return Taken::Stop;
             }
-            if (choice->content)
+            if (choice->content) {
+                if (choice->content->size() > kMaxReplyBytes - answer_bytes) {
+                    failure = std::string(kStreamTooLong);
+                    return Taken::Stop;
+                }
+                answer_bytes += choice->content->size();
                 on_text(*choice->content);
-            if (choice->finished)
+                if (!choice->content->empty())
+                    taken = Taken::Progress;
+            }
+            if (choice->finished) {
                 finished = true;
+                taken = Taken::Progress;
+            }
         }
-        return true;
+        if (reader.failure()) {
+            failure = *reader.failure();
+            return Taken::Stop;
+        }
+        return taken;
     };
     // The stream is open from here on: every later failure is one of reading it.
     if (on_open)
         (*on_open)();
     auto transfer = [&] { return http::post(url_, head_lines, body, options_.limits, sink); };
-    auto outcome = co_await backup::on_blocking_pool(runtime_, std::move(transfer));
+    auto outcome = co_await backup::on_pool(runtime_.ai_transfer_pool(), std::move(transfer));
     if (failure)
         co_return StreamOutcome{StreamEnd::Failed, std::move(*failure)};
     if (done)

@@ -72,6 +72,10 @@ inline constexpr std::chrono::milliseconds kFirstRetryBase{500};
 inline constexpr std::chrono::seconds kMaxRetryBase{60};
 inline constexpr std::chrono::minutes kRetryWindow{15};
 
+// The most of a one-shot answer's body, and of a streamed answer's text, that is kept; a chat
+// model's answer is far smaller, and a service that sends more fails the call.
+inline constexpr std::size_t kMaxReplyBytes = 8 << 20;
+
 enum class StreamEnd { Finished, Refused, Failed };
 struct StreamOutcome {
     StreamEnd end = StreamEnd::Finished;
@@ -84,14 +88,18 @@ class ChatClient {
                ClientOptions options = {});
 
     // The whole answer, or the client's error text: an error object's text, "http error: "
-    // and the HTTP client's text, or "failed to deserialize api response: " and the reader's.
+    // and the HTTP client's text, "failed to deserialize api response: " and the reader's, or
+    // the text of a body longer than kMaxReplyBytes. At most four transfers of the AI service
+    // run at a time (the run time's AI transfer pool); a further one waits for its turn.
     boost::asio::awaitable<std::expected<ChatReply, std::string>> create(
         const ChatRequest& request);
 
     // Streams the answer: `on_text` gets every piece of answer text in order (on a thread of
     // the blocking pool) before the next piece is read. Refused: the request was never sent.
-    // Failed: the exchange broke, the service answered an error, a chunk did not decode, or
-    // the stream ended before its end marker ("[DONE]" or a finish reason).
+    // Failed: the exchange broke, the service answered an error, a chunk did not decode, a
+    // line or event of the stream was too long (kMaxEventBytes), the answer text grew past
+    // kMaxReplyBytes, no answer text came for the idle limit (keep-alive comments do not count),
+    // or the stream ended before its end marker ("[DONE]" or a finish reason).
     // `on_open`, when given, runs once the stream is open (the request was not refused), before
     // anything is sent. The arguments must outlive the wait.
     boost::asio::awaitable<StreamOutcome> create_stream(

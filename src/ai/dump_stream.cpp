@@ -18,42 +18,137 @@ namespace kelmora::ai {
 
 namespace {
 
-// What has been sent of one stream.
-class ItemSender {
-  public:
-    ItemSender(const DumpStream& task) : task_(task) {}  // NOLINT
-    std::uint64_t sent() const { return sent_; }
-    // Sends the items at positions sent() .. end - 1.
-    void send_up_to(const std::vector<ParsedAction>& items, std::uint64_t end) {
-        for (std::uint64_t i = sent_; i < end; ++i)
-            emit_event(task_.app, kDumpItemEvent,
-                       DumpParseItemPayload{task_.session_id, items[i], i});
-        sent_ = std::max(sent_, end);
-    }
-
-  private:
-    const DumpStream& task_;
-    std::uint64_t sent_ = 0;
-};
-
-// The answer so far as a list: leading white space and an opening fence dropped, the rest
-// repaired; nullopt while it does not read.
-std::optional<std::vector<ParsedAction>> read_partial(std::string_view buffer) {
-    std::string_view trimmed = commands::url_title::trim_unicode_space(buffer);
-    std::string_view text = buffer.substr(static_cast<std::size_t>(trimmed.data() - buffer.data()));
-    if (trimmed.empty())
-        text = {};
-    if (text.starts_with("```json"))
-        text.remove_prefix(7);
-    else if (text.starts_with("```"))
-        text.remove_prefix(3);
-    auto items = parse_parsed_actions(repair_json(text));
-    if (!items)
-        return std::nullopt;
-    return std::move(*items);
+bool is_json_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 }  // namespace
+
+std::vector<ParsedAction> DumpAnswerReader::add(std::string_view piece) {
+    buffer_ += piece;
+    scan();
+    // The last element begun may still be being written; the items before it are complete.
+    std::uint64_t ready = begun_ == 0 ? 0 : begun_ - 1;
+    std::vector<ParsedAction> out;
+    // A text that no longer reads as a list sends nothing more, this piece's items included.
+    if (stage_ == Stage::Broken)
+        complete_.clear();
+    while (taken_ < ready && !complete_.empty()) {
+        out.push_back(std::move(complete_.front()));
+        complete_.erase(complete_.begin());
+        ++taken_;
+    }
+    return out;
+}
+
+// Leading white space (Unicode's), then "```json" or "```" or nothing; false while the text so
+// far cannot tell which.
+bool DumpAnswerReader::lead() {
+    std::string_view rest = std::string_view(buffer_).substr(at_);
+    std::string_view trimmed = commands::url_title::trim_unicode_space(rest);
+    if (trimmed.empty()) {
+        at_ = buffer_.size();
+        return false;
+    }
+    at_ += static_cast<std::size_t>(trimmed.data() - rest.data());
+    rest = std::string_view(buffer_).substr(at_);
+    // A character whose bytes have not all come may still be white space.
+    auto lead_byte = static_cast<unsigned char>(rest.front());
+    std::size_t length = lead_byte >= 0xF0 ? 4 : lead_byte >= 0xE0 ? 3 : lead_byte >= 0xC0 ? 2 : 1;
+    if (rest.size() < length)
+        return false;
+    constexpr std::string_view kJsonFence = "```json";
+    if (rest.size() < kJsonFence.size() && kJsonFence.starts_with(rest))
+        return false;
+    if (rest.starts_with(kJsonFence))
+        at_ += kJsonFence.size();
+    else if (rest.starts_with("```"))
+        at_ += 3;
+    return true;
+}
+
+void DumpAnswerReader::element_closed(std::size_t end) {
+    // Read as the only element of a list, so that it meets the same reader in the same depth.
+    std::string one = "[";
+    one.append(buffer_, element_start_, end - element_start_);
+    one += ']';
+    auto items = parse_parsed_actions(one);
+    if (!items) {
+        stage_ = Stage::Broken;
+        return;
+    }
+    complete_.push_back(std::move(items->front()));
+    stage_ = Stage::AfterElement;
+}
+
+void DumpAnswerReader::scan() {
+    if (stage_ == Stage::Lead) {
+        if (!lead())
+            return;
+        stage_ = Stage::BeforeArray;
+    }
+    for (; at_ < buffer_.size() && stage_ != Stage::Broken; ++at_) {
+        char c = buffer_[at_];
+        switch (stage_) {
+            case Stage::BeforeArray:
+                if (!is_json_space(c))
+                    stage_ = c == '[' ? Stage::BeforeElement : Stage::Broken;
+                break;
+            case Stage::BeforeElement:
+                if (is_json_space(c))
+                    break;
+                if (c == '{' || c == '[') {
+                    open_.assign(1, c);
+                    element_start_ = at_;
+                    ++begun_;
+                    stage_ = Stage::InElement;
+                } else {
+                    // "]" closes an empty list, with nothing to send; after a comma it is no
+                    // element, as nothing else is.
+                    stage_ = begun_ == 0 && c == ']' ? Stage::Closed : Stage::Broken;
+                }
+                break;
+            case Stage::InElement:
+                if (in_string_) {
+                    if (escaped_)
+                        escaped_ = false;
+                    else if (c == '\\')
+                        escaped_ = true;
+                    else if (c == '"')
+                        in_string_ = false;
+                } else if (c == '"') {
+                    in_string_ = true;
+                } else if (c == '{' || c == '[') {
+                    open_.push_back(c);
+                } else if (c == '}' || c == ']') {
+                    if (open_.back() != (c == '}' ? '{' : '[')) {
+                        stage_ = Stage::Broken;
+                        break;
+                    }
+                    open_.pop_back();
+                    if (open_.empty())
+                        element_closed(at_ + 1);
+                }
+                break;
+            case Stage::AfterElement:
+                if (c == ',')
+                    stage_ = Stage::BeforeElement;
+                else if (c == ']')
+                    stage_ = Stage::Closed;
+                else if (!is_json_space(c))
+                    stage_ = Stage::Broken;
+                break;
+            case Stage::Closed:
+                // Only white space may follow the list (a closing fence goes at the end).
+                if (!is_json_space(c))
+                    stage_ = Stage::Broken;
+                break;
+            case Stage::Lead:
+            case Stage::Broken:
+                break;
+        }
+    }
+}
 
 std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
     if (text.size() <= max_bytes)
@@ -74,19 +169,17 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
         2000, 0.3f);
     log::info(kAiLogTarget, "[AI] 倾倒解析流式请求已构建, 准备发送到 API");
 
-    std::string buffer;
-    ItemSender sender(task);
+    DumpAnswerReader reader;
+    std::uint64_t sent = 0;
+    auto send = [&](const ParsedAction& item) {
+        emit_event(task.app, kDumpItemEvent, DumpParseItemPayload{task.session_id, item, sent});
+        ++sent;
+    };
     const std::function<void()> on_open = [] {
         log::info(kAiLogTarget, "[AI] 倾倒解析流式连接已建立");
     };
     const std::function<void(std::string_view)> on_text = [&](std::string_view piece) {
-        buffer += piece;
-        auto items = read_partial(buffer);
-        if (!items)
-            return;
-        // The last item read may still be being written; it waits for one after it.
-        std::uint64_t complete = items->empty() ? 0 : items->size() - 1;
-        sender.send_up_to(*items, complete);
+        for (const auto& item : reader.add(piece)) send(item);
     };
     auto outcome = co_await client.create_stream(request, on_text, &on_open);
     if (outcome.end == StreamEnd::Refused) {
@@ -102,8 +195,9 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
         co_return;
     }
 
+    const std::string& buffer = reader.text();
     log::info(kAiLogTarget, cat("[AI] 倾倒解析流式接收完毕, buffer长度=", buffer.size(),
-                                ", 已发送", sender.sent(), "条"));
+                                ", 已发送", sent, "条"));
     std::string repaired = repair_json(strip_json_fence(buffer));
     log::info(kAiLogTarget, cat("[AI] 倾倒解析最终修复结果: ", utf8_prefix(repaired, 200)));
     auto items = parse_parsed_actions(repaired);
@@ -117,8 +211,8 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     }
     std::uint64_t n = items->size();
     log::info(kAiLogTarget, cat("[AI] 倾倒解析最终解析成功, 共", n, "条, 待发送",
-                                n > sender.sent() ? n - sender.sent() : 0, "条"));
-    sender.send_up_to(*items, n);
+                                n > sent ? n - sent : 0, "条"));
+    for (std::uint64_t i = sent; i < n; ++i) send((*items)[i]);
     emit_event(task.app, kDumpDoneEvent, DumpParseDonePayload{task.session_id, n});
 }
 

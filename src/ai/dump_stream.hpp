@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -38,6 +39,39 @@ struct DumpStream {
     DumpParseContext context;
     std::string session_id;
     ClientOptions options;
+};
+
+// The answer read as it grows: `add` appends a piece of answer text and answers the items that
+// have become complete with it, those followed by a further item, each once and in order. Each
+// byte is looked at once: the reader follows the array's elements as they arrive (strings and
+// brackets only) and decodes an element once, when it closes. As the whole answer read again
+// would, it reads nothing more once the text stops being a list of items: a start other than
+// "[" (after white space and an opening code fence), an element that does not decode, or
+// anything else where an element or a comma belongs.
+class DumpAnswerReader {
+  public:
+    std::vector<ParsedAction> add(std::string_view piece);
+    // Every piece so far, as received.
+    const std::string& text() const { return buffer_; }
+    // How many items `add` has answered.
+    std::uint64_t taken() const { return taken_; }
+
+  private:
+    enum class Stage { Lead, BeforeArray, BeforeElement, InElement, AfterElement, Closed, Broken };
+    void scan();
+    bool lead();
+    void element_closed(std::size_t end);
+
+    std::string buffer_;
+    std::size_t at_ = 0;  // the next byte to look at
+    Stage stage_ = Stage::Lead;
+    std::size_t element_start_ = 0;
+    std::vector<char> open_;  // the brackets open inside the element
+    bool in_string_ = false;
+    bool escaped_ = false;
+    std::uint64_t begun_ = 0;             // elements begun
+    std::vector<ParsedAction> complete_;  // decoded, not yet answered, in order
+    std::uint64_t taken_ = 0;
 };
 
 boost::asio::awaitable<void> stream_dump_parse(DumpStream task);

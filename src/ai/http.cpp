@@ -23,20 +23,20 @@ struct Transfer {
     Head head;
     bool head_read = false;
     bool stopped = false;
-    Clock::time_point last_byte = Clock::now();
+    Clock::time_point last_progress = Clock::now();
+    bool filler_since = false;  // bytes arrived since the last progress, none of use
     std::chrono::milliseconds idle{};
     bool idle_expired = false;
 };
 
 std::size_t on_header(char*, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->last_byte = Clock::now();
+    static_cast<Transfer*>(user)->last_progress = Clock::now();
     return size * count;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
-    t->last_byte = Clock::now();
     if (!t->head_read) {
         t->head_read = true;
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->head.status);
@@ -44,16 +44,24 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
             t->head.content_type = type;
     }
-    if (!(*t->sink)(t->head, std::string_view(data, n))) {
-        t->stopped = true;
-        return 0;
+    switch ((*t->sink)(t->head, std::string_view(data, n))) {
+        case Taken::Progress:
+            t->last_progress = Clock::now();
+            t->filler_since = false;
+            break;
+        case Taken::Filler:
+            t->filler_since = true;
+            break;
+        case Taken::Stop:
+            t->stopped = true;
+            return 0;
     }
     return n;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    if (Clock::now() - t->last_byte > t->idle) {
+    if (Clock::now() - t->last_progress > t->idle) {
         t->idle_expired = true;
         return 1;
     }
@@ -112,14 +120,16 @@ std::expected<Outcome, std::string> post(const std::string& url,
               curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text) == CURLE_OK;
     if (!ok)
         return std::unexpected(std::string("cannot set up the transfer"));
-    transfer.last_byte = Clock::now();
+    transfer.last_progress = Clock::now();
     CURLcode rc = curl_easy_perform(h);
     if (rc == CURLE_WRITE_ERROR && transfer.stopped)
         return Outcome{transfer.head, true};
     if (transfer.idle_expired) {
         auto ms = limits.idle_timeout.count();
-        return std::unexpected(cat("operation timed out: nothing received for ",
-                                   ms % 1000 == 0 ? cat(ms / 1000, " seconds") : cat(ms, " ms")));
+        return std::unexpected(
+            cat("operation timed out: ",
+                transfer.filler_since ? "nothing but keep-alive data" : "nothing received", " for ",
+                ms % 1000 == 0 ? cat(ms / 1000, " seconds") : cat(ms, " ms")));
     }
     if (rc != CURLE_OK)
         return std::unexpected(std::string(error_text[0] ? error_text : curl_easy_strerror(rc)));

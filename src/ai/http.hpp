@@ -2,7 +2,7 @@
 // One HTTP POST over libcurl, run on the calling thread (a thread of the blocking pool): http
 // and https only, redirects included; certificates checked; the Authorization header never
 // follows a redirect to another host. The connection attempt ends after `connect_timeout`, the
-// transfer when nothing has arrived for `idle_timeout`.
+// transfer when nothing of use has arrived for `idle_timeout` (the sink tells what is of use).
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -22,8 +22,15 @@ struct Head {
     std::string content_type;
 };
 
-// Gets the body piece by piece; returning false ends the transfer early (not an error).
-using BodySink = std::function<bool(const Head& head, std::string_view bytes)>;
+// What the sink made of a piece of the body.
+enum class Taken {
+    Progress,  // something of use: the idle time starts again
+    Filler,    // nothing of use (a keep-alive comment): the idle time runs on
+    Stop,      // ends the transfer early (not an error)
+};
+
+// Gets the body piece by piece.
+using BodySink = std::function<Taken(const Head& head, std::string_view bytes)>;
 
 struct Outcome {
     Head head;

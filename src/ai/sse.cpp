@@ -4,6 +4,8 @@ namespace kelmora::ai {
 
 std::vector<SseEvent> SseReader::feed(std::string_view bytes) {
     std::vector<SseEvent> out;
+    if (failure_)
+        return out;
     if (!started_ && !bytes.empty()) {
         started_ = true;
         if (bytes.starts_with("\xEF\xBB\xBF"))
@@ -19,7 +21,14 @@ std::vector<SseEvent> SseReader::feed(std::string_view bytes) {
             after_cr_ = c == '\r';
             line(pending_, out);
             pending_.clear();
+            if (failure_)
+                return out;
         } else {
+            if (pending_.size() == kMaxEventBytes) {
+                failure_ = "an event-stream line is longer than 1 MiB";
+                pending_ = {};
+                return out;
+            }
             pending_ += c;
         }
     }
@@ -46,6 +55,11 @@ void SseReader::line(std::string_view text, std::vector<SseEvent>& out) {
             value.remove_prefix(1);
     }
     if (field == "data") {
+        if (data_.size() + value.size() + 1 > kMaxEventBytes) {
+            failure_ = "an event of the stream is longer than 1 MiB";
+            data_ = {};
+            return;
+        }
         if (has_data_)
             data_ += '\n';
         data_ += value;

@@ -1,6 +1,7 @@
 #pragma once
-// Runs blocking work (an archive, a listing) on the run time's blocking pool and resumes the
-// calling coroutine on its own executor. Include only in .cpp files: it pulls in Asio.
+// Runs blocking work (an archive, a listing) on one of the run time's pools (the blocking pool
+// unless named) and resumes the calling coroutine on its own executor. Include only in .cpp
+// files: it pulls in Asio.
 #include <type_traits>
 #include <utility>
 
@@ -14,14 +15,20 @@
 namespace kelmora::backup {
 
 template <class F>
-auto on_blocking_pool(Runtime& rt, F work) -> boost::asio::awaitable<std::invoke_result_t<F&>> {
+auto on_pool(boost::asio::thread_pool& threads, F work)
+    -> boost::asio::awaitable<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
     // Named, not written inside the co_await: see "Coroutines" in docs/architecture.md.
-    auto pool = rt.blocking_pool().get_executor();
+    auto pool = threads.get_executor();
     auto task = [work = std::move(work)]() mutable -> boost::asio::awaitable<R> {
         co_return work();
     };
     co_return co_await boost::asio::co_spawn(pool, std::move(task), boost::asio::use_awaitable);
+}
+
+template <class F>
+auto on_blocking_pool(Runtime& rt, F work) -> boost::asio::awaitable<std::invoke_result_t<F&>> {
+    return on_pool(rt.blocking_pool(), std::move(work));
 }
 
 }  // namespace kelmora::backup

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -170,6 +171,8 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
 
 std::size_t sweep_temp_backups(const std::filesystem::path& dir,
                                std::filesystem::file_time_type older_than) {
+    static constexpr std::string_view kTempSuffixes[] = {".db", ".zip", ".db-journal", ".db-wal",
+                                                         ".db-shm"};
     // No creation of this process runs meanwhile, so every temporary file seen is a leftover (a
     // file's time comes from a coarser clock than `older_than`, so the time alone cannot tell).
     std::lock_guard no_creation(creation_mutex());
@@ -178,8 +181,10 @@ std::size_t sweep_temp_backups(const std::filesystem::path& dir,
     std::filesystem::directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         auto name = it->path().filename().native();
-        bool temp =
-            name.starts_with("_temp_backup_") && (name.ends_with(".db") || name.ends_with(".zip"));
+        // The copy, the archive, and the files SQLite keeps beside a copy it is writing.
+        bool temp = name.starts_with("_temp_backup_") &&
+                    std::any_of(std::begin(kTempSuffixes), std::end(kTempSuffixes),
+                                [&](std::string_view suffix) { return name.ends_with(suffix); });
         std::error_code entry_ec;
         // Only regular files, not followed through links, and only from before this run.
         if (!temp || !it->is_regular_file(entry_ec) || it->is_symlink(entry_ec))

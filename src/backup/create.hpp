@@ -27,7 +27,8 @@ KELMORA_RECORD(BackupResult, success, message, backupPath, durationMs, imageCoun
 // the archive nor the temporary database copy behind. One creation runs at a time per process.
 Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem::path& backup_dir);
 
-// Removes the temporary files ("_temp_backup_*.db" and ".zip") that interrupted runs left in
+// Removes the temporary files ("_temp_backup_*.db" and ".zip", and the copy's "-journal",
+// "-wal" and "-shm" files) that interrupted runs left in
 // `dir` and that were last written before `older_than`, once no creation of this process runs;
 // answers how many went.
 std::size_t sweep_temp_backups(const std::filesystem::path& dir,

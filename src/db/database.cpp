@@ -215,7 +215,39 @@ sqlite::Result<void> run_migrations(sqlite::Connection& c) {
     return {};
 }
 
+sqlite::Result<void> check_database_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return {};  // absent (a new database), or not a file, which the opening refuses
+    auto fail = [](std::string text) { return std::unexpected(sqlite::Error{0, std::move(text)}); };
+    if (size == 0) {
+        // SQLite takes an empty file for a new database and starts the log afresh, so the
+        // changes a log beside it holds would be lost for good.
+        auto wal = path;
+        wal += "-wal";
+        auto wal_size = std::filesystem::file_size(wal, ec);
+        if (!ec && wal_size > 0)
+            return fail(cat("The database ", path.string(), " is empty while its log ",
+                            wal.string(), " holds ", wal_size,
+                            " bytes of changes; both are left as they are"));
+        return {};
+    }
+    constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+    char head[kHeader.size()] = {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};  // the opening gives the reason
+    auto n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kHeader)
+        return fail(cat("The file ", path.string(), " is not a database; it is left as it is"));
+    return {};
+}
+
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
+    if (path != ":memory:")
+        KELMORA_TRY(check_database_file(path));
     auto conn = KELMORA_TRY(sqlite::Connection::open(path, sqlite::Create::Yes));
     // A write-ahead log: a commit is one sync, and the backup's connection reads beside ours.
     // FULL syncs the log at every commit, so a committed change survives a power cut. The log

@@ -12,7 +12,13 @@ namespace kelmora::db {
 inline constexpr std::int32_t CURRENT_SCHEMA_VERSION = 15;
 inline constexpr const char* kLogTarget = "kelmora_lib::db";
 
-// Opens (creating when absent) the database, migrates it and switches foreign keys on.
+// Refuses a file SQLite would take for a new database or could not read, before anything
+// writes to it: an empty file beside a non-empty write-ahead log (a damaged file whose changes
+// the log still holds), and a file that does not begin with the SQLite header.
+sqlite::Result<void> check_database_file(const std::filesystem::path& path);
+
+// Opens (creating when absent) the database after `check_database_file`, migrates it and
+// switches foreign keys on.
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path);
 
 // Creates the data directory with its parents.

@@ -271,6 +271,20 @@ TEST_F(ChatClientTest, RefusesARedirectToAnotherProtocol) {
     EXPECT_TRUE(reply.error().starts_with("http error: ")) << reply.error();
 }
 
+TEST_F(ChatClientTest, FailsAnAnswerLongerThanTheCapInsteadOfKeepingIt) {
+    // Each service writes without end; the server itself stops after 64 MiB or 30 s.
+    const std::string open_content = R"({"choices":[{"message":{"content":")";
+    for (std::string status : {"200 OK", "500 Internal Server Error"}) {
+        server.script({FakeChatServer::endless(
+            "HTTP/1.1 " + status +
+                "\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + open_content,
+            std::string(64 << 10, 'x'))});
+        auto reply = create(request());
+        ASSERT_FALSE(reply) << status;
+        EXPECT_EQ(reply.error(), "the answer of the service is longer than 8 MiB") << status;
+    }
+}
+
 // ---- streams
 
 struct Streamed {
@@ -378,6 +392,50 @@ TEST_F(ChatStreamTest, EndsAStreamThatFallsSilent) {
     EXPECT_EQ(s.outcome.end, StreamEnd::Failed);
     EXPECT_EQ(s.outcome.error, "http error: operation timed out: nothing received for 300 ms");
     EXPECT_EQ(s.pieces, std::vector<std::string>{"first"});
+}
+
+TEST_F(ChatStreamTest, EndsAStreamThatNeverEndsWithOneFailure) {
+    // Each service writes without end; the server itself stops after 64 MiB or 10 s.
+    using namespace std::chrono_literals;
+    const std::string head = FakeChatServer::stream_head();
+    const std::string empty_chunk = R"({"choices":[{"index":0,"delta":{}}]})";
+    struct Case {
+        std::string what;
+        FakeChatServer::Reply reply;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a line without a break",
+         FakeChatServer::endless(head + "data: ", std::string(64 << 10, 'x'), 0ms, 64 << 20, 10s),
+         "an event-stream line is longer than 1 MiB"},
+        {"an event of endless data lines",
+         FakeChatServer::endless(head, "data: " + std::string(1000, 'x') + "\n", 0ms, 64 << 20,
+                                 10s),
+         "an event of the stream is longer than 1 MiB"},
+        {"valid chunks of 64 KiB without an end marker",
+         FakeChatServer::endless(
+             head, "data: " + FakeChatServer::chunk(std::string(64 << 10, 'y')) + "\n\n", 0ms,
+             64 << 20, 10s),
+         "the streamed answer is longer than 8 MiB"},
+        {"keep-alive comments only",
+         FakeChatServer::endless(head + "data: " + FakeChatServer::chunk("hi") + "\n\n",
+                                 ": keep-alive\n\n", 20ms, 64 << 20, 10s),
+         "http error: operation timed out: nothing but keep-alive data for 300 ms"},
+        {"chunks without answer text",
+         FakeChatServer::endless(head, "data: " + empty_chunk + "\n\n", 20ms, 64 << 20, 10s),
+         "http error: operation timed out: nothing but keep-alive data for 300 ms"},
+    };
+    ClientOptions options;
+    options.limits.idle_timeout = 300ms;
+    for (const auto& c : cases) {
+        server.script({c.reply});
+        auto s = stream(client("k", options));
+        EXPECT_EQ(s.outcome.end, StreamEnd::Failed) << c.what;
+        EXPECT_EQ(s.outcome.error, c.error) << c.what;
+        std::size_t kept = 0;
+        for (const auto& p : s.pieces) kept += p.size();
+        EXPECT_LE(kept, kMaxReplyBytes) << c.what;
+    }
 }
 
 TEST_F(ChatStreamTest, RefusesToOpenWithAKeyThatWouldBreakTheHeader) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/dump_stream.hpp"
 #include "ai/json_repair.hpp"
 #include "ai/prompts.hpp"
 #include "json/writer.hpp"
@@ -192,6 +193,66 @@ TEST(DumpPrompt, ListsProjectsAndPersonsOrSaysThereAreNone) {
               "- ID:3 名称:财务\n- ID:4 名称:家 描述:装修\n\n【可用人员列表】\n- ID:7 名称:张三\n\n"
               "【用户输入】\n\n\n请将以上输入解析为结构化任务 JSON 数组。");
     EXPECT_EQ(DUMP_PARSE_SYSTEM_PROMPT.size(), 1386u);
+}
+
+// ---- the streamed answer read as it grows
+
+std::vector<std::string> titles_of(const std::vector<ParsedAction>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.title);
+    return out;
+}
+
+TEST(DumpAnswerReader, FollowsTheElementsByteByByteWhateverTheirStringsHold) {
+    // Brackets, quotes and backslashes inside strings, both element forms, a fence, spaces.
+    const std::string first = R"({"title":"a ]} \" [{","notes":"x\\"})";
+    const std::string second = R"(["b",null,null,null,null,null,null,"}{"])";
+    const std::string answer =
+        " \u3000```json\n[" + first + ",\n " + second + R"(,{"title":"c"}])" + "\n```";
+    DumpAnswerReader reader;
+    std::vector<std::string> got;
+    std::vector<std::size_t> sent_after;  // bytes added when each item came out
+    for (std::size_t i = 0; i < answer.size(); ++i)
+        for (const auto& title : titles_of(reader.add(answer.substr(i, 1)))) {
+            got.push_back(title);
+            sent_after.push_back(i + 1);
+        }
+    EXPECT_EQ(got, (std::vector<std::string>{"a ]} \" [{", "b"}));
+    // Each item as soon as the next element's first byte has come; the last one never.
+    ASSERT_EQ(sent_after.size(), 2u);
+    EXPECT_EQ(answer[sent_after[0] - 1], '[');
+    EXPECT_EQ(answer.substr(sent_after[0] - 1, second.size()), second);
+    EXPECT_EQ(answer.substr(sent_after[1] - 1, 2), "{\"");
+    EXPECT_EQ(reader.taken(), 2u);
+    EXPECT_EQ(reader.text(), answer);
+}
+
+TEST(DumpAnswerReader, SendsNothingMoreOnceTheTextIsNoListOfItems) {
+    struct Case {
+        std::vector<std::string> pieces;
+        std::vector<std::string> titles;  // every item answered, in order
+    };
+    const Case cases[] = {
+        {{"[{\"title\":\"a\"},{\"title\":\"b\"},", "{\"title\":\"c\"}"}, {"a", "b"}},
+        // An element that does not decode: nothing of its piece goes, nor later.
+        {{"[{\"title\":\"a\"},", "{\"notes\":\"x\"},{\"title\":\"c\"},{"}, {}},
+        {{"[{\"title\":\"a\"},{\"title\":\"b\"},", "{\"notes\":\"x\"},", "{\"title\":\"c\"},{"},
+         {"a"}},
+        {{"```JSON\n[{\"title\":\"a\"},{\"title\":\"b\"}"}, {}},
+        {{"好的：[{\"title\":\"a\"},{\"title\":\"b\"}"}, {}},
+        {{"[{\"title\":\"a\"}}, {\"title\":\"b\"}"}, {}},
+        {{"[{\"title\":\"a\"}, 5, {\"title\":\"b\"}"}, {}},
+        {{"[{\"title\":\"a\"},{\"title\":\"b\"}]", "x"}, {"a"}},
+        {{"[{\"title\":\"a\"},{\"title\":\"b\"}]x"}, {}},
+        {{"[", " ]"}, {}},
+    };
+    for (const auto& c : cases) {
+        DumpAnswerReader reader;
+        std::vector<std::string> got;
+        for (const auto& p : c.pieces)
+            for (const auto& t : titles_of(reader.add(p))) got.push_back(t);
+        EXPECT_EQ(got, c.titles) << c.pieces[0];
+    }
 }
 
 }  // namespace

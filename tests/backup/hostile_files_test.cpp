@@ -64,9 +64,12 @@ TEST(HostileBackupFiles, TemporaryFilesOfEarlierRunsAreSweptWhenTheLoopStarts) {
     std::vector<fs::path> left, kept;
     for (const auto& dir : {data / "backups", chosen}) {
         for (const char* name :
-             {"_temp_backup_20250101_000000.db", "_temp_backup_20250101_000000.zip"})
+             {"_temp_backup_20250101_000000.db", "_temp_backup_20250101_000000.zip",
+              "_temp_backup_20250101_000000.db-journal", "_temp_backup_20250102_000000.db-journal",
+              "_temp_backup_20250101_000000.db-wal", "_temp_backup_20250101_000000.db-shm"})
             left.push_back(dir / name);
         kept.push_back(dir / "_temp_backup_notes.txt");
+        kept.push_back(dir / "_temp_backup_20250101_000000.db-journal.txt");
         kept.push_back(dir / "kelmora_backup_20250101_000000.zip");
     }
     for (const auto& p : left) write_file_bytes(p, to_bytes("partial"));
@@ -77,8 +80,11 @@ TEST(HostileBackupFiles, TemporaryFilesOfEarlierRunsAreSweptWhenTheLoopStarts) {
     // written after the start could be seen before its time is set, with a time of the coarser
     // file clock that lies before the sweep's bound).
     auto current = chosen / "_temp_backup_29990101_000000.db";
-    write_file_bytes(current, to_bytes("in progress"));
-    fs::last_write_time(current, fs::file_time_type::clock::now() + std::chrono::hours(1));
+    auto current_journal = chosen / "_temp_backup_29990101_000000.db-journal";
+    for (const auto& p : {current, current_journal}) {
+        write_file_bytes(p, to_bytes("in progress"));
+        fs::last_write_time(p, fs::file_time_type::clock::now() + std::chrono::hours(1));
+    }
 
     Backend b(data);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -91,6 +97,7 @@ TEST(HostileBackupFiles, TemporaryFilesOfEarlierRunsAreSweptWhenTheLoopStarts) {
     for (const auto& p : left) EXPECT_FALSE(fs::exists(p)) << p;
     for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
     EXPECT_TRUE(fs::exists(current));
+    EXPECT_TRUE(fs::exists(current_journal));
 }
 
 }  // namespace

@@ -77,6 +77,32 @@ class FakeChatServer {
         };
     }
 
+    // A service that never ends, bounded by the test: `head`, then `unit` again and again (with
+    // `pause` after each) until the client goes, the server stops, `max_bytes` have gone out or
+    // `max_time` has passed; then the connection closes.
+    static Reply endless(std::string head, std::string unit,
+                         std::chrono::milliseconds pause = std::chrono::milliseconds(0),
+                         std::size_t max_bytes = std::size_t(64) << 20,
+                         std::chrono::seconds max_time = std::chrono::seconds(30)) {
+        return [=](const Request&, Connection& c) {
+            auto deadline = std::chrono::steady_clock::now() + max_time;
+            if (!c.send(head))
+                return;
+            for (std::size_t sent = 0;
+                 sent < max_bytes && !c.stopping() && std::chrono::steady_clock::now() < deadline;
+                 sent += unit.size()) {
+                if (!c.send(unit))
+                    return;
+                if (pause.count() > 0)
+                    std::this_thread::sleep_for(pause);
+            }
+        };
+    }
+    // The head of a successful event stream, without a length.
+    static std::string stream_head() {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n";
+    }
+
     // A stream chunk whose first choice's delta holds `content`.
     static std::string chunk(std::string_view content) {
         return "{\"id\":\"c\",\"object\":\"chat.completion.chunk\",\"choices\":[{\"index\":0,"
