@@ -1,6 +1,7 @@
 // The update dialog against a local manifest over HTTPS (a throwaway certificate authority made
 // with openssl), through the bridge's updater: the offer at start, remind later, skip, the check
-// on demand, the download's progress and a refused signature with its retry.
+// on demand, the download's progress, a refused signature with its retry, and a check that
+// answers only once the download runs.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
@@ -104,20 +105,25 @@ describe("the update dialog", () => {
     server = createServer({ cert: tls.cert, key: tls.key }, (req, res) => {
       if (req.url === "/latest.json") {
         state.checks++;
-        res.writeHead(200, { "content-type": "application/json" });
-        res.end(
-          JSON.stringify({
-            version: state.version,
-            notes: state.notes,
-            pub_date: "2026-12-20T08:00:00Z",
-            platforms: {
-              [`linux-${process.arch === "arm64" ? "aarch64" : "x86_64"}`]: {
-                url: `${base}/download/kelmora`,
-                signature: keys.signature,
-              },
+        const manifest = JSON.stringify({
+          version: state.version,
+          notes: state.notes,
+          pub_date: "2026-12-20T08:00:00Z",
+          platforms: {
+            [`linux-${process.arch === "arm64" ? "aarch64" : "x86_64"}`]: {
+              url: `${base}/download/kelmora`,
+              signature: keys.signature,
             },
-          }),
-        );
+          },
+        });
+        const answer = () => res.writeHead(200, { "content-type": "application/json" }).end(manifest);
+        // One check can be held back until the test lets it answer.
+        if (state.holdNextCheck) {
+          state.holdNextCheck = false;
+          state.releaseCheck = answer;
+        } else {
+          answer();
+        }
       } else if (req.url === "/download/kelmora") {
         // Slowly, in twenty parts, so that the page shows the progress on the way; the last part
         // waits for the test's `finishDownload`, so the dialog is still downloading meanwhile.
@@ -244,5 +250,61 @@ describe("the update dialog", () => {
       problems.filter((p) => !p.includes("[VersionCheck] 下载安装失败:") && !p.includes("status of 400")),
       [],
     );
+  });
+
+  test("a check that answers while the download runs leaves the download's view alone", async () => {
+    state.version = "9.9.1";
+    state.finishDownload = null;
+    // The page's clock stands still and moves on only in small steps, far less than the two
+    // seconds before the start-up check, until the settings' check has gone out and is held.
+    await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 1000);
+    await page.goto(`${bridge.url}/settings`);
+    const about = page.getByRole("button", { name: "关于" });
+    await eventually(async () => {
+      await page.clock.runFor(20);
+      return (await about.count()) === 1;
+    }, "the settings page");
+    await about.click();
+    const checks = state.checks;
+    state.holdNextCheck = true;
+    await page.getByRole("button", { name: "检查更新" }).click();
+    await eventually(() => state.releaseCheck, "the settings' check reaching the server");
+    assert.equal(state.checks, checks + 1, "only the settings' check went out");
+
+    // Time flows again: the start-up check offers the update.
+    await page.clock.resume();
+    await dialog("发现新版本").getByText("v9.9.1").waitFor({ timeout: 30_000 });
+    await page.clock.resume();
+    await dialog("发现新版本").getByRole("button", { name: "立即更新" }).click();
+    const downloading = dialog("正在下载");
+    const bar = downloading.getByRole("progressbar", { name: "下载进度" });
+    await eventually(
+      async () => Number(await bar.getAttribute("aria-valuenow")) > 0,
+      "the download's progress",
+    );
+
+    const answered = page.waitForResponse((r) =>
+      decodeURIComponent(r.url()).includes("/invoke/plugin:updater|check"),
+    );
+    state.releaseCheck();
+    await (await answered).finished();
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.keyboard.press("Escape");
+    if ((await downloading.count()) !== 1) {
+      const shown = await page.getByRole("dialog").allInnerTexts();
+      assert.fail(`the download's view stays after the late answer; shown: ${JSON.stringify(shown)}`);
+    }
+    await eventually(
+      async () => Number(await bar.getAttribute("aria-valuenow")) >= 90,
+      "the download going on",
+    );
+
+    await eventually(() => state.finishDownload, "the download's last part");
+    state.finishDownload();
+    const failed = dialog("更新失败");
+    await failed.waitFor({ timeout: 15_000 });
+    await failed.getByRole("button", { name: "关闭" }).click();
+    await failed.waitFor({ state: "detached" });
   });
 });

@@ -186,3 +186,101 @@ describe("the dialog's choices", () => {
     expect(state()).toMatchObject({ status, showUpdateModal: true });
   });
 });
+
+// A check that answers after "立即更新" must leave the download, its progress and the dialog alone.
+describe("a check that overlaps a download", () => {
+  type Answer = { resolve: (v: unknown) => void; reject: (e: unknown) => void };
+  let checks: Answer[];
+  let download: Answer;
+
+  beforeEach(async () => {
+    fake.on("plugin:updater|check", () => offer());
+    await checkForUpdate();
+    checks = [];
+    // Every further check waits until the test answers it.
+    fake.on("plugin:updater|check", () => new Promise((resolve, reject) => checks.push({ resolve, reject })));
+    fake.on("plugin:process|restart", () => null);
+  });
+
+  // Starts the download; it receives the events and then waits until the test ends it.
+  function beginDownload(events: unknown[]) {
+    fake.on("plugin:updater|download_and_install", (args) => {
+      const channel = (args.onEvent as { id: number }).id;
+      for (const e of events) fake.deliver(channel, e);
+      return new Promise((resolve, reject) => (download = { resolve, reject }));
+    });
+    return startDownloadAndInstall();
+  }
+
+  const halfway = [
+    { event: "Started", data: { contentLength: 2_000_000 } },
+    { event: "Progress", data: { chunkLength: 1_000_000 } },
+  ];
+  const lateAnswers: [string, (a: Answer) => void][] = [
+    ["a newer offer", (a) => a.resolve(offer("1.16.0"))],
+    ["no update", (a) => a.resolve(null)],
+    ["a failure", (a) => a.reject("Failed to fetch the update manifest: timeout")],
+  ];
+  const phases: [string, unknown[], string][] = [
+    ["downloading", halfway, "downloading"],
+    ["installing", [...halfway, { event: "Finished" }], "installing"],
+  ];
+
+  describe.each(phases)("while %s", (_phase, events, status) => {
+    it.each(lateAnswers)("%s changes nothing", async (_name, answer) => {
+      const settingsCheck = checkForUpdate(true);
+      await vi.waitFor(() => expect(checks).toHaveLength(1));
+      const downloading = beginDownload(events);
+      await vi.waitFor(() => expect(state().progress.percent).toBe(50));
+      const before = { ...state() };
+
+      answer(checks[0]);
+      await expect(settingsCheck).resolves.toEqual({ status: "busy" });
+      expect(state()).toMatchObject({
+        status,
+        showUpdateModal: true,
+        progress: { downloaded: 1_000_000, total: 2_000_000, percent: 50 },
+        updateInfo: { version: "1.15.0" },
+        updateHandle: before.updateHandle,
+      });
+      closeModal();
+      expect(state()).toMatchObject({ status, showUpdateModal: true });
+
+      download.resolve(null);
+      await downloading;
+      expect(fake.argsOf("plugin:process|restart")).toHaveLength(1);
+    });
+  });
+
+  it("a check begun during the download asks the updater nothing", async () => {
+    const downloading = beginDownload(halfway);
+    await vi.waitFor(() => expect(state().progress.percent).toBe(50));
+    await expect(checkForUpdate(true)).resolves.toEqual({ status: "busy" });
+    expect(checks).toHaveLength(0);
+    expect(state().status).toBe("downloading");
+    download.resolve(null);
+    await downloading;
+  });
+
+  it("an answer after the download failed keeps the error view; retry checks afresh", async () => {
+    const settingsCheck = checkForUpdate(true);
+    await vi.waitFor(() => expect(checks).toHaveLength(1));
+    const downloading = beginDownload(halfway);
+    await vi.waitFor(() => expect(state().progress.percent).toBe(50));
+    download.reject("Failed to verify the update's signature");
+    await downloading;
+
+    checks[0].resolve(null);
+    await expect(settingsCheck).resolves.toEqual({ status: "busy" });
+    expect(state()).toMatchObject({
+      status: "error",
+      errorMessage: "Failed to verify the update's signature",
+    });
+
+    const retrying = retry();
+    await vi.waitFor(() => expect(checks).toHaveLength(2));
+    checks[1].resolve(offer());
+    await retrying;
+    expect(state()).toMatchObject({ status: "available", errorMessage: null, showUpdateModal: true });
+  });
+});

@@ -10,7 +10,17 @@ export type CheckResult =
   | { status: "skipped" }
   | { status: "available"; version: string }
   | { status: "latest" }
-  | { status: "error"; message: string };
+  | { status: "error"; message: string }
+  // A download or installation is under way, or began while the check ran: the check changed nothing.
+  | { status: "busy" };
+
+// Counts the downloads begun, so that a check can tell whether one began while it was waiting.
+let downloadsBegun = 0;
+
+function downloadUnderWay(): boolean {
+  const { status } = useUpdateStore.getState();
+  return status === "downloading" || status === "installing";
+}
 
 function skippedVersion(): string | null {
   try {
@@ -25,38 +35,46 @@ export async function isWindows(): Promise<boolean> {
 }
 
 export async function checkForUpdate(force = false): Promise<CheckResult> {
+  if (downloadUnderWay()) return { status: "busy" };
   const store = useUpdateStore.getState();
+  const begunBefore = downloadsBegun;
+  // An answer that arrives after "立即更新" must not take the dialog away from the download.
+  const superseded = () => downloadsBegun !== begunBefore || downloadUnderWay();
   store.setStatus("checking");
+  let offer: Awaited<ReturnType<typeof checkForUpdates>>;
   try {
-    const offer = await checkForUpdates();
-    if (!offer) {
-      store.setStatus("idle");
-      return { status: "latest" };
-    }
-    if (!force && skippedVersion() === offer.version) {
-      store.setStatus("idle");
-      return { status: "skipped" };
-    }
-    store.setUpdateHandle(offer);
-    store.setUpdateInfo({
-      version: offer.version,
-      notes: offer.body || "暂无更新说明",
-      currentVersion: offer.currentVersion,
-    });
-    store.setStatus("available");
-    store.setShowUpdateModal(true);
-    return { status: "available", version: offer.version };
+    offer = await checkForUpdates();
   } catch (e) {
     console.error("[VersionCheck] 检查更新失败:", e);
+    if (superseded()) return { status: "busy" };
     store.setStatus("idle");
     return { status: "error", message: errorMessage(e) };
   }
+  if (superseded()) return { status: "busy" };
+  if (!offer) {
+    store.setStatus("idle");
+    return { status: "latest" };
+  }
+  if (!force && skippedVersion() === offer.version) {
+    store.setStatus("idle");
+    return { status: "skipped" };
+  }
+  store.setUpdateHandle(offer);
+  store.setUpdateInfo({
+    version: offer.version,
+    notes: offer.body || "暂无更新说明",
+    currentVersion: offer.currentVersion,
+  });
+  store.setStatus("available");
+  store.setShowUpdateModal(true);
+  return { status: "available", version: offer.version };
 }
 
 export async function startDownloadAndInstall(): Promise<void> {
   const store = useUpdateStore.getState();
   const handle = store.updateHandle;
   if (!handle) return;
+  downloadsBegun += 1;
   store.setStatus("downloading");
   store.setProgress(NO_PROGRESS);
   let downloaded = 0;
