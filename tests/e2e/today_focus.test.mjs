@@ -158,7 +158,11 @@ describe("Today's focus slots and the focus session", () => {
     await page.getByText("休息结束", { exact: true }).waitFor();
     await page.getByRole("button", { name: "开始下一轮" }).waitFor();
     assert.equal(await page.getByRole("button", { name: "结束专注" }).count(), 1, "the footer button is hidden");
-    const { notifications } = await recorded();
+    // The notice is sent after the phase has changed on screen: wait for it to arrive.
+    const notifications = await eventually(async () => {
+      const { notifications: sent } = await recorded();
+      return sent.length >= 2 && sent.at(-1).title === "休息结束" && sent;
+    }, "the break's end notice");
     assert.deepEqual(notifications.slice(-2), [
       { title: "番茄时间到！", body: "休息一下吧" },
       { title: "休息结束", body: "准备好开始下一轮了吗？" },
@@ -171,7 +175,10 @@ describe("Today's focus slots and the focus session", () => {
     await page.screenshot({ path: join(shots, "focus.png") });
     await page.getByRole("button", { name: "结束专注" }).click();
     await page.waitForURL("**/today");
-    const focusEvents = (await recorded()).analytics.filter((e) => e.name.startsWith("focus_mode"));
+    const focusEvents = await eventually(async () => {
+      const events = (await recorded()).analytics.filter((e) => e.name.startsWith("focus_mode"));
+      return events.length >= 2 && events;
+    }, "the focus mode's events");
     assert.deepEqual(focusEvents, [
       { name: "focus_mode_started", props: { duration_minutes: 25 } },
       { name: "focus_mode_completed", props: { duration_minutes: 25 } },
