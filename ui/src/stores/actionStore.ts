@@ -14,6 +14,7 @@ import {
   type SetFocusSlotInput,
   type UpdateActionInput,
 } from "@/ipc";
+import { afterNextPaint } from "@/lib/after_paint";
 import { todayUtc } from "@/lib/dates";
 import { computeReorder } from "@/lib/sortOrder";
 import {
@@ -105,10 +106,12 @@ export const useActionStore = create<ActionState>()((set, get) => {
   return {
     ...initialState,
 
+    // The subtasks are asked for once the pages have drawn the actions: their answer (two per
+    // action in a long-used database) would otherwise be read before the first rows are drawn.
     async fetchActions() {
       if (!(await loadList(set, "actions", () => ipc.listActions(null)))) return;
-      get()
-        .fetchAllSubtasks()
+      afterNextPaint()
+        .then(() => get().fetchAllSubtasks())
         .catch((e) => console.error("Failed to load subtasks:", e));
     },
 

@@ -18,11 +18,18 @@ export interface CollectionState {
 
 const initialState = { collections: [] as Collection[], loading: false, error: null as string | null };
 
+// The load in flight: a page that asks again meanwhile (the layout at start, then Today as it
+// mounts) shares its answer instead of queueing a second call.
+let inFlight: Promise<void> | null = null;
+
 export const useCollectionStore = create<CollectionState>()((set, get) => ({
   ...initialState,
 
-  async fetchCollections() {
-    await loadList(set, "collections", () => ipc.listCollections());
+  fetchCollections() {
+    inFlight ??= loadList(set, "collections", () => ipc.listCollections()).then(() => {
+      inFlight = null;
+    });
+    return inFlight;
   },
 
   async createCollection(input) {
@@ -58,5 +65,6 @@ export const useCollectionStore = create<CollectionState>()((set, get) => ({
 }));
 
 export function resetCollectionStore(): void {
+  inFlight = null;
   useCollectionStore.setState({ ...initialState });
 }

@@ -117,6 +117,17 @@ describe("ProjectStore", () => {
 });
 
 describe("CollectionStore", () => {
+  it("shares a load in flight and asks again once it has ended", async () => {
+    let answer = [collection({ id: 1 })];
+    fake.on("list_collections", () => answer);
+    await Promise.all([collections().fetchCollections(), collections().fetchCollections()]);
+    expect(fake.argsOf("list_collections")).toHaveLength(1);
+    answer = [collection({ id: 1 }), collection({ id: 2 })];
+    await collections().fetchCollections();
+    expect(fake.argsOf("list_collections")).toHaveLength(2);
+    expect(collections().collections.map((c) => c.id)).toEqual([1, 2]);
+  });
+
   it("creates, updates and deletes collections by the returned records", async () => {
     fake
       .on("create_collection", () => collection({ id: 1, name: "工作" }))
