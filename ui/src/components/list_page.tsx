@@ -1,7 +1,7 @@
 // The frame of a work view: a centred column with the page's heading, and the detail panel in a
 // column of its own at the right while it is open.
 import type { ReactNode, UIEventHandler } from "react";
-import { ActionList } from "@/components/action_row/action_list";
+import { ActionList, type ActionListRow } from "@/components/action_row/action_list";
 import { PageInfoPopover, type PageInfoSection } from "@/components/action_row/page_info_popover";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
 import { cn } from "@/lib/cn";
@@ -85,11 +85,14 @@ export function SectionHeading({
 // panel, a drop reorders (unless `keepOrder`).
 export function PageActionList({
   actions,
+  rows,
   showCompletedTime = false,
   keepOrder = false,
   "aria-label": ariaLabel,
 }: {
-  actions: readonly Action[];
+  actions?: readonly Action[];
+  // A grouped list instead of `actions`.
+  rows?: readonly ActionListRow[];
   showCompletedTime?: boolean;
   keepOrder?: boolean;
   "aria-label"?: string;
@@ -101,6 +104,7 @@ export function PageActionList({
     <ActionList
       aria-label={ariaLabel}
       actions={actions}
+      rows={rows}
       selectedId={selectedId}
       showProject
       showCompletedTime={showCompletedTime}

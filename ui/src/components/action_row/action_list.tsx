@@ -1,14 +1,49 @@
-// A drag-sortable list of top-level actions; each parent can unfold its subtasks under its row.
-import { useState, type ReactNode } from "react";
+// A drag-sortable, windowed list of top-level actions; each parent can unfold its subtasks under
+// its row. A grouped list (headings with their rows) is given as rows with their frames; a row
+// then moves only within its own group.
+import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from "react";
+import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useActionStore } from "@/stores";
 import { ActionRow } from "./action_row";
-import { SortableFrame, SortableItem } from "./sortable_frame";
+import { SortableFrame, SortableGroup, SortableItem } from "./sortable_frame";
 import { SubtaskList } from "./subtask_list";
 
+export type ActionListRow =
+  | { kind: "action"; key: string; action: Action; frames: readonly ListFrame[] }
+  | {
+      kind: "heading";
+      key: string;
+      frames: readonly ListFrame[];
+      render: (props: VirtualRowProps) => ReactNode;
+    };
+
+// The frame of one sortable group of a grouped list: its rows in a list of their own.
+export function actionGroupFrame(key: string, actions: readonly Action[], label: string, className?: string) {
+  const ids = actions.map((a) => a.id);
+  return {
+    key,
+    render: (children: ReactNode) => (
+      <SortableGroup id={key} ids={ids}>
+        <ul aria-label={label} className={className}>
+          {children}
+        </ul>
+      </SortableGroup>
+    ),
+  } satisfies ListFrame;
+}
+
+export const actionRowKey = (id: number) => `a${id}`;
+
+export function actionRows(actions: readonly Action[], frames: readonly ListFrame[] = []): ActionListRow[] {
+  return actions.map((action) => ({ kind: "action", key: actionRowKey(action.id), action, frames }));
+}
+
 export interface ActionListProps {
-  actions: readonly Action[];
+  actions?: readonly Action[];
+  // A grouped list instead of `actions`.
+  rows?: readonly ActionListRow[];
   selectedId?: number | null;
   showProject?: boolean;
   showCompletedTime?: boolean;
@@ -18,8 +53,20 @@ export interface ActionListProps {
   "aria-label"?: string;
 }
 
+const rowKey = (r: ActionListRow) => r.key;
+const estimate = (r: ActionListRow) => (r.kind === "heading" ? 32 : 44);
+
+// The latest value of a callback behind a function that keeps its identity, so that memoised
+// rows are not drawn again because a page made a new closure.
+function useStable<A extends unknown[]>(fn: (...args: A) => void): (...args: A) => void {
+  const ref = useRef(fn);
+  ref.current = fn;
+  return useCallback((...args: A) => ref.current(...args), []);
+}
+
 export function ActionList({
   actions,
+  rows: givenRows,
   selectedId = null,
   showProject = false,
   showCompletedTime = false,
@@ -31,17 +78,27 @@ export function ActionList({
   const subtasks = useActionStore((s) => s.subtasks);
   const reorderSubtasks = useActionStore((s) => s.reorderSubtasks);
   const [folded, setFolded] = useState<ReadonlySet<number>>(() => new Set());
+  const grouped = givenRows !== undefined;
+  const rows = useMemo(() => givenRows ?? actionRows(actions ?? []), [givenRows, actions]);
+  const listed = useMemo(() => rows.flatMap((r) => (r.kind === "action" ? [r.action] : [])), [rows]);
 
-  const toggle = (id: number) =>
+  const toggle = useStable((id: number) =>
     setFolded((prev) => {
       const next = new Set(prev);
       if (!next.delete(id)) next.add(id);
       return next;
-    });
+    }),
+  );
+  const open = useStable(onActionClick);
+  const openSubtask = useStable(onSubtaskClick);
+  const reorderSubs = useStable((parentId: number, activeId: number, overId: number) => {
+    void reorderSubtasks(parentId, activeId, overId);
+  });
 
   return (
     <SortableFrame
-      items={actions}
+      items={listed}
+      grouped={grouped}
       onReorder={onReorder}
       overlay={(dragged) => (
         <div className="rounded-lg bg-white opacity-90 shadow-lg">
@@ -55,66 +112,98 @@ export function ActionList({
         </div>
       )}
     >
-      <ul aria-label={ariaLabel} className="space-y-0.5">
-        {actions.map((a) => {
-          const subs = subtasks[a.id];
-          const hasSubs = !!subs && subs.length > 0;
-          const isFolded = folded.has(a.id);
-          return (
-            <SortableActionRow
-              key={a.id}
-              action={a}
-              selected={a.id === selectedId}
-              showProject={showProject}
-              showCompletedTime={showCompletedTime}
-              isCollapsed={hasSubs ? isFolded : undefined}
-              onToggleCollapse={hasSubs ? () => toggle(a.id) : undefined}
-              onClick={() => onActionClick(a.id)}
-            >
-              {hasSubs && !isFolded && (
-                <div className="ml-8 border-l border-stone-100 pl-2">
-                  <SubtaskList
-                    subtasks={subs}
-                    onReorder={(activeId, overId) => void reorderSubtasks(a.id, activeId, overId)}
-                    onSubtaskClick={onSubtaskClick}
-                  />
-                </div>
-              )}
-            </SortableActionRow>
-          );
-        })}
-      </ul>
+      {(draggedId) => (
+        <VirtualList
+          as={grouped ? "div" : "ul"}
+          aria-label={grouped ? undefined : ariaLabel}
+          rows={rows}
+          rowKey={rowKey}
+          rowFrames={(r) => r.frames}
+          estimateSize={estimate}
+          keep={draggedId === null ? undefined : [actionRowKey(draggedId)]}
+          renderRow={(r, props) => {
+            if (r.kind === "heading") return r.render(props);
+            const a = r.action;
+            const subs = subtasks[a.id];
+            return (
+              <SortableActionRow
+                action={a}
+                rowProps={props}
+                selected={a.id === selectedId}
+                showProject={showProject}
+                showCompletedTime={showCompletedTime}
+                subtasks={subs && subs.length > 0 ? subs : undefined}
+                folded={folded.has(a.id)}
+                onOpen={open}
+                onToggle={toggle}
+                onOpenSubtask={openSubtask}
+                onReorderSubtasks={reorderSubs}
+              />
+            );
+          }}
+        />
+      )}
     </SortableFrame>
   );
 }
 
-export interface SortableActionRowProps {
+interface SortableActionRowProps {
   action: Action;
+  rowProps?: VirtualRowProps;
   selected: boolean;
-  showProject?: boolean;
-  showCompletedTime?: boolean;
-  isCollapsed?: boolean;
-  onToggleCollapse?: () => void;
-  onClick: () => void;
-  // Drawn under the row, inside the same list item (the unfolded subtasks).
-  children?: ReactNode;
+  showProject: boolean;
+  showCompletedTime: boolean;
+  subtasks?: readonly Action[];
+  folded: boolean;
+  onOpen: (id: number) => void;
+  onToggle: (id: number) => void;
+  onOpenSubtask: (id: number) => void;
+  onReorderSubtasks: (parentId: number, activeId: number, overId: number) => void;
 }
 
-// A row that is its own drag handle.
-export function SortableActionRow({ action, selected, children, ...row }: SortableActionRowProps) {
+// A row that is its own drag handle, drawn again only when its own data changes.
+const SortableActionRow = memo(function SortableActionRow({
+  action,
+  rowProps,
+  selected,
+  showProject,
+  showCompletedTime,
+  subtasks,
+  folded,
+  onOpen,
+  onToggle,
+  onOpenSubtask,
+  onReorderSubtasks,
+}: SortableActionRowProps) {
+  const id = action.id;
   return (
-    <SortableItem id={action.id} label={action.title}>
+    <SortableItem id={id} label={action.title} rowProps={rowProps} className="pb-0.5">
       {(handle) => (
         <>
           <div
             {...handle}
             className={cn("rounded-lg", selected && "bg-amber-50/60 outline outline-amber-300")}
           >
-            <ActionRow action={action} {...row} />
+            <ActionRow
+              action={action}
+              showProject={showProject}
+              showCompletedTime={showCompletedTime}
+              isCollapsed={subtasks ? folded : undefined}
+              onToggleCollapse={subtasks ? () => onToggle(id) : undefined}
+              onClick={() => onOpen(id)}
+            />
           </div>
-          {children}
+          {subtasks && !folded && (
+            <div className="ml-8 border-l border-stone-100 pl-2">
+              <SubtaskList
+                subtasks={subtasks}
+                onReorder={(activeId, overId) => onReorderSubtasks(id, activeId, overId)}
+                onSubtaskClick={onOpenSubtask}
+              />
+            </div>
+          )}
         </>
       )}
     </SortableItem>
   );
-}
+}, sameProps);

@@ -10,8 +10,11 @@ export function LatestProgressBadge({ actionId }: { actionId: number }) {
   const latest = useProgressStore((s) => s.latestProgress[actionId]);
   const fetchLatest = useProgressStore((s) => s.fetchLatestProgress);
 
+  // Asked once per action: later changes come through the store's own operations. A windowed
+  // list mounts a row again each time it scrolls into view.
   useEffect(() => {
-    fetchLatest(actionId).catch(() => {});
+    if (useProgressStore.getState().latestProgress[actionId] === undefined)
+      fetchLatest(actionId).catch(() => {});
   }, [actionId, fetchLatest]);
 
   if (!latest) return null;
@@ -33,7 +36,7 @@ export function SubtaskCountBadge({ parentId, compact = false }: { parentId: num
   const fetchCount = useActionStore((s) => s.fetchSubtaskCount);
 
   useEffect(() => {
-    fetchCount(parentId).catch(() => {});
+    if (useActionStore.getState().subtaskCounts[parentId] === undefined) fetchCount(parentId).catch(() => {});
   }, [parentId, fetchCount]);
 
   if (!count || count.total === 0) return null;

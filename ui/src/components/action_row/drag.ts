@@ -6,15 +6,46 @@ import {
   closestCenter,
   useSensor,
   useSensors,
+  type Announcements,
+  type CollisionDetection,
   type DragEndEvent,
   type Modifier,
+  type ScreenReaderInstructions,
 } from "@dnd-kit/core";
 import { sortableKeyboardCoordinates } from "@dnd-kit/sortable";
 
 export const verticalAxisOnly: Modifier = ({ transform }) => ({ ...transform, x: 0 });
 
 export const dragModifiers = [verticalAxisOnly];
-export const dragCollision = closestCenter;
+
+// The rows a drag may land on are those of the dragged row's own list (one sortable group of a
+// grouped list). With a pointer, the row under the pointer (a few pixels around it, so that the
+// gap between two rows counts): a drop beside or below every row lands on none and changes
+// nothing. By keyboard, the nearest row.
+const SLACK = 4;
+const containerOf = (data: { current?: Record<string, unknown> | null } | undefined) =>
+  (data?.current?.sortable as { containerId?: unknown } | undefined)?.containerId;
+
+export const dragCollision: CollisionDetection = (args) => {
+  const own = containerOf(args.active.data);
+  const candidates =
+    own === undefined
+      ? args.droppableContainers
+      : args.droppableContainers.filter((c) => containerOf(c.data) === own);
+  const point = args.pointerCoordinates;
+  if (!point) return closestCenter({ ...args, droppableContainers: candidates });
+  const under = candidates.filter((c) => {
+    const r = args.droppableRects.get(c.id);
+    return (
+      !!r &&
+      point.x >= r.left &&
+      point.x <= r.right &&
+      point.y >= r.top - SLACK &&
+      point.y <= r.bottom + SLACK
+    );
+  });
+  return under.length === 0 ? [] : closestCenter({ ...args, droppableContainers: under });
+};
 
 export function useRowSensors() {
   return useSensors(
@@ -28,3 +59,29 @@ export function dropTarget(e: Pick<DragEndEvent, "active" | "over">): [number, n
   if (!e.over || e.over.id === e.active.id) return null;
   return [Number(e.active.id), Number(e.over.id)];
 }
+
+// What a screen reader hears about a drag: the rows by the names their items carry.
+const nameOf = (item: { id: string | number; data: { current?: Record<string, unknown> | null } }) => {
+  const label = item.data.current?.label;
+  return typeof label === "string" && label ? `「${label}」` : "这一项";
+};
+
+export const dragAnnouncements: Announcements = {
+  onDragStart: ({ active }) => `已拿起${nameOf(active)}。`,
+  onDragOver: ({ active, over }) =>
+    over ? `${nameOf(active)}移到了${nameOf(over)}的位置。` : `${nameOf(active)}不在可放下的位置。`,
+  onDragEnd: ({ active, over }) =>
+    over && over.id !== active.id
+      ? `${nameOf(active)}已放到${nameOf(over)}的位置。`
+      : `${nameOf(active)}已放下，位置没有变。`,
+  onDragCancel: ({ active }) => `已取消拖动，${nameOf(active)}回到原位。`,
+};
+
+export const dragInstructions: ScreenReaderInstructions = {
+  draggable: "按空格键拿起这一项，用上下方向键移动，再按空格键放下，按 Esc 键取消。",
+};
+
+export const dragAccessibility = {
+  announcements: dragAnnouncements,
+  screenReaderInstructions: dragInstructions,
+};

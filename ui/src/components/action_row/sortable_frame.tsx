@@ -1,33 +1,45 @@
 // The frame of every drag-sortable list of records: the shared gesture, the drop onto another
 // row (reported as the two ids) and the floating copy of the dragged row.
-import { useState, type ReactNode } from "react";
-import { DndContext, DragOverlay, type DragStartEvent } from "@dnd-kit/core";
+import { useCallback, useState, type ReactNode } from "react";
+import { DndContext, DragOverlay, MeasuringStrategy, type DragStartEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
+import type { VirtualRowProps } from "@/components/virtual_list";
 import { cn } from "@/lib/cn";
-import { dragCollision, dragModifiers, dropTarget, useRowSensors } from "./drag";
+import { dragAccessibility, dragCollision, dragModifiers, dropTarget, useRowSensors } from "./drag";
 
 export interface SortableFrameProps<T extends { id: number }> {
   items: readonly T[];
   onReorder: (activeId: number, overId: number) => void;
   // The floating copy of the dragged row.
   overlay: (item: T) => ReactNode;
-  children: ReactNode;
+  // The list; given the id of the dragged row, so that a windowed list keeps it drawn. Without
+  // `grouped` the items form one sortable list; with it the children place a `SortableGroup`
+  // around each group of rows, and a row moves only within its group.
+  children: ReactNode | ((draggedId: number | null) => ReactNode);
+  grouped?: boolean;
 }
+
+// Rows scrolled into view during a drag are measured as they come.
+const measuring = { droppable: { strategy: MeasuringStrategy.Always } };
 
 export function SortableFrame<T extends { id: number }>({
   items,
   onReorder,
   overlay,
   children,
+  grouped = false,
 }: SortableFrameProps<T>) {
   const sensors = useRowSensors();
   const [dragged, setDragged] = useState<T | null>(null);
+  const content = typeof children === "function" ? children(dragged?.id ?? null) : children;
   return (
     <DndContext
       sensors={sensors}
       collisionDetection={dragCollision}
       modifiers={dragModifiers}
+      measuring={measuring}
+      accessibility={dragAccessibility}
       onDragStart={(e: DragStartEvent) => setDragged(items.find((i) => i.id === Number(e.active.id)) ?? null)}
       onDragEnd={(e) => {
         setDragged(null);
@@ -36,11 +48,26 @@ export function SortableFrame<T extends { id: number }>({
       }}
       onDragCancel={() => setDragged(null)}
     >
-      <SortableContext items={items.map((i) => i.id)} strategy={verticalListSortingStrategy}>
-        {children}
-      </SortableContext>
+      {grouped ? content : <SortableGroup ids={items.map((i) => i.id)}>{content}</SortableGroup>}
       <DragOverlay>{dragged && overlay(dragged)}</DragOverlay>
     </DndContext>
+  );
+}
+
+// The rows of one group that sort among themselves.
+export function SortableGroup({
+  id,
+  ids,
+  children,
+}: {
+  id?: string;
+  ids: readonly number[];
+  children: ReactNode;
+}) {
+  return (
+    <SortableContext id={id} items={ids as number[]} strategy={verticalListSortingStrategy}>
+      {children}
+    </SortableContext>
   );
 }
 
@@ -52,22 +79,35 @@ export interface SortableItemProps {
   // The item's accessible name.
   label: string;
   current?: boolean;
+  // The props of a windowed list's row, when the item is one.
+  rowProps?: VirtualRowProps;
+  className?: string;
   // The item's content, given the props of its drag handle.
   children: (handle: DragHandleProps) => ReactNode;
 }
 
 // One record's list item in a SortableFrame: it follows the pointer while dragged and stays
 // faded in its place.
-export function SortableItem({ id, label, current, children }: SortableItemProps) {
+export function SortableItem({ id, label, current, rowProps, className, children }: SortableItemProps) {
   const { attributes, listeners, setNodeRef, transform, transition, isDragging } = useSortable({
     id,
+    data: { label },
     attributes: { role: "listitem" },
   });
+  const measure = rowProps?.ref;
+  const ref = useCallback(
+    (el: HTMLElement | null) => {
+      setNodeRef(el);
+      measure?.(el);
+    },
+    [setNodeRef, measure],
+  );
   return (
     <li
-      ref={setNodeRef}
-      style={{ transform: CSS.Transform.toString(transform), transition }}
-      className={cn(isDragging && "relative z-10 opacity-50")}
+      ref={ref}
+      data-index={rowProps?.["data-index"]}
+      style={{ ...rowProps?.style, transform: CSS.Transform.toString(transform), transition }}
+      className={cn(rowProps?.className, className, isDragging && "relative z-10 opacity-50")}
       aria-label={label}
       aria-current={current || undefined}
     >

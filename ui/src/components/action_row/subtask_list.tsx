@@ -1,4 +1,6 @@
-// The subtasks of one parent, sortable by dragging.
+// The subtasks of one parent, sortable by dragging, windowed like every long list.
+import { memo } from "react";
+import { sameProps, VirtualList, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
 import { ActionRow } from "./action_row";
 import { SortableFrame, SortableItem } from "./sortable_frame";
@@ -8,6 +10,8 @@ export interface SubtaskListProps {
   onReorder: (activeId: number, overId: number) => void;
   onSubtaskClick: (id: number) => void;
 }
+
+const keyOf = (s: Action) => `s${s.id}`;
 
 export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskListProps) {
   return (
@@ -20,23 +24,39 @@ export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskList
         </div>
       )}
     >
-      <ul aria-label="子任务" className="space-y-0.5">
-        {subtasks.map((s) => (
-          <SortableSubtaskRow key={s.id} subtask={s} onClick={() => onSubtaskClick(s.id)} />
-        ))}
-      </ul>
+      {(draggedId) => (
+        <VirtualList
+          as="ul"
+          aria-label="子任务"
+          rows={subtasks}
+          rowKey={keyOf}
+          estimateSize={() => 40}
+          keep={draggedId === null ? undefined : [`s${draggedId}`]}
+          renderRow={(s, props) => (
+            <SortableSubtaskRow subtask={s} rowProps={props} onOpen={onSubtaskClick} />
+          )}
+        />
+      )}
     </SortableFrame>
   );
 }
 
-function SortableSubtaskRow({ subtask, onClick }: { subtask: Action; onClick: () => void }) {
+const SortableSubtaskRow = memo(function SortableSubtaskRow({
+  subtask,
+  rowProps,
+  onOpen,
+}: {
+  subtask: Action;
+  rowProps: VirtualRowProps;
+  onOpen: (id: number) => void;
+}) {
   return (
-    <SortableItem id={subtask.id} label={subtask.title}>
+    <SortableItem id={subtask.id} label={subtask.title} rowProps={rowProps} className="pb-0.5">
       {(handle) => (
         <div {...handle}>
-          <ActionRow action={subtask} onClick={onClick} />
+          <ActionRow action={subtask} onClick={() => onOpen(subtask.id)} />
         </div>
       )}
     </SortableItem>
   );
-}
+}, sameProps);

@@ -1,9 +1,11 @@
-// Completed actions, most recent first, in foldable sections by the period of completion.
-import { useMemo, useState } from "react";
+// Completed actions, most recent first, in foldable sections by the period of completion, all in
+// one windowed list.
+import { useMemo, useState, type ReactNode } from "react";
 import { ChevronDown, ChevronRight, CircleCheck } from "lucide-react";
+import { actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row/action_list";
 import { EmptyState, ListPage, PageActionList } from "@/components/list_page";
-import type { Action } from "@/ipc";
-import { groupDoneByPeriod, type DoneGroup } from "@/lib/done_periods";
+import { cn } from "@/lib/cn";
+import { groupDoneByPeriod } from "@/lib/done_periods";
 import { selectDoneActions, useActionStore } from "@/stores";
 
 const INFO = [
@@ -15,6 +17,52 @@ const INFO = [
 export default function DonePage() {
   const done = useActionStore(selectDoneActions);
   const groups = useMemo(() => groupDoneByPeriod(done), [done]);
+  const [folded, setFolded] = useState<ReadonlySet<string>>(() => new Set());
+
+  const rows = useMemo(() => {
+    const toggle = (key: string) =>
+      setFolded((prev) => {
+        const next = new Set(prev);
+        if (!next.delete(key)) next.add(key);
+        return next;
+      });
+    const out: ActionListRow[] = [];
+    groups.forEach((g, i) => {
+      const isFolded = folded.has(g.key);
+      const section = {
+        key: `g:${g.key}`,
+        render: (children: ReactNode) => <section aria-label={g.label}>{children}</section>,
+      };
+      out.push({
+        kind: "heading",
+        key: `h:${g.key}`,
+        frames: [section],
+        render: (props) => (
+          <div {...props} className={cn(props.className, "pb-2", i > 0 && "pt-4")}>
+            <button
+              type="button"
+              aria-expanded={!isFolded}
+              onClick={() => toggle(g.key)}
+              className="flex w-full items-center gap-1.5 rounded-md py-1 text-left text-sm font-semibold text-green-700 hover:bg-green-50"
+            >
+              {isFolded ? (
+                <ChevronRight className="size-4" aria-hidden />
+              ) : (
+                <ChevronDown className="size-4" aria-hidden />
+              )}
+              {g.label} ({g.actions.length})
+            </button>
+          </div>
+        ),
+      });
+      if (!isFolded)
+        out.push(
+          ...actionRows(g.actions, [section, actionGroupFrame(`l:${g.key}`, g.actions, g.label, "pl-5")]),
+        );
+    });
+    return out;
+  }, [groups, folded]);
+
   return (
     <ListPage
       icon={<CircleCheck className="size-5 text-green-600" aria-hidden />}
@@ -29,39 +77,9 @@ export default function DonePage() {
           text="当任务被标记为完成时，会出现在这里"
         />
       ) : (
-        <div className="space-y-4">
-          {groups.map((g) => (
-            <DoneGroupSection key={g.key} group={g} />
-          ))}
-        </div>
+        // Rows can be dragged, but the done list keeps its order by completion.
+        <PageActionList rows={rows} showCompletedTime keepOrder />
       )}
     </ListPage>
-  );
-}
-
-function DoneGroupSection({ group }: { group: DoneGroup<Action> }) {
-  const [folded, setFolded] = useState(false);
-  return (
-    <section aria-label={group.label}>
-      <button
-        type="button"
-        aria-expanded={!folded}
-        onClick={() => setFolded((f) => !f)}
-        className="mb-2 flex w-full items-center gap-1.5 rounded-md py-1 text-left text-sm font-semibold text-green-700 hover:bg-green-50"
-      >
-        {folded ? (
-          <ChevronRight className="size-4" aria-hidden />
-        ) : (
-          <ChevronDown className="size-4" aria-hidden />
-        )}
-        {group.label} ({group.actions.length})
-      </button>
-      {!folded && (
-        <div className="pl-5">
-          {/* Rows can be dragged, but the done list keeps its order by completion. */}
-          <PageActionList actions={group.actions} showCompletedTime keepOrder />
-        </div>
-      )}
-    </section>
   );
 }

@@ -1,9 +1,11 @@
 // Adds actions to the focus session: a flat, searchable list of the actionable actions.
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { Folder, Plus } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
-import type { Action } from "@/ipc";
+import { sameProps, VirtualList, type VirtualRowProps } from "@/components/virtual_list";
+import type { Action, Project } from "@/ipc";
+import type { ActionWithSubtasks } from "@/stores";
 import { cn } from "@/lib/cn";
 import { selectActionableWithSubtasks, useActionStore, useProjectStore, useUiStore } from "@/stores";
 import { PickerSearch, PickerSubtasks, PickerTitle } from "@/screens/today/picker_parts";
@@ -25,47 +27,28 @@ export function SessionActionPicker({ onClose }: { onClose: () => void }) {
     [entries, sessionIds, search],
   );
 
-  // A failed status change adds nothing and shows nothing.
-  const add = (a: Action) =>
-    addToSession(a).catch((e) => console.error("Failed to add a session action:", e));
-
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
       <DialogContent className="max-w-md" title={<PickerTitle text="添加 Action" />}>
         <PickerSearch value={search} onChange={setSearch} />
-        <ul className="mt-3 max-h-[50vh] space-y-1 overflow-y-auto pr-1" aria-label="可添加的 Action">
-          {candidates.length === 0 && (
-            <li className="py-8 text-center text-sm text-stone-400">没有可添加的 Action</li>
+        <div className="mt-3 max-h-[50vh] overflow-y-auto pr-1">
+          {candidates.length === 0 ? (
+            <ul aria-label="可添加的 Action">
+              <li className="py-8 text-center text-sm text-stone-400">没有可添加的 Action</li>
+            </ul>
+          ) : (
+            <VirtualList
+              as="ul"
+              aria-label="可添加的 Action"
+              rows={candidates}
+              rowKey={candidateKey}
+              estimateSize={() => 44}
+              renderRow={(entry, props) => (
+                <Candidate entry={entry} projects={projects} onAdd={add} rowProps={props} />
+              )}
+            />
           )}
-          {candidates.map(({ action, subtasks }) => {
-            const project = projects.find((p) => p.id === action.project_id);
-            const pill = STATUS_PILL[action.status] ?? READY_PILL;
-            return (
-              <li key={action.id}>
-                <button
-                  type="button"
-                  onClick={() => void add(action)}
-                  className="flex w-full items-center gap-2 rounded-lg px-3 py-2 text-left text-sm hover:bg-stone-50"
-                >
-                  <Plus className="size-4 shrink-0 text-amber-500" aria-hidden />
-                  <span className="min-w-0 flex-1">
-                    <span className="block truncate text-stone-800">{action.title}</span>
-                    {project && (
-                      <span className="flex items-center gap-1 text-xs text-stone-400">
-                        <Folder className="size-3" aria-hidden />
-                        {project.name}
-                      </span>
-                    )}
-                  </span>
-                  <span className={cn("shrink-0 rounded-full px-2 py-0.5 text-xs", pill.className)}>
-                    {pill.label}
-                  </span>
-                </button>
-                <PickerSubtasks subtasks={subtasks} className="pb-1 pl-9" />
-              </li>
-            );
-          })}
-        </ul>
+        </div>
         <div className="mt-4 flex justify-end">
           <Button variant="primary" onClick={onClose}>
             完成
@@ -75,3 +58,46 @@ export function SessionActionPicker({ onClose }: { onClose: () => void }) {
     </Dialog>
   );
 }
+
+// A failed status change adds nothing and shows nothing.
+const add = (a: Action) =>
+  void addToSession(a).catch((e) => console.error("Failed to add a session action:", e));
+
+const candidateKey = (e: ActionWithSubtasks) => String(e.action.id);
+
+const Candidate = memo(function Candidate({
+  entry: { action, subtasks },
+  projects,
+  onAdd,
+  rowProps,
+}: {
+  entry: ActionWithSubtasks;
+  projects: readonly Project[];
+  onAdd: (a: Action) => void;
+  rowProps: VirtualRowProps;
+}) {
+  const project = projects.find((p) => p.id === action.project_id);
+  const pill = STATUS_PILL[action.status] ?? READY_PILL;
+  return (
+    <li {...rowProps} className={cn(rowProps.className, "pb-1")}>
+      <button
+        type="button"
+        onClick={() => onAdd(action)}
+        className="flex w-full items-center gap-2 rounded-lg px-3 py-2 text-left text-sm hover:bg-stone-50"
+      >
+        <Plus className="size-4 shrink-0 text-amber-500" aria-hidden />
+        <span className="min-w-0 flex-1">
+          <span className="block truncate text-stone-800">{action.title}</span>
+          {project && (
+            <span className="flex items-center gap-1 text-xs text-stone-400">
+              <Folder className="size-3" aria-hidden />
+              {project.name}
+            </span>
+          )}
+        </span>
+        <span className={cn("shrink-0 rounded-full px-2 py-0.5 text-xs", pill.className)}>{pill.label}</span>
+      </button>
+      <PickerSubtasks subtasks={subtasks} className="pb-1 pl-9" />
+    </li>
+  );
+}, sameProps);

@@ -1,10 +1,11 @@
 // Waiting actions by the person waited for, overdue groups first, with a follow-up message to
 // copy and buttons that push a due date back.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-react";
 import { toast } from "sonner";
 import { EmptyState, ListPage } from "@/components/list_page";
 import { IconButton } from "@/components/ui/icon_button";
+import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import { listPersons, writeClipboardText, type Action, type Person } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
@@ -21,6 +22,25 @@ import { personRecencyText } from "@/lib/relative_days";
 import { selectWaitingActions, useActionStore, useUiStore } from "@/stores";
 
 const groupKey = (id: number | null) => (id === null ? "none" : String(id));
+
+type PeopleRow =
+  | {
+      kind: "person";
+      key: string;
+      frames: readonly ListFrame[];
+      render: (props: VirtualRowProps) => ReactNode;
+    }
+  | {
+      kind: "action";
+      key: string;
+      frames: readonly ListFrame[];
+      action: Action;
+      personName: string | null;
+      last: boolean;
+    };
+const rowKey = (r: PeopleRow) => r.key;
+const rowFrames = (r: PeopleRow) => r.frames;
+const estimate = (r: PeopleRow) => (r.kind === "person" ? 60 : 100);
 
 export default function PeoplePage() {
   const waiting = useActionStore(selectWaitingActions);
@@ -43,13 +63,82 @@ export default function PeoplePage() {
   useEffect(() => setCollapsed(new Set()), [groupSet]);
 
   const withPerson = groups.filter((g) => g.person).length;
-  const toggle = (key: string) =>
-    setCollapsed((c) => {
-      const next = new Set(c);
-      if (next.has(key)) next.delete(key);
-      else next.add(key);
-      return next;
+
+  // The person cards as one windowed list: a card's heading row, then its actions.
+  const rows = useMemo(() => {
+    const toggle = (key: string) =>
+      setCollapsed((c) => {
+        const next = new Set(c);
+        if (next.has(key)) next.delete(key);
+        else next.add(key);
+        return next;
+      });
+    const out: PeopleRow[] = [];
+    groups.forEach((g, gi) => {
+      const key = groupKey(g.personId);
+      const open = !collapsed.has(key);
+      const name = g.person?.name ?? "无指定人员";
+      const section = {
+        key: `g:${key}`,
+        render: (children: ReactNode) => <section aria-label={name}>{children}</section>,
+      };
+      const list = { key: `l:${key}`, render: (children: ReactNode) => <ul>{children}</ul> };
+      out.push({
+        kind: "person",
+        key: `h:${key}`,
+        frames: [section],
+        render: (props) => (
+          <div {...props} className={cn(props.className, gi > 0 && "pt-3")}>
+            <button
+              type="button"
+              aria-expanded={open}
+              onClick={() => toggle(key)}
+              className={cn(
+                "flex w-full items-center gap-3 border border-stone-200 bg-white px-3 py-2 text-left",
+                open ? "rounded-t-xl border-b-0" : "rounded-xl",
+              )}
+            >
+              {open ? (
+                <ChevronDown className="size-4 text-stone-400" aria-hidden />
+              ) : (
+                <ChevronRight className="size-4 text-stone-400" aria-hidden />
+              )}
+              <span
+                className={cn(
+                  "flex size-8 shrink-0 items-center justify-center rounded-full text-sm font-medium",
+                  g.hasOverdue ? "bg-red-50 text-red-600 ring-1 ring-red-300" : "bg-stone-100 text-stone-600",
+                )}
+              >
+                {g.person?.name ? g.person.name.charAt(0).toUpperCase() : "?"}
+              </span>
+              <span className="min-w-0 flex-1 truncate text-sm font-medium text-stone-800">
+                {name}
+                {g.person?.is_archived && <span className="ml-1 text-stone-400">(已归档)</span>}
+                <span className="ml-1 font-normal text-stone-400">({g.actions.length})</span>
+              </span>
+              {g.person?.updated_at && (
+                <span className="shrink-0 text-xs text-stone-400">
+                  最近: {personRecencyText(g.person.updated_at)}
+                </span>
+              )}
+            </button>
+          </div>
+        ),
+      });
+      if (open)
+        g.actions.forEach((a, i) =>
+          out.push({
+            kind: "action",
+            key: `a:${key}:${a.id}`,
+            frames: [section, list],
+            action: a,
+            personName: g.person?.name ?? null,
+            last: i === g.actions.length - 1,
+          }),
+        );
     });
+    return out;
+  }, [groups, collapsed]);
 
   return (
     <ListPage
@@ -64,74 +153,42 @@ export default function PeoplePage() {
           text="当你在等待他人回复时，可以从这里按人员查看"
         />
       ) : (
-        <div className="space-y-3">
-          {groups.map((g) => {
-            const key = groupKey(g.personId);
-            const open = !collapsed.has(key);
-            const name = g.person?.name ?? "无指定人员";
-            return (
-              <section key={key} aria-label={name} className="rounded-xl border border-stone-200 bg-white">
-                <button
-                  type="button"
-                  aria-expanded={open}
-                  onClick={() => toggle(key)}
-                  className="flex w-full items-center gap-3 px-3 py-2 text-left"
-                >
-                  {open ? (
-                    <ChevronDown className="size-4 text-stone-400" aria-hidden />
-                  ) : (
-                    <ChevronRight className="size-4 text-stone-400" aria-hidden />
-                  )}
-                  <span
-                    className={cn(
-                      "flex size-8 shrink-0 items-center justify-center rounded-full text-sm font-medium",
-                      g.hasOverdue
-                        ? "bg-red-50 text-red-600 ring-1 ring-red-300"
-                        : "bg-stone-100 text-stone-600",
-                    )}
-                  >
-                    {g.person?.name ? g.person.name.charAt(0).toUpperCase() : "?"}
-                  </span>
-                  <span className="min-w-0 flex-1 truncate text-sm font-medium text-stone-800">
-                    {name}
-                    {g.person?.is_archived && <span className="ml-1 text-stone-400">(已归档)</span>}
-                    <span className="ml-1 font-normal text-stone-400">({g.actions.length})</span>
-                  </span>
-                  {g.person?.updated_at && (
-                    <span className="shrink-0 text-xs text-stone-400">
-                      最近: {personRecencyText(g.person.updated_at)}
-                    </span>
-                  )}
-                </button>
-                {open && (
-                  <ul className="space-y-2 px-3 pb-3">
-                    {g.actions.map((a) => (
-                      <WaitingActionCard
-                        key={a.id}
-                        action={a}
-                        personName={g.person?.name ?? null}
-                        today={today}
-                      />
-                    ))}
-                  </ul>
-                )}
-              </section>
-            );
-          })}
-        </div>
+        <VirtualList
+          rows={rows}
+          rowKey={rowKey}
+          rowFrames={rowFrames}
+          estimateSize={estimate}
+          renderRow={(r, props) =>
+            r.kind === "person" ? (
+              r.render(props)
+            ) : (
+              <WaitingActionCard
+                action={r.action}
+                personName={r.personName}
+                today={today}
+                last={r.last}
+                rowProps={props}
+              />
+            )
+          }
+        />
       )}
     </ListPage>
   );
 }
 
-function WaitingActionCard({
+const WaitingActionCard = memo(function WaitingActionCard({
   action,
   personName,
   today,
+  last,
+  rowProps,
 }: {
   action: Action;
   personName: string | null;
   today: string;
+  last: boolean;
+  rowProps: VirtualRowProps;
 }) {
   const updateAction = useActionStore((s) => s.updateAction);
   const selected = useUiStore((s) => s.detailActionId === action.id);
@@ -170,83 +227,92 @@ function WaitingActionCard({
 
   return (
     <li
+      {...rowProps}
       aria-label={action.title}
       className={cn(
-        "rounded-lg border px-3 py-2",
-        selected ? "border-amber-300 bg-amber-50" : "border-stone-100 bg-stone-50/50",
+        rowProps.className,
+        "border-x border-stone-200 bg-white px-3",
+        last ? "rounded-b-xl border-b pb-3" : "pb-2",
       )}
     >
-      <div className="flex items-center gap-2">
-        <button
-          type="button"
-          onClick={() => openDetailPanel(action.id)}
-          className="group flex min-w-0 flex-1 items-center gap-2 text-left"
-        >
-          <Clock
-            className={cn(
-              "size-4 shrink-0",
-              overdue ? "text-red-500" : dueToday ? "text-yellow-500" : "text-stone-400",
-            )}
-            aria-hidden
-          />
-          <span className="truncate text-sm text-stone-800 group-hover:underline">{action.title}</span>
-        </button>
-        <IconButton
-          label="复制跟进话术"
-          icon={
-            copied ? (
-              <Check className="size-4 text-green-600" aria-hidden />
-            ) : (
-              <Copy className="size-4" aria-hidden />
-            )
-          }
-          onClick={() => void copy()}
-        />
-      </div>
-      <p className="mt-1 flex flex-wrap items-center gap-1 text-xs text-stone-500">
-        {action.project_id !== null && (
-          <>
-            <span className="rounded bg-stone-200/70 px-1">项目</span>
-            <span>·</span>
-          </>
+      <div
+        className={cn(
+          "rounded-lg border px-3 py-2",
+          selected ? "border-amber-300 bg-amber-50" : "border-stone-100 bg-stone-50/50",
         )}
-        <span>等了 {waitedDays(action)} 天</span>
-        {overdue && late > 0 ? (
-          <>
-            <span>·</span>
-            <span className="text-red-600">过期 {late} 天</span>
-          </>
-        ) : dueToday ? (
-          <>
-            <span>·</span>
-            <span className="text-yellow-600">今日到期</span>
-          </>
-        ) : action.due_date && action.due_date > today ? (
-          <>
-            <span>·</span>
-            <span>{monthDayText(action.due_date)} 到期</span>
-          </>
-        ) : null}
-      </p>
-      <div className="mt-1.5 flex items-center gap-1 text-xs text-stone-500">
-        <span>延后:</span>
-        {(
-          [
-            ["+1天", 1],
-            ["+3天", 3],
-            ["+1周", 7],
-          ] as const
-        ).map(([label, days]) => (
+      >
+        <div className="flex items-center gap-2">
           <button
-            key={label}
             type="button"
-            onClick={() => void postpone(days)}
-            className="rounded border border-stone-200 bg-white px-1.5 py-0.5 hover:border-amber-300 hover:text-amber-700"
+            onClick={() => openDetailPanel(action.id)}
+            className="group flex min-w-0 flex-1 items-center gap-2 text-left"
           >
-            {label}
+            <Clock
+              className={cn(
+                "size-4 shrink-0",
+                overdue ? "text-red-500" : dueToday ? "text-yellow-500" : "text-stone-400",
+              )}
+              aria-hidden
+            />
+            <span className="truncate text-sm text-stone-800 group-hover:underline">{action.title}</span>
           </button>
-        ))}
+          <IconButton
+            label="复制跟进话术"
+            icon={
+              copied ? (
+                <Check className="size-4 text-green-600" aria-hidden />
+              ) : (
+                <Copy className="size-4" aria-hidden />
+              )
+            }
+            onClick={() => void copy()}
+          />
+        </div>
+        <p className="mt-1 flex flex-wrap items-center gap-1 text-xs text-stone-500">
+          {action.project_id !== null && (
+            <>
+              <span className="rounded bg-stone-200/70 px-1">项目</span>
+              <span>·</span>
+            </>
+          )}
+          <span>等了 {waitedDays(action)} 天</span>
+          {overdue && late > 0 ? (
+            <>
+              <span>·</span>
+              <span className="text-red-600">过期 {late} 天</span>
+            </>
+          ) : dueToday ? (
+            <>
+              <span>·</span>
+              <span className="text-yellow-600">今日到期</span>
+            </>
+          ) : action.due_date && action.due_date > today ? (
+            <>
+              <span>·</span>
+              <span>{monthDayText(action.due_date)} 到期</span>
+            </>
+          ) : null}
+        </p>
+        <div className="mt-1.5 flex items-center gap-1 text-xs text-stone-500">
+          <span>延后:</span>
+          {(
+            [
+              ["+1天", 1],
+              ["+3天", 3],
+              ["+1周", 7],
+            ] as const
+          ).map(([label, days]) => (
+            <button
+              key={label}
+              type="button"
+              onClick={() => void postpone(days)}
+              className="rounded border border-stone-200 bg-white px-1.5 py-0.5 hover:border-amber-300 hover:text-amber-700"
+            >
+              {label}
+            </button>
+          ))}
+        </div>
       </div>
     </li>
   );
-}
+}, sameProps);

@@ -1,10 +1,13 @@
 // Every firing of every reminder, newest first, grouped by day, optionally of one project.
-import { useEffect, useMemo, type UIEvent } from "react";
+import { memo, useEffect, useMemo, type ReactNode } from "react";
 import { Bell } from "lucide-react";
 import { EmptyState, ListPage } from "@/components/list_page";
 import { ProjectSelect } from "@/components/project_select";
+import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
+import type { ReminderLog } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { groupLogsByDay, logTimeOfDay } from "@/lib/reminder_log_days";
+import { useShallow } from "zustand/react/shallow";
 import { useProjectStore, useReminderLogStore, useUiStore } from "@/stores";
 
 const INFO = [
@@ -15,7 +18,18 @@ const INFO = [
 
 export default function ReminderLogsPage() {
   const { logs, total, hasMore, loading, projectFilter, fetchLogs, loadMore, setProjectFilter } =
-    useReminderLogStore();
+    useReminderLogStore(
+      useShallow((s) => ({
+        logs: s.logs,
+        total: s.total,
+        hasMore: s.hasMore,
+        loading: s.loading,
+        projectFilter: s.projectFilter,
+        fetchLogs: s.fetchLogs,
+        loadMore: s.loadMore,
+        setProjectFilter: s.setProjectFilter,
+      })),
+    );
   const projects = useProjectStore((s) => s.projects);
   const selectedId = useUiStore((s) => s.detailActionId);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
@@ -26,10 +40,27 @@ export default function ReminderLogsPage() {
 
   const groups = useMemo(() => groupLogsByDay(logs), [logs]);
   const offered = projects.filter((p) => p.status !== "archived");
+  const projectNames = useMemo(() => new Map(projects.map((p) => [p.id, p.name])), [projects]);
 
-  const onScroll = (e: UIEvent<HTMLDivElement>) => {
-    const el = e.currentTarget;
-    if (!loading && hasMore && el.scrollHeight - el.scrollTop - el.clientHeight < 100) void loadMore();
+  // The days and their entries as one windowed list.
+  const rows = useMemo(() => {
+    const out: LogRow[] = [];
+    groups.forEach((g, i) => {
+      const section: ListFrame = {
+        key: `d:${g.key}`,
+        render: (children: ReactNode) => <section aria-label={g.label}>{children}</section>,
+      };
+      const list: ListFrame = { key: `l:${g.key}`, render: (children: ReactNode) => <ul>{children}</ul> };
+      out.push({ key: `d:${g.key}`, frames: [section], label: g.label, first: i === 0 });
+      for (const log of g.logs) out.push({ key: `e:${log.id}`, frames: [section, list], log });
+    });
+    return out;
+  }, [groups]);
+
+  // Further pages load while the end of the list is drawn: on a scroll, and at once while the
+  // entries do not fill the view.
+  const onEnd = () => {
+    if (!loading && hasMore) void loadMore();
   };
 
   return (
@@ -38,7 +69,6 @@ export default function ReminderLogsPage() {
       title="提醒记录"
       info={INFO}
       subtitle={`共 ${total} 条记录`}
-      onScroll={onScroll}
       headerRight={
         <div className="w-48">
           <ProjectSelect
@@ -57,41 +87,78 @@ export default function ReminderLogsPage() {
           text="当提醒触发时，会记录在这里"
         />
       ) : (
-        <div className="space-y-5">
-          {groups.map((g) => (
-            <section key={g.key} aria-label={g.label}>
-              <h2 className="mb-1.5 text-xs font-semibold text-amber-600">{g.label}</h2>
-              <ul className="space-y-1">
-                {g.logs.map((log) => (
-                  <li key={log.id}>
-                    <button
-                      type="button"
-                      onClick={() => openDetailPanel(log.action_id)}
-                      className={cn(
-                        "flex w-full items-center gap-3 rounded-lg px-3 py-2 text-left text-sm hover:bg-stone-50",
-                        log.action_id === selectedId && "bg-amber-50 ring-1 ring-amber-200",
-                      )}
-                    >
-                      <span className="w-10 shrink-0 font-mono text-xs text-stone-400">
-                        {logTimeOfDay(log.triggered_at)}
-                      </span>
-                      <span className="min-w-0 flex-1 truncate text-stone-800">
-                        {log.custom_title || log.action_title}
-                      </span>
-                      {log.project_id !== null && (
-                        <span className="shrink-0 text-xs text-stone-400">
-                          {projects.find((p) => p.id === log.project_id)?.name}
-                        </span>
-                      )}
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            </section>
-          ))}
-          {loading && <p className="text-center text-sm text-stone-400">加载中...</p>}
-        </div>
+        <>
+          <VirtualList
+            rows={rows}
+            rowKey={logKey}
+            rowFrames={logFrames}
+            estimateSize={(r) => ("log" in r ? 40 : 28)}
+            onEndReached={onEnd}
+            renderRow={(r, props) =>
+              "log" in r ? (
+                <LogEntry
+                  log={r.log}
+                  selected={r.log.action_id === selectedId}
+                  projectName={r.log.project_id === null ? undefined : projectNames.get(r.log.project_id)}
+                  onOpen={openDetailPanel}
+                  rowProps={props}
+                />
+              ) : (
+                <h2
+                  {...props}
+                  className={cn(
+                    props.className,
+                    "pb-1.5 text-xs font-semibold text-amber-600",
+                    !r.first && "pt-5",
+                  )}
+                >
+                  {r.label}
+                </h2>
+              )
+            }
+          />
+          {loading && <p className="mt-5 text-center text-sm text-stone-400">加载中...</p>}
+        </>
       )}
     </ListPage>
   );
 }
+
+type LogRow =
+  | { key: string; frames: readonly ListFrame[]; label: string; first: boolean }
+  | { key: string; frames: readonly ListFrame[]; log: ReminderLog };
+const logKey = (r: LogRow) => r.key;
+const logFrames = (r: LogRow) => r.frames;
+
+const LogEntry = memo(function LogEntry({
+  log,
+  selected,
+  projectName,
+  onOpen,
+  rowProps,
+}: {
+  log: ReminderLog;
+  selected: boolean;
+  projectName: string | undefined;
+  onOpen: (actionId: number) => void;
+  rowProps: VirtualRowProps;
+}) {
+  return (
+    <li {...rowProps} className={cn(rowProps.className, "pb-1")}>
+      <button
+        type="button"
+        onClick={() => onOpen(log.action_id)}
+        className={cn(
+          "flex w-full items-center gap-3 rounded-lg px-3 py-2 text-left text-sm hover:bg-stone-50",
+          selected && "bg-amber-50 ring-1 ring-amber-200",
+        )}
+      >
+        <span className="w-10 shrink-0 font-mono text-xs text-stone-400">
+          {logTimeOfDay(log.triggered_at)}
+        </span>
+        <span className="min-w-0 flex-1 truncate text-stone-800">{log.custom_title || log.action_title}</span>
+        {log.project_id !== null && <span className="shrink-0 text-xs text-stone-400">{projectName}</span>}
+      </button>
+    </li>
+  );
+}, sameProps);

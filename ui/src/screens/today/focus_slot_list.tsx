@@ -5,7 +5,7 @@ import { DndContext, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, X } from "lucide-react";
-import { dragCollision, useRowSensors } from "@/components/action_row/drag";
+import { dragAccessibility, dragCollision, useRowSensors } from "@/components/action_row/drag";
 import { SubtaskChecklist } from "@/components/action_row/subtask_checklist";
 import { IconButton } from "@/components/ui/icon_button";
 import type { Action } from "@/ipc";
@@ -44,7 +44,12 @@ export function FocusSlotList({ focusActions, onActionClick }: FocusSlotListProp
 
   return (
     <>
-      <DndContext sensors={sensors} collisionDetection={dragCollision} onDragEnd={onDragEnd}>
+      <DndContext
+        sensors={sensors}
+        collisionDetection={dragCollision}
+        accessibility={dragAccessibility}
+        onDragEnd={onDragEnd}
+      >
         <SortableContext
           items={cards.map((c) => (c.action ? String(c.action.id) : `empty-${c.slot}`))}
           strategy={verticalListSortingStrategy}
@@ -92,7 +97,11 @@ export function FocusSlotCard({
   onPick,
 }: FocusSlotCardProps) {
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } =
-    useSortable({ id: action ? String(action.id) : `empty-${slot}`, disabled: !action });
+    useSortable({
+      id: action ? String(action.id) : `empty-${slot}`,
+      disabled: !action,
+      data: { label: action?.title ?? "" },
+    });
   const project = useProjectStore((s) =>
     action?.project_id != null ? s.projects.find((p) => p.id === action.project_id) : undefined,
   );

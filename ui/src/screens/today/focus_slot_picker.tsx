@@ -1,11 +1,12 @@
 // Chooses the action for one of today's focus slots, from the actionable actions grouped by
 // collection and project.
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState, type ReactNode } from "react";
 import { Check, Circle } from "lucide-react";
 import { toast } from "sonner";
 import { ProjectIcon } from "@/components/project_icon";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
+import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
 import { slotNumber, type Slot } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
@@ -26,14 +27,64 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
   const number = slotNumber(slot);
 
   const candidates = useMemo(() => slotCandidates(entries, search, today), [entries, search, today]);
-  const groups = useMemo(() => {
+  // The candidates by collection and project, as one windowed list of headings and cards.
+  const rows = useMemo(() => {
     const subtasksOf = new Map(candidates.map((e) => [e.action.id, e.subtasks]));
     const grouped = groupActionsByCollection(
       candidates.map((e) => e.action),
       projects,
       collections,
     );
-    return { grouped, subtasksOf };
+    const out: PickerRow[] = [];
+    grouped.forEach((g, gi) => {
+      const ckey = String(g.collectionId ?? "no-collection");
+      const section: ListFrame = {
+        key: `c:${ckey}`,
+        render: (children: ReactNode) => <section>{children}</section>,
+      };
+      out.push({
+        key: `c:${ckey}`,
+        frames: [section],
+        render: (props) => (
+          <h3
+            {...props}
+            className={cn(
+              props.className,
+              "text-xs font-semibold tracking-wide",
+              gi > 0 && "pt-4",
+              g.collectionId === null ? "text-stone-400" : "text-stone-600",
+            )}
+          >
+            {g.collectionName}
+          </h3>
+        ),
+      });
+      for (const p of g.projects) {
+        const pkey = `p:${ckey}:${p.projectId ?? "none"}`;
+        const block: ListFrame = { key: pkey, render: (children: ReactNode) => <div>{children}</div> };
+        const list: ListFrame = { key: `l:${pkey}`, render: (children: ReactNode) => <ul>{children}</ul> };
+        out.push({
+          key: pkey,
+          frames: [section, block],
+          render: (props) => (
+            <p {...props} className={cn(props.className, "pt-2 pb-1")}>
+              <span className="flex items-center gap-1.5 text-xs text-stone-500">
+                <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
+                {p.projectName}
+              </span>
+            </p>
+          ),
+        });
+        for (const a of p.actions)
+          out.push({
+            key: `a:${a.id}`,
+            frames: [section, block, list],
+            action: a,
+            subtasks: subtasksOf.get(a.id) ?? [],
+          });
+      }
+    });
+    return out;
   }, [candidates, projects, collections]);
 
   const confirm = async () => {
@@ -51,44 +102,32 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
     <Dialog open onOpenChange={(open) => !open && onClose()}>
       <DialogContent className="max-w-lg" title={<PickerTitle text={`选择第 ${number} 件重要的事`} />}>
         <PickerSearch value={search} onChange={setSearch} />
-        <div className="mt-3 max-h-[50vh] space-y-4 overflow-y-auto pr-1">
-          {groups.grouped.length === 0 ? (
+        <div className="mt-3 max-h-[50vh] overflow-y-auto pr-1">
+          {rows.length === 0 ? (
             <div className="py-8 text-center text-sm text-stone-500">
               <p>没有可行动的任务。</p>
               <p className="mt-1 text-stone-400">先处理你的收件箱吧。</p>
             </div>
           ) : (
-            groups.grouped.map((g) => (
-              <section key={g.collectionId ?? "no-collection"}>
-                <h3
-                  className={cn(
-                    "text-xs font-semibold tracking-wide",
-                    g.collectionId === null ? "text-stone-400" : "text-stone-600",
-                  )}
-                >
-                  {g.collectionName}
-                </h3>
-                {g.projects.map((p) => (
-                  <div key={p.projectId ?? "none"} className="mt-2">
-                    <p className="mb-1 flex items-center gap-1.5 text-xs text-stone-500">
-                      <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
-                      {p.projectName}
-                    </p>
-                    <ul className="space-y-1">
-                      {p.actions.map((a) => (
-                        <CandidateCard
-                          key={a.id}
-                          action={a}
-                          subtasks={groups.subtasksOf.get(a.id) ?? []}
-                          chosen={a.id === chosen}
-                          onChoose={() => setChosen(a.id)}
-                        />
-                      ))}
-                    </ul>
-                  </div>
-                ))}
-              </section>
-            ))
+            <VirtualList
+              rows={rows}
+              rowKey={pickerKey}
+              rowFrames={pickerFrames}
+              estimateSize={(r) => ("action" in r ? 44 : 28)}
+              renderRow={(r, props) =>
+                "action" in r ? (
+                  <CandidateCard
+                    action={r.action}
+                    subtasks={r.subtasks}
+                    chosen={r.action.id === chosen}
+                    onChoose={setChosen}
+                    rowProps={props}
+                  />
+                ) : (
+                  r.render(props)
+                )
+              }
+            />
           )}
         </div>
         <div className="mt-4 flex justify-end gap-2">
@@ -102,23 +141,31 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
   );
 }
 
-function CandidateCard({
+type PickerRow =
+  | { key: string; frames: readonly ListFrame[]; render: (props: VirtualRowProps) => ReactNode }
+  | { key: string; frames: readonly ListFrame[]; action: Action; subtasks: readonly Action[] };
+const pickerKey = (r: PickerRow) => r.key;
+const pickerFrames = (r: PickerRow) => r.frames;
+
+const CandidateCard = memo(function CandidateCard({
   action,
   subtasks,
   chosen,
   onChoose,
+  rowProps,
 }: {
   action: Action;
   subtasks: readonly Action[];
   chosen: boolean;
-  onChoose: () => void;
+  onChoose: (id: number) => void;
+  rowProps: VirtualRowProps;
 }) {
   return (
-    <li>
+    <li {...rowProps} className={cn(rowProps.className, "pb-1")}>
       <button
         type="button"
         aria-pressed={chosen}
-        onClick={onChoose}
+        onClick={() => onChoose(action.id)}
         className={cn(
           "flex w-full items-center gap-2 rounded-lg border px-3 py-2 text-left text-sm transition-colors",
           chosen ? "border-amber-400 bg-amber-50 text-amber-900" : "border-stone-200 hover:bg-stone-50",
@@ -136,4 +183,4 @@ function CandidateCard({
       <PickerSubtasks subtasks={subtasks} className="mt-1 pl-8" />
     </li>
   );
-}
+}, sameProps);

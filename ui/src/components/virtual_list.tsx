@@ -1,0 +1,251 @@
+// The one windowed list of the page: of a long list only the rows on screen and a small margin
+// are drawn, in the page's own scrolling element (the nearest scrolling ancestor). Rows are
+// measured as drawn, so they may have any height and change it.
+//
+// Rows stay in the normal flow: the first drawn row is pushed down by a top margin as tall as the
+// rows above it, and the list keeps the height of all its rows. Grouped lists (headings and
+// their rows) are one flat list of rows, each row naming the frames it sits in (a section, a
+// list with its name); the frames of the drawn rows are drawn around them, so a heading and its
+// rows keep their section. Frames and rows carry no outer margins: the space between rows is
+// part of a row.
+//
+// Two kinds of rows stay drawn when they scroll away: the row holding the keyboard focus (so
+// the focus survives the scroll there and back) and the rows named by `keep` (the dragged one).
+import {
+  Fragment,
+  useCallback,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type FocusEvent,
+  type ReactNode,
+} from "react";
+import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { cn } from "@/lib/cn";
+
+// A wrapper around the drawn rows of one group, drawn once around all of them.
+export interface ListFrame {
+  key: string;
+  render: (children: ReactNode) => ReactNode;
+}
+
+// What the element at the root of a row must carry.
+export interface VirtualRowProps {
+  ref: (el: HTMLElement | null) => void;
+  "data-index": number;
+  style: CSSProperties;
+  className: string;
+}
+
+export interface VirtualListProps<R> {
+  rows: readonly R[];
+  rowKey: (row: R) => string;
+  // The frames the row sits in, outermost first.
+  rowFrames?: (row: R) => readonly ListFrame[];
+  // Draws one row; its root element takes `props` (merge `className` and `style`).
+  renderRow: (row: R, props: VirtualRowProps) => ReactNode;
+  estimateSize?: (row: R) => number;
+  // Keys of rows drawn wherever the list is scrolled.
+  keep?: readonly string[];
+  // The list's own element ("div" or "ul").
+  as?: "div" | "ul";
+  className?: string;
+  "aria-label"?: string;
+  // Called when the drawn rows reach the end of the list (or the list does not fill its view).
+  onEndReached?: () => void;
+  overscan?: number;
+}
+
+const sameRowProps = (a?: VirtualRowProps, b?: VirtualRowProps) =>
+  a === b ||
+  (!!a &&
+    !!b &&
+    a.ref === b.ref &&
+    a["data-index"] === b["data-index"] &&
+    a.className === b.className &&
+    a.style.marginTop === b.style.marginTop);
+
+// For React.memo of a row: props are equal when every one is the same value; the row's list props by their parts.
+export function sameProps<P extends { rowProps?: VirtualRowProps }>(a: P, b: P): boolean {
+  for (const key of Object.keys(a) as (keyof P)[])
+    if (key !== "rowProps" && !Object.is(a[key], b[key])) return false;
+  return Object.keys(a).length === Object.keys(b).length && sameRowProps(a.rowProps, b.rowProps);
+}
+
+const scrollParent = (el: HTMLElement): HTMLElement | null => {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const { overflowY } = getComputedStyle(p);
+    if (overflowY === "auto" || overflowY === "scroll") return p;
+  }
+  return document.scrollingElement instanceof HTMLElement ? document.scrollingElement : null;
+};
+
+// The list's top within the scrolled content of its scrolling element.
+const offsetIn = (el: HTMLElement, scroller: HTMLElement) =>
+  el.getBoundingClientRect().top -
+  scroller.getBoundingClientRect().top +
+  scroller.scrollTop -
+  scroller.clientTop;
+
+const ROW_CLASS = "flow-root";
+
+export function VirtualList<R>({
+  rows,
+  rowKey,
+  rowFrames,
+  renderRow,
+  estimateSize,
+  keep,
+  as: Root = "div",
+  className,
+  "aria-label": ariaLabel,
+  onEndReached,
+  overscan = 6,
+}: VirtualListProps<R>) {
+  const rootRef = useRef<HTMLElement | null>(null);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const [margin, setMargin] = useState(0);
+  const [focusedKey, setFocusedKey] = useState<string | null>(null);
+
+  const indexOf = useMemo(() => new Map(rows.map((r, i) => [rowKey(r), i])), [rows, rowKey]);
+  const kept = useMemo(() => {
+    const out: number[] = [];
+    for (const key of [focusedKey, ...(keep ?? [])]) {
+      const i = key === null ? undefined : indexOf.get(key);
+      if (i !== undefined) out.push(i);
+    }
+    return out;
+  }, [focusedKey, keep, indexOf]);
+
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const base = defaultRangeExtractor(range);
+      if (kept.length === 0) return base;
+      return [...new Set([...base, ...kept])].sort((a, b) => a - b);
+    },
+    [kept],
+  );
+
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller,
+    estimateSize: (i) => (estimateSize ? estimateSize(rows[i]) : 40),
+    getItemKey: (i) => rowKey(rows[i]),
+    overscan,
+    scrollMargin: margin,
+    rangeExtractor,
+    initialRect: { width: 0, height: typeof window === "undefined" ? 800 : window.innerHeight },
+  });
+
+  // Find the scrolling element once mounted, and follow where the list sits in it: content
+  // above it may change, and a nested list moves with the rows above its own row.
+  useLayoutEffect(() => {
+    const root = rootRef.current;
+    if (!root) return;
+    const el = scrollParent(root);
+    setScroller(el);
+    if (!el) return;
+    const update = () => {
+      const next = Math.round(offsetIn(root, el));
+      setMargin((m) => (Math.abs(m - next) >= 1 ? next : m));
+    };
+    update();
+    el.addEventListener("scroll", update, { passive: true });
+    const observer = new ResizeObserver(update);
+    observer.observe(el);
+    for (const child of Array.from(el.children)) observer.observe(child);
+    return () => {
+      el.removeEventListener("scroll", update);
+      observer.disconnect();
+    };
+  }, []);
+  useLayoutEffect(() => {
+    const root = rootRef.current;
+    if (!root || !scroller) return;
+    const next = Math.round(offsetIn(root, scroller));
+    if (Math.abs(next - margin) >= 1) setMargin(next);
+  }, [scroller, margin, rows]);
+
+  const items = virtualizer.getVirtualItems();
+  const last = items.length > 0 ? items[items.length - 1].index : -1;
+  const atEnd = rows.length === 0 || last >= rows.length - 1;
+  const endRef = useRef(onEndReached);
+  endRef.current = onEndReached;
+  useLayoutEffect(() => {
+    if (atEnd) endRef.current?.();
+  }, [atEnd, rows.length]);
+
+  // The key of the row (of this list, not of a list nested in it) holding the focus.
+  const rowOf = (target: EventTarget | null): string | null => {
+    const root = rootRef.current;
+    for (let el = target instanceof Element ? target : null; el && el !== root; el = el.parentElement) {
+      if (el.hasAttribute("data-index") && el.parentElement?.closest("[data-virtual-list]") === root) {
+        const row = rows[Number(el.getAttribute("data-index"))];
+        return row === undefined ? null : rowKey(row);
+      }
+    }
+    return null;
+  };
+  const onFocus = (e: FocusEvent) => {
+    const key = rowOf(e.target);
+    if (key !== null) setFocusedKey(key);
+  };
+  const onBlur = (e: FocusEvent) => {
+    if (!rootRef.current?.contains(e.relatedTarget as Node | null)) setFocusedKey(null);
+  };
+
+  let previousEnd = margin;
+  const drawn = items.map((item) => {
+    const row = rows[item.index];
+    const gap = item.start - previousEnd;
+    previousEnd = item.end;
+    const node = renderRow(row, {
+      ref: virtualizer.measureElement,
+      "data-index": item.index,
+      style: gap > 0 ? { marginTop: gap } : {},
+      className: ROW_CLASS,
+    });
+    return { key: String(item.key), frames: rowFrames?.(row) ?? [], node };
+  });
+
+  return (
+    <Root
+      ref={rootRef as never}
+      data-virtual-list=""
+      aria-label={ariaLabel}
+      onFocus={onFocus}
+      onBlur={onBlur}
+      className={cn("flow-root [overflow-anchor:none]", className)}
+      style={{ height: virtualizer.getTotalSize() }}
+    >
+      {nest(drawn, 0)}
+    </Root>
+  );
+}
+
+interface Drawn {
+  key: string;
+  frames: readonly ListFrame[];
+  node: ReactNode;
+}
+
+// The drawn rows inside their frames: consecutive rows of the same frame share one.
+function nest(rows: readonly Drawn[], depth: number): ReactNode[] {
+  const out: ReactNode[] = [];
+  let i = 0;
+  while (i < rows.length) {
+    const frame = rows[i].frames[depth];
+    if (!frame) {
+      out.push(<Fragment key={`r:${rows[i].key}`}>{rows[i].node}</Fragment>);
+      i++;
+      continue;
+    }
+    let j = i + 1;
+    while (j < rows.length && rows[j].frames[depth]?.key === frame.key) j++;
+    out.push(<Fragment key={`f:${frame.key}`}>{frame.render(nest(rows.slice(i, j), depth + 1))}</Fragment>);
+    i = j;
+  }
+  return out;
+}
