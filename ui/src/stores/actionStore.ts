@@ -110,7 +110,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     // action in a long-used database) would otherwise be read before the first rows are drawn.
     async fetchActions() {
       if (!(await loadList(set, "actions", () => ipc.listActions(null)))) return;
-      afterNextPaint()
+      afterNextPaint(500)
         .then(() => get().fetchAllSubtasks())
         .catch((e) => console.error("Failed to load subtasks:", e));
     },
