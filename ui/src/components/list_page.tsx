@@ -1,6 +1,6 @@
 // The frame of a work view: a centred column with the page's heading, and the detail panel in a
 // column of its own at the right while it is open.
-import type { ReactNode, UIEventHandler } from "react";
+import type { ReactNode } from "react";
 import { ActionList, type ActionListRow } from "@/components/action_row/action_list";
 import { PageInfoPopover, type PageInfoSection } from "@/components/action_row/page_info_popover";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
@@ -15,14 +15,13 @@ export interface ListPageProps {
   subtitle: ReactNode;
   headerRight?: ReactNode;
   children: ReactNode;
-  onScroll?: UIEventHandler<HTMLDivElement>;
 }
 
-export function ListPage({ icon, title, info, subtitle, headerRight, children, onScroll }: ListPageProps) {
+export function ListPage({ icon, title, info, subtitle, headerRight, children }: ListPageProps) {
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
   return (
     <div className="flex h-full">
-      <div className="min-w-0 flex-1 overflow-y-auto" onScroll={onScroll}>
+      <div className="min-w-0 flex-1 overflow-y-auto">
         <div className="mx-auto max-w-3xl p-6">
           <header className="mb-5 flex items-start gap-3">
             <div className="min-w-0 flex-1">

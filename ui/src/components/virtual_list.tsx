@@ -119,6 +119,7 @@ export function VirtualList<R>({
     return out;
   }, [focusedKey, keep, indexOf]);
 
+  const getItemKey = useCallback((i: number) => rowKey(rows[i]), [rows, rowKey]);
   const rangeExtractor = useCallback(
     (range: Range) => {
       const base = defaultRangeExtractor(range);
@@ -132,7 +133,7 @@ export function VirtualList<R>({
     count: rows.length,
     getScrollElement: () => scroller,
     estimateSize: (i) => (estimateSize ? estimateSize(rows[i]) : 40),
-    getItemKey: (i) => rowKey(rows[i]),
+    getItemKey,
     overscan,
     scrollMargin: margin,
     rangeExtractor,

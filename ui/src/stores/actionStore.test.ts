@@ -125,6 +125,28 @@ describe("updateAction", () => {
   });
 });
 
+// Rows are memoised on their action object: a change must hand out a new object for the changed
+// action only, or every row of a long list is drawn again.
+describe("a change replaces only the changed action's object", () => {
+  it.each([
+    ["changeStatus", () => store().changeStatus(2, { status: "done" })],
+    ["updateAction", () => store().updateAction(2, { title: "new" })],
+    ["reorderActions", () => store().reorderActions(2, 4)],
+  ] as const)("%s", async (_name, run) => {
+    hold([1, 2, 3, 4].map((id) => action({ id, sort_order: id * 1000 })));
+    fake
+      .on("change_action_status", () => action({ id: 2, sort_order: 2000, status: "done" }))
+      .on("update_action", () => action({ id: 2, sort_order: 2000, title: "new" }))
+      .on("reorder_actions", () => null);
+    const before = store().actions;
+    await run();
+    const after = store().actions;
+    expect(after).not.toBe(before);
+    const changed = after.filter((a) => !before.includes(a)).map((a) => a.id);
+    expect(changed).toEqual([2]);
+  });
+});
+
 describe("changeStatus", () => {
   it.each([
     { from: "ready", to: "done", events: [["action_completed"]] },

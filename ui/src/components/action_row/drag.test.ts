@@ -9,8 +9,17 @@ const rows: [id: number, container: string, top: number][] = [
   [3, "a", 88],
   [4, "b", 132],
 ];
-const rect = (top: number): ClientRect => ({ top, bottom: top + 40, left: 0, right: 300, width: 300, height: 40 });
-const data = (container: string, label = "") => ({ current: { sortable: { containerId: container }, label } });
+const rect = (top: number): ClientRect => ({
+  top,
+  bottom: top + 40,
+  left: 0,
+  right: 300,
+  width: 300,
+  height: 40,
+});
+const data = (container: string, label = "") => ({
+  current: { sortable: { containerId: container }, label },
+});
 
 function collide(activeId: number, pointer: { x: number; y: number } | null, ownTop?: number) {
   const containers = rows.map(([id, container]) => ({ id, data: data(container) }));
@@ -60,5 +69,7 @@ test("screen readers hear the drag in Chinese, by the rows' names", () => {
   expect(dragAnnouncements.onDragEnd({ active: item(1, "写周报"), over: null })).toBe(
     "「写周报」已放下，位置没有变。",
   );
-  expect(dragAnnouncements.onDragCancel({ active: item(1, ""), over: null })).toBe("已取消拖动，这一项回到原位。");
+  expect(dragAnnouncements.onDragCancel({ active: item(1, ""), over: null })).toBe(
+    "已取消拖动，这一项回到原位。",
+  );
 });

@@ -1,6 +1,6 @@
 // The frame of every drag-sortable list of records: the shared gesture, the drop onto another
 // row (reported as the two ids) and the floating copy of the dragged row.
-import { useCallback, useState, type ReactNode } from "react";
+import { useCallback, useRef, useState, type ReactNode } from "react";
 import { DndContext, DragOverlay, MeasuringStrategy, type DragStartEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
@@ -54,7 +54,8 @@ export function SortableFrame<T extends { id: number }>({
   );
 }
 
-// The rows of one group that sort among themselves.
+// The rows of one group that sort among themselves. The same ids keep one array, so that an edit
+// of a row does not wake every drawn row of the list through dnd-kit's context.
 export function SortableGroup({
   id,
   ids,
@@ -64,8 +65,14 @@ export function SortableGroup({
   ids: readonly number[];
   children: ReactNode;
 }) {
+  const held = useRef(ids);
+  if (
+    held.current !== ids &&
+    (held.current.length !== ids.length || held.current.some((x, i) => x !== ids[i]))
+  )
+    held.current = ids;
   return (
-    <SortableContext id={id} items={ids as number[]} strategy={verticalListSortingStrategy}>
+    <SortableContext id={id} items={held.current as number[]} strategy={verticalListSortingStrategy}>
       {children}
     </SortableContext>
   );
