@@ -217,7 +217,8 @@ const el = scrollers.sort((a, b) => b.scrollHeight - a.scrollHeight)[0];
 if (!el) return done({ error: "nothing scrolls" });
 el.scrollTop = 0;
 const times = [];
-let prev = performance.now();
+const began = performance.now();
+let prev = began;
 let still = 0;
 const frame = () => {
   const now = performance.now();
@@ -228,8 +229,10 @@ const frame = () => {
   if (el.scrollTop <= before) still++;
   else still = 0;
   // At the bottom for half a second: a list that loads more as its end is drawn has had time to.
-  if (still < 30 && times.length < 20000) requestAnimationFrame(frame);
-  else done({ times: times.slice(1), shown: (document.querySelector("main")?.textContent ?? "").includes(last) });
+  // A list that never gets there is given up after a minute.
+  const bottom = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
+  if (still < 30 && now - began < 60000) requestAnimationFrame(frame);
+  else done({ times: times.slice(1), bottom, top: el.scrollTop, shown: (document.querySelector("main")?.textContent ?? "").includes(last) });
 };
 requestAnimationFrame(() => { prev = performance.now(); requestAnimationFrame(frame); });`;
 
@@ -241,7 +244,7 @@ async function scroll(w, last) {
   if (r.error) throw new Error(r.error);
   // The last 30 frames are those at the bottom, waiting.
   const moving = r.times.slice(0, Math.max(1, r.times.length - 30));
-  return { p95: p95(moving), frames: moving.length, longest: Math.max(...moving), shown: r.shown };
+  return { p95: p95(moving), frames: moving.length, longest: Math.max(...moving), shown: r.shown, bottom: r.bottom };
 }
 
 const nav = async (w, name) => w.find("link", new RegExp(`^${name}`), { within: await w.find("navigation", "主导航") });
@@ -383,9 +386,9 @@ try {
   ])
     report(
       `scrolling ${name} to the end: frame time p95`,
-      `${s.p95.toFixed(1)} ms (${s.frames} frames, longest ${ms(s.longest)})`,
+      `${s.p95.toFixed(1)} ms (${s.frames} frames, longest ${ms(s.longest)}${s.bottom ? "" : "; the end was not reached within a minute"})`,
       "≤ 20 ms",
-      s.p95 <= 20,
+      s.p95 <= 20 && s.bottom,
     );
   report("Done scrolled to the end shows its oldest action", bigRunOut.scrollDone.shown ? "yes" : "no", "yes", bigRunOut.scrollDone.shown);
   const rssRatio = bigRunOut.rss && emptyRun.rss ? bigRunOut.rss / emptyRun.rss : null;

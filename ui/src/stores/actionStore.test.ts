@@ -55,7 +55,9 @@ describe("fetchActions", () => {
   it("asks for the subtasks only once the actions have been drawn", async () => {
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
-    fake.on("list_actions", () => [action({ id: 1 })]).on("list_all_subtasks", () => [action({ id: 10, parent_id: 1 })]);
+    fake
+      .on("list_actions", () => [action({ id: 1 })])
+      .on("list_all_subtasks", () => [action({ id: 10, parent_id: 1 })]);
     await store().fetchActions();
     await tick();
     expect(store().actions.map((a) => a.id)).toEqual([1]);
