@@ -72,7 +72,7 @@ describe("the real window over 10,000 actions", () => {
       await w.session.executeScript(TO_END);
       return w.query("listitem", oldest, { exact: false });
     }, `Done scrolled to its end showing ${oldest}`);
-    assert.equal(await w.query("listitem", doneTitle(1), { exact: false }), null);
+    assert.equal(await statusOf(oldest), "done");
   });
 
   sessionEndTest(() => w);
