@@ -3,6 +3,10 @@
 // KELMORA_SELFTEST_HOLD=<seconds> keeps the window up that long before the exit.
 // KELMORA_FIRST_FRAME=1 (for bench/first_frame.py): as soon as the page has drawn its first frame
 // with content, print "first frame: <ms since navigation start>" and exit.
+// KELMORA_FIRST_FRAME_TEXT=<text> (for bench/goals.sh): the same, for the first frame whose page
+// holds that text (a page's first row); with KELMORA_FIRST_FRAME_WATCH_MS=<ms> the frames of
+// that long after it are then watched, "longest frame gap after it: <ms>" printed, and the
+// program exits.
 #include <boost/json/parse.hpp>
 
 #include <cstdio>
@@ -48,6 +52,35 @@ await new Promise((resolve) => {
 });
 await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 return String(Math.round(performance.now()));
+)js";
+
+// The same for the first frame that shows `text` (a variable of the call).
+constexpr const char* kFirstText = R"js(
+await new Promise((resolve) => {
+  const check = () => (document.body?.textContent.includes(text) ? resolve() : requestAnimationFrame(check));
+  check();
+});
+await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+return String(Math.round(performance.now()));
+)js";
+
+// The longest time between two animation frames over the next `watchMs`: a task of the page's
+// thread that long (less one frame) held the drawing.
+constexpr const char* kWatchFrames = R"js(
+const start = performance.now();
+let last = start;
+let longest = 0;
+await new Promise((resolve) => {
+  const tick = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (now - start < watchMs) requestAnimationFrame(tick);
+    else resolve();
+  };
+  requestAnimationFrame(tick);
+});
+return String(Math.round(longest));
 )js";
 
 struct Selftest {
@@ -102,9 +135,9 @@ bool check_calls(const boost::json::value& v) {
     bool at_root = s("path") == "/" || s("path") == "/today";
     return at_root && s("title") == "Kelmora" && s("platform") == "linux" &&
            s("osPlatform") == "linux" && s("version") == KELMORA_VERSION &&
-           s("setting") == "round-trip" && acl(s("setTitle")) &&
-           acl(s("hostname")) && s("unknown") == "Command no_such_command not found" &&
-           !s("badArgs").empty() && v.as_object().contains("eventId");
+           s("setting") == "round-trip" && acl(s("setTitle")) && acl(s("hostname")) &&
+           s("unknown") == "Command no_such_command not found" && !s("badArgs").empty() &&
+           v.as_object().contains("eventId");
 }
 
 void on_event(GObject* view, GAsyncResult* result, gpointer) {
@@ -150,6 +183,39 @@ void on_first_frame(GObject* view, GAsyncResult* result, gpointer) {
     std::_Exit(0);
 }
 
+void on_frames_watched(GObject* view, GAsyncResult* result, gpointer) {
+    std::printf("longest frame gap after it: %s\n", result_text(view, result).c_str());
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void on_first_text(GObject* view, GAsyncResult* result, gpointer) {
+    std::printf("first frame: %s\n", result_text(view, result).c_str());
+    std::fflush(nullptr);
+    int watch = std::atoi(
+        g_getenv("KELMORA_FIRST_FRAME_WATCH_MS") ? g_getenv("KELMORA_FIRST_FRAME_WATCH_MS") : "0");
+    if (watch <= 0)
+        std::_Exit(0);
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "watchMs", "d", static_cast<double>(watch));
+    webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), kWatchFrames, -1,
+                                                   g_variant_dict_end(&args), nullptr, nullptr,
+                                                   nullptr, &on_frames_watched, nullptr);
+}
+
+void on_first_text_commit(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* t = static_cast<Selftest*>(data);
+    if (event != WEBKIT_LOAD_COMMITTED || t->started)
+        return;
+    t->started = true;
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "text", "s", g_getenv("KELMORA_FIRST_FRAME_TEXT"));
+    webkit_web_view_call_async_javascript_function(view, kFirstText, -1, g_variant_dict_end(&args),
+                                                   nullptr, nullptr, nullptr, &on_first_text, t);
+}
+
 void on_first_commit(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* t = static_cast<Selftest*>(data);
     if (event != WEBKIT_LOAD_COMMITTED || t->started)
@@ -161,6 +227,11 @@ void on_first_commit(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }  // namespace
 
 void start_selftest_if_asked(GtkShell& shell) {
+    if (const char* text = g_getenv("KELMORA_FIRST_FRAME_TEXT"); text && *text) {
+        auto* t = new Selftest{&shell, false};  // lives until the process ends
+        g_signal_connect(shell.view(), "load-changed", G_CALLBACK(&on_first_text_commit), t);
+        return;
+    }
     if (g_getenv("KELMORA_FIRST_FRAME")) {
         auto* t = new Selftest{&shell, false};  // lives until the process ends
         g_signal_connect(shell.view(), "load-changed", G_CALLBACK(&on_first_commit), t);

@@ -186,9 +186,11 @@ export function sessionEndTest(get) {
 }
 
 export class ProgramWindow {
-  static async start() {
+  // `prepare(dataHome)` may fill the data directory (XDG_DATA_HOME) before the program starts.
+  static async start({ prepare = null } = {}) {
     const home = mkdtempSync(join(tmpdir(), "kelmora-window-"));
     for (const d of ["data", "config", "cache", "runtime"]) mkdirSync(join(home, d), { mode: 0o700 });
+    if (prepare) await prepare(join(home, "data"));
     // The program is started by WebKitWebDriver; a wrapper records its process id, its output
     // and how it ended.
     const wrapper = join(home, "kelmora.sh");

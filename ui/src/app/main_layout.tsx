@@ -3,7 +3,7 @@
 import { Suspense, lazy, useEffect } from "react";
 import { Outlet } from "react-router";
 import { useQuickCaptureTriggers } from "@/hooks/use_quick_capture_triggers";
-import { useActionStore, useProjectStore, useUiStore } from "@/stores";
+import { useActionStore, useCollectionStore, useProjectStore, useUiStore } from "@/stores";
 import { Sidebar } from "./sidebar";
 
 // Loaded when it is first opened, so the entry chunk stays small.
@@ -14,15 +14,19 @@ const QuickCaptureDialog = lazy(() =>
 export function MainLayout() {
   const fetchActions = useActionStore((s) => s.fetchActions);
   const fetchProjects = useProjectStore((s) => s.fetchProjects);
+  const fetchCollections = useCollectionStore((s) => s.fetchCollections);
   const quickCaptureOpen = useUiStore((s) => s.quickCaptureOpen);
   const setQuickCaptureOpen = useUiStore((s) => s.setQuickCaptureOpen);
   useQuickCaptureTriggers();
 
-  // Once per mount; failures stay in the stores' error fields.
+  // Once per mount; failures stay in the stores' error fields. The commands are answered in the
+  // order asked: first what Today draws its rows with (the actions, grouped by project and
+  // collection); the subtasks follow once those rows are drawn.
   useEffect(() => {
     void fetchActions();
     void fetchProjects();
-  }, [fetchActions, fetchProjects]);
+    void fetchCollections();
+  }, [fetchActions, fetchProjects, fetchCollections]);
 
   return (
     <div className="flex h-screen w-full overflow-hidden bg-white text-stone-800">

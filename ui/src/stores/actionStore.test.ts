@@ -68,6 +68,21 @@ describe("fetchActions", () => {
     expect(selectActionsUnread(store())).toBeNull();
   });
 
+  it("asks for the subtasks only once the actions have been drawn", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    fake
+      .on("list_actions", () => [action({ id: 1 })])
+      .on("list_all_subtasks", () => [action({ id: 10, parent_id: 1 })]);
+    await store().fetchActions();
+    await tick();
+    expect(store().actions.map((a) => a.id)).toEqual([1]);
+    expect(fake.argsOf("list_all_subtasks")).toEqual([]);
+    for (const cb of frames.splice(0)) cb(0);
+    await vi.waitFor(() => expect(store().subtasks[1]?.map((a) => a.id)).toEqual([10]));
+    vi.unstubAllGlobals();
+  });
+
   it("keeps the previous subtasks when their load fails", async () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     hold([], { 1: [action({ id: 10, parent_id: 1 })] });

@@ -15,6 +15,7 @@ import {
   type SetFocusSlotInput,
   type UpdateActionInput,
 } from "@/ipc";
+import { afterNextPaint } from "@/lib/after_paint";
 import { todayUtc } from "@/lib/dates";
 import { computeReorder } from "@/lib/sortOrder";
 import {
@@ -114,11 +115,13 @@ export const useActionStore = create<ActionState>()((set, get) => {
   return {
     ...initialState,
 
+    // The subtasks are asked for once the pages have drawn the actions: their answer (two per
+    // action in a long-used database) would otherwise be read before the first rows are drawn.
     async fetchActions() {
       if (!(await loadList(set, "actions", async () => heldAll(await ipc.listActions(null))))) return;
       set({ loaded: true });
-      get()
-        .fetchAllSubtasks()
+      afterNextPaint(500)
+        .then(() => get().fetchAllSubtasks())
         .catch((e) => console.error("Failed to load subtasks:", e));
     },
 

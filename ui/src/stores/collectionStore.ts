@@ -3,7 +3,7 @@ import { create } from "zustand";
 import * as ipc from "@/ipc";
 import type { Collection, CreateCollectionInput, UpdateCollectionInput } from "@/ipc";
 import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
-import { errorText, loadList, removeById, replaceById } from "./records";
+import { errorText, keepIfSame, loadList, removeById, replaceById } from "./records";
 
 export interface CollectionState {
   collections: Collection[];
@@ -18,11 +18,21 @@ export interface CollectionState {
 
 const initialState = { collections: [] as Collection[], loading: false, error: null as string | null };
 
+// The load in flight: a page that asks again meanwhile (the layout at start, then Today as it
+// mounts) shares its answer instead of queueing a second call; a later load with the same
+// answer keeps the held list, so the pages that group by collection are not drawn again.
+let inFlight: Promise<void> | null = null;
+
 export const useCollectionStore = create<CollectionState>()((set, get) => ({
   ...initialState,
 
-  async fetchCollections() {
-    await loadList(set, "collections", () => ipc.listCollections());
+  fetchCollections() {
+    inFlight ??= loadList(set, "collections", async () =>
+      keepIfSame(get().collections, await ipc.listCollections()),
+    ).then(() => {
+      inFlight = null;
+    });
+    return inFlight;
   },
 
   async createCollection(input) {
@@ -58,5 +68,6 @@ export const useCollectionStore = create<CollectionState>()((set, get) => ({
 }));
 
 export function resetCollectionStore(): void {
+  inFlight = null;
   useCollectionStore.setState({ ...initialState });
 }

@@ -117,6 +117,20 @@ describe("ProjectStore", () => {
 });
 
 describe("CollectionStore", () => {
+  it("shares a load in flight, asks again once it has ended and keeps the list when nothing changed", async () => {
+    let answer = [collection({ id: 1 })];
+    fake.on("list_collections", () => answer);
+    await Promise.all([collections().fetchCollections(), collections().fetchCollections()]);
+    expect(fake.argsOf("list_collections")).toHaveLength(1);
+    const held = collections().collections;
+    await collections().fetchCollections();
+    expect(fake.argsOf("list_collections")).toHaveLength(2);
+    expect(collections().collections).toBe(held);
+    answer = [collection({ id: 1, name: "改名" })];
+    await collections().fetchCollections();
+    expect(collections().collections.map((c) => c.name)).toEqual(["改名"]);
+  });
+
   it("creates, updates and deletes collections by the returned records", async () => {
     fake
       .on("create_collection", () => collection({ id: 1, name: "工作" }))

@@ -13,6 +13,14 @@ export function removeById<T extends { id: number }>(list: readonly T[], id: num
   return list.filter((r) => r.id !== id);
 }
 
+// The held list when `next` holds the same records in the same order, else `next`: a load that
+// brings nothing new leaves the subscribers' value as it was, so nothing is drawn again.
+export function keepIfSame<T>(held: T[], next: T[]): T[] {
+  if (held.length !== next.length) return next;
+  for (let i = 0; i < held.length; i++) if (JSON.stringify(held[i]) !== JSON.stringify(next[i])) return next;
+  return held;
+}
+
 // A new map with one entry set; the other entries keep their identity.
 export function withEntry<M extends Record<number, unknown>>(map: M, key: number, value: M[number]): M {
   return { ...map, [key]: value };

@@ -1,0 +1,444 @@
+// The page at the size of a long-used database, in the real window: each figure beside its goal.
+// Run through bench/goals.sh (a private X server and D-Bus session); see bench/README.md.
+//
+//   node bench/goals.mjs [--build build-release] [--runs 3] [--big 50000]
+//
+// For an empty database and one of 10,000 top-level actions (tests/e2e/window/big_database.mjs):
+// - start to Today's first row: the program started on its own (no driver), timed from the spawn
+//   to the frame that shows the row ("first frame:" of KELMORA_FIRST_FRAME_TEXT), the median of
+//   --runs runs after one that warms the caches; in the same runs the longest gap between two
+//   animation frames in the 5 s after that frame (a task of the page's thread that long, less
+//   one frame, held the drawing);
+// - then one run under WebKitWebDriver: after the page has settled, the web process's resident
+//   memory, the timed clicks (each from the pointer's press in the page to the frame that
+//   shows its effect), scrolling Today, Inbox and Done from top to bottom (one step of 400 px a
+//   frame; the 95th percentile of the frame times) and the longest frame gap of the whole run;
+// - and list_actions from the page (the first answer Today needs): call to parsed answer, its
+//   size, and JSON.parse of it alone.
+// Then the same program on --big actions: it opens, shows Today, Inbox and Done, and a status
+// change takes effect.
+import { cpSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const { values: opt } = parseArgs({
+  options: {
+    build: { type: "string", default: "build-release" },
+    runs: { type: "string", default: "3" },
+    big: { type: "string", default: "50000" },
+  },
+});
+const build = resolve(root, opt.build);
+process.env.KELMORA_PROGRAM = join(build, "kelmora");
+process.env.KELMORA_BRIDGE = join(build, "tests/bridge/kelmora-test-bridge");
+const { Key, ProgramWindow } = await import("../tests/e2e/window/harness.mjs");
+const { makeBigDatabase, readyTitle, inboxTitle, doneTitle } = await import("../tests/e2e/window/big_database.mjs");
+
+const EMPTY_TODAY = "没有可行动的任务";
+const work = mkdtempSync(join(tmpdir(), "kelmora-goals-"));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+const ms = (x) => (x === null || x === undefined ? "—" : `${Math.round(x)} ms`);
+const mib = (kb) => `${(kb / 1024).toFixed(0)} MiB`;
+const rows = [];
+const report = (what, figure, goal, ok) =>
+  rows.push([what, figure, goal, ok === null ? "" : ok ? "met" : "MISSED"]);
+
+// The data directory of one database, made once and copied for every start.
+async function template(actions) {
+  const dataHome = join(work, `template-${actions}`);
+  mkdirSync(dataHome, { recursive: true });
+  if (actions > 0) {
+    const t0 = performance.now();
+    await makeBigDatabase(dataHome, actions);
+    console.log(`database of ${actions} actions made in ${ms(performance.now() - t0)}`);
+  }
+  return dataHome;
+}
+const copyData = (from, to) => cpSync(from, to, { recursive: true });
+
+// One start of the program on its own: spawn to the frame that shows `text`, and the longest
+// frame gap in the 5 s after it.
+function startOnce(data, text) {
+  const home = mkdtempSync(join(work, "start-"));
+  for (const d of ["config", "cache", "runtime"]) mkdirSync(join(home, d), { mode: 0o700 });
+  copyData(data, join(home, "data"));
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_RUNTIME_DIR: join(home, "runtime"),
+    KELMORA_FIRST_FRAME_TEXT: text,
+    KELMORA_FIRST_FRAME_WATCH_MS: "5000",
+    LANG: "C.UTF-8",
+  };
+  return new Promise((done, fail) => {
+    const t0 = performance.now();
+    const p = spawn(process.env.KELMORA_PROGRAM, [], { env, stdio: ["ignore", "pipe", "ignore"] });
+    const out = { wall: null, page: null, gap: null };
+    const timer = setTimeout(() => p.kill("SIGKILL"), 180_000);
+    let buf = "";
+    p.stdout.setEncoding("utf8");
+    p.stdout.on("data", (d) => {
+      buf += d;
+      for (;;) {
+        const nl = buf.indexOf("\n");
+        if (nl < 0) break;
+        const line = buf.slice(0, nl);
+        buf = buf.slice(nl + 1);
+        if (line.startsWith("first frame: ")) {
+          out.wall = performance.now() - t0;
+          out.page = Number(line.slice(13));
+        } else if (line.startsWith("longest frame gap after it: ")) out.gap = Number(line.slice(28));
+      }
+    });
+    p.once("error", fail);
+    p.once("exit", () => {
+      clearTimeout(timer);
+      rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+      done(out);
+    });
+  });
+}
+
+async function starts(data, text, runs) {
+  await startOnce(data, text); // warms the file cache; not counted
+  const all = [];
+  for (let i = 0; i < runs; i++) all.push(await startOnce(data, text));
+  if (all.some((r) => r.wall === null)) return { wall: null, page: null, gap: null, all };
+  return {
+    wall: median(all.map((r) => r.wall)),
+    page: median(all.map((r) => r.page)),
+    gap: Math.max(...all.map((r) => r.gap ?? 0)),
+    all,
+  };
+}
+
+// The resident memory of the program's web process (a child of the program), in KiB.
+function webProcessRss(pid) {
+  const children = (p) => {
+    try {
+      return readFileSync(`/proc/${p}/task/${p}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
+    } catch {
+      return [];
+    }
+  };
+  const all = [];
+  const walk = (p) => {
+    for (const c of children(p)) {
+      all.push(c);
+      walk(c);
+    }
+  };
+  walk(pid);
+  for (const c of all) {
+    try {
+      const status = readFileSync(`/proc/${c}/status`, "utf8");
+      if (/^Name:\s+WebKitWebProces/m.test(status)) return Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  // Without /proc/PID/task/PID/children: every process whose parent is the program.
+  for (const d of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      const status = readFileSync(`/proc/${d}/status`, "utf8");
+      if (/^Name:\s+WebKitWebProces/m.test(status) && new RegExp(`^PPid:\\s+${pid}$`, "m").test(status))
+        return Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return null;
+}
+
+// In the page: records every frame's time from now on (window.__goalFrames).
+const FRAMES = `
+if (!window.__goalFrames) {
+  window.__goalFrames = { last: performance.now(), longest: 0 };
+  const tick = () => {
+    const f = window.__goalFrames, now = performance.now();
+    f.longest = Math.max(f.longest, now - f.last);
+    f.last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}`;
+
+// In the page: the next pointer press starts the clock; the first frame on which the condition
+// holds stops it: ["has", text] (the page area shows the text), ["lacks", text], or ["menu"] (a
+// menu is open). Answers through window.__goalClick. (The page's policy allows no eval.)
+const ARM = `
+const [kind, text] = arguments[0];
+const shown = () => (document.querySelector("main")?.textContent ?? "").includes(text);
+const until = () => (kind === "has" ? shown() : kind === "lacks" ? !shown() : !!document.querySelector("[role=menu]"));
+const result = { done: false, ms: null };
+window.__goalClick = result;
+addEventListener("pointerdown", () => {
+  const t0 = performance.now();
+  const check = () => {
+    if (until()) {
+      result.ms = performance.now() - t0;
+      result.done = true;
+    } else requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);
+}, { capture: true, once: true });`;
+
+const mainText = (t) => ["has", t];
+const mainLacks = (t) => ["lacks", t];
+const SHOWS = `return (document.querySelector("main")?.textContent ?? "").includes(arguments[0]);`;
+const shows = (w, t) => w.session.executeScript(SHOWS, t);
+
+async function timedClick(w, element, until) {
+  await w.session.executeScript(ARM, until);
+  await element.click();
+  const r = await w.eventually(
+    async () => w.session.executeScript("return window.__goalClick?.done ? window.__goalClick : null;"),
+    "the click's effect",
+  );
+  return r.ms;
+}
+
+// In the page: scrolls the page's scrolling element from top to bottom, `step` px a frame, and
+// answers the frame times, whether `last` was shown at the end, and the number of frames.
+const SCROLL = `
+const [step, last, done] = arguments;
+const scrollers = [...document.querySelectorAll("main, main *")].filter((el) => {
+  const s = getComputedStyle(el).overflowY;
+  return (s === "auto" || s === "scroll") && el.scrollHeight > el.clientHeight + 10;
+});
+const el = scrollers.sort((a, b) => b.scrollHeight - a.scrollHeight)[0];
+if (!el) return done({ error: "nothing scrolls" });
+el.scrollTop = 0;
+const times = [];
+const began = performance.now();
+let prev = began;
+let still = 0;
+const frame = () => {
+  const now = performance.now();
+  times.push(now - prev);
+  prev = now;
+  const before = el.scrollTop;
+  el.scrollTop = before + step;
+  if (el.scrollTop <= before) still++;
+  else still = 0;
+  // At the bottom for half a second: a list that loads more as its end is drawn has had time to.
+  // A list that never gets there is given up after a minute.
+  const bottom = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
+  if (still < 30 && now - began < 60000) requestAnimationFrame(frame);
+  else done({ times: times.slice(1), bottom, top: el.scrollTop, shown: (document.querySelector("main")?.textContent ?? "").includes(last) });
+};
+requestAnimationFrame(() => { prev = performance.now(); requestAnimationFrame(frame); });`;
+
+const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
+
+async function scroll(w, last) {
+  await w.session.manage().setTimeouts({ script: 300_000 });
+  const r = await w.session.executeAsyncScript(SCROLL, 400, last);
+  if (r.error) throw new Error(r.error);
+  // The last 30 frames are those at the bottom, waiting.
+  const moving = r.times.slice(0, Math.max(1, r.times.length - 30));
+  return { p95: p95(moving), frames: moving.length, longest: Math.max(...moving), shown: r.shown, bottom: r.bottom };
+}
+
+const nav = async (w, name) => w.find("link", new RegExp(`^${name}`), { within: await w.find("navigation", "主导航") });
+
+// The list answer as the page gets it, and its parse alone.
+const LIST = `
+const done = arguments[0];
+(async () => {
+  const K = window.__KELMORA__;
+  const calls = [];
+  let list;
+  for (let i = 0; i < 5; i++) {
+    const t0 = performance.now();
+    list = await K.invoke("list_actions", { filter: null });
+    calls.push(performance.now() - t0);
+  }
+  const text = JSON.stringify(list);
+  const parses = [];
+  for (let i = 0; i < 5; i++) {
+    const t0 = performance.now();
+    JSON.parse(text);
+    parses.push(performance.now() - t0);
+  }
+  const med = (xs) => xs.sort((a, b) => a - b)[2];
+  done({ call: med(calls), parse: med(parses), bytes: new TextEncoder().encode(text).length, count: list.length });
+})();`;
+
+async function session(data, { first, inbox, done, oldest, circle = true }) {
+  const t0 = performance.now();
+  const w = await ProgramWindow.start({ prepare: async (dataHome) => copyData(data, dataHome) });
+  const out = {};
+  try {
+    await w.session.executeScript(FRAMES);
+    await w.eventually(async () => shows(w, first), `Today showing ${first}`);
+    out.today = performance.now() - t0;
+    // Settled: the subtasks and badges are in.
+    await new Promise((r) => setTimeout(r, 5000));
+    out.rss = webProcessRss(w.pid);
+    if (!circle) return out;
+
+    const row = await w.find("listitem", first, { exact: false });
+    out.circle = await timedClick(w, await w.find("button", "标记为完成", { within: row }), mainLacks(first));
+    const second = await w.find("listitem", readyTitle(1 + 30), { exact: false }); // the next row of the first project
+    out.menu = await timedClick(
+      w,
+      await w.find("button", "更多操作", { within: second }),
+      ["menu"],
+    );
+    await w.press(Key.ESCAPE);
+    await w.gone("menu", null);
+    out.scrollToday = await scroll(w, "");
+
+    out.inbox = await timedClick(w, await nav(w, "收件箱"), mainText(inbox));
+    out.scrollInbox = await scroll(w, "");
+    out.done = await timedClick(w, await nav(w, "已完成"), mainText(done));
+    out.scrollDone = await scroll(w, oldest);
+    out.list = await w.session.executeAsyncScript(LIST);
+    out.longest = await w.session.executeScript("return window.__goalFrames.longest;");
+    out.problems = await w.problems();
+    return out;
+  } finally {
+    const ended = await w.stop();
+    if (ended !== "0") console.log(`the program ended with ${ended}`);
+  }
+}
+
+// At --big actions: it opens, the three pages show their rows, and a status change by the row's
+// circle reaches the database.
+async function bigRun(actions) {
+  const data = await template(actions);
+  const start = await starts(data, readyTitle(1), 1);
+  const t0 = performance.now();
+  const w = await ProgramWindow.start({ prepare: async (dataHome) => copyData(data, dataHome) });
+  const out = { start };
+  try {
+    await w.eventually(async () => shows(w, readyTitle(1)), "Today's first row");
+    out.today = performance.now() - t0;
+    await new Promise((r) => setTimeout(r, 5000));
+    out.rss = webProcessRss(w.pid);
+    const row = await w.find("listitem", readyTitle(1), { exact: false });
+    out.circle = await timedClick(w, await w.find("button", "标记为完成", { within: row }), mainLacks(readyTitle(1)));
+    const a = await w.eventually(
+      async () => (await w.invoke("get_action", { id: 1 })).status === "done",
+      "the action done in the database",
+    );
+    out.saved = a;
+    out.inbox = await timedClick(w, await nav(w, "收件箱"), mainText(inboxTitle(1)));
+    out.done = await timedClick(w, await nav(w, "已完成"), mainText(doneTitle(1)));
+    out.scrollDone = await scroll(w, doneTitle(actions / 2));
+  } finally {
+    await w.stop();
+  }
+  return out;
+}
+
+try {
+  const runs = Number(opt.runs);
+  const empty = await template(0);
+  const big = await template(10_000);
+
+  const emptyStart = await starts(empty, EMPTY_TODAY, runs);
+  const bigStart = await starts(big, readyTitle(1), runs);
+  const emptyRun = await session(empty, { first: EMPTY_TODAY, circle: false });
+  const bigRunOut = await session(big, {
+    first: readyTitle(1),
+    inbox: inboxTitle(1),
+    done: doneTitle(1),
+    oldest: doneTitle(5000),
+  });
+
+  const ratio = bigStart.wall && emptyStart.wall ? bigStart.wall / emptyStart.wall : null;
+  report(
+    "start to Today's first row (10,000) vs Today (empty)",
+    `${ms(bigStart.wall)} vs ${ms(emptyStart.wall)} = ${ratio ? ratio.toFixed(2) : "—"}×` +
+      ` (in the page ${ms(bigStart.page)} vs ${ms(emptyStart.page)})`,
+    "≤ 1.3×",
+    ratio !== null && ratio <= 1.3,
+  );
+  report("row circle click until the row has left Today", ms(bigRunOut.circle), "≤ 100 ms", bigRunOut.circle <= 100);
+  report("opening the row menu", ms(bigRunOut.menu), "≤ 100 ms", bigRunOut.menu <= 100);
+  report("sidebar 收件箱 until its first row", ms(bigRunOut.inbox), "≤ 300 ms", bigRunOut.inbox <= 300);
+  report("sidebar 已完成 until its first row", ms(bigRunOut.done), "≤ 300 ms", bigRunOut.done <= 300);
+  report(
+    "longest frame gap in the 5 s after the first row (start runs)",
+    ms(bigStart.gap),
+    "no task over 200 ms",
+    bigStart.gap !== null && bigStart.gap - 17 <= 200,
+  );
+  report(
+    "longest frame gap of the driven run (clicks, pages, scrolling)",
+    ms(bigRunOut.longest),
+    "no task over 200 ms",
+    bigRunOut.longest - 17 <= 200,
+  );
+  for (const [name, s] of [
+    ["Today", bigRunOut.scrollToday],
+    ["Inbox", bigRunOut.scrollInbox],
+    ["Done", bigRunOut.scrollDone],
+  ])
+    report(
+      `scrolling ${name} to the end: frame time p95`,
+      `${s.p95.toFixed(1)} ms (${s.frames} frames, longest ${ms(s.longest)}${s.bottom ? "" : "; the end was not reached within a minute"})`,
+      "≤ 20 ms",
+      s.p95 <= 20 && s.bottom,
+    );
+  report("Done scrolled to the end shows its oldest action", bigRunOut.scrollDone.shown ? "yes" : "no", "yes", bigRunOut.scrollDone.shown);
+  const rssRatio = bigRunOut.rss && emptyRun.rss ? bigRunOut.rss / emptyRun.rss : null;
+  report(
+    "web process resident memory (10,000) vs empty",
+    `${bigRunOut.rss ? mib(bigRunOut.rss) : "—"} vs ${emptyRun.rss ? mib(emptyRun.rss) : "—"} = ${rssRatio ? rssRatio.toFixed(2) : "—"}×`,
+    "≤ 2×",
+    rssRatio !== null && rssRatio <= 2,
+  );
+  const l = bigRunOut.list;
+  report(
+    "list_actions from the page (the answer Today draws from)",
+    `${ms(l.call)} for ${l.count} actions, ${(l.bytes / 1e6).toFixed(1)} MB; JSON.parse alone ${ms(l.parse)}`,
+    "",
+    null,
+  );
+  if (bigRunOut.problems.length) console.log("page problems:", bigRunOut.problems);
+
+  const bigN = Number(opt.big);
+  if (bigN > 0) {
+    const b = await bigRun(bigN);
+    report(
+      `${bigN} actions: start to Today's first row`,
+      `${ms(b.start.wall)} (in the page ${ms(b.start.page)}); longest frame gap after it ${ms(b.start.gap)}`,
+      "opens",
+      b.start.wall !== null,
+    );
+    report(
+      `${bigN} actions: circle click, 收件箱, 已完成`,
+      `${ms(b.circle)}, ${ms(b.inbox)}, ${ms(b.done)}; the change saved: ${b.saved ? "yes" : "no"}`,
+      "works",
+      !!b.saved,
+    );
+    report(
+      `${bigN} actions: Done to the end`,
+      `p95 ${b.scrollDone.p95.toFixed(1)} ms over ${b.scrollDone.frames} frames, oldest shown: ${b.scrollDone.shown ? "yes" : "no"}`,
+      "works",
+      b.scrollDone.shown,
+    );
+    report(`${bigN} actions: web process resident memory`, b.rss ? mib(b.rss) : "—", "", null);
+  }
+
+  const width = Math.max(...rows.map((r) => r[0].length));
+  console.log("");
+  for (const [what, figure, goal, verdict] of rows)
+    console.log(`${what.padEnd(width)}  ${figure}${goal ? `   [goal ${goal}${verdict ? `: ${verdict}` : ""}]` : ""}`);
+  console.log(
+    `\nstart runs (wall ms): empty ${emptyStart.all.map((r) => Math.round(r.wall)).join(", ")}; ` +
+      `10,000 ${bigStart.all.map((r) => Math.round(r.wall)).join(", ")}`,
+  );
+} finally {
+  rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+}

@@ -1,0 +1,79 @@
+// The page over the database of a long-used program in the real window: 10,000 top-level actions
+// (3,000 ready in 30 projects, 2,000 in the inbox, 5,000 done over the past year) and 20,000
+// subtasks (big_database.mjs). Today, Inbox and Done show their rows, a status change by the
+// row's circle and one through the row's menu reach the database and the lists, and Done
+// scrolled to its end shows its oldest action.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { doneTitle, inboxTitle, makeBigDatabase, readyTitle } from "./big_database.mjs";
+import { ProgramWindow, sessionEndTest } from "./harness.mjs";
+
+// In the page: scrolls the page's scrolling element (the tallest one in the page area) to its
+// end; answers whether it was there already.
+const TO_END = `
+const el = [...document.querySelectorAll("main, main *")]
+  .filter((e) => { const s = getComputedStyle(e).overflowY; return (s === "auto" || s === "scroll") && e.scrollHeight > e.clientHeight; })
+  .sort((a, b) => b.scrollHeight - a.scrollHeight)[0];
+if (!el) return true;
+const atEnd = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
+el.scrollTop = el.scrollHeight;
+return atEnd;
+`;
+
+describe("the real window over 10,000 actions", () => {
+  let w;
+  let shape;
+  const statusOf = async (title) =>
+    (await w.invoke("list_actions", { filter: null })).find((a) => a.title === title)?.status;
+  const nav = async (name) => w.click("link", new RegExp(`^${name}`), { within: await w.find("navigation", "主导航") });
+
+  before(async () => {
+    w = await ProgramWindow.start({
+      prepare: async (dataHome) => {
+        ({ shape } = await makeBigDatabase(dataHome, 10_000));
+      },
+    });
+    await w.find("heading", "今天");
+  });
+
+  after(async () => {
+    await w?.stop();
+  });
+
+  test("Today shows its rows, and a row's circle marks it done and takes it off Today", async () => {
+    const first = await w.find("listitem", readyTitle(1), { exact: false });
+    await w.find("listitem", readyTitle(31), { exact: false }); // the next row of the first project
+    await w.click("button", "标记为完成", { within: first });
+    await w.gone("listitem", readyTitle(1), { exact: false });
+    await w.eventually(async () => (await statusOf(readyTitle(1))) === "done", "the action done in the database");
+    await w.find("listitem", readyTitle(31), { exact: false });
+  });
+
+  test("Inbox shows its rows, and the row menu makes one actionable", async () => {
+    await nav("收件箱");
+    await w.find("heading", "收件箱");
+    const row = await w.find("listitem", inboxTitle(1), { exact: false });
+    await w.find("listitem", inboxTitle(2), { exact: false });
+    await w.click("button", "更多操作", { within: row });
+    await w.click("menuitem", "标记可行动");
+    await w.toast("已标记为可行动");
+    await w.gone("listitem", inboxTitle(1), { exact: false });
+    await w.eventually(async () => (await statusOf(inboxTitle(1))) === "ready", "the action ready in the database");
+  });
+
+  test("Done shows the latest first, and its end shows the oldest action", async () => {
+    await nav("已完成");
+    await w.find("heading", "已完成");
+    // Done just now, so above every action done in the past year.
+    await w.find("listitem", readyTitle(1), { exact: false });
+    await w.find("listitem", doneTitle(1), { exact: false });
+    const oldest = doneTitle(shape.done);
+    await w.eventually(async () => {
+      await w.session.executeScript(TO_END);
+      return w.query("listitem", oldest, { exact: false });
+    }, `Done scrolled to its end showing ${oldest}`);
+    assert.equal(await statusOf(oldest), "done");
+  });
+
+  sessionEndTest(() => w);
+});
