@@ -84,6 +84,17 @@ void BM_ChangeActionStatus_Dispatch(benchmark::State& st) {
 }
 BENCHMARK(BM_ChangeActionStatus_Dispatch)->Unit(benchmark::kMicrosecond);
 
+// A new top-level action over the 10,000: its list position is read from the (parent_id,
+// sort_order) index, not from the list's rows.
+void BM_CreateAction_Dispatch(benchmark::State& st) {
+    FilledBackend f;
+    for (auto _ : st) {
+        auto r = f.backend.call("create_action", R"({"input":{"title":"New"}})");
+        benchmark::DoNotOptimize(r.ok);
+    }
+}
+BENCHMARK(BM_CreateAction_Dispatch)->Unit(benchmark::kMicrosecond);
+
 // The same statements in one transaction: read the row, update it, log the change, switch off
 // its reminders, read it back.
 void BM_ChangeActionStatus_Raw(benchmark::State& st) {

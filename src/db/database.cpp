@@ -255,6 +255,10 @@ sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     KELMORA_TRY(conn.execute("PRAGMA journal_mode = WAL"));
     KELMORA_TRY(conn.execute("PRAGMA synchronous = FULL"));
     KELMORA_TRY(run_migrations(conn));
+    // A new action takes the place after the last of its list, which this index finds without
+    // reading the list's rows; files of every version get it, and older programs ignore it.
+    KELMORA_TRY(conn.execute("CREATE INDEX IF NOT EXISTS idx_actions_parent_sort_order ON "
+                             "actions(parent_id, sort_order)"));
     KELMORA_TRY(conn.execute("PRAGMA foreign_keys = ON;"));
     return conn;
 }

@@ -84,7 +84,8 @@ TEST(Schema, NewDatabaseHasTheFullLayout) {
                            "'idx_%' ORDER BY name")),
               "idx_action_logs_action_id,idx_action_notes_images_action_id,"
               "idx_action_progress_action_id,idx_action_references_action_id,idx_actions_due_date,"
-              "idx_actions_focus_date,idx_actions_parent_id,idx_actions_project_id,"
+              "idx_actions_focus_date,idx_actions_parent_id,idx_actions_parent_sort_order,"
+              "idx_actions_project_id,"
               "idx_actions_status,idx_ai_reports_unique,idx_blockers_action_id,"
               "idx_progress_images_progress_id,idx_projects_collection_id,idx_projects_status,"
               "idx_reminder_logs_action_id,idx_reminder_logs_project_id,"
@@ -130,6 +131,25 @@ TEST(Schema, CurrentFileIsLeftAlone) {
         EXPECT_TRUE(logs.messages(db::kLogTarget).empty()) << version;
         EXPECT_EQ(*sqlite::query_row(c, "PRAGMA foreign_keys", sqlite::column<std::int64_t>(0)), 1);
     }
+}
+
+// A current file written before the list-position index existed gets it when it is opened, and
+// keeps its rows.
+TEST(Schema, ACurrentFileGainsTheListPositionIndex) {
+    TempDir dir;
+    auto path = dir.path() / "kelmora.db";
+    {
+        auto c = open_new(path);
+        ASSERT_TRUE(
+            c.execute_batch("DROP INDEX idx_actions_parent_sort_order;"
+                            "INSERT INTO actions (id, title, sort_order) VALUES (5, 'Kept', 7);"));
+    }
+    auto c = open_new(path);
+    EXPECT_EQ(join(strings(c,
+                           "SELECT name FROM sqlite_master WHERE type='index' AND "
+                           "name = 'idx_actions_parent_sort_order'")),
+              "idx_actions_parent_sort_order");
+    EXPECT_EQ(join(strings(c, "SELECT title FROM actions WHERE id = 5")), "Kept");
 }
 
 // A file as version 8 of the program left it, with some data in it.
