@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
+import { useColorScheme } from "@/hooks/use_color_scheme";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
 import { GlobalListeners } from "./global_listeners";
 import { MainLayout } from "./main_layout";
@@ -13,6 +14,7 @@ import { UpdateCheck } from "./update_check";
 let launchRecorded = false;
 
 export function AppRoot() {
+  const scheme = useColorScheme();
   useEffect(() => {
     if (launchRecorded) return;
     launchRecorded = true;
@@ -31,7 +33,7 @@ export function AppRoot() {
           ))}
         </Route>
       </Routes>
-      <Toaster position="bottom-right" />
+      <Toaster position="bottom-right" theme={scheme} />
     </BrowserRouter>
   );
 }

@@ -6,7 +6,7 @@ import { Dialog, DialogContent } from "@/components/ui/dialog";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { selectActionableWithSubtasks, useActionStore, useProjectStore, useUiStore } from "@/stores";
-import { PickerSearch, PickerSubtasks, PickerTitle } from "@/screens/today/picker_parts";
+import { PickerSearch, PickerSubtasks, PickerHint } from "@/screens/today/picker_parts";
 import { addToSession, sessionCandidates } from "./session";
 
 const STATUS_PILL: Record<string, { label: string; className: string }> = {
@@ -31,7 +31,7 @@ export function SessionActionPicker({ onClose }: { onClose: () => void }) {
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-w-md" title={<PickerTitle text="添加 Action" />}>
+      <DialogContent className="max-w-md" title="添加 Action" titleAside={<PickerHint />}>
         <PickerSearch value={search} onChange={setSearch} />
         <ul className="mt-3 max-h-[50vh] space-y-1 overflow-y-auto pr-1" aria-label="可添加的 Action">
           {candidates.length === 0 && (
