@@ -122,7 +122,11 @@ describe("the caret of a text still arriving", () => {
   test.each([
     ["a paragraph", "first\n\nlast words", /<p>last words<span[^>]*data-caret[^>]*><\/span><\/p><\/div>$/],
     ["a list", "- one\n- two", /<li>two<span[^>]*data-caret[^>]*><\/span><\/li>\s*<\/ul><\/div>$/],
-    ["emphasis at the end", "say **loud**", /<strong>loud<span[^>]*data-caret[^>]*><\/span><\/strong><\/p><\/div>$/],
+    [
+      "emphasis at the end",
+      "say **loud**",
+      /<strong>loud<span[^>]*data-caret[^>]*><\/span><\/strong><\/p><\/div>$/,
+    ],
     ["a heading", "# Title", /<h1>Title<span[^>]*data-caret[^>]*><\/span><\/h1><\/div>$/],
     ["nothing yet", "", /<div[^>]*><span[^>]*data-caret[^>]*><\/span><\/div>$/],
   ])("in %s", (_name, md, where) => {
