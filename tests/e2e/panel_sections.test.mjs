@@ -301,7 +301,8 @@ describe("the detail panel's sections", () => {
       await log.getByRole("button", { name: "添加更新" }).click();
       await eventually(async () => (await call("list_progress", { actionId: a.id }))[0].images.length === 1, "uploaded");
       assert.equal((await call("list_progress", { actionId: a.id })).length, 1, "the entry is not created twice");
-      assert.equal(await text.inputValue(), "");
+      // The composer empties once the whole save has finished, just after the image arrived.
+      await eventually(async () => (await text.inputValue()) === "", "the composer emptied");
     });
 
     test("dates in the future read as still to come, and entries sort by their day", async () => {
