@@ -144,7 +144,8 @@ describe("the detail panel's sections", () => {
       });
       await openAction("危险备注");
       const box = panel().getByRole("button", { name: "备注", exact: true });
-      await box.getByText("正文").waitFor();
+      // The rendered Markdown (paragraphs), not the plain text shown while its renderer loads.
+      await box.locator("p").filter({ hasText: "正文" }).waitFor();
       assert.equal(await box.locator("script, img, iframe").count(), 0);
       assert.equal(await box.locator("a").count(), 0, "no link element for non-web addresses");
       await box.getByText("点我").click();
