@@ -144,7 +144,8 @@ describe("the detail panel's sections", () => {
       });
       await openAction("危险备注");
       const box = panel().getByRole("button", { name: "备注", exact: true });
-      await box.getByText("正文").waitFor();
+      // The rendered Markdown (paragraphs), not the plain text shown while its renderer loads.
+      await box.locator("p").filter({ hasText: "正文" }).waitFor();
       assert.equal(await box.locator("script, img, iframe").count(), 0);
       assert.equal(await box.locator("a").count(), 0, "no link element for non-web addresses");
       await box.getByText("点我").click();
@@ -300,7 +301,8 @@ describe("the detail panel's sections", () => {
       await log.getByRole("button", { name: "添加更新" }).click();
       await eventually(async () => (await call("list_progress", { actionId: a.id }))[0].images.length === 1, "uploaded");
       assert.equal((await call("list_progress", { actionId: a.id })).length, 1, "the entry is not created twice");
-      assert.equal(await text.inputValue(), "");
+      // The composer empties once the whole save has finished, just after the image arrived.
+      await eventually(async () => (await text.inputValue()) === "", "the composer emptied");
     });
 
     test("dates in the future read as still to come, and entries sort by their day", async () => {

@@ -183,6 +183,9 @@ describe("the update dialog", () => {
     await offer.getByText("v9.9.0").waitFor();
     await offer.getByText("新的报告页").waitFor();
     await page.screenshot({ path: join(shots, "update-offer.png") });
+    await page.emulateMedia({ colorScheme: "dark" });
+    await page.screenshot({ path: join(shots, "update-offer-dark.png") });
+    await page.emulateMedia({ colorScheme: "light" });
     await offer.getByRole("button", { name: "稍后提醒" }).click();
     await offer.waitFor({ state: "detached" });
     assert.equal(await skipped(), null);

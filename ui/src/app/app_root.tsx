@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
+import { useColorScheme } from "@/hooks/use_color_scheme";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
 import { GlobalListeners } from "./global_listeners";
 import { MainLayout } from "./main_layout";
@@ -14,6 +15,7 @@ import { UpdateCheck } from "./update_check";
 let launchRecorded = false;
 
 export function AppRoot() {
+  const scheme = useColorScheme();
   useEffect(() => {
     if (launchRecorded) return;
     launchRecorded = true;
@@ -39,6 +41,7 @@ export function AppRoot() {
         position="bottom-right"
         offset={{ bottom: "calc(var(--toast-lift, 0px) + 24px)" }}
         style={{ zIndex: 45 }}
+        theme={scheme}
       />
     </BrowserRouter>
   );

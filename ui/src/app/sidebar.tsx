@@ -4,6 +4,7 @@ import { NavLink } from "react-router";
 import { Flame, Plus } from "lucide-react";
 import { Badge } from "@/components/ui/badge";
 import { cn } from "@/lib/cn";
+import { keyHint } from "@/lib/shortcuts";
 import { useActionStore, useUiStore } from "@/stores";
 import { FOOTER_NAV, MAIN_NAV, type NavEntry } from "./nav";
 import { RunningPomodoroButton } from "./running_pomodoro_button";
@@ -53,7 +54,7 @@ export function Sidebar() {
       >
         <Plus className="size-4 text-amber-500" aria-hidden />
         <span className="flex-1 text-left">快速记录</span>
-        <kbd className="font-sans text-xs text-stone-400">Cmd+N</kbd>
+        <kbd className="font-sans text-xs text-stone-400">{keyHint("openQuickCapture")}</kbd>
       </button>
       <nav aria-label="主导航" className="flex min-h-0 flex-1 flex-col overflow-y-auto px-2">
         <ul className="flex flex-col gap-0.5">

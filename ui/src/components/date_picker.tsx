@@ -7,7 +7,6 @@ import { Popover as P } from "radix-ui";
 import { cn } from "@/lib/cn";
 import { datePresets, formatDateSlashes } from "@/lib/date_presets";
 import { localDateText, parseLocalDate } from "@/lib/dates";
-import "react-day-picker/style.css";
 
 export interface DatePickerProps {
   value: string | null | undefined;
@@ -68,6 +67,8 @@ export function DatePicker({
               "focus-visible:border-amber-400 focus-visible:ring-2 focus-visible:ring-amber-200 focus-visible:outline-none",
               "disabled:cursor-not-allowed disabled:bg-stone-50",
               selected ? "text-stone-800" : "text-stone-400",
+              // Room for the clear control, which sits over the field's end.
+              selected && !disabled && "pr-8",
             )}
           >
             <Calendar className="size-4 shrink-0 text-stone-400" aria-hidden />
@@ -92,7 +93,8 @@ export function DatePicker({
           side="bottom"
           align="start"
           sideOffset={6}
-          className="z-50 rounded-lg border border-stone-200 bg-white p-3 shadow-lg"
+          collisionPadding={8}
+          className="z-50 max-h-(--radix-popover-content-available-height) overflow-y-auto rounded-lg border border-stone-200 bg-white p-3 text-stone-700 shadow-lg"
         >
           <div className="mb-2 flex flex-wrap gap-1">
             {datePresets().map((p) => (
@@ -114,9 +116,10 @@ export function DatePicker({
             defaultMonth={selected}
             onSelect={(day) => choose(pickedDay(day))}
             modifiersClassNames={{
-              selected: "[&>button]:bg-amber-500 [&>button]:text-white [&>button]:border-transparent",
+              selected: "text-sm [&>button]:bg-amber-500 [&>button]:font-semibold [&>button]:text-white",
+              today: "font-semibold text-amber-600 [&>button]:border-amber-300",
             }}
-            className="text-sm [--rdp-accent-background-color:var(--color-amber-100)] [--rdp-accent-color:var(--color-amber-500)] [--rdp-day-height:2rem] [--rdp-day-width:2rem] [--rdp-day_button-height:1.875rem] [--rdp-day_button-width:1.875rem] [--rdp-today-color:var(--color-amber-600)]"
+            className="text-sm [--rdp-accent-background-color:var(--color-amber-100)] [--rdp-accent-color:var(--color-amber-500)] [--rdp-day-height:2rem] [--rdp-day-width:2rem] [--rdp-day_button-border:1px_solid_transparent] [--rdp-day_button-height:1.875rem] [--rdp-day_button-width:1.875rem] [--rdp-nav-height:2rem] [--rdp-nav_button-height:1.75rem] [--rdp-nav_button-width:1.75rem] [--rdp-selected-border:1px_solid_transparent] [--rdp-today-color:var(--color-amber-600)]"
           />
           {selected && (
             <button

@@ -3,7 +3,7 @@
 import type { ReactNode } from "react";
 import { ActionList, type ActionListRow } from "@/components/action_row/action_list";
 import { PageInfoPopover, type PageInfoSection } from "@/components/action_row/page_info_popover";
-import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel/action_detail_panel";
 import { cn } from "@/lib/cn";
 import type { Action } from "@/ipc";
 import { useActionStore, useUiStore } from "@/stores";
@@ -20,7 +20,7 @@ export interface ListPageProps {
 export function ListPage({ icon, title, info, subtitle, headerRight, children }: ListPageProps) {
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
   return (
-    <div className="flex h-full">
+    <div className="relative flex h-full">
       <div className="min-w-0 flex-1 overflow-y-auto">
         <div className="mx-auto max-w-3xl p-6">
           <header className="mb-5 flex items-start gap-3">
@@ -40,7 +40,7 @@ export function ListPage({ icon, title, info, subtitle, headerRight, children }:
         </div>
       </div>
       {panelOpen && (
-        <div className="w-96 shrink-0 border-l border-stone-200">
+        <div className={cn(DETAIL_COLUMN, "border-l border-stone-200")}>
           <ActionDetailPanel />
         </div>
       )}

@@ -113,3 +113,30 @@ describe("images", () => {
     expect(isAssetImage(asset)).toBe(false);
   });
 });
+
+describe("the caret of a text still arriving", () => {
+  const caretHtml = (md: string) => renderToStaticMarkup(<MarkdownView caret>{md}</MarkdownView>);
+  const CARET = /<span class="[^"]*animate-pulse[^"]*" aria-hidden="true" data-caret=""><\/span>/;
+
+  // The caret sits right after the last word, inside the innermost block that holds it.
+  test.each([
+    ["a paragraph", "first\n\nlast words", /<p>last words<span[^>]*data-caret[^>]*><\/span><\/p><\/div>$/],
+    ["a list", "- one\n- two", /<li>two<span[^>]*data-caret[^>]*><\/span><\/li>\s*<\/ul><\/div>$/],
+    [
+      "emphasis at the end",
+      "say **loud**",
+      /<strong>loud<span[^>]*data-caret[^>]*><\/span><\/strong><\/p><\/div>$/,
+    ],
+    ["a heading", "# Title", /<h1>Title<span[^>]*data-caret[^>]*><\/span><\/h1><\/div>$/],
+    ["nothing yet", "", /<div[^>]*><span[^>]*data-caret[^>]*><\/span><\/div>$/],
+  ])("in %s", (_name, md, where) => {
+    const out = caretHtml(md);
+    expect(out).toMatch(CARET);
+    expect(out.match(/data-caret/g)).toHaveLength(1);
+    expect(out).toMatch(where);
+  });
+
+  test("is absent when the text is complete", () => {
+    expect(html("done")).not.toContain("data-caret");
+  });
+});

@@ -3,6 +3,7 @@
 // browser through the backend, anything else is plain text), and images show only when they come
 // through the shell's asset protocol. Loaded lazily through ./markdown.
 import { useMemo, type ComponentProps, type MouseEvent } from "react";
+import type { Element, ElementContent, Root } from "hast";
 import ReactMarkdown, { type Components } from "react-markdown";
 import { convertFileSrc, openUrl } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -83,13 +84,45 @@ function SafeImage({ src, alt }: ComponentProps<"img">) {
 // Addresses are judged by the link and image components above, not rewritten.
 const keepUrl = (url: string) => url;
 
+// The caret of a text that is still arriving: a thin pulsing bar.
+export const CARET_CLASS = "ml-0.5 inline-block h-4 w-0.5 animate-pulse bg-amber-500 align-middle";
+
+function caretElement(): Element {
+  return {
+    type: "element",
+    tagName: "span",
+    properties: { className: CARET_CLASS.split(" "), ariaHidden: "true", dataCaret: "" },
+    children: [],
+  };
+}
+
+// Puts the caret right after the last word: into the innermost last element that holds text
+// (the last paragraph, the last item of the last list), not under the rendered blocks.
+function appendCaret() {
+  return (tree: Root) => {
+    let parent: Root | Element = tree;
+    for (;;) {
+      const last: ElementContent | undefined = [...parent.children]
+        .reverse()
+        .find(
+          (c): c is ElementContent => c.type === "element" || (c.type === "text" && c.value.trim() !== ""),
+        );
+      if (!last || last.type !== "element" || last.tagName === "br" || last.tagName === "img") break;
+      parent = last;
+    }
+    parent.children.push(caretElement());
+  };
+}
+
 export interface MarkdownViewProps {
   children: string;
   className?: string;
   onLinkError?: () => void;
+  // Shows the caret of a text still arriving after its last word.
+  caret?: boolean;
 }
 
-export default function MarkdownView({ children, className, onLinkError }: MarkdownViewProps) {
+export default function MarkdownView({ children, className, onLinkError, caret = false }: MarkdownViewProps) {
   const components: Components = useMemo(
     () => ({ a: (props) => <SafeLink {...props} onLinkError={onLinkError} />, img: SafeImage }),
     [onLinkError],
@@ -104,7 +137,12 @@ export default function MarkdownView({ children, className, onLinkError }: Markd
         className,
       )}
     >
-      <ReactMarkdown skipHtml components={components} urlTransform={keepUrl}>
+      <ReactMarkdown
+        skipHtml
+        components={components}
+        urlTransform={keepUrl}
+        rehypePlugins={caret ? [appendCaret] : undefined}
+      >
         {children}
       </ReactMarkdown>
     </div>

@@ -150,7 +150,7 @@ export function UpdateModal(props: UpdateModalProps) {
       <D.Portal>
         <D.Overlay className="fixed inset-0 z-50 bg-black/50" />
         <D.Content
-          className="fixed top-1/2 left-1/2 z-50 w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 overflow-hidden rounded-2xl bg-white shadow-2xl focus:outline-none"
+          className="fixed top-1/2 left-1/2 z-50 max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 overflow-x-hidden overflow-y-auto rounded-2xl bg-white shadow-2xl focus:outline-none"
           onEscapeKeyDown={(e) => busy && e.preventDefault()}
           onPointerDownOutside={(e) => busy && e.preventDefault()}
           onInteractOutside={(e) => busy && e.preventDefault()}
@@ -165,7 +165,6 @@ export function UpdateModal(props: UpdateModalProps) {
                 {header.version && <p className="text-sm text-white/85">v{updateInfo.version}</p>}
               </div>
             </div>
-            <D.Description className="sr-only">{header.title}</D.Description>
             {closable && (
               <button
                 type="button"

@@ -1,5 +1,12 @@
 import { describe, expect, test } from "vitest";
-import { type KeyLike, SHORTCUTS, matchesShortcut, quickCaptureKeyAction } from "./shortcuts";
+import {
+  type KeyLike,
+  SHORTCUTS,
+  isMacPlatform,
+  keyHint,
+  matchesShortcut,
+  quickCaptureKeyAction,
+} from "./shortcuts";
 
 function key(k: string, mods: Partial<Omit<KeyLike, "key">> = {}): KeyLike {
   return { key: k, metaKey: false, ctrlKey: false, shiftKey: false, altKey: false, ...mods };
@@ -49,5 +56,64 @@ describe("the capture shortcuts", () => {
     ["a plain e does not expand", SHORTCUTS.expandCapture, key("e"), false],
   ] as const)("%s", (_name, shortcut, e, want) => {
     expect(matchesShortcut(e, shortcut)).toBe(want);
+  });
+});
+
+describe("the platform's modifier", () => {
+  test.each([
+    ["linux", false],
+    ["windows", false],
+    ["macos", true],
+    ["darwin", true],
+    ["MacIntel", true],
+    ["", false],
+  ])("%s is macOS: %s", (platform, mac) => expect(isMacPlatform(platform)).toBe(mac));
+
+  // The notes editor saves with the platform's modifier; on macOS Ctrl+Enter does not save.
+  test.each([
+    ["Linux, Ctrl+Enter", false, key("Enter", { ctrlKey: true }), true],
+    ["Linux, Meta+Enter", false, key("Enter", { metaKey: true }), true],
+    ["Linux, a plain Enter", false, key("Enter"), false],
+    ["macOS, Cmd+Enter", true, key("Enter", { metaKey: true }), true],
+    ["macOS, Ctrl+Enter", true, key("Enter", { ctrlKey: true }), false],
+  ] as const)("saving notes: %s", (_name, mac, e, want) => {
+    expect(matchesShortcut(e, SHORTCUTS.saveNotes, mac)).toBe(want);
+  });
+
+  test.each([
+    ["Ctrl+N", key("n", { ctrlKey: true })],
+    ["Cmd+N", key("n", { metaKey: true })],
+  ])("on macOS %s opens the capture too", (_name, e) => {
+    expect(quickCaptureKeyAction(e, false, true)).toBe("open");
+  });
+
+  test("the hints name Ctrl on Linux and keep the macOS texts there", () => {
+    const names = [
+      "openQuickCapture",
+      "expandCapture",
+      "expandButton",
+      "submitForm",
+      "parseDump",
+      "saveDump",
+      "saveNotes",
+    ] as const;
+    expect(names.map((n) => keyHint(n, false))).toEqual([
+      "Ctrl+N",
+      "Ctrl+E",
+      "Ctrl+E",
+      "Ctrl+Enter",
+      "Ctrl+Enter",
+      "Ctrl+Shift+Enter",
+      "Ctrl+Enter",
+    ]);
+    expect(names.map((n) => keyHint(n, true))).toEqual([
+      "Cmd+N",
+      "⌘E",
+      "Cmd+E",
+      "Cmd+Enter",
+      "⌘↵",
+      "⌘⇧↵",
+      "⌘+Enter",
+    ]);
   });
 });

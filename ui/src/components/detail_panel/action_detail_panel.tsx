@@ -72,6 +72,12 @@ function findAction(
   return undefined;
 }
 
+// The column that holds the panel beside a list. In a small window it lies over the list's right
+// side instead (its parent is positioned), so that the rows keep their width and their titles
+// stay readable.
+export const DETAIL_COLUMN =
+  "shrink-0 lg:w-96 max-lg:absolute max-lg:inset-y-0 max-lg:right-0 max-lg:z-20 max-lg:w-80 max-lg:shadow-xl";
+
 export function ActionDetailPanel({ className }: { className?: string }) {
   const open = useUiStore((s) => s.detailPanelOpen);
   const actionId = useUiStore((s) => s.detailActionId);

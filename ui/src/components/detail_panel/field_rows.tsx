@@ -45,7 +45,7 @@ export function FieldRows({ action, showAll, onShowAll }: FieldRowsProps) {
         />
       </Field>
       {(shown("due_date") || shown("scheduled_date")) && (
-        <div className="grid grid-cols-2 gap-3">
+        <div className="grid grid-cols-[repeat(auto-fit,minmax(9.5rem,1fr))] gap-3">
           {shown("due_date") && (
             <Field label="截止日期">
               <DatePicker

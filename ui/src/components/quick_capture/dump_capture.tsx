@@ -31,7 +31,7 @@ import {
   waitingStepsLeft,
 } from "@/lib/dump_items";
 import { errorMessage } from "@/lib/error_text";
-import { SHORTCUTS, matchesShortcut } from "@/lib/shortcuts";
+import { SHORTCUTS, keyHint, matchesShortcut } from "@/lib/shortcuts";
 import { randomUuid } from "@/lib/uuid";
 import { useActionStore, useProjectStore } from "@/stores";
 import { DumpItemCard } from "./dump_item_card";
@@ -207,7 +207,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
           {parsing ? "解析中..." : "AI 解析"}
           {!parsing && (
             <kbd aria-hidden className="text-xs opacity-70">
-              ⌘↵
+              {keyHint("parseDump")}
             </kbd>
           )}
         </Button>
@@ -254,7 +254,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
           {saving ? "保存中..." : `全部保存 (${savable.length})`}
           {!saving && (
             <kbd aria-hidden className="text-xs opacity-70">
-              ⌘⇧↵
+              {keyHint("saveDump")}
             </kbd>
           )}
         </Button>

@@ -12,7 +12,7 @@ import { CAPTURE_STATUS_OPTIONS } from "@/lib/capture_status";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
 import { paletteColor } from "@/lib/palette";
-import { SHORTCUTS, matchesShortcut } from "@/lib/shortcuts";
+import { SHORTCUTS, keyHint, matchesShortcut } from "@/lib/shortcuts";
 import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore, useUiStore } from "@/stores";
 
 export interface QuickAddInputProps {
@@ -183,7 +183,7 @@ export function QuickAddInput({
         )}
         {showExpandButton && onExpand && (
           <IconButton
-            label="展开完整表单 (Cmd+E)"
+            label={`展开完整表单 (${keyHint("expandButton")})`}
             icon={<Maximize2 className="size-4" aria-hidden />}
             disabled={submitting}
             onClick={() => onExpand(text)}

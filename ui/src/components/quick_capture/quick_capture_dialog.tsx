@@ -5,6 +5,7 @@ import { X } from "lucide-react";
 import { Dialog as D } from "radix-ui";
 import { OWN_PASTE_ATTR } from "@/hooks/use_image_paste";
 import { cn } from "@/lib/cn";
+import { keyHint } from "@/lib/shortcuts";
 import { DumpCapture } from "./dump_capture";
 import { ExpandedCaptureForm } from "./expanded_capture_form";
 import { QuickAddInput } from "./quick_add_input";
@@ -122,17 +123,17 @@ function Hints({ mode }: { mode: Mode }) {
     <p className="flex flex-wrap items-center gap-1 border-t border-stone-100 px-4 py-2 text-xs text-stone-400">
       {mode === "dump" && (
         <>
-          <Key>⌘↵</Key> 解析，<Key>⌘⇧↵</Key> 保存，<Key>Esc</Key> 关闭
+          <Key>{keyHint("parseDump")}</Key> 解析，<Key>{keyHint("saveDump")}</Key> 保存，<Key>Esc</Key> 关闭
         </>
       )}
       {mode === "single" && (
         <>
-          按 <Key>Enter</Key> 保存，<Key>⌘E</Key> 展开，<Key>Esc</Key> 关闭
+          按 <Key>Enter</Key> 保存，<Key>{keyHint("expandCapture")}</Key> 展开，<Key>Esc</Key> 关闭
         </>
       )}
       {mode === "expanded" && (
         <>
-          按 <Key>Cmd+Enter</Key> 保存，<Key>Esc</Key> 关闭
+          按 <Key>{keyHint("submitForm")}</Key> 保存，<Key>Esc</Key> 关闭
         </>
       )}
     </p>

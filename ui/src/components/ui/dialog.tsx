@@ -9,7 +9,10 @@ export const DialogClose = D.Close;
 
 export interface DialogContentProps {
   title: ReactNode;
-  // Read out with the title; hidden when the dialog shows its own explanation.
+  // Beside the title but not part of the dialog's name (an info button).
+  titleAside?: ReactNode;
+  // Shown under the title and read out with it. Without one the dialog has no description at all:
+  // a hidden copy of the title would be read twice, and would repeat any control in the title.
   description?: ReactNode;
   children?: ReactNode;
   className?: string;
@@ -20,6 +23,7 @@ export interface DialogContentProps {
 // A centred modal panel over a dimmed page; Escape and a click outside close it.
 export function DialogContent({
   title,
+  titleAside,
   description,
   children,
   className,
@@ -35,17 +39,20 @@ export function DialogContent({
       </D.Close>
       <D.Content
         className={cn(
-          "fixed top-1/2 left-1/2 z-50 w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2",
+          "fixed top-1/2 left-1/2 z-50 max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 overflow-y-auto",
           "rounded-xl bg-white p-5 text-stone-800 shadow-xl focus:outline-none",
           className,
         )}
       >
-        <D.Title className="pr-8 text-base font-semibold">{title}</D.Title>
-        {description ? (
-          <D.Description className="mt-1 text-sm text-stone-500">{description}</D.Description>
+        {titleAside ? (
+          <div className="flex items-center gap-1.5 pr-8">
+            <D.Title className="text-base font-semibold">{title}</D.Title>
+            {titleAside}
+          </div>
         ) : (
-          <D.Description className="sr-only">{title}</D.Description>
+          <D.Title className="pr-8 text-base font-semibold">{title}</D.Title>
         )}
+        {description && <D.Description className="mt-1 text-sm text-stone-500">{description}</D.Description>}
         {children}
         {closeButton && (
           <D.Close

@@ -10,15 +10,18 @@ export function DropdownMenuContent({
   className,
   sideOffset = 4,
   align = "start",
+  collisionPadding = 8,
   ...props
 }: ComponentProps<typeof M.Content>) {
+  // Flips or shifts to stay inside the window, and scrolls when even that leaves too little room.
   return (
     <M.Portal>
       <M.Content
         sideOffset={sideOffset}
         align={align}
+        collisionPadding={collisionPadding}
         className={cn(
-          "z-50 min-w-40 overflow-y-auto rounded-lg border border-stone-200 bg-white p-1 text-sm text-stone-700 shadow-lg",
+          "z-50 max-h-(--radix-dropdown-menu-content-available-height) min-w-40 overflow-y-auto rounded-lg border border-stone-200 bg-white p-1 text-sm text-stone-700 shadow-lg",
           className,
         )}
         {...props}

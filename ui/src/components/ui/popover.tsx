@@ -11,16 +11,19 @@ export function PopoverContent({
   sideOffset = 6,
   align = "start",
   arrow = false,
+  collisionPadding = 8,
   children,
   ...props
 }: ComponentProps<typeof P.Content> & { arrow?: boolean }) {
+  // Flips or shifts to stay inside the window, and scrolls when even that leaves too little room.
   return (
     <P.Portal>
       <P.Content
         sideOffset={sideOffset}
         align={align}
+        collisionPadding={collisionPadding}
         className={cn(
-          "z-50 rounded-lg border border-stone-200 bg-white p-3 text-sm text-stone-700 shadow-lg focus:outline-none",
+          "z-50 max-h-(--radix-popover-content-available-height) overflow-y-auto rounded-lg border border-stone-200 bg-white p-3 text-sm text-stone-700 shadow-lg focus:outline-none",
           className,
         )}
         {...props}

@@ -25,13 +25,9 @@ export function ReportView({ content, streaming }: { content: string; streaming:
   return (
     <article aria-label="报告内容" className="rounded-xl border border-stone-200 bg-white shadow-sm">
       <div className="px-6 py-5">
-        <Markdown className="text-sm">{content}</Markdown>
-        {streaming && (
-          <span
-            className="ml-0.5 inline-block h-4 w-0.5 animate-pulse bg-amber-500 align-middle"
-            aria-hidden
-          />
-        )}
+        <Markdown className="text-sm" caret={streaming}>
+          {content}
+        </Markdown>
       </div>
       {!streaming && content !== "" && (
         <footer className="flex justify-end border-t border-stone-100 px-4 py-2">

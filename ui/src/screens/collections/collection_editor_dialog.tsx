@@ -14,7 +14,7 @@ export function CollectionEditorDialog({ open, onClose }: { open: boolean; onClo
       <D.Portal>
         <D.Overlay className="fixed inset-0 z-40 bg-black/40 backdrop-blur-sm" />
         <D.Content
-          className="fixed top-1/2 left-1/2 z-50 w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl bg-white shadow-xl focus:outline-none"
+          className="fixed top-1/2 left-1/2 z-50 max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 overflow-y-auto rounded-xl bg-white shadow-xl focus:outline-none"
           onPointerDownOutside={(e) => e.preventDefault()}
           onInteractOutside={(e) => e.preventDefault()}
         >
@@ -55,7 +55,6 @@ function EditorForm({ onClose }: { onClose(): void }) {
     <form onSubmit={(e) => void submit(e)}>
       <div className="flex items-center justify-between border-b border-stone-100 px-5 py-4">
         <D.Title className="text-base font-semibold text-stone-800">新建项目集</D.Title>
-        <D.Description className="sr-only">新建项目集</D.Description>
         <button
           type="button"
           aria-label="关闭"

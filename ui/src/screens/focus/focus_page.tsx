@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { Navigate, useNavigate } from "react-router";
 import { ArrowLeft, Coffee, Folder, Play, Plus, SkipForward, Square, Target, Trash2, X } from "lucide-react";
 import { SubtaskChecklist } from "@/components/action_row/subtask_checklist";
-import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel/action_detail_panel";
 import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
 import { cn } from "@/lib/cn";
@@ -48,7 +48,7 @@ export default function FocusPage() {
   };
 
   return (
-    <div className="flex h-full">
+    <div className="relative flex h-full">
       <section
         className={cn(
           "flex min-w-0 flex-1 flex-col overflow-y-auto bg-gradient-to-b",
@@ -153,7 +153,7 @@ export default function FocusPage() {
         )}
       </section>
       {panelOpen && (
-        <div className="w-96 shrink-0 border-l border-stone-200 bg-white">
+        <div className={cn(DETAIL_COLUMN, "border-l border-stone-200 bg-white")}>
           <ActionDetailPanel />
         </div>
       )}

@@ -8,7 +8,7 @@ import type { Action, Project } from "@/ipc";
 import type { ActionWithSubtasks } from "@/stores";
 import { cn } from "@/lib/cn";
 import { selectActionableWithSubtasks, useActionStore, useProjectStore, useUiStore } from "@/stores";
-import { PickerSearch, PickerSubtasks, PickerTitle } from "@/screens/today/picker_parts";
+import { PickerSearch, PickerSubtasks, PickerHint } from "@/screens/today/picker_parts";
 import { addToSession, sessionCandidates } from "./session";
 
 const STATUS_PILL: Record<string, { label: string; className: string }> = {
@@ -29,7 +29,7 @@ export function SessionActionPicker({ onClose }: { onClose: () => void }) {
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-w-md" title={<PickerTitle text="添加 Action" />}>
+      <DialogContent className="max-w-md" title="添加 Action" titleAside={<PickerHint />}>
         <PickerSearch value={search} onChange={setSearch} />
         <div className="mt-3 max-h-[50vh] overflow-y-auto pr-1">
           {candidates.length === 0 ? (

@@ -2,10 +2,12 @@
 // capture above them and the detail column beside them.
 import { Inbox } from "lucide-react";
 import { PageInfoPopover } from "@/components/action_row/page_info_popover";
-import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel/action_detail_panel";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { PageActionList } from "@/components/list_page";
 import { QuickAddInput } from "@/components/quick_capture/quick_add_input";
+import { cn } from "@/lib/cn";
+import { keyHint } from "@/lib/shortcuts";
 import { selectInboxActions, useActionStore, useUiStore } from "@/stores";
 
 const INFO = [
@@ -19,8 +21,8 @@ export default function InboxPage() {
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
 
   return (
-    <div className="flex h-full">
-      <section className="min-w-0 flex-1 overflow-y-auto border-r border-stone-200 p-6">
+    <div className="relative flex h-full">
+      <section className="min-w-0 flex-1 overflow-y-auto border-r border-stone-200 p-4 lg:p-6">
         <header className="mb-4">
           <div className="flex items-center gap-2">
             <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
@@ -40,11 +42,12 @@ export default function InboxPage() {
           <ActionsEmptyState
             icon={<Inbox className="size-6" aria-hidden />}
             title="收件箱清空！"
-            text="全部处理完了。使用 Cmd+N 记录新想法。"
+            text={`全部处理完了。使用 ${keyHint("openQuickCapture")} 记录新想法。`}
           />
         )}
       </section>
-      <div className="w-96 shrink-0">
+      {/* In a small window the column shows only while an action is open. */}
+      <div className={cn(DETAIL_COLUMN, !panelOpen && "max-lg:hidden")}>
         {panelOpen ? (
           <ActionDetailPanel />
         ) : (

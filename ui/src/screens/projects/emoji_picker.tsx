@@ -3,6 +3,7 @@ import { useEffect, useRef } from "react";
 import data from "@emoji-mart/data";
 import zh from "@emoji-mart/data/i18n/zh.json";
 import { Picker } from "emoji-mart";
+import { useColorScheme } from "@/hooks/use_color_scheme";
 
 export default function EmojiPicker({ onSelect }: { onSelect: (emoji: string) => void }) {
   const host = useRef<HTMLDivElement>(null);
@@ -11,6 +12,9 @@ export default function EmojiPicker({ onSelect }: { onSelect: (emoji: string) =>
     select.current = onSelect;
   }, [onSelect]);
 
+  // The picker takes its theme once; a change of the system's scheme builds it again.
+  const scheme = useColorScheme();
+
   useEffect(() => {
     const node = host.current;
     if (!node) return;
@@ -18,7 +22,7 @@ export default function EmojiPicker({ onSelect }: { onSelect: (emoji: string) =>
       data,
       i18n: zh,
       locale: "zh",
-      theme: "auto",
+      theme: scheme,
       previewPosition: "none",
       skinTonePosition: "none",
       perLine: 8,
@@ -27,7 +31,7 @@ export default function EmojiPicker({ onSelect }: { onSelect: (emoji: string) =>
     });
     node.replaceChildren(picker as unknown as Node);
     return () => node.replaceChildren();
-  }, []);
+  }, [scheme]);
 
   return <div ref={host} className="min-h-[300px]" />;
 }

@@ -57,8 +57,14 @@ export function IconPicker({ icon, onChange, children }: IconPickerProps) {
   return (
     <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>{children}</PopoverTrigger>
-      <PopoverContent side="bottom" align="start" sideOffset={8} className="w-auto p-0">
-        <div className="flex border-b border-stone-200" role="tablist">
+      <PopoverContent
+        side="bottom"
+        align="start"
+        sideOffset={8}
+        className="flex w-auto flex-col overflow-hidden p-0"
+      >
+        {/* In a low window the chosen tab scrolls; the tabs and "移除 Logo" stay in view. */}
+        <div className="flex shrink-0 border-b border-stone-200" role="tablist">
           {(
             [
               ["emoji", "Emoji", Smile],
@@ -83,7 +89,7 @@ export function IconPicker({ icon, onChange, children }: IconPickerProps) {
             </button>
           ))}
         </div>
-        <div className="p-2" role="tabpanel">
+        <div className="min-h-0 flex-1 overflow-y-auto p-2" role="tabpanel">
           {tab === "emoji" ? (
             <Suspense fallback={<div className="h-[300px]" />}>
               <EmojiPicker onSelect={report} />
@@ -102,7 +108,7 @@ export function IconPicker({ icon, onChange, children }: IconPickerProps) {
           <button
             type="button"
             onClick={() => report(null)}
-            className="flex w-full items-center justify-center gap-1.5 border-t border-stone-200 py-2 text-sm text-red-600 hover:bg-red-50"
+            className="flex w-full shrink-0 items-center justify-center gap-1.5 border-t border-stone-200 py-2 text-sm text-red-600 hover:bg-red-50"
           >
             <Trash2 className="size-4" aria-hidden />
             移除 Logo

@@ -14,7 +14,7 @@ import { todayUtc } from "@/lib/dates";
 import { groupActionsByCollection } from "@/lib/group_actions";
 import { selectActionableWithSubtasks, useActionStore, useCollectionStore, useProjectStore } from "@/stores";
 import { slotCandidates } from "./focus_slots";
-import { PickerSearch, PickerSubtasks, PickerTitle } from "./picker_parts";
+import { PickerSearch, PickerSubtasks, PickerHint } from "./picker_parts";
 
 export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
   const entries = useActionStore(selectActionableWithSubtasks);
@@ -100,7 +100,7 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent className="max-w-lg" title={<PickerTitle text={`选择第 ${number} 件重要的事`} />}>
+      <DialogContent className="max-w-lg" title={`选择第 ${number} 件重要的事`} titleAside={<PickerHint />}>
         <PickerSearch value={search} onChange={setSearch} />
         <div className="mt-3 max-h-[50vh] overflow-y-auto pr-1">
           {rows.length === 0 ? (

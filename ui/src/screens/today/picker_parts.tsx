@@ -1,18 +1,14 @@
-// The title, the search field and the subtask lines shared by the two action pickers (the focus
-// slots and the focus session).
+// The hint beside the title, the search field and the subtask lines shared by the two action
+// pickers (the focus slots and the focus session).
 import { InfoTooltip } from "@/components/info_tooltip";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 
 const PICKER_HINT = "显示可行动、进行中、等待中状态的 Actions（含子任务）";
 
-export function PickerTitle({ text }: { text: string }) {
-  return (
-    <span className="inline-flex items-center gap-1.5">
-      {text}
-      <InfoTooltip text={PICKER_HINT} />
-    </span>
-  );
+// Beside the pickers' titles (outside them, so the dialog's name is the title alone).
+export function PickerHint() {
+  return <InfoTooltip text={PICKER_HINT} />;
 }
 
 export function PickerSearch({ value, onChange }: { value: string; onChange: (text: string) => void }) {

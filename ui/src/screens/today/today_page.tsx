@@ -4,7 +4,8 @@ import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
 import { ActionList } from "@/components/action_row/action_list";
-import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel/action_detail_panel";
+import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
 import { countGroupedActions, groupActionsByCollection } from "@/lib/group_actions";
 import {
@@ -77,7 +78,7 @@ export default function TodayPage() {
   });
 
   return (
-    <div className="flex h-full">
+    <div className="relative flex h-full">
       <section className="min-w-0 flex-1 overflow-y-auto">
         <div className="mx-auto w-full max-w-3xl px-8 py-6">
           <header className="mb-6 flex items-start justify-between gap-4">
@@ -157,7 +158,7 @@ export default function TodayPage() {
         </div>
       </section>
       {panelOpen && (
-        <div className="w-96 shrink-0 border-l border-stone-200">
+        <div className={cn(DETAIL_COLUMN, "border-l border-stone-200")}>
           <ActionDetailPanel />
         </div>
       )}

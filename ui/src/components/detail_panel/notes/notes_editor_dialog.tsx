@@ -6,6 +6,7 @@ import { X } from "lucide-react";
 import { Markdown } from "@/components/markdown";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/lib/cn";
+import { SHORTCUTS, keyHint, matchesShortcut } from "@/lib/shortcuts";
 
 export interface NotesEditorDialogProps {
   open: boolean;
@@ -104,7 +105,7 @@ export function NotesEditorDialog({ open, value, onSave, onCancel, onLinkError }
               value={text}
               onChange={(e) => setText(e.target.value)}
               onKeyDown={(e) => {
-                if (e.key === "Enter" && e.metaKey) {
+                if (matchesShortcut(e, SHORTCUTS.saveNotes)) {
                   e.preventDefault();
                   onSave(text);
                 }
@@ -119,7 +120,7 @@ export function NotesEditorDialog({ open, value, onSave, onCancel, onLinkError }
           )}
         </div>
         <footer className="flex items-center gap-2 border-t border-stone-100 px-4 py-2">
-          <span className="flex-1 text-xs text-stone-400">⌘+Enter 保存 · Esc 取消</span>
+          <span className="flex-1 text-xs text-stone-400">{keyHint("saveNotes")} 保存 · Esc 取消</span>
           <Button size="sm" variant="secondary" onClick={onCancel}>
             取消
           </Button>
