@@ -148,14 +148,14 @@ describe("forms and what the page shows", () => {
     // each step waits for the drag's announcement of the one before.
     const announced = (text) =>
       page.waitForFunction(
-        (t) => [...document.querySelectorAll("[aria-live]")].some((e) => e.textContent.toLowerCase().includes(t)),
+        (t) => [...document.querySelectorAll("[aria-live]")].some((e) => e.textContent.includes(t)),
         text,
       );
     await grip("键盘一").focus();
     await page.keyboard.press("Space");
-    await announced(`draggable item ${first.id}`);
+    await announced("已拿起「键盘一」");
     await page.keyboard.press("ArrowDown");
-    await announced(`moved over droppable area ${second.id}`);
+    await announced("「键盘一」移到了「键盘二」的位置");
     await page.keyboard.press("Space");
     await eventually(async () => {
       const a = await call("get_action", { id: first.id });
