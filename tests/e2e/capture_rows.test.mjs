@@ -1,6 +1,7 @@
 // Capture, action rows, the detail panel and its status controls, driven in headless chromium
 // against the real backend behind kelmora-test-bridge; results are checked in the database.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
@@ -310,7 +311,7 @@ describe("capture, rows and the detail panel", () => {
       await dialog().getByRole("button", { name: "项目: 无项目" }).click();
       assert.deepEqual((await offered()).map((t) => t.trim()), ["无项目", "工作"]);
       await page.keyboard.press("Escape");
-      await dialog().getByRole("button", { name: "展开完整表单 (Cmd+E)" }).click();
+      await dialog().getByRole("button", { name: "展开完整表单 (Ctrl+E)" }).click();
       await dialog().getByRole("button", { name: "项目: 无项目" }).click();
       assert.deepEqual((await offered()).map((t) => t.trim()), ["无项目", "工作"]);
       await page.keyboard.press("Escape");
@@ -321,6 +322,19 @@ describe("capture, rows and the detail panel", () => {
       await page.getByRole("button", { name: /^项目: / }).click();
       assert.ok(!(await offered()).some((t) => t.includes("Inbox")));
       await page.keyboard.press("Escape");
+
+      // A firing logged while the action had the Inbox project names no project.
+      const held = await byTitle("挂在Inbox上");
+      execFileSync("sqlite3", [
+        join(bridge.dataDir, "kelmora.db"),
+        "INSERT INTO reminder_logs (action_id, action_title, project_id, triggered_at) " +
+          `VALUES (${held.id}, '挂在Inbox上', 1, datetime('now', 'localtime'))`,
+      ]);
+      await page.reload();
+      const entry = page.getByRole("button", { name: /挂在Inbox上/ });
+      await entry.waitFor();
+      const shown = await entry.innerText();
+      assert.ok(!shown.replace("挂在Inbox上", "").includes("Inbox"), shown);
     });
 
     test("\"无项目\" takes the project away, in the panel and in the row menu", async () => {

@@ -4,7 +4,7 @@ import { Bell } from "lucide-react";
 import { EmptyState, ListPage } from "@/components/list_page";
 import { ProjectSelect } from "@/components/project_select";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
-import type { ReminderLog } from "@/ipc";
+import { isListedProject, type ReminderLog } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { groupLogsByDay, logTimeOfDay } from "@/lib/reminder_log_days";
 import { useShallow } from "zustand/react/shallow";
@@ -40,7 +40,11 @@ export default function ReminderLogsPage() {
 
   const groups = useMemo(() => groupLogsByDay(logs), [logs]);
   const offered = projects.filter((p) => p.status !== "archived");
-  const projectNames = useMemo(() => new Map(projects.map((p) => [p.id, p.name])), [projects]);
+  // The seeded Inbox project is never shown: an entry of an action that had it has no project.
+  const projectNames = useMemo(
+    () => new Map(projects.filter(isListedProject).map((p) => [p.id, p.name])),
+    [projects],
+  );
 
   // The days and their entries as one windowed list.
   const rows = useMemo(() => {
@@ -157,7 +161,7 @@ const LogEntry = memo(function LogEntry({
           {logTimeOfDay(log.triggered_at)}
         </span>
         <span className="min-w-0 flex-1 truncate text-stone-800">{log.custom_title || log.action_title}</span>
-        {log.project_id !== null && <span className="shrink-0 text-xs text-stone-400">{projectName}</span>}
+        {projectName !== undefined && <span className="shrink-0 text-xs text-stone-400">{projectName}</span>}
       </button>
     </li>
   );
