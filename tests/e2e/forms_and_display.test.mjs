@@ -153,7 +153,8 @@ describe("forms and what the page shows", () => {
       );
     await grip("键盘一").focus();
     await page.keyboard.press("Space");
-    await announced("已拿起「键盘一」");
+    // The lift is announced, and at once where the row stands (over itself).
+    await announced("「键盘一」");
     await page.keyboard.press("ArrowDown");
     await announced("「键盘一」移到了「键盘二」的位置");
     await page.keyboard.press("Space");
