@@ -147,9 +147,10 @@ describe("ways out", () => {
     }, "toasts clear of the form's buttons");
 
     // A dialog's buttons stay on top of any toast over them (the panel stays open, so the
-    // toasts are lifted into the dialog's height).
+    // toasts are lifted into the dialog's height; the window is wide enough for the panel to
+    // stand beside the list, whose row menu it would cover in a narrower one).
     await panel().getByRole("button", { name: "取消" }).click();
-    await page.setViewportSize({ width: 800, height: 600 });
+    await page.setViewportSize({ width: 1100, height: 600 });
     try {
       await row("有提示的").getByRole("button", { name: "更多操作" }).click();
       await page.getByRole("menuitem", { name: "标记为阻塞" }).click();
