@@ -1,8 +1,8 @@
 // The page over the database of a long-used program in the real window: 10,000 top-level actions
 // (3,000 ready in 30 projects, 2,000 in the inbox, 5,000 done over the past year) and 20,000
 // subtasks (big_database.mjs). Today, Inbox and Done show their rows, a status change by the
-// row's circle and one through the row's menu reach the database and the lists, and Done
-// scrolled to its end shows its oldest action.
+// row's circle and one through the row's menu reach the database and the lists, a drag in the
+// Inbox holds across a reload, and Done scrolled to its end shows its oldest action.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { doneTitle, inboxTitle, makeBigDatabase, readyTitle } from "./big_database.mjs";
@@ -59,6 +59,35 @@ describe("the real window over 10,000 actions", () => {
     await w.toast("已标记为可行动");
     await w.gone("listitem", inboxTitle(1), { exact: false });
     await w.eventually(async () => (await statusOf(inboxTitle(1))) === "ready", "the action ready in the database");
+  });
+
+  test("a row dragged in the Inbox lands where it was dropped and keeps its place after a reload", async () => {
+    const [moved, target] = [inboxTitle(3), inboxTitle(2)];
+    const from = await (await w.find("listitem", moved, { exact: false })).getRect();
+    const to = await (await w.find("listitem", target, { exact: false })).getRect();
+    // The pointer in small steps, as a hand drags (the page's drags start after 8 pixels).
+    const x = Math.round(from.x + 40);
+    // The row's own line, above its unfolded subtasks.
+    const y0 = Math.round(from.y + 20);
+    const y1 = Math.round(to.y + 4);
+    const drag = w.session.actions().move({ x, y: y0 }).press().move({ x, y: y0 - 12, duration: 50 });
+    for (let i = 1; i <= 12; i++) drag.move({ x, y: Math.round(y0 - 12 + ((y1 - y0 + 12) * i) / 12), duration: 30 });
+    await drag.release().perform();
+    const order = async () => {
+      const list = await w.invoke("list_actions", { filter: null });
+      const at = (t) => list.find((a) => a.title === t).sort_order;
+      return [at(moved), at(target)];
+    };
+    await w.eventually(async () => {
+      const [m, t] = await order();
+      return m < t;
+    }, `${moved} stored above ${target}`);
+    await w.session.navigate().refresh();
+    await w.find("heading", "收件箱");
+    const rows = await w.query("listitem", null, { all: true, within: await w.find("list", "收件箱") });
+    // The top-level rows: their unfolded subtasks are list items too.
+    const labels = await Promise.all(rows.map((li) => li.getAttribute("aria-label")));
+    assert.deepEqual(labels.filter((t) => t?.startsWith("想法")).slice(0, 2), [moved, target]);
   });
 
   test("Done shows the latest first, and its end shows the oldest action", async () => {
