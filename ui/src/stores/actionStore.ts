@@ -288,7 +288,13 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     async fetchAllSubtasks() {
       const all = heldAll(await ipc.listAllSubtasks());
-      set({ subtasks: groupByParent(all) });
+      const subtasks = groupByParent(all);
+      // The lists give every action's subtask counts, so the rows drawn later need not ask.
+      set((s) => {
+        const counts: Record<number, SubtaskCount> = { ...s.subtaskCounts };
+        for (const a of s.actions) if (a.parent_id === null) counts[a.id] = countOf(subtasks[a.id] ?? []);
+        return { subtasks, subtaskCounts: counts };
+      });
     },
 
     async fetchSubtasks(parentId) {
