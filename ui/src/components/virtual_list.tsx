@@ -9,10 +9,18 @@
 // rows keep their section. Frames and rows carry no outer margins: the space between rows is
 // part of a row.
 //
+// A list nested in a row of another list shares its scrolling element, but only the outer list
+// ever scrolls it: the nested one starts from the element's current offset and never writes one
+// of its own (the library writes its offset into the element when it attaches, which would send
+// the page back to the top each time a row with a nested list is drawn), and the outer list
+// already keeps the rows in place when the nested one changes its height.
+//
 // Two kinds of rows stay drawn when they scroll away: the row holding the keyboard focus (so
 // the focus survives the scroll there and back) and the rows named by `keep` (the dragged one).
 import {
+  createContext,
   Fragment,
+  useContext,
   useCallback,
   useLayoutEffect,
   useMemo,
@@ -91,6 +99,11 @@ const offsetIn = (el: HTMLElement, scroller: HTMLElement) =>
 
 const ROW_CLASS = "flow-root";
 
+// The scrolling element of the list a nested list sits in.
+const OuterScroller = createContext<{ current: HTMLElement | null } | null>(null);
+
+const noScroll = () => {};
+
 export function VirtualList<R>({
   rows,
   rowKey,
@@ -105,7 +118,10 @@ export function VirtualList<R>({
   overscan = 6,
 }: VirtualListProps<R>) {
   const rootRef = useRef<HTMLElement | null>(null);
+  const outer = useContext(OuterScroller);
   const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const scrollerRef = useRef<HTMLElement | null>(null);
+  scrollerRef.current = scroller;
   const [margin, setMargin] = useState(0);
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
 
@@ -138,6 +154,8 @@ export function VirtualList<R>({
     scrollMargin: margin,
     rangeExtractor,
     initialRect: { width: 0, height: typeof window === "undefined" ? 800 : window.innerHeight },
+    initialOffset: () => (outer ?? scrollerRef).current?.scrollTop ?? 0,
+    ...(outer ? { scrollToFn: noScroll } : {}),
   });
 
   // Find the scrolling element once mounted, and follow where the list sits in it: content
@@ -221,7 +239,7 @@ export function VirtualList<R>({
       className={cn("flow-root [overflow-anchor:none]", className)}
       style={{ height: virtualizer.getTotalSize() }}
     >
-      {nest(drawn, 0)}
+      <OuterScroller.Provider value={scrollerRef}>{nest(drawn, 0)}</OuterScroller.Provider>
     </Root>
   );
 }

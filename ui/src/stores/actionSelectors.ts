@@ -71,6 +71,10 @@ const done = memoLast((actions: Action[]) =>
 );
 export const selectDoneActions = (s: S) => done(s.actions);
 
+// The top-level actions by id, built once per list of actions.
+const byId = memoLast((actions: Action[]) => new Map(actions.map((a) => [a.id, a])));
+export const selectActionById = (id: number) => (s: S) => byId(s.actions).get(id);
+
 export const selectSubtasksOf =
   (parentId: number) =>
   (s: S): readonly Action[] =>

@@ -41,6 +41,23 @@ describe("fetchActions", () => {
     expect(store().subtasks[1].map((a) => a.id)).toEqual([10, 11]);
   });
 
+  it("counts every action's subtasks from the loaded lists, so that no row asks for its count", async () => {
+    fake
+      .on("list_actions", () => [action({ id: 1 }), action({ id: 2 }), action({ id: 3 })])
+      .on("list_all_subtasks", () => [
+        action({ id: 10, parent_id: 1, status: "done" }),
+        action({ id: 11, parent_id: 1 }),
+        action({ id: 12, parent_id: 2, status: "dropped" }),
+      ]);
+    await store().fetchActions();
+    await vi.waitFor(() => expect(store().subtasks[1]).toBeDefined());
+    expect(store().subtaskCounts).toEqual({
+      1: { total: 2, done: 1 },
+      2: { total: 1, done: 0 },
+      3: { total: 0, done: 0 },
+    });
+  });
+
   it("keeps the error text and the old list when the load fails", async () => {
     hold([action({ id: 1 })]);
     fake.on("list_actions", () => {

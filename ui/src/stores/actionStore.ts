@@ -166,10 +166,11 @@ export const useActionStore = create<ActionState>()((set, get) => {
       const changed = action;
       set((s) => {
         const actions = replaceById(s.actions, changed);
-        const parent = Object.entries(s.subtasks).find(([, list]) => list.some((a) => a.id === id));
-        if (!parent) return { actions };
-        const parentId = Number(parent[0]);
-        const list = replaceById(parent[1], changed);
+        // A status change keeps the parent: a subtask is in its parent's list, if that is held.
+        const parentId = changed.parent_id;
+        const siblings = parentId === null ? undefined : s.subtasks[parentId];
+        if (parentId === null || !siblings?.some((a) => a.id === id)) return { actions };
+        const list = replaceById(siblings, changed);
         return {
           actions,
           subtasks: withEntry(s.subtasks, parentId, list),
@@ -287,7 +288,13 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     async fetchAllSubtasks() {
       const all = heldAll(await ipc.listAllSubtasks());
-      set({ subtasks: groupByParent(all) });
+      const subtasks = groupByParent(all);
+      // The lists give every action's subtask counts, so the rows drawn later need not ask.
+      set((s) => {
+        const counts: Record<number, SubtaskCount> = { ...s.subtaskCounts };
+        for (const a of s.actions) if (a.parent_id === null) counts[a.id] = countOf(subtasks[a.id] ?? []);
+        return { subtasks, subtaskCounts: counts };
+      });
     },
 
     async fetchSubtasks(parentId) {

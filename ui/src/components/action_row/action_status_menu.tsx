@@ -1,5 +1,6 @@
 // The "…" menu of a row: status changes, the waiting and blocker forms in dialogs, the project,
-// editing and deletion.
+// editing and deletion. A row holds only the button: the menu's items, their store subscriptions
+// and the dialogs are made when the menu or a dialog opens.
 import { useState } from "react";
 import { Check, Ellipsis, FolderOpen } from "lucide-react";
 import { DropdownMenu as M } from "radix-ui";
@@ -27,16 +28,26 @@ type OpenDialog = "none" | "waiting" | "blocker" | "delete";
 const stop = (e: { stopPropagation(): void }) => e.stopPropagation();
 
 export function ActionStatusMenu({ action }: { action: Action }) {
+  const [open, setOpen] = useState(false);
   const [dialog, setDialog] = useState<OpenDialog>("none");
-  const changeStatus = useActionStore((s) => s.changeStatus);
-  const updateAction = useActionStore((s) => s.updateAction);
-  const deleteAction = useActionStore((s) => s.deleteAction);
-  const projects = useProjectStore((s) => s.projects);
-  const listed = projects.filter(isListedProject);
-  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
-  const close = () => setDialog("none");
+  return (
+    // Neither the button, the menu nor the dialogs pass clicks on to the row.
+    <span onClick={stop} onPointerDown={stop} onKeyDown={stop} className="contents">
+      <DropdownMenu open={open} onOpenChange={setOpen}>
+        <DropdownMenuTrigger asChild>
+          <IconButton label="更多操作" icon={<Ellipsis className="size-4" aria-hidden />} />
+        </DropdownMenuTrigger>
+        {open && <MenuItems action={action} onDialog={setDialog} />}
+      </DropdownMenu>
+      {dialog !== "none" && <MenuDialogs action={action} dialog={dialog} onClose={() => setDialog("none")} />}
+    </span>
+  );
+}
 
-  const change = async (status: Status, success: string) => {
+// A status change from the menu, with its notice.
+function useChange(action: Action) {
+  const changeStatus = useActionStore((s) => s.changeStatus);
+  return async (status: Status, success: string) => {
     try {
       await changeStatus(action.id, { status });
       toast.success(success);
@@ -44,6 +55,14 @@ export function ActionStatusMenu({ action }: { action: Action }) {
       toast.error(`操作失败: ${String(e)}`);
     }
   };
+}
+
+function MenuItems({ action, onDialog }: { action: Action; onDialog: (d: OpenDialog) => void }) {
+  const change = useChange(action);
+  const updateAction = useActionStore((s) => s.updateAction);
+  const projects = useProjectStore((s) => s.projects);
+  const listed = projects.filter(isListedProject);
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
 
   const setProject = async (projectId: number | null) => {
     if (projectId === action.project_id) return;
@@ -55,6 +74,74 @@ export function ActionStatusMenu({ action }: { action: Action }) {
     }
   };
 
+  const primary = primaryStatusAction(action.status);
+  const itemClass =
+    "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
+
+  return (
+    <DropdownMenuContent align="end" className="min-w-40">
+      <DropdownMenuItem onSelect={() => void change(primary.target, primary.toast)}>
+        {primary.label}
+      </DropdownMenuItem>
+      {statusTransitions(action.status).map((t) => (
+        <DropdownMenuItem
+          key={t.label}
+          onSelect={() => (t.kind === "status" ? void change(t.target, t.toast) : onDialog(t.kind))}
+        >
+          {t.label}
+        </DropdownMenuItem>
+      ))}
+      <DropdownMenuSeparator />
+      <M.Sub>
+        <M.SubTrigger className={cn(itemClass, "data-[state=open]:bg-stone-100")}>
+          <FolderOpen className="size-4" aria-hidden />
+          设置项目
+        </M.SubTrigger>
+        <M.Portal>
+          <M.SubContent
+            sideOffset={4}
+            className="z-50 max-h-72 min-w-44 overflow-y-auto rounded-lg border border-stone-200 bg-white p-1 text-sm text-stone-700 shadow-lg"
+          >
+            <M.Item className={itemClass} onSelect={() => void setProject(null)}>
+              <span className="flex-1">无项目</span>
+              {action.project_id == null && <Check className="size-4 text-amber-500" aria-hidden />}
+            </M.Item>
+            {listed.length > 0 && <M.Separator className="my-1 h-px bg-stone-100" />}
+            {listed.map((p) => (
+              <M.Item key={p.id} className={itemClass} onSelect={() => void setProject(p.id)}>
+                <span
+                  className={cn("size-2.5 shrink-0 rounded-full", paletteColor(p.color).bg)}
+                  aria-hidden
+                />
+                <span className="flex-1 truncate">{p.name}</span>
+                {p.id === action.project_id && <Check className="size-4 text-amber-500" aria-hidden />}
+              </M.Item>
+            ))}
+          </M.SubContent>
+        </M.Portal>
+      </M.Sub>
+      <DropdownMenuItem onSelect={() => openDetailPanel(action.id)}>编辑任务</DropdownMenuItem>
+      <DropdownMenuItem
+        className="text-red-600 data-[highlighted]:bg-red-50"
+        onSelect={() => onDialog("delete")}
+      >
+        删除任务
+      </DropdownMenuItem>
+    </DropdownMenuContent>
+  );
+}
+
+function MenuDialogs({
+  action,
+  dialog,
+  onClose: close,
+}: {
+  action: Action;
+  dialog: OpenDialog;
+  onClose: () => void;
+}) {
+  const changeStatus = useActionStore((s) => s.changeStatus);
+  const deleteAction = useActionStore((s) => s.deleteAction);
   // The forms' submissions; a failure is shown here and passed on to the form.
   const markWaiting = async (personId: number) => {
     try {
@@ -86,68 +173,8 @@ export function ActionStatusMenu({ action }: { action: Action }) {
     }
   };
 
-  const primary = primaryStatusAction(action.status);
-  const itemClass =
-    "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
-
   return (
-    // Neither the button, the menu nor the dialogs pass clicks on to the row.
-    <span onClick={stop} onPointerDown={stop} onKeyDown={stop} className="contents">
-      <DropdownMenu>
-        <DropdownMenuTrigger asChild>
-          <IconButton label="更多操作" icon={<Ellipsis className="size-4" aria-hidden />} />
-        </DropdownMenuTrigger>
-        <DropdownMenuContent align="end" className="min-w-40">
-          <DropdownMenuItem onSelect={() => void change(primary.target, primary.toast)}>
-            {primary.label}
-          </DropdownMenuItem>
-          {statusTransitions(action.status).map((t) => (
-            <DropdownMenuItem
-              key={t.label}
-              onSelect={() => (t.kind === "status" ? void change(t.target, t.toast) : setDialog(t.kind))}
-            >
-              {t.label}
-            </DropdownMenuItem>
-          ))}
-          <DropdownMenuSeparator />
-          <M.Sub>
-            <M.SubTrigger className={cn(itemClass, "data-[state=open]:bg-stone-100")}>
-              <FolderOpen className="size-4" aria-hidden />
-              设置项目
-            </M.SubTrigger>
-            <M.Portal>
-              <M.SubContent
-                sideOffset={4}
-                className="z-50 max-h-72 min-w-44 overflow-y-auto rounded-lg border border-stone-200 bg-white p-1 text-sm text-stone-700 shadow-lg"
-              >
-                <M.Item className={itemClass} onSelect={() => void setProject(null)}>
-                  <span className="flex-1">无项目</span>
-                  {action.project_id == null && <Check className="size-4 text-amber-500" aria-hidden />}
-                </M.Item>
-                {listed.length > 0 && <M.Separator className="my-1 h-px bg-stone-100" />}
-                {listed.map((p) => (
-                  <M.Item key={p.id} className={itemClass} onSelect={() => void setProject(p.id)}>
-                    <span
-                      className={cn("size-2.5 shrink-0 rounded-full", paletteColor(p.color).bg)}
-                      aria-hidden
-                    />
-                    <span className="flex-1 truncate">{p.name}</span>
-                    {p.id === action.project_id && <Check className="size-4 text-amber-500" aria-hidden />}
-                  </M.Item>
-                ))}
-              </M.SubContent>
-            </M.Portal>
-          </M.Sub>
-          <DropdownMenuItem onSelect={() => openDetailPanel(action.id)}>编辑任务</DropdownMenuItem>
-          <DropdownMenuItem
-            className="text-red-600 data-[highlighted]:bg-red-50"
-            onSelect={() => setDialog("delete")}
-          >
-            删除任务
-          </DropdownMenuItem>
-        </DropdownMenuContent>
-      </DropdownMenu>
-
+    <>
       <Dialog open={dialog === "waiting"} onOpenChange={(o) => !o && close()}>
         <DialogContent title="标记等待某人">
           <div className="mt-3">
@@ -175,6 +202,6 @@ export function ActionStatusMenu({ action }: { action: Action }) {
           </div>
         </DialogContent>
       </Dialog>
-    </span>
+    </>
   );
 }

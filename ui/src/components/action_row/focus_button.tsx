@@ -8,13 +8,14 @@ import type { Action, FocusSlot } from "@/ipc";
 import { focusButton, isInFocus, slotNumber } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
-import { selectTodayFocusActions, useActionStore } from "@/stores";
+import { selectActionById, selectTodayFocusActions, useActionStore } from "@/stores";
 
 export function FocusButton({ action }: { action: Action }) {
   const todayFocus = useActionStore(selectTodayFocusActions);
-  const owner = useActionStore((s) =>
-    action.parent_id == null ? action : s.actions.find((a) => a.id === action.parent_id),
+  const parent = useActionStore((s) =>
+    action.parent_id == null ? undefined : selectActionById(action.parent_id)(s),
   );
+  const owner = action.parent_id == null ? action : parent;
   const setFocusSlot = useActionStore((s) => s.setFocusSlot);
   const clearFocusSlot = useActionStore((s) => s.clearFocusSlot);
   const [replaceOpen, setReplaceOpen] = useState(false);

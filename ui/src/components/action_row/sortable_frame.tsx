@@ -20,8 +20,10 @@ export interface SortableFrameProps<T extends { id: number }> {
   grouped?: boolean;
 }
 
-// Rows scrolled into view during a drag are measured as they come.
-const measuring = { droppable: { strategy: MeasuringStrategy.Always } };
+// Rows are measured only while a drag is on; those scrolled into view during it are measured as
+// they come. Measured always, every row drawn by a scroll re-measured all drawn rows and woke
+// each of them through dnd-kit's context.
+const measuring = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
 
 export function SortableFrame<T extends { id: number }>({
   items,

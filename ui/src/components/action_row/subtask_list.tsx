@@ -1,4 +1,5 @@
-// The subtasks of one parent, sortable by dragging, windowed like every long list.
+// The subtasks of one parent, sortable by dragging. A short list is drawn whole; a long one is
+// windowed like every long list.
 import { memo } from "react";
 import { sameProps, VirtualList, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
@@ -11,6 +12,10 @@ export interface SubtaskListProps {
   onReorder: (activeId: number, overId: number) => void;
   onSubtaskClick: (id: number) => void;
 }
+
+// Up to this many subtasks are drawn without a windowed list of their own: a windowed list per
+// drawn row follows every scroll of the page, which costs more than a few rows do.
+export const PLAIN_SUBTASKS = 30;
 
 const keyOf = (s: Action) => `s${s.id}`;
 
@@ -25,19 +30,27 @@ export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskList
         </div>
       )}
     >
-      {(draggedId) => (
-        <VirtualList
-          as="ul"
-          aria-label="子任务"
-          rows={subtasks}
-          rowKey={keyOf}
-          estimateSize={() => 40}
-          keep={draggedId === null ? undefined : [`s${draggedId}`]}
-          renderRow={(s, props) => (
-            <SortableSubtaskRow subtask={s} rowProps={props} onOpen={onSubtaskClick} />
-          )}
-        />
-      )}
+      {(draggedId) =>
+        subtasks.length <= PLAIN_SUBTASKS ? (
+          <ul aria-label="子任务" className="flow-root">
+            {subtasks.map((s) => (
+              <SortableSubtaskRow key={keyOf(s)} subtask={s} onOpen={onSubtaskClick} />
+            ))}
+          </ul>
+        ) : (
+          <VirtualList
+            as="ul"
+            aria-label="子任务"
+            rows={subtasks}
+            rowKey={keyOf}
+            estimateSize={() => 40}
+            keep={draggedId === null ? undefined : [`s${draggedId}`]}
+            renderRow={(s, props) => (
+              <SortableSubtaskRow subtask={s} rowProps={props} onOpen={onSubtaskClick} />
+            )}
+          />
+        )
+      }
     </SortableFrame>
   );
 }
@@ -48,11 +61,16 @@ const SortableSubtaskRow = memo(function SortableSubtaskRow({
   onOpen,
 }: {
   subtask: Action;
-  rowProps: VirtualRowProps;
+  rowProps?: VirtualRowProps;
   onOpen: (id: number) => void;
 }) {
   return (
-    <SortableItem id={subtask.id} label={subtask.title} rowProps={rowProps} className="pb-0.5">
+    <SortableItem
+      id={subtask.id}
+      label={subtask.title}
+      rowProps={rowProps}
+      className={rowProps ? "pb-0.5" : "flow-root pb-0.5"}
+    >
       {(handle) => (
         <OpenableRow
           handle={handle}
