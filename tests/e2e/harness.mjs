@@ -4,6 +4,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
+import { after, before, beforeEach } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -118,6 +119,27 @@ export function bridgeClient(url) {
 export function bridgeCaller(bridge) {
   const client = bridgeClient(bridge.url);
   return (command, args = {}) => client.call(command, args);
+}
+
+// The bridge, a browser and one watched page for the tests of a `describe`: started before
+// them, stopped after them, the problems emptied before each. `assign` receives
+// {bridge, call, browser, page} once they run.
+export function pageSession(problems, assign) {
+  const s = {};
+  before(async () => {
+    s.bridge = await startBridge();
+    s.call = bridgeCaller(s.bridge);
+    s.browser = await startBrowser();
+    s.page = await watchedPage(s.browser, problems);
+    assign(s);
+  });
+  after(async () => {
+    await s.browser?.close();
+    await s.bridge?.stop();
+  });
+  beforeEach(() => {
+    problems.length = 0;
+  });
 }
 
 // Polls `check` until it answers something truthy (which it returns), failing after `ms`.

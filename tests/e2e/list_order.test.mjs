@@ -1,8 +1,8 @@
 // Orders that must hold across a reload: rows and subtasks made on the page, a drag after them,
 // and reminder chips, compared before and after a reload and with what the database lists.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
-import { bridgeCaller, dragTo, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { describe, test } from "node:test";
+import { dragTo, eventually, pageSession } from "./harness.mjs";
 
 const pad = (n) => String(n).padStart(2, "0");
 // The local date `n` days from now, as the reminders store it.
@@ -30,21 +30,7 @@ describe("orders across a reload", () => {
     await page.getByRole("heading", { name: "收件箱", level: 1 }).waitFor();
   }
 
-  before(async () => {
-    bridge = await startBridge();
-    call = bridgeCaller(bridge);
-    browser = await startBrowser();
-    page = await watchedPage(browser, problems);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await bridge?.stop();
-  });
-
-  beforeEach(() => {
-    problems.length = 0;
-  });
+  pageSession(problems, (s) => ({ bridge, call, browser, page } = s));
 
   test("rows added on the page and then dragged keep their order after a reload", async () => {
     for (const title of ["一号", "二号"]) await call("create_action", { input: { title } });

@@ -3,8 +3,8 @@
 // call with the bridge's error form (status 400, the error text as JSON) before it reaches the
 // backend; the database is checked through the bridge.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
-import { bridgeCaller, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { beforeEach, describe, test } from "node:test";
+import { eventually, pageSession } from "./harness.mjs";
 
 describe("shown state", () => {
   let bridge;
@@ -23,20 +23,9 @@ describe("shown state", () => {
       route.fulfill({ status: 400, contentType: "application/json", body: JSON.stringify(error) }),
     );
 
-  before(async () => {
-    bridge = await startBridge();
-    call = bridgeCaller(bridge);
-    browser = await startBrowser();
-    page = await watchedPage(browser, problems);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await bridge?.stop();
-  });
+  pageSession(problems, (s) => ({ bridge, call, browser, page } = s));
 
   beforeEach(async () => {
-    problems.length = 0;
     await page.unrouteAll();
   });
 

@@ -2,8 +2,8 @@
 // shows the action wherever the user is, an unknown address keeps the frame, and toasts leave
 // the panel's status bar and a dialog's buttons free. Checked through the bridge.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, test } from "node:test";
-import { bridgeCaller, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { describe, test } from "node:test";
+import { eventually, pageSession } from "./harness.mjs";
 
 describe("ways out", () => {
   let bridge;
@@ -36,21 +36,7 @@ describe("ways out", () => {
   // Whether two boxes share any point.
   const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
-  before(async () => {
-    bridge = await startBridge();
-    call = bridgeCaller(bridge);
-    browser = await startBrowser();
-    page = await watchedPage(browser, problems);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await bridge?.stop();
-  });
-
-  beforeEach(() => {
-    problems.length = 0;
-  });
+  pageSession(problems, (s) => ({ bridge, call, browser, page } = s));
 
   test("the row menu's waiting, blocker and delete dialogs close on a click on the backdrop", async () => {
     const a = await call("create_action", { input: { title: "菜单里的" } });
