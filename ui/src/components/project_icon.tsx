@@ -31,9 +31,23 @@ export interface ProjectIconProps {
   className?: string;
 }
 
-async function logoSrc(fileName: string): Promise<string | null> {
+async function readLogoSrc(fileName: string): Promise<string | null> {
   if (!(await projectLogoExists(fileName))) return null;
   return convertFileSrc(await getLogoPath(fileName), "asset");
+}
+
+// A logo's file name is new for every stored logo, so what it resolves to holds for the page's
+// lifetime: every icon of one logo (a row, a heading, a dropdown) asks the backend once. A failed
+// read is not kept.
+const logoSrcs = new Map<string, Promise<string | null>>();
+function logoSrc(fileName: string): Promise<string | null> {
+  let src = logoSrcs.get(fileName);
+  if (!src) {
+    src = readLogoSrc(fileName);
+    src.catch(() => logoSrcs.delete(fileName));
+    logoSrcs.set(fileName, src);
+  }
+  return src;
 }
 
 function useLogoSrc(fileName: string | null): string | null {
