@@ -37,11 +37,13 @@ const build = resolve(root, opt.build);
 process.env.KELMORA_PROGRAM = join(build, "kelmora");
 process.env.KELMORA_BRIDGE = join(build, "tests/bridge/kelmora-test-bridge");
 const { Key, ProgramWindow } = await import("../tests/e2e/window/harness.mjs");
-const { makeBigDatabase, readyTitle, inboxTitle, doneTitle } = await import("../tests/e2e/window/big_database.mjs");
+const { makeBigDatabase, readyTitle, inboxTitle, doneTitle } =
+  await import("../tests/e2e/window/big_database.mjs");
 
 const EMPTY_TODAY = "没有可行动的任务";
 const work = mkdtempSync(join(tmpdir(), "kelmora-goals-"));
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+const median = (xs) =>
+  [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 const ms = (x) => (x === null || x === undefined ? "—" : `${Math.round(x)} ms`);
 const mib = (kb) => `${(kb / 1024).toFixed(0)} MiB`;
 const rows = [];
@@ -55,7 +57,9 @@ async function template(actions) {
   if (actions > 0) {
     const t0 = performance.now();
     await makeBigDatabase(dataHome, actions);
-    console.log(`database of ${actions} actions made in ${ms(performance.now() - t0)}`);
+    console.log(
+      `database of ${actions} actions made in ${ms(performance.now() - t0)}`,
+    );
   }
   return dataHome;
 }
@@ -65,7 +69,8 @@ const copyData = (from, to) => cpSync(from, to, { recursive: true });
 // frame gap in the 5 s after it.
 function startOnce(data, text) {
   const home = mkdtempSync(join(work, "start-"));
-  for (const d of ["config", "cache", "runtime"]) mkdirSync(join(home, d), { mode: 0o700 });
+  for (const d of ["config", "cache", "runtime"])
+    mkdirSync(join(home, d), { mode: 0o700 });
   copyData(data, join(home, "data"));
   const env = {
     ...process.env,
@@ -79,7 +84,10 @@ function startOnce(data, text) {
   };
   return new Promise((done, fail) => {
     const t0 = performance.now();
-    const p = spawn(process.env.KELMORA_PROGRAM, [], { env, stdio: ["ignore", "pipe", "ignore"] });
+    const p = spawn(process.env.KELMORA_PROGRAM, [], {
+      env,
+      stdio: ["ignore", "pipe", "ignore"],
+    });
     const out = { wall: null, page: null, gap: null };
     const timer = setTimeout(() => p.kill("SIGKILL"), 180_000);
     let buf = "";
@@ -94,13 +102,19 @@ function startOnce(data, text) {
         if (line.startsWith("first frame: ")) {
           out.wall = performance.now() - t0;
           out.page = Number(line.slice(13));
-        } else if (line.startsWith("longest frame gap after it: ")) out.gap = Number(line.slice(28));
+        } else if (line.startsWith("longest frame gap after it: "))
+          out.gap = Number(line.slice(28));
       }
     });
     p.once("error", fail);
     p.once("exit", () => {
       clearTimeout(timer);
-      rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+      rmSync(home, {
+        recursive: true,
+        force: true,
+        maxRetries: 5,
+        retryDelay: 200,
+      });
       done(out);
     });
   });
@@ -110,7 +124,8 @@ async function starts(data, text, runs) {
   await startOnce(data, text); // warms the file cache; not counted
   const all = [];
   for (let i = 0; i < runs; i++) all.push(await startOnce(data, text));
-  if (all.some((r) => r.wall === null)) return { wall: null, page: null, gap: null, all };
+  if (all.some((r) => r.wall === null))
+    return { wall: null, page: null, gap: null, all };
   return {
     wall: median(all.map((r) => r.wall)),
     page: median(all.map((r) => r.page)),
@@ -123,7 +138,11 @@ async function starts(data, text, runs) {
 function webProcessRss(pid) {
   const children = (p) => {
     try {
-      return readFileSync(`/proc/${p}/task/${p}/children`, "utf8").trim().split(/\s+/).filter(Boolean).map(Number);
+      return readFileSync(`/proc/${p}/task/${p}/children`, "utf8")
+        .trim()
+        .split(/\s+/)
+        .filter(Boolean)
+        .map(Number);
     } catch {
       return [];
     }
@@ -139,7 +158,8 @@ function webProcessRss(pid) {
   for (const c of all) {
     try {
       const status = readFileSync(`/proc/${c}/status`, "utf8");
-      if (/^Name:\s+WebKitWebProces/m.test(status)) return Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]);
+      if (/^Name:\s+WebKitWebProces/m.test(status))
+        return Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]);
     } catch {
       // ended meanwhile
     }
@@ -148,7 +168,10 @@ function webProcessRss(pid) {
   for (const d of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
     try {
       const status = readFileSync(`/proc/${d}/status`, "utf8");
-      if (/^Name:\s+WebKitWebProces/m.test(status) && new RegExp(`^PPid:\\s+${pid}$`, "m").test(status))
+      if (
+        /^Name:\s+WebKitWebProces/m.test(status) &&
+        new RegExp(`^PPid:\\s+${pid}$`, "m").test(status)
+      )
         return Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]);
     } catch {
       // ended meanwhile
@@ -164,6 +187,7 @@ if (!window.__goalFrames) {
   const tick = () => {
     const f = window.__goalFrames, now = performance.now();
     f.longest = Math.max(f.longest, now - f.last);
+    f.phase = Math.max(f.phase ?? 0, now - f.last);
     f.last = now;
     requestAnimationFrame(tick);
   };
@@ -199,7 +223,10 @@ async function timedClick(w, element, until) {
   await w.session.executeScript(ARM, until);
   await element.click();
   const r = await w.eventually(
-    async () => w.session.executeScript("return window.__goalClick?.done ? window.__goalClick : null;"),
+    async () =>
+      w.session.executeScript(
+        "return window.__goalClick?.done ? window.__goalClick : null;",
+      ),
     "the click's effect",
   );
   return r.ms;
@@ -244,10 +271,54 @@ async function scroll(w, last) {
   if (r.error) throw new Error(r.error);
   // The last 30 frames are those at the bottom, waiting.
   const moving = r.times.slice(0, Math.max(1, r.times.length - 30));
-  return { p95: p95(moving), frames: moving.length, longest: Math.max(...moving), shown: r.shown, bottom: r.bottom };
+  return {
+    p95: p95(moving),
+    frames: moving.length,
+    longest: Math.max(...moving),
+    shown: r.shown,
+    bottom: r.bottom,
+  };
 }
 
-const nav = async (w, name) => w.find("link", new RegExp(`^${name}`), { within: await w.find("navigation", "主导航") });
+// The longest frame gap since the last call, under `name` (each step of the driven run).
+async function phase(w, gaps, name) {
+  gaps[name] = await w.session.executeScript(
+    "const f = window.__goalFrames; const g = f.phase ?? 0; f.phase = 0; return g;",
+  );
+}
+
+// The yardstick of the scrolling figures: the same window scrolling a page of plain rows of the
+// same size (no script, no windowing), the least a frame of scrolling costs on this machine.
+const PLAIN_ROWS = `
+const done = arguments[0];
+const box = document.createElement("div");
+box.style.cssText = "position:fixed;inset:0;overflow:auto;background:white;z-index:9999";
+const row = '<div style="display:flex;gap:12px;padding:8px 12px;align-items:center">' +
+  '<span style="width:20px;height:20px;border:2px solid #d6d3d1;border-radius:50%"></span>' +
+  '<div style="flex:1;min-width:0"><p style="margin:0;font-size:14px">行动 00001</p>' +
+  '<p style="margin:0;font-size:12px;color:#a8a29e;white-space:nowrap;overflow:hidden;text-overflow:ellipsis">' +
+  '把这件事拆开来做：先看一遍材料，再写下要点，最后和相关的人对一下时间。</p></div><span>1/2</span></div>';
+box.innerHTML = '<div style="max-width:720px;margin:0 auto">' + row.repeat(3000) + "</div>";
+document.body.appendChild(box);
+const times = [];
+let prev = performance.now();
+const frame = () => {
+  const now = performance.now();
+  times.push(now - prev);
+  prev = now;
+  box.scrollTop += 400;
+  if (times.length < 300) requestAnimationFrame(frame);
+  else {
+    box.remove();
+    done(times.slice(2));
+  }
+};
+requestAnimationFrame(frame);`;
+
+const nav = async (w, name) =>
+  w.find("link", new RegExp(`^${name}`), {
+    within: await w.find("navigation", "主导航"),
+  });
 
 // The list answer as the page gets it, and its parse alone.
 const LIST = `
@@ -274,8 +345,11 @@ const done = arguments[0];
 
 async function session(data, { first, inbox, done, oldest, circle = true }) {
   const t0 = performance.now();
-  const w = await ProgramWindow.start({ prepare: async (dataHome) => copyData(data, dataHome) });
-  const out = {};
+  const w = await ProgramWindow.start({
+    prepare: async (dataHome) => copyData(data, dataHome),
+  });
+  const out = { gaps: {} };
+  const gaps = out.gaps;
   try {
     await w.session.executeScript(FRAMES);
     await w.eventually(async () => shows(w, first), `Today showing ${first}`);
@@ -283,11 +357,23 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
     // Settled: the subtasks and badges are in.
     await new Promise((r) => setTimeout(r, 5000));
     out.rss = webProcessRss(w.pid);
-    if (!circle) return out;
+    if (!circle) {
+      await w.session.manage().setTimeouts({ script: 300_000 });
+      out.plain = p95(await w.session.executeAsyncScript(PLAIN_ROWS));
+      return out;
+    }
+    await phase(w, gaps, "settling");
 
     const row = await w.find("listitem", first, { exact: false });
-    out.circle = await timedClick(w, await w.find("button", "标记为完成", { within: row }), mainLacks(first));
-    const second = await w.find("listitem", readyTitle(1 + 30), { exact: false }); // the next row of the first project
+    out.circle = await timedClick(
+      w,
+      await w.find("button", "标记为完成", { within: row }),
+      mainLacks(first),
+    );
+    await phase(w, gaps, "circle");
+    const second = await w.find("listitem", readyTitle(1 + 30), {
+      exact: false,
+    }); // the next row of the first project
     out.menu = await timedClick(
       w,
       await w.find("button", "更多操作", { within: second }),
@@ -295,14 +381,23 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
     );
     await w.press(Key.ESCAPE);
     await w.gone("menu", null);
+    await phase(w, gaps, "menu");
     out.scrollToday = await scroll(w, "");
+    await phase(w, gaps, "scrolling Today");
 
     out.inbox = await timedClick(w, await nav(w, "收件箱"), mainText(inbox));
+    await phase(w, gaps, "收件箱");
     out.scrollInbox = await scroll(w, "");
+    await phase(w, gaps, "scrolling Inbox");
     out.done = await timedClick(w, await nav(w, "已完成"), mainText(done));
+    await phase(w, gaps, "已完成");
     out.scrollDone = await scroll(w, oldest);
+    await phase(w, gaps, "scrolling Done");
+    // Read before the list probe below, which is the benchmark's own work.
+    out.longest = await w.session.executeScript(
+      "return window.__goalFrames.longest;",
+    );
     out.list = await w.session.executeAsyncScript(LIST);
-    out.longest = await w.session.executeScript("return window.__goalFrames.longest;");
     out.problems = await w.problems();
     return out;
   } finally {
@@ -317,22 +412,39 @@ async function bigRun(actions) {
   const data = await template(actions);
   const start = await starts(data, readyTitle(1), 1);
   const t0 = performance.now();
-  const w = await ProgramWindow.start({ prepare: async (dataHome) => copyData(data, dataHome) });
+  const w = await ProgramWindow.start({
+    prepare: async (dataHome) => copyData(data, dataHome),
+  });
   const out = { start };
   try {
-    await w.eventually(async () => shows(w, readyTitle(1)), "Today's first row");
+    await w.eventually(
+      async () => shows(w, readyTitle(1)),
+      "Today's first row",
+    );
     out.today = performance.now() - t0;
     await new Promise((r) => setTimeout(r, 5000));
     out.rss = webProcessRss(w.pid);
     const row = await w.find("listitem", readyTitle(1), { exact: false });
-    out.circle = await timedClick(w, await w.find("button", "标记为完成", { within: row }), mainLacks(readyTitle(1)));
+    out.circle = await timedClick(
+      w,
+      await w.find("button", "标记为完成", { within: row }),
+      mainLacks(readyTitle(1)),
+    );
     const a = await w.eventually(
       async () => (await w.invoke("get_action", { id: 1 })).status === "done",
       "the action done in the database",
     );
     out.saved = a;
-    out.inbox = await timedClick(w, await nav(w, "收件箱"), mainText(inboxTitle(1)));
-    out.done = await timedClick(w, await nav(w, "已完成"), mainText(doneTitle(1)));
+    out.inbox = await timedClick(
+      w,
+      await nav(w, "收件箱"),
+      mainText(inboxTitle(1)),
+    );
+    out.done = await timedClick(
+      w,
+      await nav(w, "已完成"),
+      mainText(doneTitle(1)),
+    );
     out.scrollDone = await scroll(w, doneTitle(actions / 2));
   } finally {
     await w.stop();
@@ -355,7 +467,8 @@ try {
     oldest: doneTitle(5000),
   });
 
-  const ratio = bigStart.wall && emptyStart.wall ? bigStart.wall / emptyStart.wall : null;
+  const ratio =
+    bigStart.wall && emptyStart.wall ? bigStart.wall / emptyStart.wall : null;
   report(
     "start to Today's first row (10,000) vs Today (empty)",
     `${ms(bigStart.wall)} vs ${ms(emptyStart.wall)} = ${ratio ? ratio.toFixed(2) : "—"}×` +
@@ -363,10 +476,30 @@ try {
     "≤ 1.3×",
     ratio !== null && ratio <= 1.3,
   );
-  report("row circle click until the row has left Today", ms(bigRunOut.circle), "≤ 100 ms", bigRunOut.circle <= 100);
-  report("opening the row menu", ms(bigRunOut.menu), "≤ 100 ms", bigRunOut.menu <= 100);
-  report("sidebar 收件箱 until its first row", ms(bigRunOut.inbox), "≤ 300 ms", bigRunOut.inbox <= 300);
-  report("sidebar 已完成 until its first row", ms(bigRunOut.done), "≤ 300 ms", bigRunOut.done <= 300);
+  report(
+    "row circle click until the row has left Today",
+    ms(bigRunOut.circle),
+    "≤ 100 ms",
+    bigRunOut.circle <= 100,
+  );
+  report(
+    "opening the row menu",
+    ms(bigRunOut.menu),
+    "≤ 100 ms",
+    bigRunOut.menu <= 100,
+  );
+  report(
+    "sidebar 收件箱 until its first row",
+    ms(bigRunOut.inbox),
+    "≤ 300 ms",
+    bigRunOut.inbox <= 300,
+  );
+  report(
+    "sidebar 已完成 until its first row",
+    ms(bigRunOut.done),
+    "≤ 300 ms",
+    bigRunOut.done <= 300,
+  );
   report(
     "longest frame gap in the 5 s after the first row (start runs)",
     ms(bigStart.gap),
@@ -375,7 +508,9 @@ try {
   );
   report(
     "longest frame gap of the driven run (clicks, pages, scrolling)",
-    ms(bigRunOut.longest),
+    `${ms(bigRunOut.longest)} (${Object.entries(bigRunOut.gaps)
+      .map(([k, v]) => `${k} ${ms(v)}`)
+      .join(", ")})`,
     "no task over 200 ms",
     bigRunOut.longest - 17 <= 200,
   );
@@ -390,8 +525,20 @@ try {
       "≤ 20 ms",
       s.p95 <= 20 && s.bottom,
     );
-  report("Done scrolled to the end shows its oldest action", bigRunOut.scrollDone.shown ? "yes" : "no", "yes", bigRunOut.scrollDone.shown);
-  const rssRatio = bigRunOut.rss && emptyRun.rss ? bigRunOut.rss / emptyRun.rss : null;
+  report(
+    "the yardstick: the same window scrolling 3,000 plain rows (no script), frame time p95",
+    `${emptyRun.plain.toFixed(1)} ms`,
+    "",
+    null,
+  );
+  report(
+    "Done scrolled to the end shows its oldest action",
+    bigRunOut.scrollDone.shown ? "yes" : "no",
+    "yes",
+    bigRunOut.scrollDone.shown,
+  );
+  const rssRatio =
+    bigRunOut.rss && emptyRun.rss ? bigRunOut.rss / emptyRun.rss : null;
   report(
     "web process resident memory (10,000) vs empty",
     `${bigRunOut.rss ? mib(bigRunOut.rss) : "—"} vs ${emptyRun.rss ? mib(emptyRun.rss) : "—"} = ${rssRatio ? rssRatio.toFixed(2) : "—"}×`,
@@ -405,7 +552,8 @@ try {
     "",
     null,
   );
-  if (bigRunOut.problems.length) console.log("page problems:", bigRunOut.problems);
+  if (bigRunOut.problems.length)
+    console.log("page problems:", bigRunOut.problems);
 
   const bigN = Number(opt.big);
   if (bigN > 0) {
@@ -428,17 +576,29 @@ try {
       "works",
       b.scrollDone.shown,
     );
-    report(`${bigN} actions: web process resident memory`, b.rss ? mib(b.rss) : "—", "", null);
+    report(
+      `${bigN} actions: web process resident memory`,
+      b.rss ? mib(b.rss) : "—",
+      "",
+      null,
+    );
   }
 
   const width = Math.max(...rows.map((r) => r[0].length));
   console.log("");
   for (const [what, figure, goal, verdict] of rows)
-    console.log(`${what.padEnd(width)}  ${figure}${goal ? `   [goal ${goal}${verdict ? `: ${verdict}` : ""}]` : ""}`);
+    console.log(
+      `${what.padEnd(width)}  ${figure}${goal ? `   [goal ${goal}${verdict ? `: ${verdict}` : ""}]` : ""}`,
+    );
   console.log(
     `\nstart runs (wall ms): empty ${emptyStart.all.map((r) => Math.round(r.wall)).join(", ")}; ` +
       `10,000 ${bigStart.all.map((r) => Math.round(r.wall)).join(", ")}`,
   );
 } finally {
-  rmSync(work, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  rmSync(work, {
+    recursive: true,
+    force: true,
+    maxRetries: 5,
+    retryDelay: 200,
+  });
 }

@@ -1,9 +1,9 @@
 // A date field with a popover of quick choices and a calendar. Dates are local "YYYY-MM-DD".
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { Calendar, X } from "lucide-react";
 import { DayPicker } from "react-day-picker";
 import { zhCN } from "react-day-picker/locale";
-import { Popover as P } from "radix-ui";
+import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { cn } from "@/lib/cn";
 import { datePresets, formatDateSlashes } from "@/lib/date_presets";
 import { localDateText, parseLocalDate } from "@/lib/dates";
@@ -31,6 +31,8 @@ export function DatePicker({
   "aria-label": ariaLabel,
 }: DatePickerProps) {
   const [open, setOpen] = useState(false);
+  const trigger = useRef<HTMLButtonElement>(null);
+  const triggerProps = { ref: trigger, ...popoverTriggerProps(open, setOpen) };
   const selected = parseLocalDate(value) ?? undefined;
   const shown = value && selected ? formatDateSlashes(value) : placeholder;
   const choose = (date: string | null) => {
@@ -44,9 +46,10 @@ export function DatePicker({
   };
 
   return (
-    <P.Root open={open} onOpenChange={setOpen}>
+    <>
       {compact ? (
-        <P.Trigger
+        <button
+          {...triggerProps}
           disabled={disabled}
           aria-label={ariaLabel ? `${ariaLabel}: ${shown}` : undefined}
           className={cn(
@@ -56,10 +59,11 @@ export function DatePicker({
         >
           <Calendar className="size-3" aria-hidden />
           {shown}
-        </P.Trigger>
+        </button>
       ) : (
         <div className="relative">
-          <P.Trigger
+          <button
+            {...triggerProps}
             disabled={disabled}
             aria-label={ariaLabel ? `${ariaLabel}: ${shown}` : undefined}
             className={cn(
@@ -73,7 +77,7 @@ export function DatePicker({
           >
             <Calendar className="size-4 shrink-0 text-stone-400" aria-hidden />
             <span className="flex-1 truncate">{shown}</span>
-          </P.Trigger>
+          </button>
           {selected && !disabled && (
             <span
               role="button"
@@ -88,14 +92,8 @@ export function DatePicker({
           )}
         </div>
       )}
-      <P.Portal>
-        <P.Content
-          side="bottom"
-          align="start"
-          sideOffset={6}
-          collisionPadding={8}
-          className="z-50 max-h-(--radix-popover-content-available-height) overflow-y-auto rounded-lg border border-stone-200 bg-white p-3 text-stone-700 shadow-lg"
-        >
+      {open && (
+        <AnchoredPopover anchor={trigger} onOpenChange={setOpen} side="bottom" className="text-base">
           <div className="mb-2 flex flex-wrap gap-1">
             {datePresets().map((p) => (
               <button
@@ -130,8 +128,8 @@ export function DatePicker({
               清除日期
             </button>
           )}
-        </P.Content>
-      </P.Portal>
-    </P.Root>
+        </AnchoredPopover>
+      )}
+    </>
   );
 }

@@ -66,14 +66,11 @@ export interface VirtualListProps<R> {
   overscan?: number;
 }
 
+// A row's index is left out: when a row above is added or removed, the list moves the index
+// attribute of the drawn rows itself, so that the rows below are not drawn again.
 const sameRowProps = (a?: VirtualRowProps, b?: VirtualRowProps) =>
   a === b ||
-  (!!a &&
-    !!b &&
-    a.ref === b.ref &&
-    a["data-index"] === b["data-index"] &&
-    a.className === b.className &&
-    a.style.marginTop === b.style.marginTop);
+  (!!a && !!b && a.ref === b.ref && a.className === b.className && a.style.marginTop === b.style.marginTop);
 
 // For React.memo of a row: props are equal when every one is the same value; the row's list props by their parts.
 export function sameProps<P extends { rowProps?: VirtualRowProps }>(a: P, b: P): boolean {
@@ -188,6 +185,15 @@ export function VirtualList<R>({
   }, [scroller, margin, rows]);
 
   const items = virtualizer.getVirtualItems();
+  // Rows kept from an earlier drawing (see sameRowProps) get their current index before anything
+  // measures them.
+  useLayoutEffect(() => {
+    for (const item of items) {
+      const el = virtualizer.elementsCache.get(item.key);
+      const index = String(item.index);
+      if (el && el.getAttribute("data-index") !== index) el.setAttribute("data-index", index);
+    }
+  });
   const last = items.length > 0 ? items[items.length - 1].index : -1;
   const atEnd = rows.length === 0 || last >= rows.length - 1;
   const endRef = useRef(onEndReached);

@@ -216,6 +216,39 @@ describe("changeStatus", () => {
     expect(store().actions[0].status).toBe(to);
   });
 
+  it.each([
+    { where: "a top-level action", id: 1, parent: null },
+    { where: "a subtask", id: 10, parent: 1 },
+  ])(
+    "shows a plain change of $where before the answer, and puts it back when refused",
+    async ({ id, parent }) => {
+      hold([action({ id: 1, status: "ready" })], { 1: [action({ id: 10, parent_id: 1, status: "ready" })] });
+      const shownStatus = () => (parent === null ? store().actions[0] : store().subtasks[1][0]).status;
+      let refuse!: (reason: string) => void;
+      fake.on("change_action_status", () => new Promise((_, no) => (refuse = no)));
+      const pending = store().changeStatus(id, { status: "done" });
+      expect(shownStatus()).toBe("done");
+      if (parent !== null) expect(store().subtaskCounts[1]).toEqual({ total: 1, done: 1 });
+      await tick();
+      refuse("数据库已锁定");
+      await expect(pending).rejects.toBe("数据库已锁定");
+      expect(shownStatus()).toBe("ready");
+      expect(fake.analytics()).toEqual([]);
+    },
+  );
+
+  it("waits for the answer when the change carries more than the status", async () => {
+    hold([action({ id: 1, status: "ready" })]);
+    let answer!: (a: Action) => void;
+    fake.on("change_action_status", () => new Promise((yes) => (answer = yes)));
+    const pending = store().changeStatus(1, { status: "waiting", waiting_for_person_id: 3 });
+    expect(store().actions[0].status).toBe("ready");
+    await tick();
+    answer(action({ id: 1, status: "waiting", waiting_for_person_id: 3 }));
+    await pending;
+    expect(store().actions[0]).toMatchObject({ status: "waiting", waiting_for_person_id: 3 });
+  });
+
   it("records no blocker_resolved for a subtask leaving blocked, and recounts its parent", async () => {
     hold([action({ id: 1 })], {
       1: [

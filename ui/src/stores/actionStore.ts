@@ -98,6 +98,34 @@ function mapSubtaskLists(
   return changed ? next : subtasks;
 }
 
+// The held copy of an action: in the list of actions, or in its parent's list of subtasks.
+function heldAction(s: ActionState, id: number): Action | undefined {
+  return (
+    s.actions.find((a) => a.id === id) ??
+    Object.values(s.subtasks)
+      .flat()
+      .find((a) => a.id === id)
+  );
+}
+
+// The state with `changed` in place of the action of its id; a subtask also in its parent's list,
+// if that is held.
+function withChanged(s: ActionState, changed: Action): Partial<ActionState> {
+  const actions = replaceById(s.actions, changed);
+  const parentId = changed.parent_id;
+  const siblings = parentId === null ? undefined : s.subtasks[parentId];
+  if (parentId === null || !siblings?.some((a) => a.id === changed.id)) return { actions };
+  const list = replaceById(siblings, changed);
+  return {
+    actions,
+    subtasks: withEntry(s.subtasks, parentId, list),
+    subtaskCounts: withEntry(s.subtaskCounts, parentId, countOf(list)),
+  };
+}
+
+// Now as the backend writes its times: UTC, "YYYY-MM-DD HH:MM:SS".
+const backendNow = () => new Date().toISOString().slice(0, 19).replace("T", " ");
+
 function countOf(list: readonly Action[]): SubtaskCount {
   return { total: list.length, done: list.filter((a) => a.status === "done").length };
 }
@@ -146,9 +174,30 @@ export const useActionStore = create<ActionState>()((set, get) => {
       return action;
     },
 
+    // A plain status change shows at once: the row moves to its new list in the next frame, and
+    // the backend's answer then replaces the guess (or, should it fail, the action is put back).
     async changeStatus(id, input) {
+      const shown = heldAction(get(), id);
+      // A blocker counts as resolved for top-level actions only.
       const before: ActionStatus | undefined = get().actions.find((a) => a.id === id)?.status;
-      let action = held(await ipc.changeActionStatus(id, input));
+      const plain = Object.keys(input).every((k) => k === "status");
+      const guess =
+        shown && plain && shown.status !== input.status
+          ? {
+              ...shown,
+              status: input.status,
+              completed_at:
+                input.status === "done" ? backendNow() : shown.status === "done" ? null : shown.completed_at,
+            }
+          : null;
+      if (guess) set((s) => withChanged(s, guess));
+      let action: Action;
+      try {
+        action = held(await ipc.changeActionStatus(id, input));
+      } catch (e) {
+        if (guess && shown) set((s) => (heldAction(s, id) === guess ? withChanged(s, shown) : {}));
+        throw e;
+      }
       if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
       else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
       if (before === "blocked" && input.status !== "blocked")
@@ -164,29 +213,13 @@ export const useActionStore = create<ActionState>()((set, get) => {
         }
       }
       const changed = action;
-      set((s) => {
-        const actions = replaceById(s.actions, changed);
-        // A status change keeps the parent: a subtask is in its parent's list, if that is held.
-        const parentId = changed.parent_id;
-        const siblings = parentId === null ? undefined : s.subtasks[parentId];
-        if (parentId === null || !siblings?.some((a) => a.id === id)) return { actions };
-        const list = replaceById(siblings, changed);
-        return {
-          actions,
-          subtasks: withEntry(s.subtasks, parentId, list),
-          subtaskCounts: withEntry(s.subtaskCounts, parentId, countOf(list)),
-        };
-      });
+      set((s) => withChanged(s, changed));
       if (failure !== null) throw failure;
       return action;
     },
 
     async deleteAction(id) {
-      const held =
-        get().actions.find((a) => a.id === id) ??
-        Object.values(get().subtasks)
-          .flat()
-          .find((a) => a.id === id);
+      const held = heldAction(get(), id);
       await ipc.deleteAction(id);
       set((s) => {
         let subtasks = s.subtasks;

@@ -9,7 +9,7 @@ import { useActionStore } from "@/stores";
 import { ActionRow } from "./action_row";
 import { OpenableRow } from "./openable_row";
 import { SortableFrame, SortableGroup, SortableItem } from "./sortable_frame";
-import { SubtaskList } from "./subtask_list";
+import { NestedSubtaskList, parentOfSubtaskGroup } from "./subtask_list";
 
 export type ActionListRow =
   | { kind: "action"; key: string; action: Action; frames: readonly ListFrame[] }
@@ -92,15 +92,29 @@ export function ActionList({
   );
   const open = useStable(onActionClick);
   const openSubtask = useStable(onSubtaskClick);
-  const reorderSubs = useStable((parentId: number, activeId: number, overId: number) => {
-    void reorderSubtasks(parentId, activeId, overId);
+  const reorder = useStable((activeId: number, overId: number, group?: string) => {
+    const parentId = parentOfSubtaskGroup(group);
+    if (parentId === null) onReorder(activeId, overId);
+    else void reorderSubtasks(parentId, activeId, overId);
   });
+  // A dragged subtask is one of a drawn row's lists.
+  const findSubtask = useCallback(
+    (id: number) => {
+      for (const r of rows) {
+        const found = r.kind === "action" ? subtasks[r.action.id]?.find((s) => s.id === id) : undefined;
+        if (found) return found;
+      }
+      return undefined;
+    },
+    [rows, subtasks],
+  );
 
   return (
     <SortableFrame
       items={listed}
+      lookup={findSubtask}
       grouped={grouped}
-      onReorder={onReorder}
+      onReorder={reorder}
       overlay={(dragged) => (
         <div className="rounded-lg bg-white opacity-90 shadow-lg">
           <ActionRow
@@ -113,7 +127,7 @@ export function ActionList({
         </div>
       )}
     >
-      {(draggedId) => (
+      {(draggedId, dragged) => (
         <VirtualList
           as={grouped ? "div" : "ul"}
           aria-label={grouped ? undefined : ariaLabel}
@@ -121,7 +135,7 @@ export function ActionList({
           rowKey={rowKey}
           rowFrames={(r) => r.frames}
           estimateSize={estimate}
-          keep={draggedId === null ? undefined : [actionRowKey(draggedId)]}
+          keep={dragged === null ? undefined : [actionRowKey(dragged.parent_id ?? dragged.id)]}
           renderRow={(r, props) => {
             if (r.kind === "heading") return r.render(props);
             const a = r.action;
@@ -134,11 +148,11 @@ export function ActionList({
                 showProject={showProject}
                 showCompletedTime={showCompletedTime}
                 subtasks={subs && subs.length > 0 ? subs : undefined}
+                draggedSubtask={dragged !== null && dragged.parent_id === a.id ? draggedId : null}
                 folded={folded.has(a.id)}
                 onOpen={open}
                 onToggle={toggle}
                 onOpenSubtask={openSubtask}
-                onReorderSubtasks={reorderSubs}
               />
             );
           }}
@@ -155,11 +169,11 @@ interface SortableActionRowProps {
   showProject: boolean;
   showCompletedTime: boolean;
   subtasks?: readonly Action[];
+  draggedSubtask: number | null;
   folded: boolean;
   onOpen: (id: number) => void;
   onToggle: (id: number) => void;
   onOpenSubtask: (id: number) => void;
-  onReorderSubtasks: (parentId: number, activeId: number, overId: number) => void;
 }
 
 // A row that the pointer drags as a whole, while the keyboard opens it and drags it by its grip;
@@ -171,11 +185,11 @@ const SortableActionRow = memo(function SortableActionRow({
   showProject,
   showCompletedTime,
   subtasks,
+  draggedSubtask,
   folded,
   onOpen,
   onToggle,
   onOpenSubtask,
-  onReorderSubtasks,
 }: SortableActionRowProps) {
   const id = action.id;
   return (
@@ -199,9 +213,10 @@ const SortableActionRow = memo(function SortableActionRow({
           </OpenableRow>
           {subtasks && !folded && (
             <div className="ml-8 border-l border-stone-100 pl-2">
-              <SubtaskList
+              <NestedSubtaskList
+                parentId={id}
                 subtasks={subtasks}
-                onReorder={(activeId, overId) => onReorderSubtasks(id, activeId, overId)}
+                draggedId={draggedSubtask}
                 onSubtaskClick={onOpenSubtask}
               />
             </div>

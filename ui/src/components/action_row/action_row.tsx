@@ -3,6 +3,7 @@
 // says otherwise.
 import type { ReactNode } from "react";
 import { ChevronDown, ChevronRight, CircleAlert, CircleCheck, Clock, Folder, Play } from "lucide-react";
+import { toast } from "sonner";
 import { DatePicker } from "@/components/date_picker";
 import { IconButton } from "@/components/ui/icon_button";
 import type { Action } from "@/ipc";
@@ -123,7 +124,10 @@ function StatusMark({ action }: { action: Action }) {
             label="标记为完成"
             className="size-5 rounded-full border-2 border-stone-300 hover:border-green-500 hover:bg-green-50"
             icon={null}
-            onClick={() => changeStatus(action.id, { status: "done" }).catch(() => {})}
+            // Done at once; should the backend refuse, the row comes back with the reason.
+            onClick={() =>
+              changeStatus(action.id, { status: "done" }).catch((e) => toast.error(`操作失败: ${String(e)}`))
+            }
           />
         </Quiet>
       );

@@ -1,7 +1,7 @@
 // The "…" menu of a row: status changes, the waiting and blocker forms in dialogs, the project,
 // editing and deletion. A row holds only the button: the menu's items, their store subscriptions
 // and the dialogs are made when the menu or a dialog opens.
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { Check, Ellipsis, FolderOpen } from "lucide-react";
 import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
@@ -30,15 +30,63 @@ const stop = (e: { stopPropagation(): void }) => e.stopPropagation();
 export function ActionStatusMenu({ action }: { action: Action }) {
   const [open, setOpen] = useState(false);
   const [dialog, setDialog] = useState<OpenDialog>("none");
+  const button = useRef<HTMLButtonElement>(null);
+  // A press outside the menu closes it without giving the focus back to the button.
+  const interactedOutside = useRef(false);
+  const show = (next: boolean) => {
+    interactedOutside.current = false;
+    setOpen(next);
+  };
   return (
-    // Neither the button, the menu nor the dialogs pass clicks on to the row.
-    <span onClick={stop} onPointerDown={stop} onKeyDown={stop} className="contents">
-      <DropdownMenu open={open} onOpenChange={setOpen}>
-        <DropdownMenuTrigger asChild>
-          <IconButton label="更多操作" icon={<Ellipsis className="size-4" aria-hidden />} />
-        </DropdownMenuTrigger>
-        {open && <MenuItems action={action} onDialog={setDialog} />}
-      </DropdownMenu>
+    // Neither the button, the menu nor the dialogs pass clicks on to the row. The menu itself is
+    // made when it opens, anchored to a frame laid over the button.
+    <span onClick={stop} onPointerDown={stop} onKeyDown={stop} className="relative inline-flex shrink-0">
+      <IconButton
+        ref={button}
+        label="更多操作"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        data-state={open ? "open" : "closed"}
+        icon={<Ellipsis className="size-4" aria-hidden />}
+        // Like a menu button: the mouse opens it on the press, the keyboard on Enter, Space or
+        // the down arrow.
+        onPointerDown={(e) => {
+          if (e.button === 0 && !e.ctrlKey && e.pointerType === "mouse") {
+            e.preventDefault();
+            show(!open);
+          }
+        }}
+        onClick={(e) => {
+          if (e.detail === 0 || (e.nativeEvent as PointerEvent).pointerType !== "mouse") show(!open);
+        }}
+        onKeyDown={(e) => {
+          if (e.key === "ArrowDown") {
+            e.preventDefault();
+            show(true);
+          }
+        }}
+      />
+      {open && (
+        <DropdownMenu open onOpenChange={show}>
+          <DropdownMenuTrigger asChild>
+            <span
+              aria-hidden
+              aria-label="更多操作"
+              tabIndex={-1}
+              className="pointer-events-none absolute inset-0"
+            />
+          </DropdownMenuTrigger>
+          <MenuItems
+            action={action}
+            onDialog={setDialog}
+            onInteractOutside={() => (interactedOutside.current = true)}
+            onCloseAutoFocus={(e) => {
+              e.preventDefault();
+              if (!interactedOutside.current) button.current?.focus();
+            }}
+          />
+        </DropdownMenu>
+      )}
       {dialog !== "none" && <MenuDialogs action={action} dialog={dialog} onClose={() => setDialog("none")} />}
     </span>
   );
@@ -57,7 +105,17 @@ function useChange(action: Action) {
   };
 }
 
-function MenuItems({ action, onDialog }: { action: Action; onDialog: (d: OpenDialog) => void }) {
+function MenuItems({
+  action,
+  onDialog,
+  onInteractOutside,
+  onCloseAutoFocus,
+}: {
+  action: Action;
+  onDialog: (d: OpenDialog) => void;
+  onInteractOutside: () => void;
+  onCloseAutoFocus: (e: Event) => void;
+}) {
   const change = useChange(action);
   const updateAction = useActionStore((s) => s.updateAction);
   const projects = useProjectStore((s) => s.projects);
@@ -79,7 +137,12 @@ function MenuItems({ action, onDialog }: { action: Action; onDialog: (d: OpenDia
     "flex cursor-default items-center gap-2 rounded-md px-2 py-1.5 outline-none select-none data-[highlighted]:bg-stone-100";
 
   return (
-    <DropdownMenuContent align="end" className="min-w-40">
+    <DropdownMenuContent
+      align="end"
+      className="min-w-40"
+      onInteractOutside={onInteractOutside}
+      onCloseAutoFocus={onCloseAutoFocus}
+    >
       <DropdownMenuItem onSelect={() => void change(primary.target, primary.toast)}>
         {primary.label}
       </DropdownMenuItem>

@@ -1,8 +1,8 @@
 // The flame of a row: puts the action (a subtask's parent) into one of today's three focus slots
 // or takes it out; with all three taken it offers to replace one.
-import { useState, type ReactNode } from "react";
+import { useRef, useState, type ReactNode, type Ref } from "react";
 import { Flame } from "lucide-react";
-import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
+import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { Action, FocusSlot } from "@/ipc";
 import { focusButton, isInFocus, slotNumber } from "@/lib/action_labels";
@@ -24,12 +24,12 @@ export function FocusButton({ action }: { action: Action }) {
   const inFocus = isInFocus(owner, today);
   const label = inFocus ? "取消最重要的事" : "设为最重要的事";
 
-  const flame = (props: { onClick?: () => void }) => (
+  const flame = (props: { onClick?: () => void; ref?: Ref<HTMLButtonElement> } & Record<string, unknown>) => (
     <button
       type="button"
       aria-label={label}
       aria-pressed={inFocus}
-      onClick={props.onClick}
+      {...props}
       className={cn(
         "inline-flex size-7 shrink-0 items-center justify-center rounded-md transition-opacity hover:bg-amber-50",
         "focus-visible:opacity-100",
@@ -47,7 +47,7 @@ export function FocusButton({ action }: { action: Action }) {
         onOpenChange={setReplaceOpen}
         focusActions={todayFocus}
         onReplace={(slot) => setFocusSlot(mode.ownerId, { slot, date: today }).catch(() => {})}
-        trigger={flame({})}
+        trigger={(props) => flame(props)}
         label={label}
       />
     );
@@ -67,9 +67,12 @@ export interface FocusReplacePopoverProps {
   onOpenChange: (open: boolean) => void;
   focusActions: readonly Action[];
   onReplace: (slot: FocusSlot) => void;
-  trigger: ReactNode;
+  // The button that opens it, given the props that make it the popover's trigger.
+  trigger: (props: TriggerProps) => ReactNode;
   label?: string;
 }
+
+type TriggerProps = ReturnType<typeof popoverTriggerProps> & { ref: Ref<HTMLButtonElement> };
 
 // Which of today's focus actions gives up its slot.
 export function FocusReplacePopover({
@@ -80,41 +83,42 @@ export function FocusReplacePopover({
   trigger,
   label,
 }: FocusReplacePopoverProps) {
-  const sorted = [...focusActions].sort((a, b) => slotNumber(a.focus_slot) - slotNumber(b.focus_slot));
+  const anchor = useRef<HTMLButtonElement>(null);
+  const button = trigger({ ref: anchor, ...popoverTriggerProps(open, onOpenChange) });
   return (
-    <Popover open={open} onOpenChange={onOpenChange}>
-      {label ? (
-        <Tooltip content={label}>
-          <PopoverTrigger asChild>{trigger}</PopoverTrigger>
-        </Tooltip>
-      ) : (
-        <PopoverTrigger asChild>{trigger}</PopoverTrigger>
+    <>
+      {label ? <Tooltip content={label}>{button}</Tooltip> : button}
+      {open && (
+        <AnchoredPopover
+          anchor={anchor}
+          onOpenChange={onOpenChange}
+          align="end"
+          sideOffset={4}
+          arrow
+          className="w-64 p-2"
+          onClick={(e) => e.stopPropagation()}
+        >
+          <p className="px-2 py-1 text-xs font-medium text-stone-500">替换哪一个？</p>
+          {[...focusActions]
+            .sort((a, b) => slotNumber(a.focus_slot) - slotNumber(b.focus_slot))
+            .map((a) => (
+              <button
+                key={a.id}
+                type="button"
+                onClick={() => {
+                  if (a.focus_slot) onReplace(a.focus_slot);
+                  onOpenChange(false);
+                }}
+                className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-stone-700 hover:bg-stone-100"
+              >
+                <Flame className="size-4 shrink-0 text-amber-500" aria-hidden />
+                <span className="truncate">
+                  {slotNumber(a.focus_slot)}. {a.title}
+                </span>
+              </button>
+            ))}
+        </AnchoredPopover>
       )}
-      <PopoverContent
-        align="end"
-        sideOffset={4}
-        arrow
-        className="w-64 p-2"
-        onClick={(e) => e.stopPropagation()}
-      >
-        <p className="px-2 py-1 text-xs font-medium text-stone-500">替换哪一个？</p>
-        {sorted.map((a) => (
-          <button
-            key={a.id}
-            type="button"
-            onClick={() => {
-              if (a.focus_slot) onReplace(a.focus_slot);
-              onOpenChange(false);
-            }}
-            className="flex w-full items-center gap-2 rounded-md px-2 py-1.5 text-left text-sm text-stone-700 hover:bg-stone-100"
-          >
-            <Flame className="size-4 shrink-0 text-amber-500" aria-hidden />
-            <span className="truncate">
-              {slotNumber(a.focus_slot)}. {a.title}
-            </span>
-          </button>
-        ))}
-      </PopoverContent>
-    </Popover>
+    </>
   );
 }

@@ -10,13 +10,16 @@ import { dragAccessibility, dragCollision, dragModifiers, dropTarget, useRowSens
 
 export interface SortableFrameProps<T extends { id: number }> {
   items: readonly T[];
-  onReorder: (activeId: number, overId: number) => void;
+  // Finds a dragged row that is not one of `items` (a row of a nested group).
+  lookup?: (id: number) => T | undefined;
+  // The two ids of a drop onto another row, and the id of the group they are in (if any).
+  onReorder: (activeId: number, overId: number, group?: string) => void;
   // The floating copy of the dragged row.
   overlay: (item: T) => ReactNode;
   // The list; given the id of the dragged row, so that a windowed list keeps it drawn. Without
   // `grouped` the items form one sortable list; with it the children place a `SortableGroup`
   // around each group of rows, and a row moves only within its group.
-  children: ReactNode | ((draggedId: number | null) => ReactNode);
+  children: ReactNode | ((draggedId: number | null, dragged: T | null) => ReactNode);
   grouped?: boolean;
 }
 
@@ -27,6 +30,7 @@ const measuring = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
 
 export function SortableFrame<T extends { id: number }>({
   items,
+  lookup,
   onReorder,
   overlay,
   children,
@@ -34,7 +38,7 @@ export function SortableFrame<T extends { id: number }>({
 }: SortableFrameProps<T>) {
   const sensors = useRowSensors();
   const [dragged, setDragged] = useState<T | null>(null);
-  const content = typeof children === "function" ? children(dragged?.id ?? null) : children;
+  const content = typeof children === "function" ? children(dragged?.id ?? null, dragged) : children;
   return (
     <DndContext
       sensors={sensors}
@@ -42,11 +46,14 @@ export function SortableFrame<T extends { id: number }>({
       modifiers={dragModifiers}
       measuring={measuring}
       accessibility={dragAccessibility}
-      onDragStart={(e: DragStartEvent) => setDragged(items.find((i) => i.id === Number(e.active.id)) ?? null)}
+      onDragStart={(e: DragStartEvent) => {
+        const id = Number(e.active.id);
+        setDragged(items.find((i) => i.id === id) ?? lookup?.(id) ?? null);
+      }}
       onDragEnd={(e) => {
         setDragged(null);
         const ids = dropTarget(e);
-        if (ids) onReorder(...ids);
+        if (ids) onReorder(...ids, groupOf(e.active.data.current));
       }}
       onDragCancel={() => setDragged(null)}
     >
@@ -55,6 +62,11 @@ export function SortableFrame<T extends { id: number }>({
     </DndContext>
   );
 }
+
+const groupOf = (data: Record<string, unknown> | undefined) => {
+  const id = (data?.sortable as { containerId?: unknown } | undefined)?.containerId;
+  return typeof id === "string" ? id : undefined;
+};
 
 // The rows of one group that sort among themselves. The same ids keep one array, so that an edit
 // of a row does not wake every drawn row of the list through dnd-kit's context.

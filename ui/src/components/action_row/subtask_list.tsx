@@ -5,7 +5,7 @@ import { sameProps, VirtualList, type VirtualRowProps } from "@/components/virtu
 import type { Action } from "@/ipc";
 import { ActionRow } from "./action_row";
 import { OpenableRow } from "./openable_row";
-import { SortableFrame, SortableItem } from "./sortable_frame";
+import { SortableFrame, SortableGroup, SortableItem } from "./sortable_frame";
 
 export interface SubtaskListProps {
   subtasks: readonly Action[];
@@ -19,6 +19,15 @@ export const PLAIN_SUBTASKS = 30;
 
 const keyOf = (s: Action) => `s${s.id}`;
 
+// The sortable group of one parent's subtasks inside a list's drag frame.
+export const subtaskGroupId = (parentId: number) => `sub:${parentId}`;
+
+export function parentOfSubtaskGroup(group: string | undefined): number | null {
+  const m = group === undefined ? null : /^sub:(\d+)$/.exec(group);
+  return m ? Number(m[1]) : null;
+}
+
+// The subtasks of one parent with their own drag frame (the detail panel).
 export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskListProps) {
   return (
     <SortableFrame
@@ -30,28 +39,58 @@ export function SubtaskList({ subtasks, onReorder, onSubtaskClick }: SubtaskList
         </div>
       )}
     >
-      {(draggedId) =>
-        subtasks.length <= PLAIN_SUBTASKS ? (
-          <ul aria-label="子任务" className="flow-root">
-            {subtasks.map((s) => (
-              <SortableSubtaskRow key={keyOf(s)} subtask={s} onOpen={onSubtaskClick} />
-            ))}
-          </ul>
-        ) : (
-          <VirtualList
-            as="ul"
-            aria-label="子任务"
-            rows={subtasks}
-            rowKey={keyOf}
-            estimateSize={() => 40}
-            keep={draggedId === null ? undefined : [`s${draggedId}`]}
-            renderRow={(s, props) => (
-              <SortableSubtaskRow subtask={s} rowProps={props} onOpen={onSubtaskClick} />
-            )}
-          />
-        )
-      }
+      {(draggedId) => (
+        <SubtaskRows subtasks={subtasks} draggedId={draggedId} onSubtaskClick={onSubtaskClick} />
+      )}
     </SortableFrame>
+  );
+}
+
+// The subtasks of a row of a list, sorted in the list's own drag frame as a group of their own
+// (one frame per list rather than one per drawn row).
+export function NestedSubtaskList({
+  parentId,
+  subtasks,
+  draggedId,
+  onSubtaskClick,
+}: {
+  parentId: number;
+  subtasks: readonly Action[];
+  draggedId: number | null;
+  onSubtaskClick: (id: number) => void;
+}) {
+  return (
+    <SortableGroup id={subtaskGroupId(parentId)} ids={subtasks.map((s) => s.id)}>
+      <SubtaskRows subtasks={subtasks} draggedId={draggedId} onSubtaskClick={onSubtaskClick} />
+    </SortableGroup>
+  );
+}
+
+function SubtaskRows({
+  subtasks,
+  draggedId,
+  onSubtaskClick,
+}: {
+  subtasks: readonly Action[];
+  draggedId: number | null;
+  onSubtaskClick: (id: number) => void;
+}) {
+  return subtasks.length <= PLAIN_SUBTASKS ? (
+    <ul aria-label="子任务" className="flow-root">
+      {subtasks.map((s) => (
+        <SortableSubtaskRow key={keyOf(s)} subtask={s} onOpen={onSubtaskClick} />
+      ))}
+    </ul>
+  ) : (
+    <VirtualList
+      as="ul"
+      aria-label="子任务"
+      rows={subtasks}
+      rowKey={keyOf}
+      estimateSize={() => 40}
+      keep={draggedId === null ? undefined : [`s${draggedId}`]}
+      renderRow={(s, props) => <SortableSubtaskRow subtask={s} rowProps={props} onOpen={onSubtaskClick} />}
+    />
   );
 }
 

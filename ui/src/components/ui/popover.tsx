@@ -1,4 +1,4 @@
-import type { ComponentProps } from "react";
+import { useRef, type ComponentProps, type RefObject } from "react";
 import { Popover as P } from "radix-ui";
 import { cn } from "@/lib/cn";
 
@@ -34,3 +34,46 @@ export function PopoverContent({
     </P.Portal>
   );
 }
+
+// A popover opened from a plain button of the caller's (`anchor`), made only while open: a row of
+// a long list holds just its button. Clicks on the button itself toggle it (not an outside click),
+// and closing gives the focus back to the button unless the user clicked elsewhere.
+export function AnchoredPopover({
+  anchor,
+  onOpenChange,
+  children,
+  ...props
+}: Omit<ComponentProps<typeof P.Content>, "onInteractOutside" | "onCloseAutoFocus"> & {
+  anchor: RefObject<HTMLElement | null>;
+  onOpenChange: (open: boolean) => void;
+  arrow?: boolean;
+}) {
+  const interactedOutside = useRef(false);
+  return (
+    <P.Root open onOpenChange={onOpenChange}>
+      <P.Anchor virtualRef={anchor as RefObject<HTMLElement>} />
+      <PopoverContent
+        {...props}
+        onInteractOutside={(e) => {
+          if (anchor.current?.contains(e.target as Node)) e.preventDefault();
+          else interactedOutside.current = true;
+        }}
+        onCloseAutoFocus={(e) => {
+          e.preventDefault();
+          if (!interactedOutside.current) anchor.current?.focus();
+        }}
+      >
+        {children}
+      </PopoverContent>
+    </P.Root>
+  );
+}
+
+// The props of the button that opens an AnchoredPopover.
+export const popoverTriggerProps = (open: boolean, setOpen: (open: boolean) => void) => ({
+  type: "button" as const,
+  "aria-haspopup": "dialog" as const,
+  "aria-expanded": open,
+  "data-state": open ? "open" : "closed",
+  onClick: () => setOpen(!open),
+});
