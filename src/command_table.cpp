@@ -112,6 +112,8 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::update_progress>("update_progress", "state, id, input"),
     sync_command<&commands::delete_progress>("delete_progress", "appHandle, state, id"),
     sync_command<&commands::get_latest_progress>("get_latest_progress", "state, actionId"),
+    sync_command<&commands::get_latest_progress_batch>("get_latest_progress_batch",
+                                                       "state, actionIds"),
     sync_command<&commands::list_subtask_progress>("list_subtask_progress", "state, parentId"),
     sync_command<&commands::upload_progress_image>(
         "upload_progress_image", "appHandle, state, progressId, imageData, originalName"),

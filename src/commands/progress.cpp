@@ -54,6 +54,20 @@ Result<std::optional<ActionProgress>> get_latest_progress(const AppState& state,
     });
 }
 
+Result<std::map<std::string, std::optional<ActionProgress>>> get_latest_progress_batch(
+    const AppState& state, std::vector<std::int64_t> action_ids) {
+    if (action_ids.size() > kLatestProgressBatchMax)
+        return std::unexpected(AppError::invalid_input(cat(
+            "at most ", kLatestProgressBatchMax, " action ids per call, got ", action_ids.size())));
+    auto latest = KELMORA_TRY(with_connection(state, [&](sqlite::Connection& c) {
+        return db::progress::latest_progress_of(c, action_ids);
+    }));
+    std::map<std::string, std::optional<ActionProgress>> answer;
+    for (std::int64_t id : action_ids) answer.try_emplace(std::to_string(id));
+    for (auto& [action_id, entry] : latest) answer[std::to_string(action_id)] = std::move(entry);
+    return answer;
+}
+
 Result<std::vector<SubtaskProgress>> list_subtask_progress(const AppState& state,
                                                            std::int64_t parent_id) {
     return with_connection(state, [&](sqlite::Connection& c) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ Result<db::progress::ActionProgress> update_progress(const AppState& state, std:
 Result<void> delete_progress(AppHandle app, const AppState& state, std::int64_t id);
 Result<std::optional<db::progress::ActionProgress>> get_latest_progress(const AppState& state,
                                                                         std::int64_t action_id);
+// The most ids one call of get_latest_progress_batch takes.
+inline constexpr std::size_t kLatestProgressBatchMax = 500;
+// The latest entry of each asked action by its id as a decimal text, null for an action without
+// entries (or no such action); an id asked twice is answered once.
+Result<std::map<std::string, std::optional<db::progress::ActionProgress>>>
+get_latest_progress_batch(const AppState& state, std::vector<std::int64_t> action_ids);
 Result<std::vector<db::progress::SubtaskProgress>> list_subtask_progress(const AppState& state,
                                                                          std::int64_t parent_id);
 

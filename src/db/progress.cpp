@@ -1,5 +1,7 @@
 #include "db/progress.hpp"
 
+#include <ranges>
+
 #include "db/partial_update.hpp"
 #include "local_time.hpp"
 #include "sqlite/query.hpp"
@@ -29,6 +31,18 @@ Result<void> fill_images(sqlite::Connection& c, ActionProgress& entry) {
     return {};
 }
 
+// Ids as a JSON array, the one parameter of the statements that read many records at once.
+std::string json_id_array(auto&& ids) {
+    std::string out = "[";
+    for (std::int64_t id : ids) {
+        if (out.size() > 1)
+            out += ',';
+        out += std::to_string(id);
+    }
+    out += ']';
+    return out;
+}
+
 }  // namespace
 
 Result<ActionProgress> get_progress(sqlite::Connection& c, std::int64_t id) {
@@ -54,6 +68,40 @@ Result<std::optional<ActionProgress>> get_latest_progress(sqlite::Connection& c,
     if (entry)
         KELMORA_TRY(fill_images(c, *entry));
     return entry;
+}
+
+Result<std::map<std::int64_t, ActionProgress>> latest_progress_of(
+    sqlite::Connection& c, std::span<const std::int64_t> action_ids) {
+    std::map<std::int64_t, ActionProgress> latest;
+    if (action_ids.empty())
+        return latest;
+    // Each asked id picks its entry through the very statement get_latest_progress runs, so that
+    // entries tied on both times resolve the same way in both.
+    static const std::string kSql =
+        cat("SELECT p.id, p.action_id, p.content, p.occurred_at, p.created_at "
+            "FROM (SELECT DISTINCT value AS asked FROM json_each(?1)) "
+            "JOIN action_progress p ON p.id = (SELECT id FROM action_progress "
+            "WHERE action_id = asked",
+            kNewestFirst, " LIMIT 1)");
+    auto entries = KELMORA_TRY(sqlite::query_map(
+        c, kSql, [](const sqlite::Row& r) { return read_entry(r); }, json_id_array(action_ids)));
+    if (entries.empty())
+        return latest;
+
+    std::map<std::int64_t, std::int64_t> action_of_entry;
+    for (auto& entry : entries) {
+        action_of_entry.emplace(entry.id, entry.action_id);
+        latest.emplace(entry.action_id, std::move(entry));
+    }
+    auto images = KELMORA_TRY(sqlite::query_map(
+        c,
+        "SELECT id, progress_id, file_name, original_name, created_at FROM progress_images "
+        "WHERE progress_id IN (SELECT value FROM json_each(?1)) "
+        "ORDER BY progress_id, created_at ASC, id ASC",
+        sqlite::read_record<ProgressImage>, json_id_array(std::views::keys(action_of_entry))));
+    for (auto& image : images)
+        latest.at(action_of_entry.at(image.progress_id)).images.push_back(std::move(image));
+    return latest;
 }
 
 Result<ActionProgress> create_progress(sqlite::Connection& c, std::int64_t action_id,

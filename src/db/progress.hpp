@@ -1,7 +1,9 @@
 #pragma once
 // The dated progress log of an action, and the images of its entries.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,11 @@ Result<ActionProgress> get_progress(sqlite::Connection& c, std::int64_t id);
 Result<std::vector<ActionProgress>> list_progress(sqlite::Connection& c, std::int64_t action_id);
 Result<std::optional<ActionProgress>> get_latest_progress(sqlite::Connection& c,
                                                           std::int64_t action_id);
+// The latest entry of each of `action_ids` that has one, chosen as get_latest_progress chooses
+// it, with its images: one statement for the entries and one for their images, whatever the
+// number of ids. Ids given twice are read once.
+Result<std::map<std::int64_t, ActionProgress>> latest_progress_of(
+    sqlite::Connection& c, std::span<const std::int64_t> action_ids);
 Result<ActionProgress> create_progress(sqlite::Connection& c, std::int64_t action_id,
                                        const CreateProgressInput& input);
 Result<ActionProgress> update_progress(sqlite::Connection& c, std::int64_t id,

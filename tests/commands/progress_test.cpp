@@ -89,6 +89,105 @@ TEST(Progress, ListIsNewestFirstWithAnEmptyDateLast) {
     EXPECT_EQ(b.call_value("list_progress", {{"actionId", 999}}).json, "[]");
 }
 
+// Every asked id answers what get_latest_progress answers for it, in the same JSON.
+TEST(Progress, BatchAnswersTheLatestEntryOfEachAskedAction) {
+    Backend b;
+    auto dated = insert_action(b, "dated");
+    auto tied = insert_action(b, "tied");
+    auto with_images = insert_action(b, "with images");
+    auto without = insert_action(b, "without");
+    // Same date: the later created_at wins over the later id.
+    auto later = create_progress(b, dated, {{"content", "later"}, {"occurred_at", "2024-03-01"}});
+    auto earlier =
+        create_progress(b, dated, {{"content", "earlier"}, {"occurred_at", "2024-03-01"}});
+    create_progress(b, dated, {{"content", "older"}, {"occurred_at", "2024-02-01"}});
+    testing::run_sql(b,
+                     "UPDATE action_progress SET created_at = '2024-03-01 09:00:00' WHERE id = ?1",
+                     later.at("id").as_int64());
+    testing::run_sql(b,
+                     "UPDATE action_progress SET created_at = '2024-03-01 08:00:00' WHERE id = ?1",
+                     earlier.at("id").as_int64());
+    // Both times equal on three entries.
+    for (const char* content : {"t1", "t2", "t3"})
+        create_progress(b, tied, {{"content", content}, {"occurred_at", "2024-05-05"}});
+    testing::run_sql(b,
+                     "UPDATE action_progress SET created_at = '2024-05-05 10:00:00' "
+                     "WHERE action_id = ?1",
+                     tied);
+    auto pictured =
+        create_progress(b, with_images, {{"content", "p"}, {"occurred_at", "2024-06-01"}});
+    for (const char* name : {"b.png", "a.png", "c.png"})
+        testing::run_sql(b,
+                         "INSERT INTO progress_images (progress_id, file_name, original_name, "
+                         "created_at) VALUES (?1, ?2, NULL, '2024-06-01 10:00:00')",
+                         pictured.at("id").as_int64(), name);
+
+    const std::int64_t unknown = 987654;
+    auto r = b.call_value("get_latest_progress_batch",
+                          {{"actionIds", {tied, dated, with_images, without, unknown, dated}}});
+    ASSERT_TRUE(r.ok) << r;
+    const auto value = r.value();
+    const auto& answer = value.as_object();
+    EXPECT_EQ(answer.size(), 5u) << r;
+    for (std::int64_t id : {dated, tied, with_images, without, unknown}) {
+        auto single = b.call_value("get_latest_progress", {{"actionId", id}});
+        ASSERT_TRUE(single.ok) << single;
+        const auto* got = answer.if_contains(std::to_string(id));
+        ASSERT_NE(got, nullptr) << id;
+        EXPECT_EQ(*got, single.value()) << id;
+    }
+    EXPECT_EQ(answer.at(std::to_string(dated)).at("id"), later.at("id"));
+    EXPECT_TRUE(answer.at(std::to_string(without)).is_null());
+    EXPECT_TRUE(answer.at(std::to_string(unknown)).is_null());
+    EXPECT_EQ(answer.at(std::to_string(with_images)).at("images").as_array().size(), 3u);
+
+    EXPECT_EQ(b.call_value("get_latest_progress_batch", {{"actionIds", boost::json::array{}}}).json,
+              "{}");
+    auto one = b.call_value("get_latest_progress_batch", {{"actionIds", {without}}});
+    EXPECT_EQ(one.json, cat(R"({")", without, R"(":null})"));
+}
+
+TEST(Progress, BatchTakesUpToFiveHundredIds) {
+    Backend b;
+    auto a = insert_action(b, "a");
+    create_progress(b, a, {{"content", "x"}});
+    boost::json::array full;
+    for (std::int64_t id = 1; id <= 500; ++id) full.push_back(id);
+    auto r = b.call_value("get_latest_progress_batch", {{"actionIds", full}});
+    ASSERT_TRUE(r.ok) << r;
+    EXPECT_EQ(r.value().as_object().size(), 500u);
+    EXPECT_EQ(r.value().at(std::to_string(a)).at("content"), "x");
+
+    auto over = full;
+    over.push_back(501);
+    const testing::ErrorCase cases[] = {
+        {"get_latest_progress_batch",
+         {{"actionIds", over}},
+         "Invalid input: at most 500 action ids per call, got 501"},
+        {"get_latest_progress_batch",
+         {{"actionIds", a}},
+         cat("invalid args `actionIds` for command `get_latest_progress_batch`: invalid type: "
+             "integer `",
+             a, "`, expected a sequence")},
+        {"get_latest_progress_batch",
+         {{"actionIds", {1, "2"}}},
+         "invalid args `actionIds` for command `get_latest_progress_batch`: invalid type: "
+         "string \"2\", expected i64"},
+        {"get_latest_progress_batch",
+         {{"actionIds", {1, 2.5}}},
+         "invalid args `actionIds` for command `get_latest_progress_batch`: invalid type: "
+         "floating point `2.5`, expected i64"},
+        {"get_latest_progress_batch",
+         {{"actionIds", {nullptr}}},
+         "invalid args `actionIds` for command `get_latest_progress_batch`: invalid type: null, "
+         "expected i64"},
+        {"get_latest_progress_batch", boost::json::object{},
+         "invalid args `actionIds` for command `get_latest_progress_batch`: command "
+         "get_latest_progress_batch missing required key actionIds"},
+    };
+    testing::expect_errors(b, cases);
+}
+
 TEST(Progress, UpdateChangesOnlyGivenColumns) {
     Backend b;
     auto a = insert_action(b, "a");

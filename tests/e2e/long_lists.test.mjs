@@ -68,6 +68,9 @@ describe("long lists", () => {
     sql(
       `UPDATE actions SET status = 'done', completed_at = datetime('now', '-' || (id - ${ids.done[0]} + 1) || ' hours') WHERE id >= ${ids.done[0]};`,
     );
+    // One drawn row with a progress entry of three hours ago, for its badge.
+    const entry = await call("create_progress", { actionId: ids.ready[10], input: { content: "第一步" } });
+    sql(`UPDATE action_progress SET created_at = datetime('now', '-3 hours') WHERE id = ${entry.id};`);
     browser = await startBrowser();
     page = await watchedPage(browser, problems);
     await page.setViewportSize({ width: 1400, height: 900 });
@@ -95,6 +98,32 @@ describe("long lists", () => {
       const drawn = await drawnRows();
       assert.ok(drawn > 5 && drawn < 150, `${path} draws ${drawn} rows`);
       assert.deepEqual(problems, []);
+    }
+
+    // The drawn rows' progress badges read their entries in batched calls, none row by row.
+    const asked = { batched: [], single: [] };
+    const onRequest = (r) => {
+      const command = decodeURIComponent(r.url()).split("/invoke/")[1];
+      if (command === "get_latest_progress_batch") asked.batched.push(...r.postDataJSON().actionIds);
+      if (command === "get_latest_progress") asked.single.push(r.postDataJSON().actionId);
+    };
+    page.on("request", onRequest);
+    try {
+      await visit("/today", "今天");
+      await row("可行动 10").getByText("3小时前更新").waitFor();
+      const labels = await page
+        .locator("main li[aria-label]")
+        .evaluateAll((els) => els.map((e) => e.getAttribute("aria-label")));
+      const drawnIds = labels
+        .map((label) => /^可行动 (\d+)$/.exec(label))
+        .filter(Boolean)
+        .map((m) => ids.ready[Number(m[1])]);
+      assert.ok(drawnIds.length > 5, `${drawnIds.length} rows drawn`);
+      await eventually(() => drawnIds.every((id) => asked.batched.includes(id)), "every drawn row asked in a batch");
+      assert.deepEqual(asked.single, []);
+      assert.equal(new Set(asked.batched).size, asked.batched.length, "no row asked twice");
+    } finally {
+      page.off("request", onRequest);
     }
     for (const [w, h] of [
       [800, 600],

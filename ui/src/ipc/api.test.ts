@@ -86,6 +86,7 @@ const calls: [string, () => Promise<unknown>][] = [
   ["update_progress", () => api.updateProgress(1, { content: "c" })],
   ["delete_progress", () => api.deleteProgress(1)],
   ["get_latest_progress", () => api.getLatestProgress(1)],
+  ["get_latest_progress_batch", () => api.getLatestProgressBatch([1, 2])],
   ["list_subtask_progress", () => api.listSubtaskProgress(1)],
   ["upload_progress_image", () => api.uploadProgressImage(1, [0], null)],
   ["delete_progress_image", () => api.deleteProgressImage(1, "a.png")],

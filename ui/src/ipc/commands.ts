@@ -92,6 +92,7 @@ export const BACKEND_COMMANDS = [
   "update_progress",
   "delete_progress",
   "get_latest_progress",
+  "get_latest_progress_batch",
   "list_subtask_progress",
   "upload_progress_image",
   "delete_progress_image",

@@ -97,6 +97,109 @@ describe("ProgressStore", () => {
   });
 });
 
+describe("ProgressStore's latest entries", () => {
+  const p = () => useProgressStore.getState();
+  // Answers like the backend: every asked id, with its entry or null.
+  const answerFrom =
+    (held: Record<number, number>) =>
+    ({ actionIds }: Record<string, unknown>) =>
+      Object.fromEntries(
+        (actionIds as number[]).map((id) => [
+          String(id),
+          held[id] ? progress({ id: held[id], action_id: id }) : null,
+        ]),
+      );
+  const batches = () =>
+    fake.argsOf("get_latest_progress_batch").map((a) => (a as { actionIds: number[] }).actionIds);
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it("sends one frame's requests as one call and lands the answers in one update", async () => {
+    fake.on("get_latest_progress_batch", answerFrom({ 1: 11, 3: 33 }));
+    let updates = 0;
+    const unsubscribe = useProgressStore.subscribe(() => updates++);
+    const asked = [1, 2, 3, 2].map((id) => p().fetchLatestProgress(id));
+    expect(fake.calls).toEqual([]);
+    await vi.advanceTimersByTimeAsync(16);
+    const [one, two, three, twoAgain] = await Promise.all(asked);
+    unsubscribe();
+
+    expect(batches()).toEqual([[1, 2, 3]]);
+    expect(fake.argsOf("get_latest_progress")).toEqual([]);
+    expect([one?.id, two, three?.id, twoAgain]).toEqual([11, null, 33, null]);
+    expect(updates).toBe(1);
+    expect(p().latestProgress[1]!.id).toBe(11);
+    expect(p().latestProgress[2]).toBeNull();
+    expect(p().latestProgress[3]!.id).toBe(33);
+  });
+
+  it("asks no second time for an id whose read is under way, and again once it has landed", async () => {
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const answer = answerFrom({ 5: 50 });
+    fake.on("get_latest_progress_batch", async (args) => {
+      await held;
+      return answer(args);
+    });
+    const first = p().fetchLatestProgress(5);
+    await vi.advanceTimersByTimeAsync(16);
+    expect(batches()).toEqual([[5]]);
+    const second = p().fetchLatestProgress(5);
+    await vi.advanceTimersByTimeAsync(16);
+    expect(batches()).toEqual([[5]]);
+    release();
+    expect((await first)?.id).toBe(50);
+    expect((await second)?.id).toBe(50);
+
+    const fresh = p().fetchLatestProgress(5);
+    await vi.advanceTimersByTimeAsync(16);
+    await fresh;
+    expect(batches()).toEqual([[5], [5]]);
+  });
+
+  it("splits a frame of more than 500 requests into calls of at most 500", async () => {
+    fake.on("get_latest_progress_batch", answerFrom({ 501: 7 }));
+    const ids = Array.from({ length: 501 }, (_, i) => i + 1);
+    const asked = Promise.all(ids.map((id) => p().fetchLatestProgress(id)));
+    await vi.advanceTimersByTimeAsync(16);
+    const answers = await asked;
+    expect(batches().map((b) => b.length)).toEqual([500, 1]);
+    expect(batches().flat()).toEqual(ids);
+    expect(answers[500]?.id).toBe(7);
+    expect(Object.keys(p().latestProgress)).toHaveLength(501);
+  });
+
+  it("rejects every request of a failed call and lets a later draw ask again", async () => {
+    fake.on("get_latest_progress_batch", () => {
+      throw "Database error: disk I/O error";
+    });
+    const failed = [p().fetchLatestProgress(8), p().fetchLatestProgress(9)].map((r) =>
+      r.then(
+        () => "resolved",
+        (e: unknown) => e,
+      ),
+    );
+    await vi.advanceTimersByTimeAsync(16);
+    expect(await Promise.all(failed)).toEqual([
+      "Database error: disk I/O error",
+      "Database error: disk I/O error",
+    ]);
+    expect(p().latestProgress).toEqual({});
+
+    fake.on("get_latest_progress_batch", answerFrom({ 9: 90 }));
+    const again = p().fetchLatestProgress(9);
+    await vi.advanceTimersByTimeAsync(16);
+    expect((await again)?.id).toBe(90);
+    expect(batches()).toEqual([[8, 9], [9]]);
+    expect(p().latestProgress[9]!.id).toBe(90);
+  });
+});
+
 describe("ReferenceStore and ReminderStore", () => {
   const ref = (id: number, title: string | null = null): ActionReference => ({
     id,

@@ -10,15 +10,58 @@ import type {
   SubtaskProgress,
   UpdateProgressInput,
 } from "@/ipc";
-import {
-  EMPTY_LIST,
-  entryBatcher,
-  loadPerAction,
-  removeById,
-  replaceById,
-  withEntries,
-  withEntry,
-} from "./records";
+import { EMPTY_LIST, loadPerAction, removeById, replaceById, withEntries, withEntry } from "./records";
+
+// The most ids one batched read of latest entries asks for; the backend takes no more.
+export const LATEST_BATCH_MAX = 500;
+
+// Latest-entry reads asked for within one frame (every drawn row's badge asks for its own) go
+// to the backend as one call per LATEST_BATCH_MAX ids, and each call's answers go into the store
+// in one update. An id asked again while its read is queued or under way shares that read. A
+// failed call rejects its ids' promises and forgets them, so a later draw asks again.
+function latestReader(land: (entries: ReadonlyMap<number, ActionProgress | null>) => void, delayMs = 16) {
+  type Waiter = { resolve(v: ActionProgress | null): void; reject(e: unknown): void };
+  const inFlight = new Map<number, Promise<ActionProgress | null>>();
+  let queued = new Map<number, Waiter>();
+  let timer: ReturnType<typeof setTimeout> | null = null;
+
+  async function send(waiters: Map<number, Waiter>) {
+    const ids = [...waiters.keys()];
+    try {
+      const answer = await ipc.getLatestProgressBatch(ids);
+      const entries = new Map(ids.map((id) => [id, answer[String(id)] ?? null] as const));
+      land(entries);
+      for (const [id, waiter] of waiters) {
+        inFlight.delete(id);
+        waiter.resolve(entries.get(id) ?? null);
+      }
+    } catch (e) {
+      for (const [id, waiter] of waiters) {
+        inFlight.delete(id);
+        waiter.reject(e);
+      }
+    }
+  }
+
+  function flush() {
+    timer = null;
+    const all = [...queued];
+    queued = new Map();
+    for (let i = 0; i < all.length; i += LATEST_BATCH_MAX)
+      void send(new Map(all.slice(i, i + LATEST_BATCH_MAX)));
+  }
+
+  return function read(actionId: number): Promise<ActionProgress | null> {
+    const held = inFlight.get(actionId);
+    if (held) return held;
+    const promise = new Promise<ActionProgress | null>((resolve, reject) => {
+      queued.set(actionId, { resolve, reject });
+    });
+    inFlight.set(actionId, promise);
+    timer ??= setTimeout(flush, delayMs);
+    return promise;
+  };
+}
 
 export interface ProgressState {
   progress: Record<number, ActionProgress[]>;
@@ -52,7 +95,7 @@ const initialState = {
 };
 
 export const useProgressStore = create<ProgressState>()((set) => {
-  const putLatest = entryBatcher<ActionProgress | null>((entries) =>
+  const readLatest = latestReader((entries) =>
     set((s) => ({ latestProgress: withEntries(s.latestProgress, entries) })),
   );
   return {
@@ -60,11 +103,7 @@ export const useProgressStore = create<ProgressState>()((set) => {
 
     fetchProgress: (actionId) => loadPerAction(set, "progress", actionId, () => ipc.listProgress(actionId)),
 
-    async fetchLatestProgress(actionId) {
-      const latest = await ipc.getLatestProgress(actionId);
-      await putLatest(actionId, latest);
-      return latest;
-    },
+    fetchLatestProgress: (actionId) => readLatest(actionId),
 
     // A new entry goes first whatever its date; the next update or load restores the date order.
     async createProgress(actionId, input) {

@@ -9,6 +9,7 @@ import type {
   CreateProgressInput,
   CreateReferenceInput,
   ImageData,
+  LatestProgressMap,
   Person,
   ProgressImage,
   SubtaskProgress,
@@ -52,6 +53,9 @@ export const updateProgress = (id: number, input: UpdateProgressInput) =>
 export const deleteProgress = (id: number) => invoke<null>("delete_progress", { id });
 export const getLatestProgress = (actionId: number) =>
   invoke<ActionProgress | null>("get_latest_progress", { actionId });
+// At most 500 ids a call; an id asked twice is answered once.
+export const getLatestProgressBatch = (actionIds: number[]) =>
+  invoke<LatestProgressMap>("get_latest_progress_batch", { actionIds });
 export const listSubtaskProgress = (parentId: number) =>
   invoke<SubtaskProgress[]>("list_subtask_progress", { parentId });
 export const uploadProgressImage = (progressId: number, imageData: ImageData, originalName: string | null) =>

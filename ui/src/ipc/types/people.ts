@@ -95,6 +95,9 @@ export interface ActionProgress {
   created_at: string;
 }
 
+// The latest entry of each asked action, keyed by its id; null for an action without entries.
+export type LatestProgressMap = Record<string, ActionProgress | null>;
+
 export interface CreateProgressInput {
   content: string;
   occurred_at?: string | null;
