@@ -193,14 +193,14 @@ describe("the Projects page", () => {
     await listColumn().getByRole("heading", { name: "进行中 (2)" }).waitFor();
 
     // Leaving the page drops the archived projects from the page's list again: on Today, an
-    // action of an archived project is counted but shown in no group.
+    // action of an archived project is shown in no group, and the heading counts the rows shown.
     const brand = await projectNamed("Brand refresh");
     await call("update_project", { id: brand.id, input: { status: "archived" } });
     await call("create_action", { input: { title: "Hidden work", project_id: brand.id, status: "ready" } });
     await openProjects();
     await listColumn().getByRole("heading", { name: "已归档 (1)" }).waitFor();
     await page.getByRole("navigation", { name: "主导航" }).getByRole("link", { name: /^今天/ }).click();
-    await page.getByRole("heading", { name: "可行动 (1)" }).waitFor();
+    await page.getByRole("heading", { name: "可行动 (0)" }).waitFor();
     await page.getByText("没有可行动的任务。先处理你的收件箱吧。").waitFor();
     assert.equal(await page.getByText("Hidden work").count(), 0);
     await call("update_project", { id: brand.id, input: { status: "active" } });
