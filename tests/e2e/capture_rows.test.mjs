@@ -33,8 +33,10 @@ describe("capture, rows and the detail panel", () => {
     return body;
   };
   const actions = () => call("list_actions", { filter: null });
-  const byTitle = async (title) => (await actions()).find((a) => a.title === title);
-  const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
+  const byTitle = async (title) =>
+    (await actions()).find((a) => a.title === title);
+  const create = (title, extra = {}) =>
+    call("create_action", { input: { title, ...extra } });
 
   // Waits until the backend holds what the page was asked to do.
   async function eventually(check, what) {
@@ -49,9 +51,11 @@ describe("capture, rows and the detail panel", () => {
   }
 
   const dialog = () => page.getByRole("dialog", { name: "快速记录" });
-  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
+  const row = (title) =>
+    page.getByRole("listitem", { name: title, exact: true });
   const panel = () => page.getByRole("complementary", { name: "任务详情" });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const toast = (text) =>
+    page.locator("[data-sonner-toast]").filter({ hasText: text });
 
   async function openInbox() {
     await page.goto(`${bridge.url}/inbox`);
@@ -62,7 +66,10 @@ describe("capture, rows and the detail panel", () => {
   // pointer away, since hovering holds them).
   async function clearToasts() {
     await page.mouse.move(5, 5);
-    await page.locator("[data-sonner-toast]").first().waitFor({ state: "detached", timeout: 15_000 });
+    await page
+      .locator("[data-sonner-toast]")
+      .first()
+      .waitFor({ state: "detached", timeout: 15_000 });
   }
 
   // A paste of one PNG on the focused element, as the clipboard delivers it.
@@ -70,14 +77,23 @@ describe("capture, rows and the detail panel", () => {
     await page.evaluate(
       ({ bytes, name }) => {
         const dt = new DataTransfer();
-        dt.items.add(new File([new Uint8Array(bytes)], name, { type: "image/png" }));
+        dt.items.add(
+          new File([new Uint8Array(bytes)], name, { type: "image/png" }),
+        );
         const target = document.activeElement ?? document.body;
-        target.dispatchEvent(new ClipboardEvent("paste", { clipboardData: dt, bubbles: true, cancelable: true }));
+        target.dispatchEvent(
+          new ClipboardEvent("paste", {
+            clipboardData: dt,
+            bubbles: true,
+            cancelable: true,
+          }),
+        );
       },
       { bytes: [...PNG], name },
     );
   }
-  const notesImages = async (title) => call("get_action_notes_images", { actionId: (await byTitle(title)).id });
+  const notesImages = async (title) =>
+    call("get_action_notes_images", { actionId: (await byTitle(title)).id });
 
   // While `body` runs, a plain file stands where the images folder should be, so every image
   // write fails.
@@ -97,7 +113,9 @@ describe("capture, rows and the detail panel", () => {
   async function openPanel(title) {
     await clearToasts();
     await row(title).getByText(title, { exact: true }).click();
-    await panel().getByRole("button", { name: `标题: ${title}` }).waitFor();
+    await panel()
+      .getByRole("button", { name: `标题: ${title}` })
+      .waitFor();
   }
 
   before(async () => {
@@ -122,7 +140,9 @@ describe("capture, rows and the detail panel", () => {
     const single = async (title) => {
       await dialog().waitFor();
       await dialog().getByRole("button", { name: "单条" }).click();
-      const input = dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." });
+      const input = dialog().getByRole("textbox", {
+        name: "你在想什么？按 Enter 记录...",
+      });
       await input.fill(title);
       await input.press("Enter");
       await dialog().waitFor({ state: "detached" });
@@ -137,7 +157,11 @@ describe("capture, rows and the detail panel", () => {
       await openInbox();
       await page.getByRole("textbox", { name: "添加到收件箱..." }).focus();
       await page.keyboard.press("Control+Shift+N");
-      assert.equal(await dialog().count(), 0, "Ctrl+Shift+N is not the shortcut");
+      assert.equal(
+        await dialog().count(),
+        0,
+        "Ctrl+Shift+N is not the shortcut",
+      );
       await page.keyboard.press("Control+n");
       await dialog().waitFor();
       await page.screenshot({ path: join(shots, "quick_capture.png") });
@@ -156,7 +180,9 @@ describe("capture, rows and the detail panel", () => {
     });
 
     test("by the tray's quick-capture entry", async () => {
-      const res = await fetch(`${bridge.url}/__bridge/tray/capture`, { method: "POST" });
+      const res = await fetch(`${bridge.url}/__bridge/tray/capture`, {
+        method: "POST",
+      });
       assert.equal(res.status, 200);
       await single("修自行车");
     });
@@ -164,14 +190,21 @@ describe("capture, rows and the detail panel", () => {
     test("the expanded form carries the typed text and creates with its fields", async () => {
       await page.keyboard.press("Control+n");
       await dialog().getByRole("button", { name: "单条" }).click();
-      await dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." }).fill("写周报");
+      await dialog()
+        .getByRole("textbox", { name: "你在想什么？按 Enter 记录..." })
+        .fill("写周报");
       await page.keyboard.press("Control+e");
       const title = dialog().getByRole("textbox", { name: "行动标题" });
       assert.equal(await title.inputValue(), "写周报");
-      await dialog().getByRole("textbox", { name: "备注" }).fill("  本周三件事  ");
+      await dialog()
+        .getByRole("textbox", { name: "备注" })
+        .fill("  本周三件事  ");
       await page.keyboard.press("Control+Enter");
       await toast("已创建行动").first().waitFor();
-      const stored = await eventually(() => byTitle("写周报"), "the expanded capture");
+      const stored = await eventually(
+        () => byTitle("写周报"),
+        "the expanded capture",
+      );
       assert.equal(stored.notes, "本周三件事");
     });
 
@@ -190,9 +223,13 @@ describe("capture, rows and the detail panel", () => {
       await openInbox();
       await page.keyboard.press("Control+n");
       await dialog().getByRole("button", { name: "单条" }).click();
-      await dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." }).fill("留着的标题");
+      await dialog()
+        .getByRole("textbox", { name: "你在想什么？按 Enter 记录..." })
+        .fill("留着的标题");
       await page.keyboard.press("Control+e");
-      await dialog().getByRole("textbox", { name: "备注" }).fill("写了一半的备注");
+      await dialog()
+        .getByRole("textbox", { name: "备注" })
+        .fill("写了一半的备注");
       for (const [trigger, open] of [
         ["状态", page.getByRole("menuitem", { name: "执行中" })],
         ["项目: 无项目", page.getByRole("menuitem", { name: "无项目" })],
@@ -202,10 +239,20 @@ describe("capture, rows and the detail panel", () => {
         await open.first().waitFor();
         await page.keyboard.press("Escape");
         await open.first().waitFor({ state: "detached" });
-        assert.equal(await dialog().count(), 1, `Escape in ${trigger} kept the dialog`);
+        assert.equal(
+          await dialog().count(),
+          1,
+          `Escape in ${trigger} kept the dialog`,
+        );
       }
-      assert.equal(await dialog().getByRole("textbox", { name: "行动标题" }).inputValue(), "留着的标题");
-      assert.equal(await dialog().getByRole("textbox", { name: "备注" }).inputValue(), "写了一半的备注");
+      assert.equal(
+        await dialog().getByRole("textbox", { name: "行动标题" }).inputValue(),
+        "留着的标题",
+      );
+      assert.equal(
+        await dialog().getByRole("textbox", { name: "备注" }).inputValue(),
+        "写了一半的备注",
+      );
       await page.keyboard.press("Escape");
       await dialog().waitFor({ state: "detached" });
     });
@@ -218,14 +265,21 @@ describe("capture, rows and the detail panel", () => {
       await openPanel("面板里的");
       await page.keyboard.press("Control+n");
       await dialog().getByRole("button", { name: "单条" }).click();
-      const input = dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." });
+      const input = dialog().getByRole("textbox", {
+        name: "你在想什么？按 Enter 记录...",
+      });
       await input.focus();
       await pastePng("对话框图.png");
       await dialog().getByRole("img", { name: "preview" }).waitFor();
       await input.fill("带图的记录");
       await input.press("Enter");
       await dialog().waitFor({ state: "detached" });
-      await eventually(async () => (await byTitle("带图的记录")) && (await notesImages("带图的记录")).length === 1, "the capture's image");
+      await eventually(
+        async () =>
+          (await byTitle("带图的记录")) &&
+          (await notesImages("带图的记录")).length === 1,
+        "the capture's image",
+      );
 
       // The same from the inbox's own field beside the panel.
       const field = page.getByRole("textbox", { name: "添加到收件箱..." });
@@ -234,8 +288,17 @@ describe("capture, rows and the detail panel", () => {
       await page.getByRole("img", { name: "preview" }).waitFor();
       await field.fill("页面带图");
       await field.press("Enter");
-      await eventually(async () => (await byTitle("页面带图")) && (await notesImages("页面带图")).length === 1, "the field's image");
-      assert.deepEqual(await notesImages("面板里的"), [], "the panel's action got no image");
+      await eventually(
+        async () =>
+          (await byTitle("页面带图")) &&
+          (await notesImages("页面带图")).length === 1,
+        "the field's image",
+      );
+      assert.deepEqual(
+        await notesImages("面板里的"),
+        [],
+        "the panel's action got no image",
+      );
       await panel().getByRole("button", { name: "标题: 面板里的" }).waitFor();
     });
 
@@ -255,7 +318,11 @@ describe("capture, rows and the detail panel", () => {
       await field.fill("下一条");
       await field.press("Enter");
       await row("下一条").waitFor();
-      assert.deepEqual(await notesImages("下一条"), [], "the held image did not go with the next capture");
+      assert.deepEqual(
+        await notesImages("下一条"),
+        [],
+        "the held image did not go with the next capture",
+      );
       assert.deepEqual(await notesImages("上传失败的"), []);
       await held.getByRole("button", { name: "重试上传" }).click();
       await toast("图片已上传").first().waitFor();
@@ -268,7 +335,9 @@ describe("capture, rows and the detail panel", () => {
       // In the dialog the capture ends with the dialog, and its images with it.
       await page.keyboard.press("Control+n");
       await dialog().getByRole("button", { name: "单条" }).click();
-      const input = dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." });
+      const input = dialog().getByRole("textbox", {
+        name: "你在想什么？按 Enter 记录...",
+      });
       await input.focus();
       await pastePng("对话框失败.png");
       await dialog().getByRole("img", { name: "preview" }).waitFor();
@@ -280,7 +349,9 @@ describe("capture, rows and the detail panel", () => {
       await dialog().waitFor({ state: "detached" });
       await page.keyboard.press("Control+n");
       await dialog().getByRole("button", { name: "单条" }).click();
-      await dialog().getByRole("textbox", { name: "你在想什么？按 Enter 记录..." }).fill("对话框下一条");
+      await dialog()
+        .getByRole("textbox", { name: "你在想什么？按 Enter 记录..." })
+        .fill("对话框下一条");
       await page.keyboard.press("Enter");
       await dialog().waitFor({ state: "detached" });
       await eventually(() => byTitle("对话框下一条"), "the next capture");
@@ -302,18 +373,32 @@ describe("capture, rows and the detail panel", () => {
       await row("挂在Inbox上").waitFor();
       await openPanel("挂在Inbox上");
       await panel().getByRole("button", { name: "项目: 无项目" }).click();
-      assert.deepEqual((await offered()).map((t) => t.trim()), ["无项目", "工作"]);
+      assert.deepEqual(
+        (await offered()).map((t) => t.trim()),
+        ["无项目", "工作"],
+      );
       await page.getByRole("menuitem", { name: "工作" }).click();
-      await eventually(async () => (await byTitle("挂在Inbox上")).project_id === work.id, "the project set");
+      await eventually(
+        async () => (await byTitle("挂在Inbox上")).project_id === work.id,
+        "the project set",
+      );
 
       await page.keyboard.press("Control+n");
       await dialog().getByRole("button", { name: "单条" }).click();
       await dialog().getByRole("button", { name: "项目: 无项目" }).click();
-      assert.deepEqual((await offered()).map((t) => t.trim()), ["无项目", "工作"]);
+      assert.deepEqual(
+        (await offered()).map((t) => t.trim()),
+        ["无项目", "工作"],
+      );
       await page.keyboard.press("Escape");
-      await dialog().getByRole("button", { name: "展开完整表单 (Ctrl+E)" }).click();
+      await dialog()
+        .getByRole("button", { name: "展开完整表单 (Ctrl+E)" })
+        .click();
       await dialog().getByRole("button", { name: "项目: 无项目" }).click();
-      assert.deepEqual((await offered()).map((t) => t.trim()), ["无项目", "工作"]);
+      assert.deepEqual(
+        (await offered()).map((t) => t.trim()),
+        ["无项目", "工作"],
+      );
       await page.keyboard.press("Escape");
       await page.keyboard.press("Escape");
       await dialog().waitFor({ state: "detached" });
@@ -337,20 +422,28 @@ describe("capture, rows and the detail panel", () => {
       assert.ok(!shown.replace("挂在Inbox上", "").includes("Inbox"), shown);
     });
 
-    test("\"无项目\" takes the project away, in the panel and in the row menu", async () => {
+    test('"无项目" takes the project away, in the panel and in the row menu', async () => {
       await create("去掉项目", { project_id: work.id, status: "ready" });
       await create("菜单去掉项目", { project_id: work.id, status: "ready" });
       await page.goto(`${bridge.url}/today`);
       await openPanel("去掉项目");
       await panel().getByRole("button", { name: "项目: 工作" }).click();
       await page.getByRole("menuitem", { name: "无项目" }).click();
-      await eventually(async () => (await byTitle("去掉项目")).project_id === null, "the project taken away");
+      await eventually(
+        async () => (await byTitle("去掉项目")).project_id === null,
+        "the project taken away",
+      );
 
-      await row("菜单去掉项目").getByRole("button", { name: "更多操作" }).click();
+      await row("菜单去掉项目")
+        .getByRole("button", { name: "更多操作" })
+        .click();
       await page.getByRole("menuitem", { name: "设置项目" }).click();
       await page.getByRole("menuitem", { name: "无项目" }).click();
       await toast("已更新项目").first().waitFor();
-      await eventually(async () => (await byTitle("菜单去掉项目")).project_id === null, "the row menu's choice");
+      await eventually(
+        async () => (await byTitle("菜单去掉项目")).project_id === null,
+        "the row menu's choice",
+      );
     });
 
     test("an action with a project sent back to the inbox shows in the inbox", async () => {
@@ -374,7 +467,14 @@ describe("capture, rows and the detail panel", () => {
     let person;
     before(async () => {
       person = await call("create_person", { input: { name: "李雷" } });
-      for (const t of ["菜单完成", "菜单等待", "菜单阻塞", "菜单放弃", "菜单可行动"]) await create(t);
+      for (const t of [
+        "菜单完成",
+        "菜单等待",
+        "菜单阻塞",
+        "菜单放弃",
+        "菜单可行动",
+      ])
+        await create(t);
       await openInbox();
     });
 
@@ -388,11 +488,20 @@ describe("capture, rows and the detail panel", () => {
       await toast("已标记为可行动").first().waitFor();
       await menu("菜单放弃", "放弃");
       await toast("已放弃").first().waitFor();
-      await eventually(async () => (await byTitle("菜单可行动")).status === "ready", "ready");
-      await eventually(async () => (await byTitle("菜单放弃")).status === "dropped", "dropped");
+      await eventually(
+        async () => (await byTitle("菜单可行动")).status === "ready",
+        "ready",
+      );
+      await eventually(
+        async () => (await byTitle("菜单放弃")).status === "dropped",
+        "dropped",
+      );
       // "标记完成" is offered once the action is ready: through the circle of the row instead.
       await row("菜单完成").getByRole("button", { name: "标记为完成" }).click();
-      await eventually(async () => (await byTitle("菜单完成")).status === "done", "done");
+      await eventually(
+        async () => (await byTitle("菜单完成")).status === "done",
+        "done",
+      );
     });
 
     test("waiting for a person through the dialog", async () => {
@@ -415,12 +524,20 @@ describe("capture, rows and the detail panel", () => {
       await d.getByRole("button", { name: "标记为阻塞" }).click();
       await toast("请描述阻塞原因").first().waitFor();
       const a = await byTitle("菜单阻塞");
-      assert.deepEqual(await call("list_blockers_for_action", { actionId: a.id }), []);
+      assert.deepEqual(
+        await call("list_blockers_for_action", { actionId: a.id }),
+        [],
+      );
       await d.getByRole("textbox", { name: "描述" }).fill("等供应商报价");
       await d.getByRole("button", { name: "标记为阻塞" }).click();
       await toast("已标记为阻塞").first().waitFor();
-      await eventually(async () => (await byTitle("菜单阻塞")).status === "blocked", "blocked");
-      const blockers = await call("list_blockers_for_action", { actionId: a.id });
+      await eventually(
+        async () => (await byTitle("菜单阻塞")).status === "blocked",
+        "blocked",
+      );
+      const blockers = await call("list_blockers_for_action", {
+        actionId: a.id,
+      });
       assert.equal(blockers.length, 1);
       assert.equal(blockers[0].blocker_type, "external");
       assert.equal(blockers[0].description, "等供应商报价");
@@ -428,12 +545,88 @@ describe("capture, rows and the detail panel", () => {
       assert.ok(rec.analytics.some((e) => e.name === "blocker_created"));
     });
 
+    test("the menu, the due date and the tooltips of a row, by keyboard and by pointer", async () => {
+      await create("键盘菜单");
+      await openInbox();
+      const more = row("键盘菜单").getByRole("button", { name: "更多操作" });
+      const isFocused = (l) =>
+        l.evaluate((el) => el === document.activeElement);
+      // A hover shows the button's name as a tooltip, which goes with the pointer.
+      await more.hover();
+      await page.getByRole("tooltip", { name: "更多操作" }).waitFor();
+      await page.mouse.move(0, 0);
+      await page.getByRole("tooltip").waitFor({ state: "detached" });
+      // Enter opens the menu, Escape closes it and gives the focus back to the button.
+      const buttonEl = await more.elementHandle();
+      await more.focus();
+      await page.keyboard.press("Enter");
+      const menuBox = page.getByRole("menu");
+      await menuBox.waitFor();
+      // (While the menu is open the rest of the page is hidden from the accessibility tree.)
+      assert.equal(await buttonEl.getAttribute("aria-expanded"), "true");
+      await page.keyboard.press("Escape");
+      await menuBox.waitFor({ state: "detached" });
+      assert.ok(
+        await isFocused(more),
+        "the focus is back on the menu's button",
+      );
+      // The down arrow opens it too; an entry chosen by keyboard changes the status.
+      await page.keyboard.press("ArrowDown");
+      await menuBox.waitFor();
+      await page
+        .getByRole("menuitem", { name: "标记可行动", exact: true })
+        .focus();
+      await page.keyboard.press("Enter");
+      await toast("已标记为可行动").first().waitFor();
+      await eventually(
+        async () => (await byTitle("键盘菜单")).status === "ready",
+        "ready by keyboard",
+      );
+      // A press outside closes the menu.
+      await create("指针菜单");
+      await openInbox();
+      const more2 = row("指针菜单").getByRole("button", { name: "更多操作" });
+      await more2.click();
+      await menuBox.waitFor();
+      await page.mouse.click(5, 5);
+      await menuBox.waitFor({ state: "detached" });
+      // The due date: a choice is stored, the picker closes, and the trigger toggles it.
+      const due = row("指针菜单").getByRole("button", { name: /^截止日期/ });
+      await due.click();
+      const picker = page
+        .getByRole("dialog")
+        .filter({ has: page.getByRole("button", { name: "明天" }) });
+      await picker.waitFor();
+      await due.click();
+      await picker.waitFor({ state: "detached" });
+      await due.click();
+      await picker.getByRole("button", { name: "明天" }).click();
+      await picker.waitFor({ state: "detached" });
+      const tomorrow = new Date(Date.now() + 86_400_000);
+      const expected = `${tomorrow.getFullYear()}-${String(tomorrow.getMonth() + 1).padStart(2, "0")}-${String(tomorrow.getDate()).padStart(2, "0")}`;
+      await eventually(
+        async () => (await byTitle("指针菜单")).due_date === expected,
+        "the due date",
+      );
+      assert.ok(await isFocused(due), "the focus is back on the date's button");
+      await due.press("Enter");
+      await picker.waitFor();
+      await page.keyboard.press("Escape");
+      await picker.waitFor({ state: "detached" });
+      assert.ok(
+        await isFocused(due),
+        "Escape gives the focus back to the date's button",
+      );
+    });
+
     test("deleting through the confirmation", async () => {
       await create("菜单删除");
       await openInbox();
       await menu("菜单删除", "删除任务");
       const d = page.getByRole("dialog", { name: "确认删除" });
-      await d.getByText('确定要删除任务"菜单删除"吗？此操作无法撤销。').waitFor();
+      await d
+        .getByText('确定要删除任务"菜单删除"吗？此操作无法撤销。')
+        .waitFor();
       await d.getByRole("button", { name: "删除" }).click();
       await toast("已删除").first().waitFor();
       await eventually(async () => !(await byTitle("菜单删除")), "deleted");
@@ -442,7 +635,17 @@ describe("capture, rows and the detail panel", () => {
 
   describe("the detail panel", () => {
     before(async () => {
-      for (const t of ["栏等待", "栏阻塞", "栏完成", "栏放弃", "甲", "乙", "改标题", "父任务一"]) await create(t);
+      for (const t of [
+        "栏等待",
+        "栏阻塞",
+        "栏完成",
+        "栏放弃",
+        "甲",
+        "乙",
+        "改标题",
+        "父任务一",
+      ])
+        await create(t);
       await openInbox();
       await page.screenshot({ path: join(shots, "inbox_rows.png") });
     });
@@ -455,7 +658,10 @@ describe("capture, rows and the detail panel", () => {
       await panel().getByRole("textbox", { name: "联系人姓名" }).fill("韩梅梅");
       await panel().getByRole("textbox", { name: "联系人姓名" }).press("Enter");
       await panel().getByRole("radio", { name: "韩梅梅" }).waitFor();
-      assert.equal(await panel().getByRole("radio", { name: "韩梅梅" }).isChecked(), true);
+      assert.equal(
+        await panel().getByRole("radio", { name: "韩梅梅" }).isChecked(),
+        true,
+      );
       await panel().getByRole("button", { name: "标记为等待" }).click();
       await toast("已标记为等待中").first().waitFor();
       const persons = await call("list_persons", { includeArchived: false });
@@ -476,7 +682,10 @@ describe("capture, rows and the detail panel", () => {
       await panel().getByRole("textbox", { name: "描述" }).fill("等设计稿");
       await panel().getByRole("button", { name: "标记为阻塞" }).click();
       await toast("已标记为阻塞").first().waitFor();
-      await eventually(async () => (await byTitle("栏阻塞")).status === "blocked", "blocked");
+      await eventually(
+        async () => (await byTitle("栏阻塞")).status === "blocked",
+        "blocked",
+      );
 
       await openPanel("栏完成");
       await panel().getByRole("button", { name: "标记可行动" }).click();
@@ -484,7 +693,10 @@ describe("capture, rows and the detail panel", () => {
       await panel().getByRole("button", { name: "开始执行" }).click();
       await clearToasts();
       await panel().getByRole("button", { name: "标记完成" }).click();
-      await eventually(async () => (await byTitle("栏完成")).status === "done", "done");
+      await eventually(
+        async () => (await byTitle("栏完成")).status === "done",
+        "done",
+      );
       const done = await byTitle("栏完成");
       assert.ok(done.completed_at);
 
@@ -492,7 +704,10 @@ describe("capture, rows and the detail panel", () => {
       await panel().getByRole("button", { name: "更多操作" }).click();
       await page.getByRole("menuitem", { name: "放弃" }).click();
       await toast("状态已更新").first().waitFor();
-      await eventually(async () => (await byTitle("栏放弃")).status === "dropped", "dropped");
+      await eventually(
+        async () => (await byTitle("栏放弃")).status === "dropped",
+        "dropped",
+      );
     });
 
     test("a delete confirmation does not follow the panel to another action", async () => {
@@ -501,7 +716,10 @@ describe("capture, rows and the detail panel", () => {
       await page.getByRole("menuitem", { name: "删除" }).click();
       await panel().getByRole("button", { name: "确认删除" }).waitFor();
       await openPanel("乙");
-      assert.equal(await panel().getByRole("button", { name: "确认删除" }).count(), 0);
+      assert.equal(
+        await panel().getByRole("button", { name: "确认删除" }).count(),
+        0,
+      );
       await panel().getByRole("button", { name: "标记可行动" }).waitFor();
       assert.ok(await byTitle("甲"));
       assert.ok(await byTitle("乙"));
@@ -516,7 +734,10 @@ describe("capture, rows and the detail panel", () => {
       await panel().getByRole("button", { name: "标题: 改标题" }).click();
       await panel().getByRole("textbox", { name: "标题" }).fill("  新的标题  ");
       await panel().getByRole("textbox", { name: "标题" }).press("Enter");
-      await eventually(async () => (await actions()).some((a) => a.title === "新的标题"), "the new title");
+      await eventually(
+        async () => (await actions()).some((a) => a.title === "新的标题"),
+        "the new title",
+      );
       assert.equal(await byTitle("改标题"), undefined);
     });
 
@@ -533,34 +754,71 @@ describe("capture, rows and the detail panel", () => {
       const parent = await byTitle("父任务一");
       const subs = () => call("list_subtasks", { parentId: parent.id });
       let list = await subs();
-      assert.deepEqual(list.map((s) => `${s.title} ${s.status}`).sort(), ["子一 ready", "子三 ready", "子二 ready"].sort());
-      await panel().getByRole("region", { name: "子任务" }).getByLabel("子任务 0/3").waitFor();
+      assert.deepEqual(
+        list.map((s) => `${s.title} ${s.status}`).sort(),
+        ["子一 ready", "子三 ready", "子二 ready"].sort(),
+      );
+      await panel()
+        .getByRole("region", { name: "子任务" })
+        .getByLabel("子任务 0/3")
+        .waitFor();
 
-      await panel().getByRole("listitem", { name: "子二" }).getByRole("button", { name: "标记为完成" }).click();
-      await eventually(async () => (await subs()).find((s) => s.title === "子二").status === "done", "done");
-      await panel().getByRole("region", { name: "子任务" }).getByLabel("子任务 1/3").waitFor();
+      await panel()
+        .getByRole("listitem", { name: "子二" })
+        .getByRole("button", { name: "标记为完成" })
+        .click();
+      await eventually(
+        async () =>
+          (await subs()).find((s) => s.title === "子二").status === "done",
+        "done",
+      );
+      await panel()
+        .getByRole("region", { name: "子任务" })
+        .getByLabel("子任务 1/3")
+        .waitFor();
 
       // Drag 子三 above 子一.
-      const from = await panel().getByRole("listitem", { name: "子三" }).boundingBox();
-      const to = await panel().getByRole("listitem", { name: "子一" }).boundingBox();
+      const from = await panel()
+        .getByRole("listitem", { name: "子三" })
+        .boundingBox();
+      const to = await panel()
+        .getByRole("listitem", { name: "子一" })
+        .boundingBox();
       await page.mouse.move(from.x + 40, from.y + from.height / 2);
       await page.mouse.down();
-      await page.mouse.move(from.x + 40, from.y + from.height / 2 - 12, { steps: 4 });
+      await page.mouse.move(from.x + 40, from.y + from.height / 2 - 12, {
+        steps: 4,
+      });
       await page.mouse.move(to.x + 40, to.y + 4, { steps: 12 });
       await page.mouse.up();
-      await eventually(async () => (await subs())[0].title === "子三", "the new order");
+      await eventually(
+        async () => (await subs())[0].title === "子三",
+        "the new order",
+      );
 
-      await panel().getByRole("listitem", { name: "子一" }).getByRole("button", { name: "更多操作" }).click();
+      await panel()
+        .getByRole("listitem", { name: "子一" })
+        .getByRole("button", { name: "更多操作" })
+        .click();
       await page.getByRole("menuitem", { name: "删除任务" }).click();
-      await page.getByRole("dialog", { name: "确认删除" }).getByRole("button", { name: "删除" }).click();
-      await eventually(async () => (await subs()).every((s) => s.title !== "子一"), "the deletion");
+      await page
+        .getByRole("dialog", { name: "确认删除" })
+        .getByRole("button", { name: "删除" })
+        .click();
+      await eventually(
+        async () => (await subs()).every((s) => s.title !== "子一"),
+        "the deletion",
+      );
       await page.screenshot({ path: join(shots, "detail_panel.png") });
       list = await subs();
       assert.equal(list.length, 2);
     });
 
     test("a subtask opens in the panel with the way back to its parent", async () => {
-      await panel().getByRole("listitem", { name: "子三" }).getByText("子三", { exact: true }).click();
+      await panel()
+        .getByRole("listitem", { name: "子三" })
+        .getByText("子三", { exact: true })
+        .click();
       await panel().getByRole("button", { name: "返回: 父任务一" }).click();
       await panel().getByRole("button", { name: "标题: 父任务一" }).waitFor();
       await page.keyboard.press("Escape");
@@ -575,7 +833,12 @@ describe("capture, rows and the detail panel", () => {
       await openInbox();
       await call("plugin:event|emit", {
         event: "reminder-triggered",
-        payload: { reminder_id: 1, action_id: a.id, action_title: "提醒的任务", custom_title: "<b>粗体</b>" },
+        payload: {
+          reminder_id: 1,
+          action_id: a.id,
+          action_title: "提醒的任务",
+          custom_title: "<b>粗体</b>",
+        },
       });
       const t = toast("<b>粗体</b>");
       await t.waitFor();
@@ -589,7 +852,10 @@ describe("capture, rows and the detail panel", () => {
         id: (await create("跟进")).id,
         input: { status: "waiting" },
       });
-      await call("update_action", { id: (await byTitle("跟进")).id, input: { due_date: "2000-01-01" } });
+      await call("update_action", {
+        id: (await byTitle("跟进")).id,
+        input: { due_date: "2000-01-01" },
+      });
       await openInbox();
       const rec = await eventually(async () => {
         const r = await (await fetch(`${bridge.url}/__bridge/recorded`)).json();
@@ -604,35 +870,59 @@ describe("capture, rows and the detail panel", () => {
 
   describe("the AI dump", () => {
     before(async () => {
-      await call("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "test-key", modelName: "fake" } });
+      await call("set_ai_config", {
+        config: { apiUrl: ai.baseUrl, apiKey: "test-key", modelName: "fake" },
+      });
     });
 
     test("streams items into the list, edits them and saves them all; a failed step is retried alone", async () => {
-      const lee = (await call("list_persons", { includeArchived: false })).find((p) => p.name === "李雷");
+      const lee = (await call("list_persons", { includeArchived: false })).find(
+        (p) => p.name === "李雷",
+      );
       ai.state.reply = JSON.stringify([
-        { title: "订会议室", status: "ready", energy: "low", dueDate: "2030-01-02" },
+        {
+          title: "订会议室",
+          status: "ready",
+          energy: "low",
+          dueDate: "2030-01-02",
+        },
         { title: "等王总回复", status: "waiting", waitingForPersonId: 987654 },
         { title: "买咖啡豆", notes: "要深烘" },
       ]);
       await openInbox();
       await page.keyboard.press("Control+n");
-      await dialog().getByRole("textbox", { name: "倾倒" }).fill("明天订会议室，等王总回复，买咖啡豆");
+      await dialog()
+        .getByRole("textbox", { name: "倾倒" })
+        .fill("明天订会议室，等王总回复，买咖啡豆");
       await page.keyboard.press("Control+Enter");
-      const cards = dialog().getByRole("region", { name: "解析结果" }).getByRole("listitem");
+      const cards = dialog()
+        .getByRole("region", { name: "解析结果" })
+        .getByRole("listitem");
       await dialog().getByText("解析结果 (3 条)").waitFor();
       assert.equal(await cards.count(), 3);
       assert.equal(ai.state.requests.at(-1).auth, "Bearer test-key");
       assert.match(JSON.stringify(ai.state.requests.at(-1).body), /买咖啡豆/);
 
       const createdEvents = async () =>
-        (await (await fetch(`${bridge.url}/__bridge/recorded`)).json()).analytics.filter((e) => e.name === "action_created")
-          .length;
+        (
+          await (await fetch(`${bridge.url}/__bridge/recorded`)).json()
+        ).analytics.filter((e) => e.name === "action_created").length;
       const eventsBefore = await createdEvents();
-      await cards.nth(0).getByRole("textbox", { name: "任务标题" }).fill("订大会议室");
+      await cards
+        .nth(0)
+        .getByRole("textbox", { name: "任务标题" })
+        .fill("订大会议室");
       // The AI named a person who does not exist: the waiting step fails after the batch.
-      await dialog().getByRole("button", { name: /全部保存/ }).click();
+      await dialog()
+        .getByRole("button", { name: /全部保存/ })
+        .click();
       await toast("保存失败").first().waitFor();
-      const created = () => actions().then((l) => l.filter((a) => ["订大会议室", "等王总回复", "买咖啡豆"].includes(a.title)));
+      const created = () =>
+        actions().then((l) =>
+          l.filter((a) =>
+            ["订大会议室", "等王总回复", "买咖啡豆"].includes(a.title),
+          ),
+        );
       assert.equal((await created()).length, 3);
 
       await cards.nth(1).getByRole("button", { name: "选择人员" }).click();
@@ -649,7 +939,11 @@ describe("capture, rows and the detail panel", () => {
       assert.equal(first.energy_level, "low");
       assert.equal(first.due_date, "2030-01-02");
       assert.equal(rows.find((a) => a.title === "买咖啡豆").notes, "要深烘");
-      assert.equal(await createdEvents(), eventsBefore, "a dump save records no action_created");
+      assert.equal(
+        await createdEvents(),
+        eventsBefore,
+        "a dump save records no action_created",
+      );
     });
 
     test("while rows still stream the save shortcut does nothing; rows without a title are marked and not saved", async () => {
@@ -663,34 +957,59 @@ describe("capture, rows and the detail panel", () => {
       // The first row is sent once the next one has begun.
       const third = '{"title":"流二"';
       ai.state.hold(JSON.stringify(items).indexOf(third) + third.length);
-      const cards = dialog().getByRole("region", { name: "解析结果" }).getByRole("listitem");
+      const cards = dialog()
+        .getByRole("region", { name: "解析结果" })
+        .getByRole("listitem");
       try {
         await openInbox();
         await page.keyboard.press("Control+n");
-        await dialog().getByRole("textbox", { name: "倾倒" }).fill("流一，流二");
+        await dialog()
+          .getByRole("textbox", { name: "倾倒" })
+          .fill("流一，流二");
         await page.keyboard.press("Control+Enter");
         await cards.first().waitFor();
         await dialog().getByText("解析中... (2 条)").waitFor();
         // No project of the page's own (the seeded Inbox) is offered to the service.
-        assert.doesNotMatch(JSON.stringify(ai.state.requests.at(-1).body), /Inbox/);
+        assert.doesNotMatch(
+          JSON.stringify(ai.state.requests.at(-1).body),
+          /Inbox/,
+        );
         await page.keyboard.press("Control+Shift+Enter");
       } finally {
         ai.state.release();
       }
       await dialog().getByText("解析结果 (4 条)").waitFor();
       assert.equal(await dialog().count(), 1, "the dialog stayed open");
-      assert.equal(await byTitle("流一"), undefined, "nothing was saved during the parse");
+      assert.equal(
+        await byTitle("流一"),
+        undefined,
+        "nothing was saved during the parse",
+      );
       const untitled = dialog().getByRole("listitem", { name: "无标题任务" });
       assert.equal(await untitled.count(), 2);
       await untitled.first().getByText("没有标题，不会保存").waitFor();
-      await cards.first().getByRole("button", { name: "项目: 未分配项目" }).click();
-      assert.ok(!(await page.getByRole("menuitem").allInnerTexts()).some((t) => t.includes("Inbox")));
+      await cards
+        .first()
+        .getByRole("button", { name: "项目: 未分配项目" })
+        .click();
+      assert.ok(
+        !(await page.getByRole("menuitem").allInnerTexts()).some((t) =>
+          t.includes("Inbox"),
+        ),
+      );
       await page.keyboard.press("Escape");
-      assert.equal(await dialog().count(), 1, "Escape in a card's menu kept the dialog");
+      assert.equal(
+        await dialog().count(),
+        1,
+        "Escape in a card's menu kept the dialog",
+      );
       // A title cleared by the user is not saved either.
       await cards.nth(2).getByRole("textbox", { name: "任务标题" }).fill("");
       await dialog().getByRole("button", { name: "全部保存 (1)" }).waitFor();
-      await cards.nth(2).getByRole("textbox", { name: "任务标题" }).fill("流二");
+      await cards
+        .nth(2)
+        .getByRole("textbox", { name: "任务标题" })
+        .fill("流二");
       const before = (await actions()).length;
       await dialog().getByRole("button", { name: "全部保存 (2)" }).click();
       await toast("已创建 2 条任务").first().waitFor();
@@ -708,10 +1027,17 @@ describe("capture, rows and the detail panel", () => {
     test("a parse with no items says so and shows no rows", async () => {
       ai.state.reply = "[]";
       await page.keyboard.press("Control+n");
-      await dialog().getByRole("textbox", { name: "倾倒" }).fill("今天天气不错");
+      await dialog()
+        .getByRole("textbox", { name: "倾倒" })
+        .fill("今天天气不错");
       await dialog().getByRole("button", { name: "AI 解析" }).click();
       await toast("未从文本中识别出任务").first().waitFor();
-      assert.equal(await dialog().getByRole("button", { name: /全部保存/ }).count(), 0);
+      assert.equal(
+        await dialog()
+          .getByRole("button", { name: /全部保存/ })
+          .count(),
+        0,
+      );
       await page.keyboard.press("Escape");
     });
   });

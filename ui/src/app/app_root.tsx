@@ -5,14 +5,16 @@ import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
 import { useColorScheme } from "@/hooks/use_color_scheme";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
+import { useActionStore } from "@/stores";
 import { GlobalListeners } from "./global_listeners";
 import { MainLayout } from "./main_layout";
 import { NotFound } from "./not_found";
-import { PAGE_ROUTES } from "./routes";
+import { PAGE_ROUTES, preloadPages } from "./routes";
 import { UpdateCheck } from "./update_check";
 
 // Strict mode mounts twice in development; the start is still counted once per page load.
 let launchRecorded = false;
+let pagesPreloaded = false;
 
 export function AppRoot() {
   const scheme = useColorScheme();
@@ -21,6 +23,13 @@ export function AppRoot() {
     launchRecorded = true;
     recordAnalyticsEvent(AnalyticsEvent.APP_LAUNCHED);
   }, []);
+  // The other pages' code, once the first page has what it draws.
+  const listsLoaded = useActionStore((s) => s.loaded);
+  useEffect(() => {
+    if (!listsLoaded || pagesPreloaded) return;
+    pagesPreloaded = true;
+    void preloadPages();
+  }, [listsLoaded]);
 
   return (
     <BrowserRouter>

@@ -1,29 +1,47 @@
-// The route table: every page is its own chunk, loaded when its route is first shown.
+// The route table: every page is its own chunk, loaded when its route is first shown or, once
+// the first page is up, ahead of that (`preloadPages`), so that a first visit does not wait
+// for its code.
 import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { afterNextPaint } from "@/lib/after_paint";
 
 export interface PageRoute {
   path: string;
   Page: LazyExoticComponent<ComponentType>;
+  load: () => Promise<unknown>;
 }
 
+const route = (path: string, load: () => Promise<{ default: ComponentType }>): PageRoute => ({
+  path,
+  Page: lazy(load),
+  load,
+});
+
 export const PAGE_ROUTES: readonly PageRoute[] = [
-  { path: "today", Page: lazy(() => import("@/screens/today/today_page")) },
-  { path: "inbox", Page: lazy(() => import("@/screens/inbox/inbox_page")) },
-  { path: "waiting", Page: lazy(() => import("@/screens/waiting/waiting_page")) },
-  { path: "blocked", Page: lazy(() => import("@/screens/blocked/blocked_page")) },
-  { path: "done", Page: lazy(() => import("@/screens/done/done_page")) },
-  {
-    path: "reminder-logs",
-    Page: lazy(() => import("@/screens/reminder_logs/reminder_logs_page")),
-  },
-  { path: "focus", Page: lazy(() => import("@/screens/focus/focus_page")) },
-  { path: "projects", Page: lazy(() => import("@/screens/projects/projects_page")) },
-  { path: "collections", Page: lazy(() => import("@/screens/collections/collections_page")) },
-  { path: "people", Page: lazy(() => import("@/screens/people/people_page")) },
-  { path: "ai", Page: lazy(() => import("@/screens/ai/ai_assistant_page")) },
-  { path: "help", Page: lazy(() => import("@/screens/help/help_page")) },
-  { path: "settings", Page: lazy(() => import("@/screens/settings/settings_page")) },
+  route("today", () => import("@/screens/today/today_page")),
+  route("inbox", () => import("@/screens/inbox/inbox_page")),
+  route("waiting", () => import("@/screens/waiting/waiting_page")),
+  route("blocked", () => import("@/screens/blocked/blocked_page")),
+  route("done", () => import("@/screens/done/done_page")),
+  route("reminder-logs", () => import("@/screens/reminder_logs/reminder_logs_page")),
+  route("focus", () => import("@/screens/focus/focus_page")),
+  route("projects", () => import("@/screens/projects/projects_page")),
+  route("collections", () => import("@/screens/collections/collections_page")),
+  route("people", () => import("@/screens/people/people_page")),
+  route("ai", () => import("@/screens/ai/ai_assistant_page")),
+  route("help", () => import("@/screens/help/help_page")),
+  route("settings", () => import("@/screens/settings/settings_page")),
 ];
+
+// Loads the code of every page, one page a task after the page has painted, the sidebar's
+// order first (a failure is left to the route, which shows it when the page is visited).
+export async function preloadPages(startAfterMs = 1000): Promise<void> {
+  // The first page reads the rest of what it shows (the subtasks) first.
+  await new Promise((resolve) => setTimeout(resolve, startAfterMs));
+  for (const r of PAGE_ROUTES) {
+    await afterNextPaint(200);
+    await r.load().catch(() => {});
+  }
+}
 
 // The pages that show the detail panel beside what they list; the others have no place for it.
 export const PANEL_PAGES: ReadonlySet<string> = new Set([
