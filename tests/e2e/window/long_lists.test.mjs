@@ -5,7 +5,12 @@
 // Inbox holds across a reload, and Done scrolled to its end shows its oldest action.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { doneTitle, inboxTitle, makeBigDatabase, readyTitle } from "./big_database.mjs";
+import {
+  doneTitle,
+  inboxTitle,
+  makeBigDatabase,
+  readyTitle,
+} from "./big_database.mjs";
 import { ProgramWindow, sessionEndTest } from "./harness.mjs";
 
 // In the page: scrolls the page's scrolling element (the tallest one in the page area) to its
@@ -24,8 +29,13 @@ describe("the real window over 10,000 actions", () => {
   let w;
   let shape;
   const statusOf = async (title) =>
-    (await w.invoke("list_actions", { filter: null })).find((a) => a.title === title)?.status;
-  const nav = async (name) => w.click("link", new RegExp(`^${name}`), { within: await w.find("navigation", "主导航") });
+    (await w.invoke("list_actions", { filter: null })).find(
+      (a) => a.title === title,
+    )?.status;
+  const nav = async (name) =>
+    w.click("link", new RegExp(`^${name}`), {
+      within: await w.find("navigation", "主导航"),
+    });
 
   before(async () => {
     w = await ProgramWindow.start({
@@ -45,7 +55,10 @@ describe("the real window over 10,000 actions", () => {
     await w.find("listitem", readyTitle(31), { exact: false }); // the next row of the first project
     await w.click("button", "标记为完成", { within: first });
     await w.gone("listitem", readyTitle(1), { exact: false });
-    await w.eventually(async () => (await statusOf(readyTitle(1))) === "done", "the action done in the database");
+    await w.eventually(
+      async () => (await statusOf(readyTitle(1))) === "done",
+      "the action done in the database",
+    );
     await w.find("listitem", readyTitle(31), { exact: false });
   });
 
@@ -58,20 +71,36 @@ describe("the real window over 10,000 actions", () => {
     await w.click("menuitem", "标记可行动");
     await w.toast("已标记为可行动");
     await w.gone("listitem", inboxTitle(1), { exact: false });
-    await w.eventually(async () => (await statusOf(inboxTitle(1))) === "ready", "the action ready in the database");
+    await w.eventually(
+      async () => (await statusOf(inboxTitle(1))) === "ready",
+      "the action ready in the database",
+    );
   });
 
   test("a row dragged in the Inbox lands where it was dropped and keeps its place after a reload", async () => {
     const [moved, target] = [inboxTitle(3), inboxTitle(2)];
-    const from = await (await w.find("listitem", moved, { exact: false })).getRect();
-    const to = await (await w.find("listitem", target, { exact: false })).getRect();
+    const from = await (
+      await w.find("listitem", moved, { exact: false })
+    ).getRect();
+    const to = await (
+      await w.find("listitem", target, { exact: false })
+    ).getRect();
     // The pointer in small steps, as a hand drags (the page's drags start after 8 pixels).
     const x = Math.round(from.x + 40);
     // The row's own line, above its unfolded subtasks.
     const y0 = Math.round(from.y + 20);
     const y1 = Math.round(to.y + 4);
-    const drag = w.session.actions().move({ x, y: y0 }).press().move({ x, y: y0 - 12, duration: 50 });
-    for (let i = 1; i <= 12; i++) drag.move({ x, y: Math.round(y0 - 12 + ((y1 - y0 + 12) * i) / 12), duration: 30 });
+    const drag = w.session
+      .actions()
+      .move({ x, y: y0 })
+      .press()
+      .move({ x, y: y0 - 12, duration: 50 });
+    for (let i = 1; i <= 12; i++)
+      drag.move({
+        x,
+        y: Math.round(y0 - 12 + ((y1 - y0 + 12) * i) / 12),
+        duration: 30,
+      });
     await drag.release().perform();
     const order = async () => {
       const list = await w.invoke("list_actions", { filter: null });
@@ -84,10 +113,20 @@ describe("the real window over 10,000 actions", () => {
     }, `${moved} stored above ${target}`);
     await w.session.navigate().refresh();
     await w.find("heading", "收件箱");
-    const rows = await w.query("listitem", null, { all: true, within: await w.find("list", "收件箱") });
-    // The top-level rows: their unfolded subtasks are list items too.
-    const labels = await Promise.all(rows.map((li) => li.getAttribute("aria-label")));
-    assert.deepEqual(labels.filter((t) => t?.startsWith("想法")).slice(0, 2), [moved, target]);
+    // The drawn rows, read at once in the page: the list may still draw rows again while it
+    // measures them. The top-level rows only: their unfolded subtasks are list items too.
+    const firstTwo = () =>
+      w.session.executeScript(
+        `const list = document.querySelector('main [aria-label="收件箱"]');
+         return list ? [...list.querySelectorAll("li[aria-label]")].map((li) => li.getAttribute("aria-label")) : [];`,
+      );
+    const shown = await w.eventually(async () => {
+      const labels = (await firstTwo())
+        .filter((t) => t.startsWith("想法"))
+        .slice(0, 2);
+      return labels.length === 2 && labels;
+    }, "the Inbox's first rows after the reload");
+    assert.deepEqual(shown, [moved, target]);
   });
 
   test("Done shows the latest first, and its end shows the oldest action", async () => {

@@ -221,19 +221,28 @@ export function VirtualList<R>({
     if (!rootRef.current?.contains(e.relatedTarget as Node | null)) setFocusedKey(null);
   };
 
-  let previousEnd = margin;
-  const drawn = items.map((item) => {
-    const row = rows[item.index];
-    const gap = item.start - previousEnd;
-    previousEnd = item.end;
-    const node = renderRow(row, {
-      ref: virtualizer.measureElement,
-      "data-index": item.index,
-      style: gap > 0 ? { marginTop: gap } : {},
-      className: ROW_CLASS,
+  // A scroll that draws the same rows at the same places gives the same elements, so that React
+  // leaves the rows alone (the library draws the list again on every scroll event).
+  const placement = `${margin}|${items.map((i) => `${i.key}@${i.start}-${i.end}`).join(",")}`;
+  const measure = virtualizer.measureElement;
+  const content = useMemo(() => {
+    let previousEnd = margin;
+    const drawn = items.map((item) => {
+      const row = rows[item.index];
+      const gap = item.start - previousEnd;
+      previousEnd = item.end;
+      const node = renderRow(row, {
+        ref: measure,
+        "data-index": item.index,
+        style: gap > 0 ? { marginTop: gap } : {},
+        className: ROW_CLASS,
+      });
+      return { key: String(item.key), frames: rowFrames?.(row) ?? [], node };
     });
-    return { key: String(item.key), frames: rowFrames?.(row) ?? [], node };
-  });
+    return nest(drawn, 0);
+    // `items` is new on every scroll; `placement` says what of it is drawn where.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [placement, rows, renderRow, rowFrames, measure]);
 
   return (
     <Root
@@ -245,7 +254,7 @@ export function VirtualList<R>({
       className={cn("flow-root [overflow-anchor:none]", className)}
       style={{ height: virtualizer.getTotalSize() }}
     >
-      <OuterScroller.Provider value={scrollerRef}>{nest(drawn, 0)}</OuterScroller.Provider>
+      <OuterScroller.Provider value={scrollerRef}>{content}</OuterScroller.Provider>
     </Root>
   );
 }

@@ -55,6 +55,7 @@ export interface ActionListProps {
 }
 
 const rowKey = (r: ActionListRow) => r.key;
+const framesOf = (r: ActionListRow) => r.frames;
 const estimate = (r: ActionListRow) => (r.kind === "heading" ? 32 : 44);
 
 // The latest value of a callback behind a function that keeps its identity, so that memoised
@@ -133,7 +134,7 @@ export function ActionList({
           aria-label={grouped ? undefined : ariaLabel}
           rows={rows}
           rowKey={rowKey}
-          rowFrames={(r) => r.frames}
+          rowFrames={framesOf}
           estimateSize={estimate}
           keep={dragged === null ? undefined : [actionRowKey(dragged.parent_id ?? dragged.id)]}
           renderRow={(r, props) => {

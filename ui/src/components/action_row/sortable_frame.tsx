@@ -1,6 +1,6 @@
 // The frame of every drag-sortable list of records: the shared gesture, the drop onto another
 // row (reported as the two ids) and the floating copy of the dragged row.
-import { useCallback, useRef, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import { DndContext, DragOverlay, MeasuringStrategy, type DragStartEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
@@ -123,6 +123,10 @@ export function SortableItem({ id, label, current, rowProps, className, children
     },
     [setNodeRef, measure],
   );
+  // The group's context wakes every item when one of its rows comes or goes; the content is
+  // drawn again only when its handle's props change.
+  const handle = useSameShallow<DragHandleProps>({ ...attributes, ...listeners, role: undefined });
+  const content = useMemo(() => children(handle), [children, handle]);
   return (
     <li
       ref={ref}
@@ -132,7 +136,20 @@ export function SortableItem({ id, label, current, rowProps, className, children
       aria-label={label}
       aria-current={current || undefined}
     >
-      {children({ ...attributes, ...listeners, role: undefined })}
+      {content}
     </li>
   );
+}
+
+// The previous object while every one of its values stays the same.
+function useSameShallow<T extends Record<string, unknown>>(next: T): T {
+  const held = useRef(next);
+  const prev = held.current;
+  const keys = Object.keys(next);
+  if (
+    prev !== next &&
+    (keys.length !== Object.keys(prev).length || keys.some((k) => !Object.is(prev[k], next[k])))
+  )
+    held.current = next;
+  return held.current;
 }
