@@ -354,6 +354,9 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
     await w.session.executeScript(FRAMES);
     await w.eventually(async () => shows(w, first), `Today showing ${first}`);
     out.today = performance.now() - t0;
+    // The goal counts from the first row on: what came before it is the start's.
+    await w.session.executeScript("window.__goalFrames.longest = 0;");
+    await phase(w, gaps, "before the first row");
     // Settled: the subtasks and badges are in.
     await new Promise((r) => setTimeout(r, 5000));
     out.rss = webProcessRss(w.pid);
@@ -362,7 +365,7 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
       out.plain = p95(await w.session.executeAsyncScript(PLAIN_ROWS));
       return out;
     }
-    await phase(w, gaps, "settling");
+    await phase(w, gaps, "the 5 s after the first row");
 
     const row = await w.find("listitem", first, { exact: false });
     out.circle = await timedClick(
@@ -509,6 +512,7 @@ try {
   report(
     "longest frame gap of the driven run (clicks, pages, scrolling)",
     `${ms(bigRunOut.longest)} (${Object.entries(bigRunOut.gaps)
+      .filter(([k]) => k !== "before the first row")
       .map(([k, v]) => `${k} ${ms(v)}`)
       .join(", ")})`,
     "no task over 200 ms",

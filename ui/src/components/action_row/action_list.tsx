@@ -56,7 +56,12 @@ export interface ActionListProps {
 
 const rowKey = (r: ActionListRow) => r.key;
 const framesOf = (r: ActionListRow) => r.frames;
-const estimate = (r: ActionListRow) => (r.kind === "heading" ? 32 : 44);
+// About the drawn heights: a row of one or two lines, and each of its unfolded subtasks. Rows
+// are measured once drawn; a close guess keeps a first drawing (a page just opened) to the
+// rows that fit.
+const ROW = 40;
+const ROW_WITH_NOTES = 52;
+const SUBTASK_ROW = 46;
 
 // The latest value of a callback behind a function that keeps its identity, so that memoised
 // rows are not drawn again because a page made a new closure.
@@ -83,6 +88,14 @@ export function ActionList({
   const grouped = givenRows !== undefined;
   const rows = useMemo(() => givenRows ?? actionRows(actions ?? []), [givenRows, actions]);
   const listed = useMemo(() => rows.flatMap((r) => (r.kind === "action" ? [r.action] : [])), [rows]);
+  const estimate = useCallback(
+    (r: ActionListRow) => {
+      if (r.kind === "heading") return 32;
+      const own = r.action.notes ? ROW_WITH_NOTES : ROW;
+      return folded.has(r.action.id) ? own : own + (subtasks[r.action.id]?.length ?? 0) * SUBTASK_ROW;
+    },
+    [subtasks, folded],
+  );
 
   const toggle = useStable((id: number) =>
     setFolded((prev) => {
@@ -136,6 +149,8 @@ export function ActionList({
           rowKey={rowKey}
           rowFrames={framesOf}
           estimateSize={estimate}
+          // A row with its subtasks is tall: a few of them hold the margin of a screen.
+          overscan={3}
           keep={dragged === null ? undefined : [actionRowKey(dragged.parent_id ?? dragged.id)]}
           renderRow={(r, props) => {
             if (r.kind === "heading") return r.render(props);
