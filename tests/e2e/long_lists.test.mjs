@@ -5,8 +5,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, beforeEach, describe, test } from "node:test";
-import { bridgeCaller, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { before, describe, test } from "node:test";
+import { dragTo, eventually, pageSession, root } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 const READY = 3000;
@@ -22,14 +22,17 @@ describe("long lists", () => {
   let sql;
   const ids = { ready: [], inbox: [], done: [] };
 
-  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
+  const row = (title) =>
+    page.getByRole("listitem", { name: title, exact: true });
   const scroller = () => page.locator("main [data-virtual-list]").first();
   // Scrolls the list's scrolling element by `dy` pixels (or to an end).
   const scrollBy = (dy) =>
     scroller().evaluate((el, d) => {
       let s = el.parentElement;
-      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
-      s.scrollTop = d === "end" ? s.scrollHeight : d === "top" ? 0 : s.scrollTop + d;
+      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY))
+        s = s.parentElement;
+      s.scrollTop =
+        d === "end" ? s.scrollHeight : d === "top" ? 0 : s.scrollTop + d;
       return s.scrollTop;
     }, dy);
   const drawnRows = () => page.locator("main li[aria-label]").count();
@@ -43,13 +46,16 @@ describe("long lists", () => {
     await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
   }
 
+  pageSession(problems, (s) => ({ bridge, call, browser, page } = s));
   before(async () => {
     mkdirSync(shots, { recursive: true });
-    bridge = await startBridge();
-    call = bridgeCaller(bridge);
-    sql = (text) => execFileSync("sqlite3", [join(bridge.dataDir, "kelmora.db"), text], { encoding: "utf8" });
+    sql = (text) =>
+      execFileSync("sqlite3", [join(bridge.dataDir, "kelmora.db"), text], {
+        encoding: "utf8",
+      });
     const projects = [];
-    for (const name of ["项目甲", "项目乙", "项目丙"]) projects.push((await call("create_project", { input: { name } })).id);
+    for (const name of ["项目甲", "项目乙", "项目丙"])
+      projects.push((await call("create_project", { input: { name } })).id);
     const inputs = [
       ...Array.from({ length: READY }, (_, i) => ({
         title: `可行动 ${i}`,
@@ -57,11 +63,17 @@ describe("long lists", () => {
         project_id: i % 4 === 3 ? null : projects[i % 4],
       })),
       ...Array.from({ length: INBOX }, (_, i) => ({ title: `收件 ${i}` })),
-      ...Array.from({ length: DONE }, (_, i) => ({ title: `完成 ${i}`, status: "done" })),
+      ...Array.from({ length: DONE }, (_, i) => ({
+        title: `完成 ${i}`,
+        status: "done",
+      })),
     ];
     const made = await call("batch_create_actions", { inputs });
     assert.equal(made.length, READY + INBOX + DONE);
-    for (const a of made) ids[a.status === "ready" ? "ready" : a.status === "done" ? "done" : "inbox"].push(a.id);
+    for (const a of made)
+      ids[
+        a.status === "ready" ? "ready" : a.status === "done" ? "done" : "inbox"
+      ].push(a.id);
     // Every row in its own place, as the page shows them.
     sql("UPDATE actions SET sort_order = id * 100;");
     // "完成 0" finished an hour ago, each later one an hour before the one before it.
@@ -69,20 +81,14 @@ describe("long lists", () => {
       `UPDATE actions SET status = 'done', completed_at = datetime('now', '-' || (id - ${ids.done[0]} + 1) || ' hours') WHERE id >= ${ids.done[0]};`,
     );
     // One drawn row with a progress entry of three hours ago, for its badge.
-    const entry = await call("create_progress", { actionId: ids.ready[10], input: { content: "第一步" } });
-    sql(`UPDATE action_progress SET created_at = datetime('now', '-3 hours') WHERE id = ${entry.id};`);
-    browser = await startBrowser();
-    page = await watchedPage(browser, problems);
+    const entry = await call("create_progress", {
+      actionId: ids.ready[10],
+      input: { content: "第一步" },
+    });
+    sql(
+      `UPDATE action_progress SET created_at = datetime('now', '-3 hours') WHERE id = ${entry.id};`,
+    );
     await page.setViewportSize({ width: 1400, height: 900 });
-  });
-
-  after(async () => {
-    await browser?.close();
-    await bridge?.stop();
-  });
-
-  beforeEach(() => {
-    problems.length = 0;
   });
 
   test("Today, Inbox and Done show their first rows and draw only a window of them", async () => {
@@ -104,8 +110,10 @@ describe("long lists", () => {
     const asked = { batched: [], single: [] };
     const onRequest = (r) => {
       const command = decodeURIComponent(r.url()).split("/invoke/")[1];
-      if (command === "get_latest_progress_batch") asked.batched.push(...r.postDataJSON().actionIds);
-      if (command === "get_latest_progress") asked.single.push(r.postDataJSON().actionId);
+      if (command === "get_latest_progress_batch")
+        asked.batched.push(...r.postDataJSON().actionIds);
+      if (command === "get_latest_progress")
+        asked.single.push(r.postDataJSON().actionId);
     };
     page.on("request", onRequest);
     try {
@@ -119,9 +127,16 @@ describe("long lists", () => {
         .filter(Boolean)
         .map((m) => ids.ready[Number(m[1])]);
       assert.ok(drawnIds.length > 5, `${drawnIds.length} rows drawn`);
-      await eventually(() => drawnIds.every((id) => asked.batched.includes(id)), "every drawn row asked in a batch");
+      await eventually(
+        () => drawnIds.every((id) => asked.batched.includes(id)),
+        "every drawn row asked in a batch",
+      );
       assert.deepEqual(asked.single, []);
-      assert.equal(new Set(asked.batched).size, asked.batched.length, "no row asked twice");
+      assert.equal(
+        new Set(asked.batched).size,
+        asked.batched.length,
+        "no row asked twice",
+      );
     } finally {
       page.off("request", onRequest);
     }
@@ -137,7 +152,9 @@ describe("long lists", () => {
       ]) {
         await visit(path, heading);
         await page.getByRole("listitem").first().waitFor();
-        await page.screenshot({ path: join(shots, `long_${path.slice(1)}_${w}x${h}.png`) });
+        await page.screenshot({
+          path: join(shots, `long_${path.slice(1)}_${w}x${h}.png`),
+        });
       }
     }
     await page.setViewportSize({ width: 1400, height: 900 });
@@ -147,19 +164,29 @@ describe("long lists", () => {
     await visit("/today", "今天");
     await row("可行动 2").getByRole("button", { name: "标记为完成" }).click();
     await row("可行动 2").waitFor({ state: "detached" });
-    assert.equal((await call("get_action", { id: ids.ready[2] })).status, "done");
+    assert.equal(
+      (await call("get_action", { id: ids.ready[2] })).status,
+      "done",
+    );
     await page.getByText(`可行动 (${READY - 1})`).waitFor();
 
     await row("可行动 6").getByRole("button", { name: "更多操作" }).click();
     await page.getByRole("menuitem", { name: "开始执行", exact: true }).click();
-    await eventually(async () => (await call("get_action", { id: ids.ready[6] })).status === "doing", "doing");
+    await eventually(
+      async () =>
+        (await call("get_action", { id: ids.ready[6] })).status === "doing",
+      "doing",
+    );
     await row("可行动 6").getByRole("img", { name: "执行中" }).waitFor();
     assert.deepEqual(problems, []);
   });
 
   test("a drag lands where it was dropped, also while the list scrolls, and survives a reload", async () => {
     const sent = [];
-    page.on("request", (r) => r.url().includes("/invoke/reorder_actions") && sent.push(r.url()));
+    page.on(
+      "request",
+      (r) => r.url().includes("/invoke/reorder_actions") && sent.push(r.url()),
+    );
     await visit("/inbox", "收件箱");
     await row("收件 5").waitFor();
 
@@ -168,8 +195,12 @@ describe("long lists", () => {
     const from = await row("收件 1").boundingBox();
     await page.mouse.move(from.x + 40, from.y + from.height / 2);
     await page.mouse.down();
-    await page.mouse.move(from.x + 40, from.y + from.height / 2 + 12, { steps: 3 });
-    await page.mouse.move(from.x + from.width + 200, from.y + 200, { steps: 12 });
+    await page.mouse.move(from.x + 40, from.y + from.height / 2 + 12, {
+      steps: 3,
+    });
+    await page.mouse.move(from.x + from.width + 200, from.y + 200, {
+      steps: 12,
+    });
     await page.mouse.up();
     await row("收件 1").waitFor();
     assert.deepEqual(sent, []);
@@ -177,15 +208,26 @@ describe("long lists", () => {
 
     // Onto a row on screen.
     await dragTo(page, row("收件 0"), row("收件 4"));
-    await eventually(async () => (await inboxOrder()).slice(0, 5).join() === "收件 1,收件 2,收件 3,收件 4,收件 0", "the drop");
+    await eventually(
+      async () =>
+        (await inboxOrder()).slice(0, 5).join() ===
+        "收件 1,收件 2,收件 3,收件 4,收件 0",
+      "the drop",
+    );
 
     // Held at the list's bottom edge, the list scrolls; the drop lands on a row that was off screen.
     const grip = await row("收件 2").boundingBox();
     await page.mouse.move(grip.x + 40, grip.y + grip.height / 2);
     await page.mouse.down();
-    await page.mouse.move(grip.x + 40, grip.y + grip.height / 2 + 12, { steps: 3 });
+    await page.mouse.move(grip.x + 40, grip.y + grip.height / 2 + 12, {
+      steps: 3,
+    });
     await page.mouse.move(grip.x + 40, 895, { steps: 12 });
-    await eventually(async () => (await scrollBy(0)) > 1500, "the list to scroll while dragging", 20_000);
+    await eventually(
+      async () => (await scrollBy(0)) > 1500,
+      "the list to scroll while dragging",
+      20_000,
+    );
     await page.mouse.move(grip.x + 40, 450, { steps: 12 });
     // The row it would land on, as a screen reader hears it.
     const said = await eventually(
@@ -198,10 +240,17 @@ describe("long lists", () => {
       "the announcement of the row under the pointer",
     );
     const target = /移到了「(收件 \d+)」的位置/.exec(said)?.[1];
-    assert.ok(target && Number(target.split(" ")[1]) > 30, `dropped onto ${said}`);
+    assert.ok(
+      target && Number(target.split(" ")[1]) > 30,
+      `dropped onto ${said}`,
+    );
     await page.mouse.up();
-    const expectAfter = (order) => order[order.indexOf(target) + 1] === "收件 2";
-    await eventually(async () => expectAfter(await inboxOrder()), `收件 2 right after ${target}`);
+    const expectAfter = (order) =>
+      order[order.indexOf(target) + 1] === "收件 2";
+    await eventually(
+      async () => expectAfter(await inboxOrder()),
+      `收件 2 right after ${target}`,
+    );
 
     await page.reload();
     await row("收件 1").waitFor();
@@ -210,7 +259,12 @@ describe("long lists", () => {
       .getByRole("listitem")
       .evaluateAll((els) => els.map((e) => e.getAttribute("aria-label")));
     assert.deepEqual(shown.slice(0, 4), (await inboxOrder()).slice(0, 4));
-    assert.deepEqual(shown.slice(0, 4), ["收件 1", "收件 3", "收件 4", "收件 0"]);
+    assert.deepEqual(shown.slice(0, 4), [
+      "收件 1",
+      "收件 3",
+      "收件 4",
+      "收件 0",
+    ]);
     assert.deepEqual(problems, []);
   });
 
@@ -218,14 +272,21 @@ describe("long lists", () => {
     await visit("/done", "已完成");
     await row("完成 0").waitFor();
     const oldest = `完成 ${DONE - 1}`;
-    await eventually(async () => {
-      await scrollBy("end");
-      return (await row(oldest).count()) > 0;
-    }, "the oldest done action", 30_000);
+    await eventually(
+      async () => {
+        await scrollBy("end");
+        return (await row(oldest).count()) > 0;
+      },
+      "the oldest done action",
+      30_000,
+    );
     await row(oldest).scrollIntoViewIfNeeded();
     assert.ok(await row(oldest).isVisible());
     // The heading of its period is the last one.
-    await page.getByRole("region", { name: "更早" }).getByRole("listitem", { name: oldest }).waitFor();
+    await page
+      .getByRole("region", { name: "更早" })
+      .getByRole("listitem", { name: oldest })
+      .waitFor();
     await page.screenshot({ path: join(shots, "long_done_end.png") });
   });
 
@@ -234,10 +295,18 @@ describe("long lists", () => {
     const handle = row("收件 3").locator(":scope > div").first();
     await handle.focus();
     const focused = () =>
-      page.evaluate(() => document.activeElement?.closest("li[aria-label]")?.getAttribute("aria-label") ?? null);
+      page.evaluate(
+        () =>
+          document.activeElement
+            ?.closest("li[aria-label]")
+            ?.getAttribute("aria-label") ?? null,
+      );
     assert.equal(await focused(), "收件 3");
     for (let i = 0; i < 10; i++) await scrollBy(600);
-    assert.ok((await row("收件 3").boundingBox()).y < -3000, "scrolled far away");
+    assert.ok(
+      (await row("收件 3").boundingBox()).y < -3000,
+      "scrolled far away",
+    );
     assert.ok((await drawnRows()) < 150);
     assert.equal(await focused(), "收件 3");
     await scrollBy("top");
@@ -249,9 +318,12 @@ describe("long lists", () => {
     const action = ids.inbox[10];
     const values = Array.from(
       { length: 45 },
-      (_, i) => `(${action}, '提醒 ${i}', datetime('now', 'localtime', '-${i} minutes'))`,
+      (_, i) =>
+        `(${action}, '提醒 ${i}', datetime('now', 'localtime', '-${i} minutes'))`,
     ).join(",");
-    sql(`INSERT INTO reminder_logs (action_id, action_title, triggered_at) VALUES ${values};`);
+    sql(
+      `INSERT INTO reminder_logs (action_id, action_title, triggered_at) VALUES ${values};`,
+    );
     await page.setViewportSize({ width: 1400, height: 1300 });
     await visit("/reminder-logs", "提醒记录");
     await page.getByText("共 45 条记录").waitFor();

@@ -4,14 +4,8 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
-import {
-  bridgeCaller,
-  eventually,
-  startBridge,
-  startBrowser,
-  watchedPage,
-} from "./harness.mjs";
+import { before, describe, test } from "node:test";
+import { eventually, pageSession } from "./harness.mjs";
 
 const EACH = 600;
 // Subtasks of a row: most have two, every hundredth has a long list.
@@ -19,7 +13,7 @@ const stepsOf = (i) => (i % 100 === 50 ? 40 : 2);
 
 describe("long lists with subtasks", () => {
   let bridge;
-  let browser;
+  let call;
   let page;
   const problems = [];
 
@@ -37,9 +31,8 @@ describe("long lists with subtasks", () => {
         return { top: s.scrollTop, max: s.scrollHeight - s.clientHeight };
       });
 
+  pageSession(problems, (s) => ({ bridge, call, page } = s));
   before(async () => {
-    bridge = await startBridge();
-    const call = bridgeCaller(bridge);
     const parents = await call("batch_create_actions", {
       inputs: [
         ...Array.from({ length: EACH }, (_, i) => ({
@@ -81,14 +74,7 @@ describe("long lists with subtasks", () => {
     sql(
       `UPDATE actions SET completed_at = datetime('now', '-' || (id - ${first} + 1) || ' hours') WHERE status = 'done' AND parent_id IS NULL;`,
     );
-    browser = await startBrowser();
-    page = await watchedPage(browser, problems);
     await page.setViewportSize({ width: 1400, height: 900 });
-  });
-
-  after(async () => {
-    await browser?.close();
-    await bridge?.stop();
   });
 
   test("the wheel scrolls far down and stays there, and each list reaches its last row", async () => {

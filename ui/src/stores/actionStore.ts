@@ -100,12 +100,13 @@ function mapSubtaskLists(
 
 // The held copy of an action: in the list of actions, or in its parent's list of subtasks.
 function heldAction(s: ActionState, id: number): Action | undefined {
-  return (
-    s.actions.find((a) => a.id === id) ??
-    Object.values(s.subtasks)
-      .flat()
-      .find((a) => a.id === id)
-  );
+  const top = s.actions.find((a) => a.id === id);
+  if (top) return top;
+  for (const list of Object.values(s.subtasks)) {
+    const sub = list.find((a) => a.id === id);
+    if (sub) return sub;
+  }
+  return undefined;
 }
 
 // The state with `changed` in place of the action of its id; a subtask also in its parent's list,

@@ -33,6 +33,8 @@ export function ActionStatusMenu({ action }: { action: Action }) {
   const button = useRef<HTMLButtonElement>(null);
   // A press outside the menu closes it without giving the focus back to the button.
   const interactedOutside = useRef(false);
+  // Whether the last press was the mouse's, which the button answered already.
+  const pressedByMouse = useRef(false);
   const show = (next: boolean) => {
     interactedOutside.current = false;
     setOpen(next);
@@ -48,16 +50,19 @@ export function ActionStatusMenu({ action }: { action: Action }) {
         aria-expanded={open}
         data-state={open ? "open" : "closed"}
         icon={<Ellipsis className="size-4" aria-hidden />}
-        // Like a menu button: the mouse opens it on the press, the keyboard on Enter, Space or
-        // the down arrow.
+        // Like a menu button: the mouse opens it on the press, the keyboard (and a touch) on the
+        // click that follows, and the down arrow too.
         onPointerDown={(e) => {
-          if (e.button === 0 && !e.ctrlKey && e.pointerType === "mouse") {
+          pressedByMouse.current = e.button === 0 && !e.ctrlKey && e.pointerType === "mouse";
+          if (pressedByMouse.current) {
             e.preventDefault();
             show(!open);
           }
         }}
         onClick={(e) => {
-          if (e.detail === 0 || (e.nativeEvent as PointerEvent).pointerType !== "mouse") show(!open);
+          // A keyboard's click has no detail; an open modal menu may keep the mouse's from coming.
+          if (e.detail === 0 || !pressedByMouse.current) show(!open);
+          pressedByMouse.current = false;
         }}
         onKeyDown={(e) => {
           if (e.key === "ArrowDown") {
