@@ -196,18 +196,24 @@ if (!window.__goalFrames) {
 
 // In the page: the next pointer press starts the clock; the first frame on which the condition
 // holds stops it: ["has", text] (the page area shows the text), ["lacks", text], or ["menu"] (a
-// menu is open). Answers through window.__goalClick. (The page's policy allows no eval.)
+// menu is open). Answers through window.__goalClick: the time from the press (`ms`) and from
+// the click that ends it (`fromClick`, the click the page acts on; WebKitWebDriver's press and
+// release are some 30 ms apart). (The page's policy allows no eval.)
 const ARM = `
 const [kind, text] = arguments[0];
 const shown = () => (document.querySelector("main")?.textContent ?? "").includes(text);
 const until = () => (kind === "has" ? shown() : kind === "lacks" ? !shown() : !!document.querySelector("[role=menu]"));
-const result = { done: false, ms: null };
+const result = { done: false, ms: null, fromClick: null };
 window.__goalClick = result;
+let clicked = null;
+addEventListener("click", () => { clicked = performance.now(); }, { capture: true, once: true });
 addEventListener("pointerdown", () => {
   const t0 = performance.now();
   const check = () => {
     if (until()) {
-      result.ms = performance.now() - t0;
+      const now = performance.now();
+      result.ms = now - t0;
+      result.fromClick = clicked === null ? null : now - clicked;
       result.done = true;
     } else requestAnimationFrame(check);
   };
@@ -229,7 +235,7 @@ async function timedClick(w, element, until) {
       ),
     "the click's effect",
   );
-  return r.ms;
+  return r;
 }
 
 // In the page: scrolls the page's scrolling element from top to bottom, `step` px a frame, and
@@ -479,30 +485,31 @@ try {
     "≤ 1.3×",
     ratio !== null && ratio <= 1.3,
   );
+  // A click acts when it ends (the circle's change, a link's navigation): timed from the click,
+  // with the press beside it. The menu opens on the press: timed from the press.
+  const fromClick = (r) => `${ms(r.fromClick)} (from the press ${ms(r.ms)})`;
   report(
     "row circle click until the row has left Today",
-    ms(bigRunOut.circle),
+    fromClick(bigRunOut.circle),
     "≤ 100 ms",
-    bigRunOut.circle <= 100,
+    bigRunOut.circle.fromClick <= 100,
   );
   report(
-    "opening the row menu",
-    ms(bigRunOut.menu),
+    "opening the row menu (from the press)",
+    ms(bigRunOut.menu.ms),
     "≤ 100 ms",
-    bigRunOut.menu <= 100,
+    bigRunOut.menu.ms <= 100,
   );
-  report(
-    "sidebar 收件箱 until its first row",
-    ms(bigRunOut.inbox),
-    "≤ 300 ms",
-    bigRunOut.inbox <= 300,
-  );
-  report(
-    "sidebar 已完成 until its first row",
-    ms(bigRunOut.done),
-    "≤ 300 ms",
-    bigRunOut.done <= 300,
-  );
+  for (const [name, r] of [
+    ["收件箱", bigRunOut.inbox],
+    ["已完成", bigRunOut.done],
+  ])
+    report(
+      `sidebar ${name} until its first row`,
+      fromClick(r),
+      "≤ 300 ms",
+      r.fromClick <= 300,
+    );
   report(
     "longest frame gap in the 5 s after the first row (start runs)",
     ms(bigStart.gap),
@@ -570,7 +577,7 @@ try {
     );
     report(
       `${bigN} actions: circle click, 收件箱, 已完成`,
-      `${ms(b.circle)}, ${ms(b.inbox)}, ${ms(b.done)}; the change saved: ${b.saved ? "yes" : "no"}`,
+      `${fromClick(b.circle)}, ${fromClick(b.inbox)}, ${fromClick(b.done)}; the change saved: ${b.saved ? "yes" : "no"}`,
       "works",
       !!b.saved,
     );

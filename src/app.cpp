@@ -15,6 +15,7 @@
 #include "shell/app_context.hpp"
 #include "shell/desktop.hpp"
 #include "shell/icons.hpp"
+#include "shell/painting.hpp"
 #include "shell/plugins/analytics.hpp"
 #include "shell/plugins/plugins.hpp"
 #include "shell/plugins/store.hpp"
@@ -124,6 +125,9 @@ int run(std::span<char* const> args) {
     try {
         // Before anything can replace the executable (an update), remember how we were started.
         (void)shell::process_image();
+        // The web process reads its painting choice from the environment: set it while this is
+        // the only thread.
+        shell::choose_painting();
         auto runtime = Runtime::build();
         if (!runtime)
             return fatal(cat("Failed building the Runtime: ", runtime.error()));

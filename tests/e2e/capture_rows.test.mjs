@@ -562,7 +562,6 @@ describe("capture, rows and the detail panel", () => {
       await page.keyboard.press("Enter");
       const menuBox = page.getByRole("menu");
       await menuBox.waitFor();
-      // (While the menu is open the rest of the page is hidden from the accessibility tree.)
       assert.equal(await buttonEl.getAttribute("aria-expanded"), "true");
       await page.keyboard.press("Escape");
       await menuBox.waitFor({ state: "detached" });
@@ -584,12 +583,41 @@ describe("capture, rows and the detail panel", () => {
       );
       // A press outside closes the menu.
       await create("指针菜单");
+      await create("另一行");
       await openInbox();
       const more2 = row("指针菜单").getByRole("button", { name: "更多操作" });
       await more2.click();
       await menuBox.waitFor();
       await page.mouse.click(5, 5);
       await menuBox.waitFor({ state: "detached" });
+      // The page stays usable while a menu is open: a press on another row's menu button
+      // closes the open menu and opens that row's, and a press on a row's circle closes it too.
+      // (The lower row's menu is opened: it hangs below its button, over the rows beneath.)
+      const more3 = row("另一行").getByRole("button", { name: "更多操作" });
+      const [lower, upper] =
+        (await more2.boundingBox()).y > (await more3.boundingBox()).y
+          ? [more2, more3]
+          : [more3, more2];
+      await lower.click();
+      await menuBox.waitFor();
+      await upper.click();
+      await eventually(
+        async () =>
+          (await page.getByRole("menu").count()) === 1 &&
+          (await upper.getAttribute("aria-expanded")) === "true" &&
+          (await lower.getAttribute("aria-expanded")) === "false",
+        "one menu, the other row's",
+      );
+      await page.keyboard.press("Escape");
+      await menuBox.waitFor({ state: "detached" });
+      await more3.click();
+      await menuBox.waitFor();
+      await row("另一行").getByRole("button", { name: "标记为完成" }).click();
+      await menuBox.waitFor({ state: "detached" });
+      await eventually(
+        async () => (await byTitle("另一行")).status === "done",
+        "the circle's press was not swallowed by the menu",
+      );
       // The due date: a choice is stored, the picker closes, and the trigger toggles it.
       const due = row("指针菜单").getByRole("button", { name: /^截止日期/ });
       await due.click();

@@ -237,6 +237,28 @@ describe("changeStatus", () => {
     },
   );
 
+  it("puts the answer in place of a guess only once the guess has been painted", async () => {
+    hold([action({ id: 1, status: "ready" })]);
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (f: FrameRequestCallback) => frames.push(f));
+    try {
+      fake.on("change_action_status", () =>
+        action({ id: 1, status: "done", completed_at: "2026-12-16 05:00:00" }),
+      );
+      const pending = store().changeStatus(1, { status: "done" });
+      await tick();
+      const guess = store().actions[0];
+      expect(guess.status).toBe("done");
+      expect(guess.completed_at).not.toBe("2026-12-16 05:00:00");
+      expect(frames).toHaveLength(1);
+      frames[0](0);
+      await pending;
+      expect(store().actions[0].completed_at).toBe("2026-12-16 05:00:00");
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("waits for the answer when the change carries more than the status", async () => {
     hold([action({ id: 1, status: "ready" })]);
     let answer!: (a: Action) => void;

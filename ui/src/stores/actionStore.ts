@@ -192,6 +192,9 @@ export const useActionStore = create<ActionState>()((set, get) => {
             }
           : null;
       if (guess) set((s) => withChanged(s, guess));
+      // The answer (the same change, with the backend's times) waits for the guess to be
+      // painted: drawing the lists again for it first would hold back the frame the user waits for.
+      const painted = guess ? afterNextPaint() : null;
       let action: Action;
       try {
         action = held(await ipc.changeActionStatus(id, input));
@@ -199,6 +202,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
         if (guess && shown) set((s) => (heldAction(s, id) === guess ? withChanged(s, shown) : {}));
         throw e;
       }
+      if (painted) await painted;
       if (input.status === "done") recordAnalyticsEvent(AnalyticsEvent.ACTION_COMPLETED);
       else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
       if (before === "blocked" && input.status !== "blocked")

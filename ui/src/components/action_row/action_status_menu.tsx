@@ -1,7 +1,7 @@
 // The "…" menu of a row: status changes, the waiting and blocker forms in dialogs, the project,
 // editing and deletion. A row holds only the button: the menu's items, their store subscriptions
 // and the dialogs are made when the menu or a dialog opens.
-import { useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Check, Ellipsis, FolderOpen } from "lucide-react";
 import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
@@ -39,9 +39,26 @@ export function ActionStatusMenu({ action }: { action: Action }) {
     interactedOutside.current = false;
     setOpen(next);
   };
+  // The row's own controls stop their presses on the way up (so that no drag starts from them),
+  // and such a press would never reach the menu's own outside-press listener on the document:
+  // an open menu listens ahead of them.
+  useEffect(() => {
+    if (!open) return;
+    const onPress = (e: PointerEvent) => {
+      const target = e.target instanceof Element ? e.target : null;
+      if (target?.closest("[role=menu]") || button.current?.contains(target)) return;
+      interactedOutside.current = true;
+      setOpen(false);
+    };
+    document.addEventListener("pointerdown", onPress, true);
+    return () => document.removeEventListener("pointerdown", onPress, true);
+  }, [open]);
   return (
     // Neither the button, the menu nor the dialogs pass clicks on to the row. The menu itself is
-    // made when it opens, anchored to a frame laid over the button.
+    // made when it opens, anchored to a frame laid over the button. It is not modal: a modal
+    // menu locks the page's scrolling with a style sheet of its own, and adding and removing a
+    // style sheet makes WebKit work out the styles of the whole page again, on opening and on
+    // closing. A press elsewhere still closes it.
     <span onClick={stop} onPointerDown={stop} onKeyDown={stop} className="relative inline-flex shrink-0">
       <IconButton
         ref={button}
@@ -72,7 +89,7 @@ export function ActionStatusMenu({ action }: { action: Action }) {
         }}
       />
       {open && (
-        <DropdownMenu open onOpenChange={show}>
+        <DropdownMenu open onOpenChange={show} modal={false}>
           <DropdownMenuTrigger asChild>
             <span
               aria-hidden

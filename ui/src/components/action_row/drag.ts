@@ -47,11 +47,13 @@ export const dragCollision: CollisionDetection = (args) => {
   return under.length === 0 ? [] : closestCenter({ ...args, droppableContainers: under });
 };
 
+// Options of one identity: new ones would give every draggable row new listeners, and so draw
+// every drawn row again, each time a list is drawn.
+const POINTER = { activationConstraint: { distance: 8 } };
+const KEYBOARD = { coordinateGetter: sortableKeyboardCoordinates };
+
 export function useRowSensors() {
-  return useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 8 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
-  );
+  return useSensors(useSensor(PointerSensor, POINTER), useSensor(KeyboardSensor, KEYBOARD));
 }
 
 // The two ids of a drop onto another row, or null for a drop onto itself, outside or cancelled.
