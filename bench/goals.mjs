@@ -293,18 +293,38 @@ async function phase(w, gaps, name) {
   );
 }
 
-// The yardstick of the scrolling figures: the same window scrolling a page of plain rows of the
-// same size (no script, no windowing), the least a frame of scrolling costs on this machine.
+// The yardsticks of the scrolling figures: the same window scrolling 3,000 plain rows of about
+// the same size, all in the document (the least a frame of scrolling costs on this machine), and
+// windowed by a few lines of script (the least a list that makes its rows as they come costs).
 const PLAIN_ROWS = `
-const done = arguments[0];
+const [windowed] = arguments;
+const done = arguments[arguments.length - 1];
 const box = document.createElement("div");
 box.style.cssText = "position:fixed;inset:0;overflow:auto;background:white;z-index:9999";
-const row = '<div style="display:flex;gap:12px;padding:8px 12px;align-items:center">' +
+const row = '<div style="display:flex;gap:12px;padding:8px 12px;align-items:center;height:56px;box-sizing:border-box">' +
   '<span style="width:20px;height:20px;border:2px solid #d6d3d1;border-radius:50%"></span>' +
   '<div style="flex:1;min-width:0"><p style="margin:0;font-size:14px">行动 00001</p>' +
   '<p style="margin:0;font-size:12px;color:#a8a29e;white-space:nowrap;overflow:hidden;text-overflow:ellipsis">' +
   '把这件事拆开来做：先看一遍材料，再写下要点，最后和相关的人对一下时间。</p></div><span>1/2</span></div>';
-box.innerHTML = '<div style="max-width:720px;margin:0 auto">' + row.repeat(3000) + "</div>";
+const count = 3000, height = 56;
+const list = document.createElement("div");
+list.style.cssText = "max-width:720px;margin:0 auto;position:relative;height:" + count * height + "px";
+box.appendChild(list);
+// Windowed: only the rows in view and a screen's margin are in the document, drawn again from
+// scratch as the view moves, as a list without any script framework would.
+let drawn = "";
+const draw = () => {
+  const first = Math.max(0, Math.floor(box.scrollTop / height) - 8);
+  const last = Math.min(count, Math.ceil((box.scrollTop + box.clientHeight) / height) + 8);
+  const key = first + "-" + last;
+  if (key === drawn) return;
+  drawn = key;
+  list.innerHTML = '<div style="position:absolute;left:0;right:0;top:' + first * height + 'px">' + row.repeat(last - first) + "</div>";
+};
+if (windowed) {
+  box.addEventListener("scroll", draw, { passive: true });
+  draw();
+} else list.innerHTML = row.repeat(count);
 document.body.appendChild(box);
 const times = [];
 let prev = performance.now();
@@ -368,7 +388,8 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
     out.rss = webProcessRss(w.pid);
     if (!circle) {
       await w.session.manage().setTimeouts({ script: 300_000 });
-      out.plain = p95(await w.session.executeAsyncScript(PLAIN_ROWS));
+      out.plain = p95(await w.session.executeAsyncScript(PLAIN_ROWS, false));
+      out.plainWindowed = p95(await w.session.executeAsyncScript(PLAIN_ROWS, true));
       return out;
     }
     await phase(w, gaps, "the 5 s after the first row");
@@ -537,8 +558,8 @@ try {
       s.p95 <= 20 && s.bottom,
     );
   report(
-    "the yardstick: the same window scrolling 3,000 plain rows (no script), frame time p95",
-    `${emptyRun.plain.toFixed(1)} ms`,
+    "the yardsticks: the same window scrolling 3,000 plain rows, all drawn / windowed by a plain script, frame time p95",
+    `${emptyRun.plain.toFixed(1)} ms / ${emptyRun.plainWindowed.toFixed(1)} ms`,
     "",
     null,
   );

@@ -584,33 +584,52 @@ describe("capture, rows and the detail panel", () => {
       // A press outside closes the menu.
       await create("指针菜单");
       await create("另一行");
+      await create("第三行");
       await openInbox();
       const more2 = row("指针菜单").getByRole("button", { name: "更多操作" });
       await more2.click();
       await menuBox.waitFor();
       await page.mouse.click(5, 5);
       await menuBox.waitFor({ state: "detached" });
-      // The page stays usable while a menu is open: a press on another row's menu button
-      // closes the open menu and opens that row's, and a press on a row's circle closes it too.
-      // (The lower row's menu is opened: it hangs below its button, over the rows beneath.)
-      const more3 = row("另一行").getByRole("button", { name: "更多操作" });
-      const [lower, upper] =
-        (await more2.boundingBox()).y > (await more3.boundingBox()).y
-          ? [more2, more3]
-          : [more3, more2];
-      await lower.click();
+      // A press on another row's menu button (which keeps the focus where it is) closes the open
+      // menu and opens that row's. The middle row's menu hangs over the row below or above it:
+      // the other one's button is pressed.
+      const buttons = [];
+      for (const title of ["指针菜单", "另一行", "第三行"]) {
+        const button = row(title).getByRole("button", { name: "更多操作" });
+        buttons.push({ button, y: (await button.boundingBox()).y });
+      }
+      buttons.sort((a, b) => a.y - b.y);
+      await buttons[1].button.click();
       await menuBox.waitFor();
-      await upper.click();
+      const uncovered = [];
+      for (const { button } of [buttons[0], buttons[2]])
+        if (
+          await button.evaluate((el) => {
+            const r = el.getBoundingClientRect();
+            return el.contains(
+              document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2),
+            );
+          })
+        )
+          uncovered.push(button);
+      assert.ok(
+        uncovered.length > 0,
+        "a row's menu button beside the open menu",
+      );
+      await uncovered[0].click();
       await eventually(
         async () =>
           (await page.getByRole("menu").count()) === 1 &&
-          (await upper.getAttribute("aria-expanded")) === "true" &&
-          (await lower.getAttribute("aria-expanded")) === "false",
-        "one menu, the other row's",
+          (await uncovered[0].getAttribute("aria-expanded")) === "true" &&
+          (await buttons[1].button.getAttribute("aria-expanded")) === "false",
+        "one menu open, the other row's",
       );
       await page.keyboard.press("Escape");
       await menuBox.waitFor({ state: "detached" });
-      await more3.click();
+      // The page stays usable while a menu is open: a press on another row's circle (which
+      // stops its press on the way up, so that no drag starts) closes the menu and acts.
+      await more2.click();
       await menuBox.waitFor();
       await row("另一行").getByRole("button", { name: "标记为完成" }).click();
       await menuBox.waitFor({ state: "detached" });
