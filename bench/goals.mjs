@@ -269,6 +269,8 @@ const frame = () => {
 };
 requestAnimationFrame(() => { prev = performance.now(); requestAnimationFrame(frame); });`;
 
+const CLICK_ROUNDS = 5;
+
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
 
 async function scroll(w, last) {
@@ -389,29 +391,46 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
     if (!circle) {
       await w.session.manage().setTimeouts({ script: 300_000 });
       out.plain = p95(await w.session.executeAsyncScript(PLAIN_ROWS, false));
-      out.plainWindowed = p95(await w.session.executeAsyncScript(PLAIN_ROWS, true));
+      out.plainWindowed = p95(
+        await w.session.executeAsyncScript(PLAIN_ROWS, true),
+      );
       return out;
     }
     await phase(w, gaps, "the 5 s after the first row");
 
-    const row = await w.find("listitem", first, { exact: false });
-    out.circle = await timedClick(
-      w,
-      await w.find("button", "标记为完成", { within: row }),
-      mainLacks(first),
-    );
-    await phase(w, gaps, "circle");
-    const second = await w.find("listitem", readyTitle(1 + 30), {
-      exact: false,
-    }); // the next row of the first project
-    out.menu = await timedClick(
-      w,
-      await w.find("button", "更多操作", { within: second }),
-      ["menu"],
-    );
-    await w.press(Key.ESCAPE);
-    await w.gone("menu", null);
-    await phase(w, gaps, "menu");
+    // Five rounds over the first project's rows (every 30th ready action): the circle of its
+    // first row, then the menu of the row after it. The figures are the medians.
+    out.circles = [];
+    out.menus = [];
+    for (let k = 0; k < CLICK_ROUNDS; k++) {
+      const title = readyTitle(1 + 30 * k);
+      const row = await w.find("listitem", title, { exact: false });
+      out.circles.push(
+        await timedClick(
+          w,
+          await w.find("button", "标记为完成", { within: row }),
+          mainLacks(title),
+        ),
+      );
+      await w.eventually(
+        async () =>
+          (await w.invoke("get_action", { id: 1 + 30 * k })).status === "done",
+        "the circle's change saved",
+      );
+      const next = await w.find("listitem", readyTitle(1 + 30 * (k + 1)), {
+        exact: false,
+      });
+      out.menus.push(
+        await timedClick(
+          w,
+          await w.find("button", "更多操作", { within: next }),
+          ["menu"],
+        ),
+      );
+      await w.press(Key.ESCAPE);
+      await w.gone("menu", null);
+    }
+    await phase(w, gaps, "circles and menus");
     out.scrollToday = await scroll(w, "");
     await phase(w, gaps, "scrolling Today");
 
@@ -509,17 +528,26 @@ try {
   // A click acts when it ends (the circle's change, a link's navigation): timed from the click,
   // with the press beside it. The menu opens on the press: timed from the press.
   const fromClick = (r) => `${ms(r.fromClick)} (from the press ${ms(r.ms)})`;
+  const clicks = (rs, key) => {
+    const m = median(rs.map((r) => r[key]));
+    return {
+      m,
+      text: `${ms(m)}, median of ${rs.length} (each ${rs.map((r) => ms(r[key])).join(", ")})`,
+    };
+  };
+  const circles = clicks(bigRunOut.circles, "fromClick");
   report(
-    "row circle click until the row has left Today",
-    fromClick(bigRunOut.circle),
+    "row circle click until the row has left Today (from the click)",
+    circles.text,
     "≤ 100 ms",
-    bigRunOut.circle.fromClick <= 100,
+    circles.m <= 100,
   );
+  const menus = clicks(bigRunOut.menus, "ms");
   report(
     "opening the row menu (from the press)",
-    ms(bigRunOut.menu.ms),
+    menus.text,
     "≤ 100 ms",
-    bigRunOut.menu.ms <= 100,
+    menus.m <= 100,
   );
   for (const [name, r] of [
     ["收件箱", bigRunOut.inbox],

@@ -222,8 +222,16 @@ export function VirtualList<R>({
   };
 
   // A scroll that draws the same rows at the same places gives the same elements, so that React
-  // leaves the rows alone (the library draws the list again on every scroll event).
-  const placement = `${margin}|${items.map((i) => `${i.key}@${i.start}-${i.end}`).join(",")}`;
+  // leaves the rows alone (the library draws the list again on every scroll event, and again
+  // whenever a drawn row is measured). Rows in the flow place themselves: what places them is
+  // the space above the first and between rows that do not follow each other (a kept row), not
+  // where the library reckons each one starts, which moves with every measurement above it.
+  let placement = "";
+  for (let k = 0, previousEnd = margin; k < items.length; k++) {
+    const gap = items[k].start - previousEnd;
+    placement += `${items[k].key}${gap > 0 ? `+${gap}` : ""},`;
+    previousEnd = items[k].end;
+  }
   const measure = virtualizer.measureElement;
   const content = useMemo(() => {
     let previousEnd = margin;
