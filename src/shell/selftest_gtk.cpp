@@ -54,13 +54,15 @@ await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame
 return String(Math.round(performance.now()));
 )js";
 
-// The same for the first frame that shows `text` (a variable of the call).
+// The same for the first frame that shows `text` (a variable of the call): looked for at the
+// start of every animation frame; the frame that finds it draws it, and the next frame starts
+// once that drawing is done. (Waiting for a second frame would count whatever work the page
+// takes up once its first rows are drawn, such as reading the rest.)
 constexpr const char* kFirstText = R"js(
 await new Promise((resolve) => {
-  const check = () => (document.body?.textContent.includes(text) ? resolve() : requestAnimationFrame(check));
-  check();
+  const check = () => requestAnimationFrame(document.body?.textContent.includes(text) ? resolve : check);
+  requestAnimationFrame(check);
 });
-await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 return String(Math.round(performance.now()));
 )js";
 

@@ -20,12 +20,13 @@ export function MainLayout() {
   useQuickCaptureTriggers();
 
   // Once per mount; failures stay in the stores' error fields. The commands are answered in the
-  // order asked: first what Today draws its rows with (the actions, grouped by project and
-  // collection); the subtasks follow once those rows are drawn.
+  // order asked: first the projects and collections that Today groups its rows by (short
+  // answers, in before the rows are grouped), then the actions; the subtasks follow once those
+  // rows are drawn.
   useEffect(() => {
-    void fetchActions();
     void fetchProjects();
     void fetchCollections();
+    void fetchActions();
   }, [fetchActions, fetchProjects, fetchCollections]);
 
   return (

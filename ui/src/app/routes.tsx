@@ -1,12 +1,17 @@
-// The route table: every page is its own chunk, loaded when its route is first shown or, once
-// the first page is up, ahead of that (`preloadPages`), so that a first visit does not wait
-// for its code.
-import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+// The route table: Today, the page every start shows, comes with the entry; every other page is
+// its own chunk, loaded when its route is first shown or, once the first page is up, ahead of
+// that (`preloadPages`), so that a first visit does not wait for its code.
+//
+// (Today's code waited for behind the start's long answers: drawn when it came, the page drew
+// a long list in a render that React splits over many tasks, and whatever arrived in between
+// made it draw everything again.)
+import { lazy, type ComponentType } from "react";
 import { afterNextPaint } from "@/lib/after_paint";
+import TodayPage from "@/screens/today/today_page";
 
 export interface PageRoute {
   path: string;
-  Page: LazyExoticComponent<ComponentType>;
+  Page: ComponentType;
   load: () => Promise<unknown>;
 }
 
@@ -17,7 +22,7 @@ const route = (path: string, load: () => Promise<{ default: ComponentType }>): P
 });
 
 export const PAGE_ROUTES: readonly PageRoute[] = [
-  route("today", () => import("@/screens/today/today_page")),
+  { path: "today", Page: TodayPage, load: () => Promise.resolve() },
   route("inbox", () => import("@/screens/inbox/inbox_page")),
   route("waiting", () => import("@/screens/waiting/waiting_page")),
   route("blocked", () => import("@/screens/blocked/blocked_page")),
