@@ -10,9 +10,11 @@
 //   animation frames in the 5 s after that frame (a task of the page's thread that long, less
 //   one frame, held the drawing);
 // - then one run under WebKitWebDriver: after the page has settled, the web process's resident
-//   memory, the timed clicks (each from the pointer's press in the page to the frame that
-//   shows its effect), scrolling Today, Inbox and Done from top to bottom (one step of 400 px a
-//   frame; the 95th percentile of the frame times) and the longest frame gap of the whole run;
+//   memory, the timed clicks (to the first frame that shows their effect: five rounds of a
+//   row's circle, from the click, and of the row menu, from the press that opens it; the
+//   sidebar's links, from the click), scrolling Today, Inbox and Done from top to bottom (one
+//   step of 400 px a frame; the 95th percentile of the frame times) and the longest frame gap of
+//   the whole run;
 // - and list_actions from the page (the first answer Today needs): call to parsed answer, its
 //   size, and JSON.parse of it alone.
 // Then the same program on --big actions: it opens, shows Today, Inbox and Done, and a status

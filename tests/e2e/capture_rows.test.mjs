@@ -592,39 +592,55 @@ describe("capture, rows and the detail panel", () => {
       await page.mouse.click(5, 5);
       await menuBox.waitFor({ state: "detached" });
       // A press on another row's menu button (which keeps the focus where it is) closes the open
-      // menu and opens that row's. The middle row's menu hangs over the row below or above it:
-      // the other one's button is pressed.
-      const buttons = [];
-      for (const title of ["指针菜单", "另一行", "第三行"]) {
-        const button = row(title).getByRole("button", { name: "更多操作" });
-        buttons.push({ button, y: (await button.boundingBox()).y });
-      }
-      buttons.sort((a, b) => a.y - b.y);
-      await buttons[1].button.click();
+      // menu and opens that row's.
+      const third = row("第三行").getByRole("button", { name: "更多操作" });
+      await third.click();
       await menuBox.waitFor();
-      const uncovered = [];
-      for (const { button } of [buttons[0], buttons[2]])
-        if (
-          await button.evaluate((el) => {
-            const r = el.getBoundingClientRect();
-            return el.contains(
-              document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2),
-            );
-          })
-        )
-          uncovered.push(button);
-      assert.ok(
-        uncovered.length > 0,
-        "a row's menu button beside the open menu",
-      );
+      // Another row's menu button in view that the open floating part leaves uncovered.
+      const uncoveredNeighbour = async () => {
+        const all = page.getByRole("button", { name: "更多操作" });
+        for (let i = 0; i < (await all.count()); i++) {
+          const button = all.nth(i);
+          if (
+            await button.evaluate((el) => {
+              const r = el.getBoundingClientRect();
+              return (
+                el.getAttribute("aria-expanded") === "false" &&
+                el.contains(
+                  document.elementFromPoint(
+                    r.x + r.width / 2,
+                    r.y + r.height / 2,
+                  ),
+                )
+              );
+            })
+          )
+            return button;
+        }
+        assert.fail("a row's menu button beside the open menu or picker");
+      };
+      const uncovered = [await uncoveredNeighbour()];
       await uncovered[0].click();
       await eventually(
         async () =>
           (await page.getByRole("menu").count()) === 1 &&
           (await uncovered[0].getAttribute("aria-expanded")) === "true" &&
-          (await buttons[1].button.getAttribute("aria-expanded")) === "false",
+          (await third.getAttribute("aria-expanded")) === "false",
         "one menu open, the other row's",
       );
+      await page.keyboard.press("Escape");
+      await menuBox.waitFor({ state: "detached" });
+      // So does an open due-date picker: that press closes it and opens the menu.
+      await row("第三行")
+        .getByRole("button", { name: /^截止日期/ })
+        .click();
+      const middlePicker = page
+        .getByRole("dialog")
+        .filter({ has: page.getByRole("button", { name: "明天" }) });
+      await middlePicker.waitFor();
+      await (await uncoveredNeighbour()).click();
+      await menuBox.waitFor();
+      await middlePicker.waitFor({ state: "detached" });
       await page.keyboard.press("Escape");
       await menuBox.waitFor({ state: "detached" });
       // The page stays usable while a menu is open: a press on another row's circle (which

@@ -1,7 +1,7 @@
 // The "…" menu of a row: status changes, the waiting and blocker forms in dialogs, the project,
 // editing and deletion. A row holds only the button: the menu's items, their store subscriptions
 // and the dialogs are made when the menu or a dialog opens.
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { Check, Ellipsis, FolderOpen } from "lucide-react";
 import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
@@ -17,6 +17,7 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
 import { IconButton } from "@/components/ui/icon_button";
+import { usePressOutside } from "@/components/ui/press_outside";
 import { type Action, isListedProject } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -39,20 +40,14 @@ export function ActionStatusMenu({ action }: { action: Action }) {
     interactedOutside.current = false;
     setOpen(next);
   };
-  // The row's own controls stop their presses on the way up (so that no drag starts from them),
-  // and such a press would never reach the menu's own outside-press listener on the document:
-  // an open menu listens ahead of them.
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (e: PointerEvent) => {
-      const target = e.target instanceof Element ? e.target : null;
-      if (target?.closest("[role=menu]") || button.current?.contains(target)) return;
+  usePressOutside(
+    open,
+    (target) => !!target.closest("[role=menu]") || !!button.current?.contains(target),
+    () => {
       interactedOutside.current = true;
       setOpen(false);
-    };
-    document.addEventListener("pointerdown", onPress, true);
-    return () => document.removeEventListener("pointerdown", onPress, true);
-  }, [open]);
+    },
+  );
   return (
     // Neither the button, the menu nor the dialogs pass clicks on to the row. The menu itself is
     // made when it opens, anchored to a frame laid over the button. It is not modal: a modal
