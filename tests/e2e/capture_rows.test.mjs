@@ -591,6 +591,20 @@ describe("capture, rows and the detail panel", () => {
       await menuBox.waitFor();
       await page.mouse.click(5, 5);
       await menuBox.waitFor({ state: "detached" });
+      // A press on a field closes the menu and leaves the focus in the field.
+      await more2.click();
+      await menuBox.waitFor();
+      const field = page.getByRole("textbox", { name: /添加到收件箱/ });
+      await field.click();
+      await menuBox.waitFor({ state: "detached" });
+      await eventually(
+        async () => isFocused(field),
+        "the focus stays in the field pressed",
+      );
+      assert.ok(
+        !(await isFocused(more2)),
+        "the menu's button did not take the focus back",
+      );
       // A press on another row's menu button (which keeps the focus where it is) closes the open
       // menu and opens that row's.
       const third = row("第三行").getByRole("button", { name: "更多操作" });
