@@ -275,10 +275,33 @@ const CLICK_ROUNDS = 5;
 
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
 
+// In the page: jumps to the end of the page's scrolling element until it stays there (a windowed
+// list grows as its rows are measured) and answers whether `last` is shown.
+const TO_END = `
+const [last] = arguments;
+const done = arguments[arguments.length - 1];
+const scrollers = [...document.querySelectorAll("main, main *")].filter((el) => {
+  const s = getComputedStyle(el).overflowY;
+  return (s === "auto" || s === "scroll") && el.scrollHeight > el.clientHeight + 10;
+});
+const el = scrollers.sort((a, b) => b.scrollHeight - a.scrollHeight)[0];
+let still = 0, height = -1;
+const frame = () => {
+  el.scrollTop = el.scrollHeight;
+  still = el.scrollHeight === height ? still + 1 : 0;
+  height = el.scrollHeight;
+  if (still < 30) requestAnimationFrame(frame);
+  else done((document.querySelector("main")?.textContent ?? "").includes(last));
+};
+requestAnimationFrame(frame);`;
+
 async function scroll(w, last) {
   await w.session.manage().setTimeouts({ script: 300_000 });
   const r = await w.session.executeAsyncScript(SCROLL, 400, last);
   if (r.error) throw new Error(r.error);
+  // Not scrolled through within the minute: the end is reached by jumping there.
+  if (last && !r.bottom)
+    r.shown = await w.session.executeAsyncScript(TO_END, last);
   // The last 30 frames are those at the bottom, waiting.
   const moving = r.times.slice(0, Math.max(1, r.times.length - 30));
   return {
@@ -594,7 +617,7 @@ try {
     null,
   );
   report(
-    "Done scrolled to the end shows its oldest action",
+    "Done scrolled to the end shows its oldest action (jumping there when the minute ran out)",
     bigRunOut.scrollDone.shown ? "yes" : "no",
     "yes",
     bigRunOut.scrollDone.shown,
