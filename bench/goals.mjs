@@ -240,15 +240,20 @@ async function timedClick(w, element, until) {
   return r;
 }
 
+// In the page: `el`, the page's scrolling element (the tallest that scrolls in the page area).
+const PAGE_SCROLLER = `
+const el = [...document.querySelectorAll("main, main *")]
+  .filter((e) => {
+    const s = getComputedStyle(e).overflowY;
+    return (s === "auto" || s === "scroll") && e.scrollHeight > e.clientHeight + 10;
+  })
+  .sort((a, b) => b.scrollHeight - a.scrollHeight)[0];`;
+
 // In the page: scrolls the page's scrolling element from top to bottom, `step` px a frame, and
 // answers the frame times, whether `last` was shown at the end, and the number of frames.
 const SCROLL = `
 const [step, last, done] = arguments;
-const scrollers = [...document.querySelectorAll("main, main *")].filter((el) => {
-  const s = getComputedStyle(el).overflowY;
-  return (s === "auto" || s === "scroll") && el.scrollHeight > el.clientHeight + 10;
-});
-const el = scrollers.sort((a, b) => b.scrollHeight - a.scrollHeight)[0];
+${PAGE_SCROLLER}
 if (!el) return done({ error: "nothing scrolls" });
 el.scrollTop = 0;
 const times = [];
@@ -280,11 +285,7 @@ const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
 const TO_END = `
 const [last] = arguments;
 const done = arguments[arguments.length - 1];
-const scrollers = [...document.querySelectorAll("main, main *")].filter((el) => {
-  const s = getComputedStyle(el).overflowY;
-  return (s === "auto" || s === "scroll") && el.scrollHeight > el.clientHeight + 10;
-});
-const el = scrollers.sort((a, b) => b.scrollHeight - a.scrollHeight)[0];
+${PAGE_SCROLLER}
 let still = 0, height = -1;
 const frame = () => {
   el.scrollTop = el.scrollHeight;

@@ -226,19 +226,18 @@ export function VirtualList<R>({
   // whenever a drawn row is measured). Rows in the flow place themselves: what places them is
   // the space above the first and between rows that do not follow each other (a kept row), not
   // where the library reckons each one starts, which moves with every measurement above it.
+  const gaps: number[] = [];
   let placement = "";
   for (let k = 0, previousEnd = margin; k < items.length; k++) {
-    const gap = items[k].start - previousEnd;
-    placement += `${items[k].key}${gap > 0 ? `+${gap}` : ""},`;
+    gaps.push(items[k].start - previousEnd);
+    placement += `${items[k].key}${gaps[k] > 0 ? `+${gaps[k]}` : ""},`;
     previousEnd = items[k].end;
   }
   const measure = virtualizer.measureElement;
   const content = useMemo(() => {
-    let previousEnd = margin;
-    const drawn = items.map((item) => {
+    const drawn = items.map((item, k) => {
       const row = rows[item.index];
-      const gap = item.start - previousEnd;
-      previousEnd = item.end;
+      const gap = gaps[k];
       const node = renderRow(row, {
         ref: measure,
         "data-index": item.index,
@@ -248,7 +247,7 @@ export function VirtualList<R>({
       return { key: String(item.key), frames: rowFrames?.(row) ?? [], node };
     });
     return nest(drawn, 0);
-    // `items` is new on every scroll; `placement` says what of it is drawn where.
+    // `items` and `gaps` are new on every scroll; `placement` says what of them is drawn where.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [placement, rows, renderRow, rowFrames, measure]);
 

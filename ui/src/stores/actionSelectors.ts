@@ -75,6 +75,22 @@ export const selectDoneActions = (s: S) => done(s.actions);
 const byId = memoLast((actions: Action[]) => new Map(actions.map((a) => [a.id, a])));
 export const selectActionById = (id: number) => (s: S) => byId(s.actions).get(id);
 
+// The held copy of an action: in the list of top-level actions, or in its parent's list of
+// subtasks.
+export function findHeldAction(
+  s: Pick<ActionState, "actions" | "subtasks">,
+  id: number | null,
+): Action | undefined {
+  if (id === null) return undefined;
+  const top = s.actions.find((a) => a.id === id);
+  if (top) return top;
+  for (const list of Object.values(s.subtasks)) {
+    const sub = list.find((a) => a.id === id);
+    if (sub) return sub;
+  }
+  return undefined;
+}
+
 export const selectSubtasksOf =
   (parentId: number) =>
   (s: S): readonly Action[] =>

@@ -18,6 +18,7 @@ import {
 import { afterNextPaint } from "@/lib/after_paint";
 import { todayUtc } from "@/lib/dates";
 import { computeReorder } from "@/lib/sortOrder";
+import { findHeldAction } from "./actionSelectors";
 import {
   entryBatcher,
   errorText,
@@ -98,17 +99,6 @@ function mapSubtaskLists(
   return changed ? next : subtasks;
 }
 
-// The held copy of an action: in the list of actions, or in its parent's list of subtasks.
-function heldAction(s: ActionState, id: number): Action | undefined {
-  const top = s.actions.find((a) => a.id === id);
-  if (top) return top;
-  for (const list of Object.values(s.subtasks)) {
-    const sub = list.find((a) => a.id === id);
-    if (sub) return sub;
-  }
-  return undefined;
-}
-
 // The state with `changed` in place of the action of its id; a subtask also in its parent's list,
 // if that is held.
 function withChanged(s: ActionState, changed: Action): Partial<ActionState> {
@@ -178,7 +168,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     // A plain status change shows at once: the row moves to its new list in the next frame, and
     // the backend's answer then replaces the guess (or, should it fail, the action is put back).
     async changeStatus(id, input) {
-      const shown = heldAction(get(), id);
+      const shown = findHeldAction(get(), id);
       // A blocker counts as resolved for top-level actions only.
       const before: ActionStatus | undefined = get().actions.find((a) => a.id === id)?.status;
       const plain = Object.keys(input).every((k) => k === "status");
@@ -199,7 +189,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
       try {
         action = held(await ipc.changeActionStatus(id, input));
       } catch (e) {
-        if (guess && shown) set((s) => (heldAction(s, id) === guess ? withChanged(s, shown) : {}));
+        if (guess && shown) set((s) => (findHeldAction(s, id) === guess ? withChanged(s, shown) : {}));
         throw e;
       }
       if (painted) await painted;
@@ -224,7 +214,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
     },
 
     async deleteAction(id) {
-      const held = heldAction(get(), id);
+      const held = findHeldAction(get(), id);
       await ipc.deleteAction(id);
       set((s) => {
         let subtasks = s.subtasks;

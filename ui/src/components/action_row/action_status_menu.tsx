@@ -72,7 +72,7 @@ export function ActionStatusMenu({ action }: { action: Action }) {
           }
         }}
         onClick={(e) => {
-          // A keyboard's click has no detail; an open modal menu may keep the mouse's from coming.
+          // A keyboard's click has no detail; a mouse's click follows the press it answered.
           if (e.detail === 0 || !pressedByMouse.current) show(!open);
           pressedByMouse.current = false;
         }}

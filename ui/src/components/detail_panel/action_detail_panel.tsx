@@ -16,9 +16,15 @@ import { SubtaskCountBadge } from "@/components/action_row/badges";
 import { DetailStatusBar } from "@/components/status/detail_status_bar";
 import { IconButton } from "@/components/ui/icon_button";
 import { useToastClearance } from "@/hooks/use_toast_clearance";
-import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { selectSubtasksOf, useActionStore, useAiConfigStore, useProjectStore, useUiStore } from "@/stores";
+import {
+  findHeldAction,
+  selectSubtasksOf,
+  useActionStore,
+  useAiConfigStore,
+  useProjectStore,
+  useUiStore,
+} from "@/stores";
 import { FieldRows } from "./field_rows";
 import type { PanelDrafts } from "./ai_suggestion";
 import { NotesBlock } from "./notes/notes_block";
@@ -56,22 +62,6 @@ function MissingAction({ onClose, className }: { onClose: () => void; className?
   );
 }
 
-// The shown action: a top-level action, else a subtask of any parent.
-function findAction(
-  actions: Action[],
-  subtasks: Record<number, Action[]>,
-  id: number | null,
-): Action | undefined {
-  if (id === null) return undefined;
-  const top = actions.find((a) => a.id === id);
-  if (top) return top;
-  for (const list of Object.values(subtasks)) {
-    const sub = list.find((a) => a.id === id);
-    if (sub) return sub;
-  }
-  return undefined;
-}
-
 // The column that holds the panel beside a list. In a small window it lies over the list's right
 // side instead (its parent is positioned), so that the rows keep their width and their titles
 // stay readable.
@@ -87,7 +77,7 @@ export function ActionDetailPanel({ className }: { className?: string }) {
   const navigateBack = useUiStore((s) => s.navigateBack);
   const navigateToSubtask = useUiStore((s) => s.navigateToSubtask);
   const toggleFullscreen = useUiStore((s) => s.toggleDetailFullscreen);
-  const action = useActionStore((s) => findAction(s.actions, s.subtasks, actionId));
+  const action = useActionStore((s) => findHeldAction(s, actionId));
   const backTitle = useActionStore((s) =>
     stack.length > 0 ? s.actions.find((a) => a.id === stack[stack.length - 1])?.title : undefined,
   );
