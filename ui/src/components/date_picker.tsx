@@ -3,6 +3,8 @@ import { useRef, useState } from "react";
 import { Calendar, X } from "lucide-react";
 import { DayPicker } from "react-day-picker";
 import { zhCN } from "react-day-picker/locale";
+import { rowIcons } from "@/components/row_icons";
+import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { cn } from "@/lib/cn";
 import { datePresets, formatDateSlashes } from "@/lib/date_presets";
@@ -57,7 +59,7 @@ export function DatePicker({
             selected ? "text-stone-700" : "text-stone-400",
           )}
         >
-          <Calendar className="size-3" aria-hidden />
+          <GlyphIcon glyph={rowIcons.calendar} size={12} />
           {shown}
         </button>
       ) : (

@@ -2,10 +2,11 @@
 // the due date and the menu. A click on the row opens it in the detail panel unless the host
 // says otherwise.
 import type { ReactNode } from "react";
-import { ChevronDown, ChevronRight, CircleAlert, CircleCheck, Clock, Folder, Play } from "lucide-react";
 import { toast } from "sonner";
 import { DatePicker } from "@/components/date_picker";
+import { rowIcons } from "@/components/row_icons";
 import { IconButton } from "@/components/ui/icon_button";
+import { GlyphIcon } from "@/components/ui/glyph_icon";
 import type { Action } from "@/ipc";
 import { completionText } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
@@ -58,7 +59,7 @@ export function ActionRow({
         </p>
         {projectName !== undefined && (
           <p className="flex items-center gap-1 truncate text-xs text-stone-400">
-            <Folder className="size-3 shrink-0" aria-hidden />
+            <GlyphIcon glyph={rowIcons.folder} size={12} />
             {projectName}
           </p>
         )}
@@ -74,9 +75,9 @@ export function ActionRow({
             label={isCollapsed ? "展开子任务" : "折叠子任务"}
             icon={
               isCollapsed ? (
-                <ChevronRight className="size-4" aria-hidden />
+                <GlyphIcon glyph={rowIcons.chevronRight} size={16} />
               ) : (
-                <ChevronDown className="size-4" aria-hidden />
+                <GlyphIcon glyph={rowIcons.chevronDown} size={16} />
               )
             }
             onClick={onToggleCollapse}
@@ -110,13 +111,13 @@ function StatusMark({ action }: { action: Action }) {
   const changeStatus = useActionStore((s) => s.changeStatus);
   switch (action.status) {
     case "done":
-      return <CircleCheck className="size-5 shrink-0 text-green-500" aria-label="已完成" />;
+      return <GlyphIcon glyph={rowIcons.circleCheck} size={20} className="text-green-500" label="已完成" />;
     case "doing":
-      return <Play className="size-5 shrink-0 text-green-500" aria-label="执行中" />;
+      return <GlyphIcon glyph={rowIcons.play} size={20} className="text-green-500" label="执行中" />;
     case "waiting":
-      return <Clock className="size-5 shrink-0 text-yellow-500" aria-label="等待中" />;
+      return <GlyphIcon glyph={rowIcons.clock} size={20} className="text-yellow-500" label="等待中" />;
     case "blocked":
-      return <CircleAlert className="size-5 shrink-0 text-red-500" aria-label="阻塞" />;
+      return <GlyphIcon glyph={rowIcons.circleAlert} size={20} className="text-red-500" label="阻塞" />;
     default:
       return (
         <Quiet>

@@ -2,13 +2,15 @@
 // editing and deletion. A row holds only the button: the menu's items, their store subscriptions
 // and the dialogs are made when the menu or a dialog opens.
 import { useRef, useState } from "react";
-import { Check, Ellipsis, FolderOpen } from "lucide-react";
+import { Check, FolderOpen } from "lucide-react";
 import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
 import { BlockerForm } from "@/components/status/blocker_form";
 import { WaitingForForm } from "@/components/status/waiting_for_form";
+import { rowIcons } from "@/components/row_icons";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
+import { GlyphIcon } from "@/components/ui/glyph_icon";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -61,7 +63,7 @@ export function ActionStatusMenu({ action }: { action: Action }) {
         aria-haspopup="menu"
         aria-expanded={open}
         data-state={open ? "open" : "closed"}
-        icon={<Ellipsis className="size-4" aria-hidden />}
+        icon={<GlyphIcon glyph={rowIcons.ellipsis} size={16} />}
         // Like a menu button: the mouse opens it on the press, the keyboard (and a touch) on the
         // click that follows, and the down arrow too.
         onPointerDown={(e) => {

@@ -1,6 +1,7 @@
 // The two small badges of a row: the age of the latest progress entry, and the subtask counts.
 import { useEffect } from "react";
-import { Clock, ListChecks } from "lucide-react";
+import { rowIcons } from "@/components/row_icons";
+import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { Tooltip } from "@/components/ui/tooltip";
 import { progressAgeText } from "@/lib/action_labels";
 import { parseBackendTime } from "@/lib/dates";
@@ -24,7 +25,7 @@ export function LatestProgressBadge({ actionId }: { actionId: number }) {
   return (
     <Tooltip content={latest.content}>
       <span className="inline-flex items-center gap-1 text-xs text-stone-400">
-        <Clock className="size-3" aria-hidden />
+        <GlyphIcon glyph={rowIcons.clock} size={12} />
         {progressAgeText(created, new Date())}
       </span>
     </Tooltip>
@@ -47,7 +48,7 @@ export function SubtaskCountBadge({ parentId, compact = false }: { parentId: num
         className="inline-flex shrink-0 items-center gap-1 text-xs text-stone-400"
         aria-label={`子任务 ${text}`}
       >
-        <ListChecks className="size-3.5" aria-hidden />
+        <GlyphIcon glyph={rowIcons.listChecks} size={14} />
         {text}
       </span>
     );

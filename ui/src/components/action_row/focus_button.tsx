@@ -2,6 +2,8 @@
 // or takes it out; with all three taken it offers to replace one.
 import { useRef, useState, type ReactNode, type Ref } from "react";
 import { Flame } from "lucide-react";
+import { rowIcons } from "@/components/row_icons";
+import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { Action, FocusSlot } from "@/ipc";
@@ -36,7 +38,12 @@ export function FocusButton({ action }: { action: Action }) {
         inFocus ? "text-amber-500" : "text-stone-400 opacity-0 group-hover:opacity-100 hover:text-amber-500",
       )}
     >
-      <Flame className={cn("size-4", inFocus && "fill-amber-500")} aria-hidden />
+      {inFocus ? (
+        // Filled, which the font's stroked character cannot be; at most three rows show it.
+        <Flame className="size-4 fill-amber-500" aria-hidden />
+      ) : (
+        <GlyphIcon glyph={rowIcons.flame} size={16} />
+      )}
     </button>
   );
 

@@ -2,7 +2,8 @@
 // keyboard drag lives on a grip of its own (shown while it has the focus), so that Enter and
 // Space on the row never start a drag. The pointer still drags the whole row.
 import type { KeyboardEvent, PointerEvent, ReactNode } from "react";
-import { GripVertical } from "lucide-react";
+import { rowIcons } from "@/components/row_icons";
+import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { cn } from "@/lib/cn";
 import type { DragHandleProps } from "./sortable_frame";
 
@@ -38,7 +39,7 @@ export function OpenableRow({ handle, label, onOpen, className, children }: Open
         onKeyDown={onKeyDown}
         className="absolute top-1/2 -left-1 z-10 -translate-y-1/2 rounded text-stone-400 opacity-0 focus-visible:opacity-100 focus-visible:outline-2 focus-visible:outline-amber-400"
       >
-        <GripVertical className="size-4" aria-hidden />
+        <GlyphIcon glyph={rowIcons.gripVertical} size={16} />
       </span>
       {children}
     </div>

@@ -1,6 +1,7 @@
 // The subtasks under a focus card or a session entry: a checkbox that toggles done, and the
 // title, which opens the subtask.
-import { Check } from "lucide-react";
+import { rowIcons } from "@/components/row_icons";
+import { GlyphIcon } from "@/components/ui/glyph_icon";
 import type { Action, ActionStatus } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useActionStore } from "@/stores";
@@ -39,7 +40,7 @@ export function SubtaskChecklist({
                 done ? "border-green-500 bg-green-500 text-white" : "border-stone-300 hover:border-green-500",
               )}
             >
-              {done && <Check className="size-3" aria-hidden />}
+              {done && <GlyphIcon glyph={rowIcons.check} size={12} />}
             </button>
             <button
               type="button"

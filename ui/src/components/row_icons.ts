@@ -1,0 +1,17 @@
+// The icons that every row of a list shows, as characters of the icon library's font (its
+// code points; the font is loaded as the page starts, see index.css).
+export const rowIcons = {
+  calendar: "\ue063",
+  check: "\ue06c",
+  chevronDown: "\ue06d",
+  chevronRight: "\ue06f",
+  circleAlert: "\ue077",
+  circleCheck: "\ue226",
+  clock: "\ue087",
+  ellipsis: "\ue0b6",
+  flame: "\ue0d2",
+  folder: "\ue0d7",
+  gripVertical: "\ue0eb",
+  listChecks: "\ue1d0",
+  play: "\ue13c",
+} as const;
