@@ -12,9 +12,9 @@
 // - then one run under WebKitWebDriver: after the page has settled, the web process's resident
 //   memory, the timed clicks (to the first frame that shows their effect: five rounds of a
 //   row's circle, from the click, and of the row menu, from the press that opens it; the
-//   sidebar's links, from the click), scrolling Today, Inbox and Done from top to bottom (one
-//   step of 400 px a frame; the 95th percentile of the frame times) and the longest frame gap of
-//   the whole run;
+//   sidebar's links, from the click), scrolling Today, Inbox and Done for 20 s at a wheel's pace
+//   (100 px a frame) and from top to bottom at a fling's (400 px a frame; the 95th percentile of
+//   the frame times each) and the longest frame gap of the whole run;
 // - and list_actions from the page (the first answer Today needs): call to parsed answer, its
 //   size, and JSON.parse of it alone.
 // Then the same program on --big actions: it opens, shows Today, Inbox and Done, and a status
@@ -249,10 +249,11 @@ const el = [...document.querySelectorAll("main, main *")]
   })
   .sort((a, b) => b.scrollHeight - a.scrollHeight)[0];`;
 
-// In the page: scrolls the page's scrolling element from top to bottom, `step` px a frame, and
-// answers the frame times, whether `last` was shown at the end, and the number of frames.
+// In the page: scrolls the page's scrolling element from top to bottom, `step` px a frame, for
+// at most `limit` ms, and answers the frame times, whether `last` was shown at the end, and the
+// number of frames.
 const SCROLL = `
-const [step, last, done] = arguments;
+const [step, last, limit, done] = arguments;
 ${PAGE_SCROLLER}
 if (!el) return done({ error: "nothing scrolls" });
 el.scrollTop = 0;
@@ -269,9 +270,9 @@ const frame = () => {
   if (el.scrollTop <= before) still++;
   else still = 0;
   // At the bottom for half a second: a list that loads more as its end is drawn has had time to.
-  // A list that never gets there is given up after a minute.
+  // A list that never gets there is given up after the limit.
   const bottom = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
-  if (still < 30 && now - began < 60000) requestAnimationFrame(frame);
+  if (still < 30 && now - began < limit) requestAnimationFrame(frame);
   else done({ times: times.slice(1), bottom, top: el.scrollTop, shown: (document.querySelector("main")?.textContent ?? "").includes(last) });
 };
 requestAnimationFrame(() => { prev = performance.now(); requestAnimationFrame(frame); });`;
@@ -296,11 +297,16 @@ const frame = () => {
 };
 requestAnimationFrame(frame);`;
 
-async function scroll(w, last) {
+// At a fling's pace (400 px a frame) to the end, or for a minute; at a wheel's (100 px a frame,
+// `WHEEL`) for the first 20 s of the list.
+const FLING = { step: 400, limit: 60_000 };
+const WHEEL = { step: 100, limit: 20_000 };
+
+async function scroll(w, last, { step, limit } = FLING) {
   await w.session.manage().setTimeouts({ script: 300_000 });
-  const r = await w.session.executeAsyncScript(SCROLL, 400, last);
+  const r = await w.session.executeAsyncScript(SCROLL, step, last, limit);
   if (r.error) throw new Error(r.error);
-  // Not scrolled through within the minute: the end is reached by jumping there.
+  // Not scrolled through in time: the end is reached by jumping there.
   if (last && !r.bottom)
     r.shown = await w.session.executeAsyncScript(TO_END, last);
   // The last 30 frames are those at the bottom, waiting.
@@ -323,9 +329,10 @@ async function phase(w, gaps, name) {
 
 // The yardsticks of the scrolling figures: the same window scrolling 3,000 plain rows of about
 // the same size, all in the document (the least a frame of scrolling costs on this machine), and
-// windowed by a few lines of script (the least a list that makes its rows as they come costs).
+// windowed by a few lines of script (the least a list that makes its rows as they come costs),
+// at a given step a frame; at 0 the frames' own cadence (what nothing to draw costs).
 const PLAIN_ROWS = `
-const [windowed] = arguments;
+const [windowed, step] = arguments;
 const done = arguments[arguments.length - 1];
 const box = document.createElement("div");
 box.style.cssText = "position:fixed;inset:0;overflow:auto;background:white;z-index:9999";
@@ -360,7 +367,7 @@ const frame = () => {
   const now = performance.now();
   times.push(now - prev);
   prev = now;
-  box.scrollTop += 400;
+  box.scrollTop += step;
   if (times.length < 300) requestAnimationFrame(frame);
   else {
     box.remove();
@@ -416,10 +423,16 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
     out.rss = webProcessRss(w.pid);
     if (!circle) {
       await w.session.manage().setTimeouts({ script: 300_000 });
-      out.plain = p95(await w.session.executeAsyncScript(PLAIN_ROWS, false));
-      out.plainWindowed = p95(
-        await w.session.executeAsyncScript(PLAIN_ROWS, true),
-      );
+      // All drawn and windowed, at a fling's and a wheel's pace, and not moving at all (the
+      // cadence of the frames alone).
+      out.plain = {};
+      for (const step of [400, 100, 0]) {
+        out.plain[step] = [];
+        for (const windowed of [false, true])
+          out.plain[step].push(
+            p95(await w.session.executeAsyncScript(PLAIN_ROWS, windowed, step)),
+          );
+      }
       return out;
     }
     await phase(w, gaps, "the 5 s after the first row");
@@ -457,15 +470,18 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
       await w.gone("menu", null);
     }
     await phase(w, gaps, "circles and menus");
+    out.wheelToday = await scroll(w, "", WHEEL);
     out.scrollToday = await scroll(w, "");
     await phase(w, gaps, "scrolling Today");
 
     out.inbox = await timedClick(w, await nav(w, "收件箱"), mainText(inbox));
     await phase(w, gaps, "收件箱");
+    out.wheelInbox = await scroll(w, "", WHEEL);
     out.scrollInbox = await scroll(w, "");
     await phase(w, gaps, "scrolling Inbox");
     out.done = await timedClick(w, await nav(w, "已完成"), mainText(done));
     await phase(w, gaps, "已完成");
+    out.wheelDone = await scroll(w, "", WHEEL);
     out.scrollDone = await scroll(w, oldest);
     await phase(w, gaps, "scrolling Done");
     // Read before the list probe below, which is the benchmark's own work.
@@ -611,9 +627,23 @@ try {
       "≤ 20 ms",
       s.p95 <= 20 && s.bottom,
     );
+  for (const [name, s] of [
+    ["Today", bigRunOut.wheelToday],
+    ["Inbox", bigRunOut.wheelInbox],
+    ["Done", bigRunOut.wheelDone],
+  ])
+    report(
+      `scrolling ${name} at 100 px a frame (a wheel's pace, the first 20 s): frame time p95`,
+      `${s.p95.toFixed(1)} ms (${s.frames} frames, longest ${ms(s.longest)})`,
+      "≤ 20 ms",
+      s.p95 <= 20,
+    );
+  const [all, windowed] = [0, 1].map((k) =>
+    [400, 100, 0].map((step) => `${emptyRun.plain[step][k].toFixed(1)}`).join(" / "),
+  );
   report(
-    "the yardsticks: the same window scrolling 3,000 plain rows, all drawn / windowed by a plain script, frame time p95",
-    `${emptyRun.plain.toFixed(1)} ms / ${emptyRun.plainWindowed.toFixed(1)} ms`,
+    "the yardsticks: the same window scrolling 3,000 plain rows at 400 / 100 / 0 px a frame (0: the frames' own cadence), frame time p95",
+    `all drawn ${all} ms; windowed by a plain script ${windowed} ms`,
     "",
     null,
   );
