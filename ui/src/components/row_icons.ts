@@ -1,5 +1,6 @@
 // The icons that every row of a list shows, as characters of the icon library's font (its
-// code points; the font is loaded as the page starts, see index.css).
+// code points). assets/row_icons.ttf holds just these: after a change here, make it again with
+// scripts/row_icon_font.sh.
 export const rowIcons = {
   calendar: "\ue063",
   check: "\ue06c",
