@@ -41,22 +41,12 @@ describe("row icons", () => {
   const font = mappedCodePoints(readFileSync(new URL("../assets/row_icons.ttf", import.meta.url)));
 
   // A character that names another icon of the library, or one the page's font lacks, draws the
-  // wrong icon or a blank.
-  test.each([
-    ["calendar", rowIcons.calendar],
-    ["check", rowIcons.check],
-    ["chevron-down", rowIcons.chevronDown],
-    ["chevron-right", rowIcons.chevronRight],
-    ["circle-alert", rowIcons.circleAlert],
-    ["circle-check", rowIcons.circleCheck],
-    ["clock", rowIcons.clock],
-    ["ellipsis", rowIcons.ellipsis],
-    ["flame", rowIcons.flame],
-    ["folder", rowIcons.folder],
-    ["grip-vertical", rowIcons.gripVertical],
-    ["list-checks", rowIcons.listChecks],
-    ["play", rowIcons.play],
-  ])("%s is the library's character of that icon, and in the page's font", (name, glyph) => {
+  // wrong icon or a blank. Each key is the icon's name in the library, in camel case.
+  const named = Object.entries(rowIcons).map(([key, glyph]) => [
+    key.replace(/[A-Z]/g, (c) => `-${c.toLowerCase()}`),
+    glyph,
+  ]);
+  test.each(named)("%s is the library's character of that icon, and in the page's font", (name, glyph) => {
     expect(glyph).toHaveLength(1);
     expect(glyph.codePointAt(0)).toBe(codepoints[name]);
     expect(font.has(glyph.codePointAt(0)!)).toBe(true);

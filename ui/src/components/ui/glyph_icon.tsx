@@ -1,15 +1,4 @@
-import type { CSSProperties } from "react";
 import { cn } from "@/lib/cn";
-
-const sizes = new Map<number, CSSProperties>();
-const sized = (size: number): CSSProperties => {
-  let style = sizes.get(size);
-  if (style === undefined) {
-    style = { fontSize: size, width: size, height: size };
-    sizes.set(size, style);
-  }
-  return style;
-};
 
 type GlyphIconProps = {
   // The icon's character in the icon font (see `glyph-icon` in index.css).
@@ -30,7 +19,7 @@ export function GlyphIcon({ glyph, size, className, label }: GlyphIconProps) {
   return (
     <span
       className={cn("glyph-icon", className)}
-      style={sized(size)}
+      style={{ fontSize: size, width: size, height: size }}
       data-glyph={glyph}
       {...(label ? { role: "img", "aria-label": label } : { "aria-hidden": true })}
     />
