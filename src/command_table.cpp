@@ -122,7 +122,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::get_image_path>("get_image_path", "appHandle, fileName"),
     // backup and restore
     async_command<&commands::get_backup_config>("get_backup_config", "scheduler"),
-    async_command<&commands::set_backup_config>("set_backup_config", "scheduler, config"),
+    async_command<&commands::set_backup_config>("set_backup_config", "scheduler, app, config"),
     async_command<&commands::create_backup_now>("create_backup_now", "app, scheduler"),
     async_command<&commands::list_all_backups>("list_all_backups", "scheduler, app"),
     sync_command<&commands::get_backup_info>("get_backup_info", "scheduler, app, backupPath"),

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <boost/describe/class.hpp>
 #include <boost/describe/enum.hpp>
@@ -56,6 +57,16 @@ std::optional<E> enum_from_text(std::string_view text) {
 // A field that tells three states apart: absent (keep), null (clear), a value (set).
 template <class T>
 using Patch = std::optional<std::optional<T>>;
+
+// A Patch that only the object form can clear: the array form gives every field, so there a
+// null means "not given", as it does for any optional field.
+template <class T>
+struct KeyedPatch : Patch<T> {
+    KeyedPatch() = default;
+    KeyedPatch(Patch<T> patch) : Patch<T>(std::move(patch)) {}
+};
+template <class T>
+struct is_optional<KeyedPatch<T>> : std::true_type {};
 
 // The JSON null answer of a command without a result.
 struct Unit {};

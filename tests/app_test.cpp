@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app.hpp"
+#include "sqlite/connection.hpp"
 #include "backup/zip_tools.hpp"
 #include "support/fixture.hpp"
 #include "support/rows.hpp"
@@ -82,13 +83,16 @@ TEST(Startup, ADamagedDatabaseFileStopsTheStartAndStaysAsItWas) {
     }
     struct Case {
         std::string what;
-        testing::Bytes db;
+        std::optional<testing::Bytes> db;  // none: the file is missing
         std::optional<testing::Bytes> wal;
         std::string error;  // "{db}" stands for the database's path
     };
     const Case cases[] = {
+        {"a missing file beside its log", std::nullopt, logged.wal,
+         "The database {db} is missing while its log {db}-wal holds " +
+             std::to_string(logged.wal.size()) + " bytes of changes; the log is left as it is"},
         {"an empty file beside its log",
-         {},
+         testing::Bytes{},
          logged.wal,
          "The database {db} is empty while its log {db}-wal holds " +
              std::to_string(logged.wal.size()) + " bytes of changes; both are left as they are"},
@@ -101,7 +105,10 @@ TEST(Startup, ADamagedDatabaseFileStopsTheStartAndStaysAsItWas) {
         testing::TempDir root;
         auto data = root.path() / "com.kelmora.app";
         auto db = data / "kelmora.db";
-        testing::write_file_bytes(db, c.db);
+        if (c.db)
+            testing::write_file_bytes(db, *c.db);
+        else
+            std::filesystem::create_directories(data);
         if (c.wal)
             testing::write_file_bytes(data / "kelmora.db-wal", *c.wal);
         std::string error = c.error;
@@ -113,7 +120,10 @@ TEST(Startup, ADamagedDatabaseFileStopsTheStartAndStaysAsItWas) {
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "Failed to initialize database: " + error) << c.what;
         }
-        EXPECT_EQ(testing::read_file_bytes(db), c.db) << c.what;
+        if (c.db)
+            EXPECT_EQ(testing::read_file_bytes(db), *c.db) << c.what;
+        else
+            EXPECT_FALSE(std::filesystem::exists(db)) << c.what;
         if (c.wal) {
             EXPECT_EQ(testing::read_file_bytes(data / "kelmora.db-wal"), *c.wal) << c.what;
         }
@@ -131,6 +141,44 @@ TEST(Startup, AnEmptyFileWithoutALogStartsAsANewDatabase) {
             testing::write_file_bytes(data / "kelmora.db-wal", {});
         testing::Backend b(data);
         EXPECT_EQ(b.call("get_setting", R"({"key":"schema_version"})").json, "\"15\"");
+    }
+}
+
+TEST(Startup, ALaterVersionsFileStartsUntouched) {
+    // A later program may have another layout; this one runs nothing on it.
+    struct Case {
+        std::string what, tables;
+    };
+    const Case cases[] = {
+        {"only a settings table", ""},
+        {"an actions table of another layout",
+         "CREATE TABLE actions (id INTEGER PRIMARY KEY, name TEXT);"},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir root;
+        auto data = root.path() / "com.kelmora.app";
+        std::filesystem::create_directories(data);
+        {
+            auto conn = *sqlite::Connection::open(data / "kelmora.db", sqlite::Create::Yes);
+            ASSERT_TRUE(conn.execute_batch(
+                "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at "
+                "TEXT);"
+                "INSERT INTO settings (key, value) VALUES ('schema_version', '99');" +
+                c.tables))
+                << c.what;
+        }
+        try {
+            testing::Backend b(data);
+            EXPECT_EQ(b.call("get_setting", R"({"key":"schema_version"})").json, "\"99\"")
+                << c.what;
+            EXPECT_EQ(testing::query_value<std::int64_t>(
+                          b, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                             "sql IS NOT NULL"),
+                      0)
+                << c.what;
+        } catch (const std::runtime_error& e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+        }
     }
 }
 

@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "backup/replace_file.hpp"
@@ -64,6 +67,15 @@ std::expected<std::vector<std::uint8_t>, ReadFailure> read_whole(
     return bytes;
 }
 
+// The copy, the archive, and the files SQLite keeps beside a copy it is writing.
+bool is_temp_backup_name(std::string_view name) {
+    static constexpr std::string_view kTempSuffixes[] = {".db", ".zip", ".db-journal", ".db-wal",
+                                                         ".db-shm"};
+    return name.starts_with("_temp_backup_") &&
+           std::any_of(std::begin(kTempSuffixes), std::end(kTempSuffixes),
+                       [&](std::string_view suffix) { return name.ends_with(suffix); });
+}
+
 AppError fail(const char* step, const std::string& cause) {
     return AppError::other(cat(step, cause));
 }
@@ -81,6 +93,11 @@ Result<std::uint64_t> add_folder(ZipWriter& zip, const std::filesystem::path& fo
         const auto& path = it->path();
         std::error_code type_ec;
         if (!std::filesystem::is_regular_file(path, type_ec))
+            continue;
+        // A backup folder chosen inside a walked folder would otherwise put every earlier
+        // archive, and the copy being written, into each new one.
+        auto file_name = path.filename().native();
+        if (is_archive_name(file_name) || is_temp_backup_name(file_name))
             continue;
         auto relative = path.lexically_relative(folder);
         if (relative.empty())
@@ -100,7 +117,40 @@ Result<std::uint64_t> add_folder(ZipWriter& zip, const std::filesystem::path& fo
     return count;
 }
 
+// The folders whose files the archive holds, with their names inside it.
+std::array<std::pair<const std::filesystem::path*, const char*>, 2> walked_folders(
+    const DataPaths& data) {
+    return {{{&data.images_dir, "images"}, {&data.logos_dir, "logos"}}};
+}
+
+// `path` absolute, with links and "." and ".." resolved as far as it exists.
+std::filesystem::path resolved(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        absolute = path;
+    auto out = std::filesystem::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : out;
+}
+
+bool lies_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto [in_folder, in_path] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return in_folder == folder.end();
+}
+
 }  // namespace
+
+Result<void> check_backup_folder(const DataPaths& data, const std::filesystem::path& folder) {
+    if (folder.empty())
+        return {};
+    auto chosen = resolved(folder);
+    for (auto [walked, prefix] : walked_folders(data))
+        if (lies_within(chosen, resolved(*walked)))
+            return std::unexpected(AppError::invalid_input(
+                cat("The backup folder cannot lie inside the ", prefix, " folder of the data folder (",
+                    path_text(*walked), "): every backup would hold the ones before it")));
+    return {};
+}
 
 Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem::path& backup_dir) {
     std::lock_guard one_at_a_time(creation_mutex());
@@ -147,8 +197,7 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
     std::filesystem::remove(temps.temp_db, ec);
 
     std::uint64_t count = 0;
-    for (auto [folder, prefix] :
-         {std::pair{&data.images_dir, "images"}, std::pair{&data.logos_dir, "logos"}})
+    for (auto [folder, prefix] : walked_folders(data))
         count += KELMORA_TRY(add_folder(*zip, *folder, prefix, mtime));
 
     if (auto ok = zip->finish(); !ok)
@@ -171,8 +220,6 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
 
 std::size_t sweep_temp_backups(const std::filesystem::path& dir,
                                std::filesystem::file_time_type older_than) {
-    static constexpr std::string_view kTempSuffixes[] = {".db", ".zip", ".db-journal", ".db-wal",
-                                                         ".db-shm"};
     // No creation of this process runs meanwhile, so every temporary file seen is a leftover (a
     // file's time comes from a coarser clock than `older_than`, so the time alone cannot tell).
     std::lock_guard no_creation(creation_mutex());
@@ -181,13 +228,9 @@ std::size_t sweep_temp_backups(const std::filesystem::path& dir,
     std::filesystem::directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         auto name = it->path().filename().native();
-        // The copy, the archive, and the files SQLite keeps beside a copy it is writing.
-        bool temp = name.starts_with("_temp_backup_") &&
-                    std::any_of(std::begin(kTempSuffixes), std::end(kTempSuffixes),
-                                [&](std::string_view suffix) { return name.ends_with(suffix); });
         std::error_code entry_ec;
         // Only regular files, not followed through links, and only from before this run.
-        if (!temp || !it->is_regular_file(entry_ec) || it->is_symlink(entry_ec))
+        if (!is_temp_backup_name(name) || !it->is_regular_file(entry_ec) || it->is_symlink(entry_ec))
             continue;
         auto when = it->last_write_time(entry_ec);
         if (entry_ec || when >= older_than)

@@ -64,7 +64,15 @@ boost::asio::awaitable<BackupConfig> get_backup_config(const BackupScheduler& sc
 }
 
 boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& scheduler,
-                                                       BackupConfig config) {
+                                                       AppHandle app, BackupConfig config) {
+    if (config.backupDir) {
+        auto data_dir = get_app_data_dir(app);
+        if (!data_dir)
+            co_return std::unexpected(data_dir.error());
+        auto allowed = check_backup_folder(DataPaths::under(*data_dir), *config.backupDir);
+        if (!allowed)
+            co_return std::unexpected(allowed.error());
+    }
     co_return co_await write_backup_config(scheduler, std::move(config));
 }
 

@@ -21,8 +21,9 @@ namespace kelmora::commands {
 using backup::BackupScheduler;
 
 boost::asio::awaitable<backup::BackupConfig> get_backup_config(const BackupScheduler& scheduler);
+// Refuses a backup folder inside the data folder's images or logos folder.
 boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& scheduler,
-                                                       backup::BackupConfig config);
+                                                       AppHandle app, backup::BackupConfig config);
 boost::asio::awaitable<Result<backup::BackupResult>> create_backup_now(
     AppHandle app, const BackupScheduler& scheduler);
 boost::asio::awaitable<Result<std::vector<backup::BackupInfo>>> list_all_backups(

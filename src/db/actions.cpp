@@ -1,5 +1,8 @@
 #include "db/actions.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include <boost/describe/enum_to_string.hpp>
 
 #include "db/json_rows.hpp"
@@ -95,6 +98,51 @@ Result<json::Json> list_actions(sqlite::Connection& c,
     return query_json<Action>(c, sql, params);
 }
 
+namespace {
+
+constexpr std::int64_t kSortStep = 1000;
+constexpr std::int64_t kSortOrderCap = std::numeric_limits<std::int32_t>::max();
+
+// Gives the list (the children of `parent`, or the top-level actions) the places 0, 1000, 2000
+// ... in its order, in one transaction; a list too long for steps of 1000 gets smaller ones.
+// The rows' `updated_at` stays: only their numbers change, not what the user wrote.
+sqlite::Result<void> renumber_list(sqlite::Connection& c, std::optional<std::int64_t> parent) {
+    auto tx = KELMORA_TRY(sqlite::Transaction::begin(c, sqlite::Behavior::Immediate));
+    auto rows = KELMORA_TRY(sqlite::query_row(
+        c, "SELECT COUNT(*) FROM actions WHERE parent_id IS ?1", sqlite::column<std::int64_t>(0),
+        parent));
+    auto step = std::clamp<std::int64_t>(kSortOrderCap / (rows + 1), 1, kSortStep);
+    // The list's own order, ties as the list shows them (the newer first).
+    KELMORA_TRY(sqlite::exec(c,
+                             "UPDATE actions SET sort_order = ranked.place * ?2 FROM (SELECT id, "
+                             "ROW_NUMBER() OVER (ORDER BY sort_order ASC, created_at DESC, id "
+                             "DESC) - 1 AS place FROM actions WHERE parent_id IS ?1) AS ranked "
+                             "WHERE actions.id = ranked.id",
+                             parent, step));
+    return tx.commit();
+}
+
+// A new action goes to the end of its list (its siblings, or the top-level actions), where the
+// page shows it, one sparse step after the last; the first of a list takes 0. When the step
+// would pass the 32-bit cap, the list is renumbered first.
+sqlite::Result<std::int64_t> next_sort_order(sqlite::Connection& c,
+                                             std::optional<std::int64_t> parent) {
+    auto last_of = [&] {
+        return sqlite::query_row(c, "SELECT MAX(sort_order) FROM actions WHERE parent_id IS ?1",
+                                 sqlite::column<std::optional<std::int64_t>>(0), parent);
+    };
+    auto last = KELMORA_TRY(last_of());
+    if (!last)
+        return 0;
+    if (*last + kSortStep <= kSortOrderCap)
+        return *last + kSortStep;
+    KELMORA_TRY(renumber_list(c, parent));
+    last = KELMORA_TRY(last_of());
+    return std::min(last.value_or(-1) + kSortStep, kSortOrderCap);
+}
+
+}  // namespace
+
 Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& input) {
     ActionStatus status = input.status.value_or(ActionStatus::inbox);
     std::optional<std::int64_t> project = input.project_id;
@@ -107,17 +155,14 @@ Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& inp
         if (parent_project)
             project = *parent_project;
     }
-    // A new action goes to the end of its list (its siblings, or the top-level actions), where
-    // the page shows it, one sparse step after the last; the first of a list takes 0.
+    auto sort_order = KELMORA_TRY(next_sort_order(c, input.parent_id));
     KELMORA_TRY(sqlite::exec(c,
                              "INSERT INTO actions (title, notes, project_id, parent_id, status, "
                              "energy_level, time_estimate, due_date, scheduled_date, sort_order) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                             "(SELECT COALESCE(MIN(MAX(sort_order) + 1000, 2147483647), 0) "
-                             "FROM actions WHERE parent_id IS ?4))",
+                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
                              input.title, input.notes, project, input.parent_id, status,
                              input.energy_level, input.time_estimate, input.due_date,
-                             input.scheduled_date));
+                             input.scheduled_date, sort_order));
     std::int64_t id = c.last_insert_rowid();
     KELMORA_TRY(sqlite::exec(c,
                              "INSERT INTO action_logs (action_id, log_type, new_value) VALUES (?1, "

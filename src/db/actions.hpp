@@ -72,11 +72,12 @@ struct CreateActionInput {
 KELMORA_RECORD(CreateActionInput, title, notes, project_id, parent_id, status, energy_level,
                time_estimate, due_date, scheduled_date)
 
-// Every field optional; null means not given, so no column can be cleared through it.
+// Every field optional; null means not given, except that an object's null `project_id` takes
+// the project away (the array form, which gives every field, keeps it).
 struct UpdateActionInput {
     std::optional<std::string> title;
     std::optional<std::string> notes;
-    Patch<std::int64_t> project_id;  // a present null takes the project away
+    KeyedPatch<std::int64_t> project_id;
     std::optional<EnergyLevel> energy_level;
     std::optional<std::int32_t> time_estimate;
     std::optional<std::string> due_date;

@@ -216,18 +216,26 @@ sqlite::Result<void> run_migrations(sqlite::Connection& c) {
 }
 
 sqlite::Result<void> check_database_file(const std::filesystem::path& path) {
+    auto fail = [](std::string text) { return std::unexpected(sqlite::Error{0, std::move(text)}); };
+    // SQLite takes a missing or empty file for a new database and starts the log afresh, so the
+    // changes a log beside it holds would be lost for good.
+    auto wal = path;
+    wal += "-wal";
     std::error_code ec;
+    auto wal_size = std::filesystem::file_size(wal, ec);
+    bool wal_holds_changes = !ec && wal_size > 0;
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
+        if (wal_holds_changes)
+            return fail(cat("The database ", path.string(), " is missing while its log ",
+                            wal.string(), " holds ", wal_size,
+                            " bytes of changes; the log is left as it is"));
+        return {};  // a new database
+    }
     auto size = std::filesystem::file_size(path, ec);
     if (ec)
-        return {};  // absent (a new database), or not a file, which the opening refuses
-    auto fail = [](std::string text) { return std::unexpected(sqlite::Error{0, std::move(text)}); };
+        return {};  // not a file, which the opening refuses
     if (size == 0) {
-        // SQLite takes an empty file for a new database and starts the log afresh, so the
-        // changes a log beside it holds would be lost for good.
-        auto wal = path;
-        wal += "-wal";
-        auto wal_size = std::filesystem::file_size(wal, ec);
-        if (!ec && wal_size > 0)
+        if (wal_holds_changes)
             return fail(cat("The database ", path.string(), " is empty while its log ",
                             wal.string(), " holds ", wal_size,
                             " bytes of changes; both are left as they are"));
@@ -245,6 +253,32 @@ sqlite::Result<void> check_database_file(const std::filesystem::path& path) {
     return {};
 }
 
+namespace {
+
+// A new action takes the place after the last of its list, which this index finds without
+// reading the list's rows; files of every version with an actions table get it, and older
+// programs ignore it. It only speeds things up, so a file it does not fit (a later version's
+// layout) starts without it.
+void add_sort_order_index(sqlite::Connection& c) {
+    auto has_actions = sqlite::query_row(
+        c, "SELECT COUNT(*) > 0 FROM sqlite_master WHERE type='table' AND name='actions'",
+        sqlite::column<bool>(0));
+    if (!has_actions) {
+        log::error(kLogTarget,
+                   cat("The list order index was not made: ", has_actions.error().text()));
+        return;
+    }
+    if (!*has_actions)
+        return;
+    auto made = c.execute(
+        "CREATE INDEX IF NOT EXISTS idx_actions_parent_sort_order ON actions(parent_id, "
+        "sort_order)");
+    if (!made)
+        log::error(kLogTarget, cat("The list order index was not made: ", made.error().text()));
+}
+
+}  // namespace
+
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     if (path != ":memory:")
         KELMORA_TRY(check_database_file(path));
@@ -255,10 +289,7 @@ sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     KELMORA_TRY(conn.execute("PRAGMA journal_mode = WAL"));
     KELMORA_TRY(conn.execute("PRAGMA synchronous = FULL"));
     KELMORA_TRY(run_migrations(conn));
-    // A new action takes the place after the last of its list, which this index finds without
-    // reading the list's rows; files of every version get it, and older programs ignore it.
-    KELMORA_TRY(conn.execute("CREATE INDEX IF NOT EXISTS idx_actions_parent_sort_order ON "
-                             "actions(parent_id, sort_order)"));
+    add_sort_order_index(conn);
     KELMORA_TRY(conn.execute("PRAGMA foreign_keys = ON;"));
     return conn;
 }

@@ -13,8 +13,9 @@ inline constexpr std::int32_t CURRENT_SCHEMA_VERSION = 15;
 inline constexpr const char* kLogTarget = "kelmora_lib::db";
 
 // Refuses a file SQLite would take for a new database or could not read, before anything
-// writes to it: an empty file beside a non-empty write-ahead log (a damaged file whose changes
-// the log still holds), and a file that does not begin with the SQLite header.
+// writes to it: a missing or empty file beside a non-empty write-ahead log (a lost or damaged
+// file whose changes the log still holds), and a file that does not begin with the SQLite
+// header. A new database is made only where neither file holds data.
 sqlite::Result<void> check_database_file(const std::filesystem::path& path);
 
 // Opens (creating when absent) the database after `check_database_file`, migrates it and

@@ -154,6 +154,22 @@ struct Decoder<std::optional<std::optional<T>>> {
     }
 };
 
+// As an array element a null keeps the field; an object's null clears it.
+template <class T>
+struct Decoder<KeyedPatch<T>> {
+    static Decoded<KeyedPatch<T>> decode(const boost::json::value& v) {
+        auto patch = Decoder<Patch<T>>::decode(v);
+        if (!patch)
+            return std::unexpected(std::move(patch.error()));
+        return KeyedPatch<T>(std::move(*patch));
+    }
+    static Decoded<KeyedPatch<T>> decode_element(const boost::json::value& v) {
+        if (v.is_null())
+            return KeyedPatch<T>{};
+        return decode(v);
+    }
+};
+
 template <class T>
 struct Decoder<std::vector<T>> {
     static Decoded<std::vector<T>> decode(const boost::json::value& v) {

@@ -104,6 +104,28 @@ TEST(CreateBackup, WritesDatabaseThenImagesThenLogosAsDeflateEntries) {
     EXPECT_EQ(*value, "kept");
 }
 
+// A backup folder inside images/ or logos/ (chosen before such folders were refused) must not
+// put the earlier archives, or the archive being written, into the new one.
+TEST(CreateBackup, ArchivesAndTemporaryCopiesInTheWalkedFoldersAreLeftOut) {
+    for (const char* folder : {"images", "logos"}) {
+        DataDir d;
+        write_file_bytes(d.images / "a.png", to_bytes("image a"));
+        write_file_bytes(d.logos / "l.png", to_bytes("logo"));
+        auto out = d.tmp.path() / folder / "backups";
+        testing::write_raw_zip(out / "kelmora_backup_20200101_000000.zip",
+                               {{"kelmora.db", to_bytes("db")}});
+        write_file_bytes(d.images / "_temp_backup_20200101_000000.db", to_bytes("copy"));
+        write_file_bytes(d.logos / "_temp_backup_20200101_000000.db-journal", to_bytes("journal"));
+        auto r = d.backup_to(out);
+        ASSERT_TRUE(r) << r.error().text();
+        EXPECT_EQ(r->imageCount, 2u) << folder;
+        std::vector<std::string> names;
+        for (const auto& e : read_central_directory(*r->backupPath)) names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"kelmora.db", "images/a.png", "logos/l.png"}))
+            << folder;
+    }
+}
+
 TEST(CreateBackup, MissingImageFoldersGiveOnlyTheDatabase) {
     DataDir d;
     auto r = d.backup_to(d.tmp.path() / "b");

@@ -234,6 +234,30 @@ TEST_F(ActionsTest, UpdateTakesTheProjectAwayOnlyWhenNullIsSent) {
     EXPECT_EQ(ok("update_action", path + R"({"project_id":7}})").at("project_id"), 7);
 }
 
+// The array form gives every field, so a null there means "not given" for the project too: a
+// caller that sends nulls for the fields it leaves alone keeps the project.
+TEST_F(ActionsTest, UpdateInTheArrayFormKeepsTheFieldsSentAsNull) {
+    sql("INSERT INTO projects (id, name) VALUES (7, 'seven')");
+    auto id = create(R"({"title":"t","notes":"n","project_id":7,"energy_level":"low",
+                         "time_estimate":5,"due_date":"d","scheduled_date":"s"})");
+    sql("UPDATE actions SET updated_at = '2000-01-01 00:00:00'");
+    auto before = action(id);
+    auto path = "{\"id\":" + std::to_string(id) + ",\"input\":";
+
+    auto same = ok("update_action", path + "[null,null,null,null,null,null,null,null]}");
+    EXPECT_EQ(same, before);
+    EXPECT_EQ(action(id), before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE log_type = 'updated'"), 0);
+
+    auto titled = ok("update_action", path + R"(["T",null,null,null,null,null,null,null]})");
+    EXPECT_EQ(titled.at("title"), "T");
+    EXPECT_EQ(titled.at("project_id"), 7);
+    EXPECT_EQ(titled.at("notes"), "n");
+    EXPECT_EQ(ok("update_action", path + "[null,null,null,null,null,null,null,3]}").at("sort_order"),
+              3);
+    EXPECT_EQ(action(id).at("project_id"), 7);
+}
+
 TEST_F(ActionsTest, UpdateOfAnUnknownIdFailsAndChangesNothing) {
     EXPECT_EQ(b.call("update_action", R"({"id":42,"input":{}})").error(),
               "Database error: Query returned no rows");

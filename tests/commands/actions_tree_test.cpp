@@ -70,8 +70,74 @@ TEST_F(ActionsTest, NewActionsAndSubtasksGoToTheEndOfTheirList) {
     // A list ending at the largest order the column holds gets no order beyond it.
     sql("UPDATE actions SET sort_order = 2147483600 WHERE id = " + std::to_string(batch[2]));
     auto f = create(R"({"title":"f"})");
-    EXPECT_EQ(action(f).at("sort_order"), 2147483647);
-    EXPECT_EQ(top().size(), 6u);
+    EXPECT_LE(action(f).at("sort_order").as_int64(), 2147483647);
+    EXPECT_EQ(top(), (std::vector<std::int64_t>{b2, a, c, batch[0], batch[2], f}));
+}
+
+// Where the next step would pass the 32-bit cap, the list is renumbered in its order first, so
+// new actions keep coming last in the order they were made instead of piling up on the cap.
+TEST_F(ActionsTest, AtTheCapOfTheOrderTheListIsRenumberedInItsOrder) {
+    struct Case {
+        const char* what;
+        bool subtasks;
+        bool in_batch;
+    };
+    const Case cases[] = {
+        {"top-level, one by one", false, false},
+        {"top-level, in a batch", false, true},
+        {"subtasks, one by one", true, false},
+        {"subtasks, in a batch", true, true},
+    };
+    for (const auto& c : cases) {
+        sql("DELETE FROM actions");
+        auto parent = c.subtasks ? create(R"({"title":"parent"})") : 0;
+        auto in_list = [&](const std::string& title) {
+            return c.subtasks ? R"({"title":")" + title + "\"" + under(parent) : R"({"title":")" + title + "\"}";
+        };
+        auto list = [&] {
+            return c.subtasks
+                       ? ids(ok("list_subtasks", "{\"parentId\":" + std::to_string(parent) + "}"))
+                       : ids(ok("list_actions", "{}"));
+        };
+        // Another list whose numbers must stay as they are.
+        auto other_parent = create(R"({"title":"other"})");
+        auto other_child = create(R"({"title":"child")" + under(other_parent));
+        sql("UPDATE actions SET sort_order = 2147483647 WHERE id = " +
+            std::to_string(other_child));
+        // Old rows near the cap, two of them already piled up on it (the newer listed first).
+        std::vector<std::int64_t> old;
+        for (int i = 0; i < 4; ++i) old.push_back(create(in_list("old " + std::to_string(i))));
+        const char* orders[] = {"-7", "2147480000", "2147483647", "2147483647"};
+        for (int i = 0; i < 4; ++i)
+            sql(std::string("UPDATE actions SET updated_at = '2000-01-01 00:00:00', created_at = "
+                            "'2024-01-0") +
+                std::to_string(i + 1) + " 00:00:00', sort_order = " + orders[i] +
+                " WHERE id = " + std::to_string(old[i]));
+        auto before = list();
+
+        std::vector<std::int64_t> made;
+        if (c.in_batch) {
+            std::string inputs;
+            for (int i = 0; i < 3; ++i)
+                inputs += (i ? "," : "") + in_list("new " + std::to_string(i));
+            made = ids(ok("batch_create_actions", R"({"inputs":[)" + inputs + "]}"));
+        } else {
+            for (int i = 0; i < 3; ++i) made.push_back(create(in_list("new " + std::to_string(i))));
+        }
+        auto expected = before;
+        expected.insert(expected.end(), made.begin(), made.end());
+        EXPECT_EQ(list(), expected) << c.what;
+        // The list's rows, in its order, at steps of 1000; their content and times untouched.
+        std::vector<std::int64_t> numbers;
+        for (auto id : expected) numbers.push_back(action(id).at("sort_order").as_int64());
+        std::vector<std::int64_t> steps;
+        for (std::size_t i = 0; i < expected.size(); ++i) steps.push_back(1000 * std::int64_t(i));
+        EXPECT_EQ(numbers, steps) << c.what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM actions WHERE updated_at = '2000-01-01 00:00:00'"),
+                  4)
+            << c.what;
+        EXPECT_EQ(action(other_child).at("sort_order"), 2147483647) << c.what;
+    }
 }
 
 TEST_F(ActionsTest, DeleteRemovesTheSubtreeAndEverythingHangingOffIt) {

@@ -74,6 +74,52 @@ TEST(BackupCommands, SetConfigStoresAndRejectsBadRecords) {
     EXPECT_EQ(b.call("list_all_backups").json, "[]");
 }
 
+// Archives kept where the archive walks would each hold all the earlier ones.
+TEST(BackupCommands, SetConfigRefusesAFolderInsideTheImagesOrLogosFolder) {
+    Backend b;
+    TempDir elsewhere;
+    auto data = b.data_dir();
+    fs::create_directories(data / "images");
+    fs::create_directory_symlink(data / "images", elsewhere.path() / "to_images");
+    auto accepted = config_with(elsewhere.path() / "out");
+    ASSERT_TRUE(b.call_value("set_backup_config", {{"config", accepted}}).ok);
+    const auto stored = b.call("get_backup_config").json;
+
+    const auto images_text = "Invalid input: The backup folder cannot lie inside the images folder "
+                             "of the data folder (" +
+                             (data / "images").string() +
+                             "): every backup would hold the ones before it";
+    const auto logos_text = "Invalid input: The backup folder cannot lie inside the logos folder "
+                            "of the data folder (" +
+                            (data / "logos").string() +
+                            "): every backup would hold the ones before it";
+    struct Case {
+        fs::path folder;
+        std::string error;  // empty: stored
+    };
+    const Case cases[] = {
+        {data / "images", images_text},
+        {data / "images" / "backups", images_text},
+        {data / "logos" / "not" / "made" / "yet", logos_text},
+        {data / "backups" / ".." / "logos" / "x", logos_text},
+        {elsewhere.path() / "to_images" / "backups", images_text},
+        {data, ""},
+        {data / "backups", ""},
+        {data / "images_old", ""},
+        {elsewhere.path() / "out", ""},
+    };
+    for (const auto& c : cases) {
+        auto r = b.call_value("set_backup_config", {{"config", config_with(c.folder)}});
+        if (c.error.empty()) {
+            EXPECT_TRUE(r.ok) << c.folder << ": " << r;
+            continue;
+        }
+        EXPECT_EQ(r.error(), c.error) << c.folder;
+        EXPECT_EQ(b.call("get_backup_config").json, stored) << c.folder;
+        ASSERT_TRUE(b.call_value("set_backup_config", {{"config", accepted}}).ok);
+    }
+}
+
 TEST(BackupCommands, CreateNowUsesTheDataFolderAndRecordsTheTime) {
     Backend b;
     auto r = b.call("create_backup_now");
