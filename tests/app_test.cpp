@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "app.hpp"
-#include "sqlite/connection.hpp"
 #include "backup/zip_tools.hpp"
+#include "sqlite/connection.hpp"
 #include "support/fixture.hpp"
 #include "support/rows.hpp"
 
@@ -91,9 +91,7 @@ TEST(Startup, ADamagedDatabaseFileStopsTheStartAndStaysAsItWas) {
         {"a missing file beside its log", std::nullopt, logged.wal,
          "The database {db} is missing while its log {db}-wal holds " +
              std::to_string(logged.wal.size()) + " bytes of changes; the log is left as it is"},
-        {"an empty file beside its log",
-         testing::Bytes{},
-         logged.wal,
+        {"an empty file beside its log", testing::Bytes{}, logged.wal,
          "The database {db} is empty while its log {db}-wal holds " +
              std::to_string(logged.wal.size()) + " bytes of changes; both are left as they are"},
         {"text in place of the database", testing::to_bytes("a note, not a database\n"), logged.wal,
@@ -172,8 +170,9 @@ TEST(Startup, ALaterVersionsFileStartsUntouched) {
             EXPECT_EQ(b.call("get_setting", R"({"key":"schema_version"})").json, "\"99\"")
                 << c.what;
             EXPECT_EQ(testing::query_value<std::int64_t>(
-                          b, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
-                             "sql IS NOT NULL"),
+                          b,
+                          "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
+                          "sql IS NOT NULL"),
                       0)
                 << c.what;
         } catch (const std::runtime_error& e) {

@@ -16,9 +16,9 @@
 
 #include "backup/replace_file.hpp"
 #include "backup/time.hpp"
-#include "unique_fd.hpp"
 #include "backup/zip.hpp"
 #include "sqlite/query.hpp"
+#include "unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -134,7 +134,8 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
 }
 
 bool lies_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    auto [in_folder, in_path] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    auto [in_folder, in_path] =
+        std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
     return in_folder == folder.end();
 }
 
@@ -146,9 +147,9 @@ Result<void> check_backup_folder(const DataPaths& data, const std::filesystem::p
     auto chosen = resolved(folder);
     for (auto [walked, prefix] : walked_folders(data))
         if (lies_within(chosen, resolved(*walked)))
-            return std::unexpected(AppError::invalid_input(
-                cat("The backup folder cannot lie inside the ", prefix, " folder of the data folder (",
-                    path_text(*walked), "): every backup would hold the ones before it")));
+            return std::unexpected(AppError::invalid_input(cat(
+                "The backup folder cannot lie inside the ", prefix, " folder of the data folder (",
+                path_text(*walked), "): every backup would hold the ones before it")));
     return {};
 }
 
@@ -230,7 +231,8 @@ std::size_t sweep_temp_backups(const std::filesystem::path& dir,
         auto name = it->path().filename().native();
         std::error_code entry_ec;
         // Only regular files, not followed through links, and only from before this run.
-        if (!is_temp_backup_name(name) || !it->is_regular_file(entry_ec) || it->is_symlink(entry_ec))
+        if (!is_temp_backup_name(name) || !it->is_regular_file(entry_ec) ||
+            it->is_symlink(entry_ec))
             continue;
         auto when = it->last_write_time(entry_ec);
         if (entry_ec || when >= older_than)

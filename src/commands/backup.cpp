@@ -65,7 +65,10 @@ boost::asio::awaitable<BackupConfig> get_backup_config(const BackupScheduler& sc
 
 boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& scheduler,
                                                        AppHandle app, BackupConfig config) {
-    if (config.backupDir) {
+    // Only a new choice is refused: settings that name a folder chosen before such folders were
+    // refused stay changeable (the archive leaves the backups found there out).
+    auto stored = co_await read_backup_config(scheduler);
+    if (config.backupDir && config.backupDir != stored.backupDir) {
         auto data_dir = get_app_data_dir(app);
         if (!data_dir)
             co_return std::unexpected(data_dir.error());

@@ -21,7 +21,7 @@ namespace kelmora::commands {
 using backup::BackupScheduler;
 
 boost::asio::awaitable<backup::BackupConfig> get_backup_config(const BackupScheduler& scheduler);
-// Refuses a backup folder inside the data folder's images or logos folder.
+// Refuses a newly chosen backup folder inside the data folder's images or logos folder.
 boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& scheduler,
                                                        AppHandle app, backup::BackupConfig config);
 boost::asio::awaitable<Result<backup::BackupResult>> create_backup_now(

@@ -108,9 +108,9 @@ constexpr std::int64_t kSortOrderCap = std::numeric_limits<std::int32_t>::max();
 // The rows' `updated_at` stays: only their numbers change, not what the user wrote.
 sqlite::Result<void> renumber_list(sqlite::Connection& c, std::optional<std::int64_t> parent) {
     auto tx = KELMORA_TRY(sqlite::Transaction::begin(c, sqlite::Behavior::Immediate));
-    auto rows = KELMORA_TRY(sqlite::query_row(
-        c, "SELECT COUNT(*) FROM actions WHERE parent_id IS ?1", sqlite::column<std::int64_t>(0),
-        parent));
+    auto rows =
+        KELMORA_TRY(sqlite::query_row(c, "SELECT COUNT(*) FROM actions WHERE parent_id IS ?1",
+                                      sqlite::column<std::int64_t>(0), parent));
     auto step = std::clamp<std::int64_t>(kSortOrderCap / (rows + 1), 1, kSortStep);
     // The list's own order, ties as the list shows them (the newer first).
     KELMORA_TRY(sqlite::exec(c,

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""A damaged database file stops the start-up with exit code 101 and the reason, and both the
-file and its write-ahead log stay byte for byte as they were: a program that took an empty file
-for a new database would overwrite the log that still holds the data."""
+"""A missing or damaged database file stops the start-up with exit code 101 and the reason, and
+the file and its write-ahead log stay byte for byte as they were: a program that took a missing
+or empty file for a new database would overwrite the log that still holds the data."""
 import os
 import signal
 import subprocess
@@ -49,17 +49,25 @@ with tempfile.TemporaryDirectory() as home:
     index = read(shm) if os.path.exists(shm) else None  # the log's index, as the kill left it
 
     cases = [
+        ("a missing file beside its log", None,
+         f"The database {db} is missing while its log {wal} holds {len(log)} bytes of changes"),
         ("an empty file beside its log", b"",
          f"The database {db} is empty while its log {wal} holds {len(log)} bytes of changes"),
         ("text in place of the database", b"a note, not a database\n",
          f"The file {db} is not a database"),
     ]
     for what, content, reason in cases:
-        write(db, content)
+        if content is None:
+            os.remove(db)
+        else:
+            write(db, content)
         code, text = refused(home)
         assert code == 101, (what, code, text)
         assert reason in text, (what, text)
-        assert read(db) == content, what
+        if content is None:
+            assert not os.path.exists(db), what
+        else:
+            assert read(db) == content, what
         assert read(wal) == log, what
         assert (read(shm) if os.path.exists(shm) else None) == index, what
 

@@ -253,8 +253,8 @@ TEST_F(ActionsTest, UpdateInTheArrayFormKeepsTheFieldsSentAsNull) {
     EXPECT_EQ(titled.at("title"), "T");
     EXPECT_EQ(titled.at("project_id"), 7);
     EXPECT_EQ(titled.at("notes"), "n");
-    EXPECT_EQ(ok("update_action", path + "[null,null,null,null,null,null,null,3]}").at("sort_order"),
-              3);
+    EXPECT_EQ(
+        ok("update_action", path + "[null,null,null,null,null,null,null,3]}").at("sort_order"), 3);
     EXPECT_EQ(action(id).at("project_id"), 7);
 }
 

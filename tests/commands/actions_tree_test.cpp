@@ -92,7 +92,8 @@ TEST_F(ActionsTest, AtTheCapOfTheOrderTheListIsRenumberedInItsOrder) {
         sql("DELETE FROM actions");
         auto parent = c.subtasks ? create(R"({"title":"parent"})") : 0;
         auto in_list = [&](const std::string& title) {
-            return c.subtasks ? R"({"title":")" + title + "\"" + under(parent) : R"({"title":")" + title + "\"}";
+            return c.subtasks ? R"({"title":")" + title + "\"" + under(parent)
+                              : R"({"title":")" + title + "\"}";
         };
         auto list = [&] {
             return c.subtasks
@@ -102,8 +103,7 @@ TEST_F(ActionsTest, AtTheCapOfTheOrderTheListIsRenumberedInItsOrder) {
         // Another list whose numbers must stay as they are.
         auto other_parent = create(R"({"title":"other"})");
         auto other_child = create(R"({"title":"child")" + under(other_parent));
-        sql("UPDATE actions SET sort_order = 2147483647 WHERE id = " +
-            std::to_string(other_child));
+        sql("UPDATE actions SET sort_order = 2147483647 WHERE id = " + std::to_string(other_child));
         // Old rows near the cap, two of them already piled up on it (the newer listed first).
         std::vector<std::int64_t> old;
         for (int i = 0; i < 4; ++i) old.push_back(create(in_list("old " + std::to_string(i))));
@@ -133,8 +133,7 @@ TEST_F(ActionsTest, AtTheCapOfTheOrderTheListIsRenumberedInItsOrder) {
         std::vector<std::int64_t> steps;
         for (std::size_t i = 0; i < expected.size(); ++i) steps.push_back(1000 * std::int64_t(i));
         EXPECT_EQ(numbers, steps) << c.what;
-        EXPECT_EQ(count("SELECT COUNT(*) FROM actions WHERE updated_at = '2000-01-01 00:00:00'"),
-                  4)
+        EXPECT_EQ(count("SELECT COUNT(*) FROM actions WHERE updated_at = '2000-01-01 00:00:00'"), 4)
             << c.what;
         EXPECT_EQ(action(other_child).at("sort_order"), 2147483647) << c.what;
     }

@@ -85,14 +85,14 @@ TEST(BackupCommands, SetConfigRefusesAFolderInsideTheImagesOrLogosFolder) {
     ASSERT_TRUE(b.call_value("set_backup_config", {{"config", accepted}}).ok);
     const auto stored = b.call("get_backup_config").json;
 
-    const auto images_text = "Invalid input: The backup folder cannot lie inside the images folder "
-                             "of the data folder (" +
-                             (data / "images").string() +
-                             "): every backup would hold the ones before it";
-    const auto logos_text = "Invalid input: The backup folder cannot lie inside the logos folder "
-                            "of the data folder (" +
-                            (data / "logos").string() +
-                            "): every backup would hold the ones before it";
+    const auto images_text =
+        "Invalid input: The backup folder cannot lie inside the images folder "
+        "of the data folder (" +
+        (data / "images").string() + "): every backup would hold the ones before it";
+    const auto logos_text =
+        "Invalid input: The backup folder cannot lie inside the logos folder "
+        "of the data folder (" +
+        (data / "logos").string() + "): every backup would hold the ones before it";
     struct Case {
         fs::path folder;
         std::string error;  // empty: stored
@@ -118,6 +118,34 @@ TEST(BackupCommands, SetConfigRefusesAFolderInsideTheImagesOrLogosFolder) {
         EXPECT_EQ(b.call("get_backup_config").json, stored) << c.folder;
         ASSERT_TRUE(b.call_value("set_backup_config", {{"config", accepted}}).ok);
     }
+}
+
+// Settings that name such a folder from before stay changeable, and the archives made there
+// leave the earlier ones out.
+TEST(BackupCommands, AFolderInsideTheImagesFolderChosenBeforeKeepsWorking) {
+    TempDir root;
+    auto data = root.path() / "com.kelmora.app";
+    auto folder = data / "images" / "backups";
+    write_file_bytes(data / "images" / "a.png", to_bytes("image"));
+    write_file_bytes(data / "backup_config.json",
+                     to_bytes(boost::json::serialize(config_with(folder))));
+    Backend b(data);
+    auto changed = config_with(folder);
+    changed["intervalHours"] = 6;
+    ASSERT_TRUE(b.call_value("set_backup_config", {{"config", changed}}).ok);
+
+    auto first = b.call("create_backup_now");
+    ASSERT_TRUE(first.ok) << first;
+    fs::rename(std::string(first.value().at("backupPath").as_string()),
+               folder / "kelmora_backup_20200101_000000.zip");
+    auto second = b.call("create_backup_now");
+    ASSERT_TRUE(second.ok) << second;
+    EXPECT_EQ(second.value().at("imageCount"), 1);
+    std::vector<std::string> names;
+    for (const auto& e :
+         testing::read_central_directory(std::string(second.value().at("backupPath").as_string())))
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"kelmora.db", "images/a.png"}));
 }
 
 TEST(BackupCommands, CreateNowUsesTheDataFolderAndRecordsTheTime) {
