@@ -32,6 +32,42 @@ describe("orders across a reload", () => {
 
   pageSession(problems, (s) => ({ bridge, call, browser, page } = s));
 
+  test("a row added where the order numbers reach their cap, then dragged, keeps its place", async () => {
+    // The rows are removed again whatever happens, so the next tests start from an empty list.
+    try {
+      const made = [];
+      for (const title of ["一号", "二号"]) made.push(await call("create_action", { input: { title } }));
+      await call("reorder_actions", {
+        items: [
+          { id: made[0].id, sort_order: 2147483000 },
+          { id: made[1].id, sort_order: 2147483647 },
+        ],
+      });
+      await openInbox();
+      await page.getByText("2 项待处理").waitFor();
+      const add = page.getByRole("textbox", { name: "添加到收件箱..." });
+      await add.fill("三号");
+      await add.press("Enter");
+      await inboxList().getByRole("listitem", { name: "三号" }).waitFor();
+      assert.deepEqual(await inboxTitles(), ["一号", "二号", "三号"]);
+      assert.deepEqual(await storedInbox(), ["一号", "二号", "三号"]);
+
+      // The backend renumbered the list to make room: a drag must place the row by the new numbers.
+      await dragTo(page, inboxList().getByRole("listitem", { name: "三号" }), inboxList().getByRole("listitem", { name: "二号" }));
+      const expected = ["一号", "三号", "二号"];
+      await eventually(async () => JSON.stringify(await storedInbox()) === JSON.stringify(expected), "the stored order").catch(
+        async (e) => assert.fail(`${e.message}; stored ${JSON.stringify(await storedInbox())}`),
+      );
+      assert.deepEqual(await inboxTitles(), expected);
+      await page.reload();
+      await page.getByText("3 项待处理").waitFor();
+      assert.deepEqual(await inboxTitles(), expected);
+    } finally {
+      for (const a of await call("list_actions", { filter: null })) await call("delete_action", { id: a.id });
+    }
+    assert.deepEqual(problems, []);
+  });
+
   test("rows added on the page and then dragged keep their order after a reload", async () => {
     for (const title of ["一号", "二号"]) await call("create_action", { input: { title } });
     await openInbox();

@@ -142,6 +142,39 @@ describe("createAction and createSubtask", () => {
     expect(fake.analytics()).toEqual([["action_created"]]);
   });
 
+  it("reads a list again that the backend renumbered at the order cap", async () => {
+    hold([action({ id: 1, sort_order: 2147483647 }), action({ id: 2, sort_order: 2147483000 })], {
+      1: [action({ id: 10, parent_id: 1, sort_order: 2147483647 })],
+    });
+    fake
+      .on("create_action", ({ input }) =>
+        (input as { parent_id?: number }).parent_id === 1
+          ? action({ id: 11, parent_id: 1, sort_order: 1000 })
+          : action({ id: 3, sort_order: 2000 }),
+      )
+      .on("list_actions", () => [
+        action({ id: 2, sort_order: 0 }),
+        action({ id: 1, sort_order: 1000 }),
+        action({ id: 3, sort_order: 2000 }),
+      ])
+      .on("list_subtasks", () => [
+        action({ id: 10, parent_id: 1, sort_order: 0 }),
+        action({ id: 11, parent_id: 1, sort_order: 1000 }),
+      ]);
+    await store().createAction({ title: "new" });
+    expect(store().actions.map((a) => [a.id, a.sort_order])).toEqual([
+      [2, 0],
+      [1, 1000],
+      [3, 2000],
+    ]);
+    await store().createSubtask(1, { title: "sub" });
+    expect(fake.argsOf("list_subtasks")).toEqual([{ parentId: 1 }]);
+    expect(store().subtasks[1].map((a) => [a.id, a.sort_order])).toEqual([
+      [10, 0],
+      [11, 1000],
+    ]);
+  });
+
   it("leaves the list unchanged and counts nothing when creation fails", async () => {
     fake.on("create_action", () => {
       throw "Invalid input: title";

@@ -121,6 +121,11 @@ function countOf(list: readonly Action[]): SubtaskCount {
   return { total: list.length, done: list.filter((a) => a.status === "done").length };
 }
 
+// At the 32-bit cap the backend renumbers a list before it adds a row to it, and the new row then
+// has a smaller number than rows held from before: those numbers are stale.
+const renumberedBefore = (list: readonly Action[] | undefined, created: Action) =>
+  list?.some((a) => a.sort_order > created.sort_order) ?? false;
+
 function groupByParent(list: readonly Action[]): Record<number, Action[]> {
   const groups: Record<number, Action[]> = {};
   for (const a of list) if (a.parent_id !== null) (groups[a.parent_id] ??= []).push(a);
@@ -146,8 +151,14 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     async createAction(input) {
       const action = held(await ipc.createAction(input));
+      const stale = action.parent_id === null && renumberedBefore(get().actions, action);
       set((s) => ({ actions: [...s.actions, action] }));
       recordAnalyticsEvent(AnalyticsEvent.ACTION_CREATED);
+      if (stale)
+        await ipc
+          .listActions(null)
+          .then((list) => set({ actions: heldAll(list) }))
+          .catch((e) => console.error("Failed to read the renumbered actions:", e));
       return action;
     },
 
@@ -340,6 +351,7 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     async createSubtask(parentId, input) {
       const action = held(await ipc.createAction({ ...input, parent_id: parentId }));
+      const stale = renumberedBefore(get().subtasks[parentId], action);
       set((s) => {
         const count = s.subtaskCounts[parentId];
         return {
@@ -350,6 +362,10 @@ export const useActionStore = create<ActionState>()((set, get) => {
           }),
         };
       });
+      if (stale)
+        await get()
+          .fetchSubtasks(parentId)
+          .catch((e) => console.error("Failed to read the renumbered subtasks:", e));
       return action;
     },
 
