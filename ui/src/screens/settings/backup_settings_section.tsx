@@ -149,7 +149,8 @@ function LocationCard({ cloudDirs }: { cloudDirs: CloudDir[] }) {
       toast.success("备份目录已设置");
     } catch (e) {
       console.error("Failed to choose the backup folder:", e);
-      toast.error("选择目录失败");
+      // The reason says why a folder is refused (one inside the data folder's images, say).
+      toast.error("选择目录失败", { description: String(e) });
     }
   };
   const chooseCloud = async (dir: CloudDir) => {
