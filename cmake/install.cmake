@@ -55,6 +55,7 @@ set(CPACK_PACKAGE_CONTACT "${KELMORA_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Task manager: capture, plan and focus on your actions")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY kelmora)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 # The install step then sees the package's own prefix, which the desktop entry names.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
