@@ -2,15 +2,16 @@
 // build time (KELMORA_ICONS_DIR, set by the build), so those files are the only copy.
 #include "shell/icons.hpp"
 
-#define KELMORA_EMBED(symbol, file)          \
-    asm(".section .rodata\n"                 \
-        ".global " #symbol "_begin\n"        \
-        #symbol "_begin:\n"                  \
-        ".incbin \"" KELMORA_ICONS_DIR "/" file "\"\n" \
-        ".global " #symbol "_end\n"          \
-        #symbol "_end:\n"                    \
-        ".previous\n");                      \
-    extern "C" const std::uint8_t symbol##_begin[];     \
+#define KELMORA_EMBED(symbol, file)                 \
+    asm(".section .rodata\n"                        \
+        ".global " #symbol "_begin\n" #symbol       \
+        "_begin:\n"                                 \
+        ".incbin \"" KELMORA_ICONS_DIR "/" file     \
+        "\"\n"                                      \
+        ".global " #symbol "_end\n" #symbol         \
+        "_end:\n"                                   \
+        ".previous\n");                             \
+    extern "C" const std::uint8_t symbol##_begin[]; \
     extern "C" const std::uint8_t symbol##_end[]
 
 KELMORA_EMBED(kelmora_tray_glyph, "tray-glyph.png");
