@@ -26,12 +26,16 @@ set(KELMORA_DESKTOP_ENTRY_IN ${CMAKE_SOURCE_DIR}/resources/desktop/${KELMORA_APP
 set(KELMORA_EXECUTABLE ${CMAKE_INSTALL_FULL_BINDIR}/kelmora)
 configure_file(${KELMORA_DESKTOP_ENTRY_IN} ${CMAKE_BINARY_DIR}/desktop/${KELMORA_APP_ID}.desktop
   @ONLY)
+# Each destination has its own copy: two installs of one build may run at once.
 install(CODE "
   set(KELMORA_EXECUTABLE \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelmora\")
-  configure_file(\"${KELMORA_DESKTOP_ENTRY_IN}\"
-    \"${CMAKE_BINARY_DIR}/desktop/install/${KELMORA_APP_ID}.desktop\" @ONLY)
+  string(MD5 kelmora_install_tag \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(kelmora_entry_dir \"${CMAKE_BINARY_DIR}/desktop/install-\${kelmora_install_tag}\")
+  configure_file(\"${KELMORA_DESKTOP_ENTRY_IN}\" \"\${kelmora_entry_dir}/${KELMORA_APP_ID}.desktop\"
+    @ONLY)
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
-    TYPE FILE FILES \"${CMAKE_BINARY_DIR}/desktop/install/${KELMORA_APP_ID}.desktop\")
+    TYPE FILE FILES \"\${kelmora_entry_dir}/${KELMORA_APP_ID}.desktop\")
+  file(REMOVE_RECURSE \"\${kelmora_entry_dir}\")
 ")
 
 set(KELMORA_ICONS ${CMAKE_SOURCE_DIR}/resources/icons)
