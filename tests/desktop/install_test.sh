@@ -14,6 +14,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+# Polls `$1` (a command) up to $2 tenths of a second.
+wait_for() {
+  local i=0
+  until eval "$1"; do
+    i=$((i + 1))
+    [ "$i" -lt "$2" ] || return 1
+    sleep 0.1
+  done
+}
+
 if [ "${3:-}" != --session ]; then
   home=$work/home
   mkdir "$home"
@@ -32,9 +42,18 @@ if [ "${3:-}" != --session ]; then
 
   # The program's own folders (data, settings, caches), and those of the session's services, lie
   # outside this HOME, so that what stays after the uninstall is only what the install left.
+  # An X server on a display it picks itself (free for certain, unlike xvfb-run -a beside other
+  # tests starting theirs).
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb=$!
+  wait_for "[ -s '$work/display' ]" 200 || fail "Xvfb did not start"
   mkdir "$work/session"
-  HOME=$work/session KELMORA_RUN=$work/run dbus-run-session -- xvfb-run -a -s "-screen 0 1280x900x24" \
-    bash "$0" "$build" "$src" --session "$entry" || fail "the installed program under Xvfb"
+  status=0
+  DISPLAY=:$(cat "$work/display") HOME=$work/session KELMORA_RUN=$work/run dbus-run-session -- \
+    bash "$0" "$build" "$src" --session "$entry" || status=$?
+  kill "$xvfb"
+  wait "$xvfb" || true
+  [ "$status" = 0 ] || fail "the installed program under Xvfb"
 
   HOME=$home bash "$src/scripts/install.sh" --uninstall
   left=$(cd "$home" && find . -mindepth 1)
@@ -51,16 +70,6 @@ mkdir -p "$run/data" "$run/config" "$run/cache"
 mkdir -m 700 "$run/runtime"
 export XDG_DATA_HOME=$run/data XDG_CONFIG_HOME=$run/config XDG_CACHE_HOME=$run/cache
 export XDG_RUNTIME_DIR=$run/runtime
-
-# Polls `$1` (a command) up to $2 tenths of a second.
-wait_for() {
-  local i=0
-  until eval "$1"; do
-    i=$((i + 1))
-    [ "$i" -lt "$2" ] || return 1
-    sleep 0.1
-  done
-}
 
 dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
   > "$run/monitor" 2>&1 &
