@@ -37,7 +37,5 @@ add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp ${KELMORA_GTK_SOURCES}
 target_link_libraries(kelmora PRIVATE kelmora_lib PkgConfig::GTK3 PkgConfig::WEBKIT2GTK PkgConfig::APPINDICATOR)
 add_dependencies(kelmora kelmora_page_extension)
 
-include(GNUInstallDirs)
-install(TARGETS kelmora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The program reads CHANGELOG.md from the folder that holds it.
-install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG.md DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What an installation holds (cmake --install, scripts/install.sh, the Debian package).
+include(${CMAKE_SOURCE_DIR}/cmake/install.cmake)

@@ -1,4 +1,6 @@
 // The reminder pass against a real notification service on a private D-Bus session.
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
@@ -43,6 +45,14 @@ TEST(ReminderNotification, DueReminderReachesTheDesktop) {
     ASSERT_TRUE(desktop.wait_for_monitored("member=Notify", 20s)) << desktop.monitored();
     std::string call = desktop.monitored().substr(desktop.monitored().find("member=Notify"));
     EXPECT_NE(call.find("string \"提醒\""), std::string::npos) << call;
+    // The server knows the program by its desktop entry: its name, icon and entry id.
+    EXPECT_TRUE(
+        call.starts_with("member=Notify\n   string \"Kelmora\"\n   uint32 0\n   string "
+                         "\"com.kelmora.app\"\n"))
+        << call;
+    EXPECT_TRUE(std::regex_search(
+        call, std::regex(R"(string "desktop-entry"\s+variant\s+string "com\.kelmora\.app")")))
+        << call;
     // The daemon reads body markup, so the title's markup arrives escaped and shows as typed.
     EXPECT_NE(call.find("string \"&lt;b&gt;Ship&lt;/b&gt; &amp; go\""), std::string::npos) << call;
 

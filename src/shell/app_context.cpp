@@ -17,7 +17,7 @@ AppContext build_app_context(std::span<const WebAsset> assets) {
     c.capabilities = &capabilities();
     c.assets = assets;
     c.csp = content_security_policy();
-    c.window_icon_png = window_icon_png();
+    c.window_icon_pngs = window_icon_pngs();
     return c;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application context: the configuration, the permission set and the embedded page, built
 // once at start on a thread of its own before the desktop shell is built.
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -18,7 +19,8 @@ struct AppContext {
     const CapabilitySet* capabilities = nullptr;
     std::span<const WebAsset> assets;
     std::string csp;  // the configured policy with the page's script hashes
-    std::span<const std::uint8_t> window_icon_png;
+    // The program's icon in every size, PNG, the 32 x 32 first: the window's default icon.
+    std::array<std::span<const std::uint8_t>, 3> window_icon_pngs;
 };
 
 AppContext build_app_context(std::span<const WebAsset> assets);

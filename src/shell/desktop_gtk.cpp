@@ -98,8 +98,14 @@ void GtkShell::build_window() {
     gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
     if (cfg.center)
         gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-    if (auto icon = decode_png(context_.window_icon_png))
-        gtk_window_set_icon(window_, icon.get());
+    // Every size, so that a dock or a window switcher draws a sharp one.
+    std::vector<GObjectRef<GdkPixbuf>> icons;
+    GList* icon_list = nullptr;
+    for (auto png : context_.window_icon_pngs)
+        if (auto& icon = icons.emplace_back(decode_png(png)))
+            icon_list = g_list_append(icon_list, icon.get());
+    gtk_window_set_icon_list(window_, icon_list);
+    g_list_free(icon_list);
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_destroy), this);
 
     if (auto folder = RunFolder::make(g_get_user_runtime_dir()))
@@ -260,8 +266,16 @@ void GtkShell::do_exit(int code) {
 
 std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(
     Runtime& runtime, AppContext context, DesktopOptions options) {
+    // The desktop knows the program by its identifier: the window's class (X11) and application
+    // id (Wayland) name the desktop entry "com.kelmora.app.desktop", so the running window groups
+    // with its launcher and shows its icon.
+    const AppConfig& config = *context.config;
+    g_set_prgname(config.identifier.c_str());
+    g_set_application_name(config.product_name.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(std::string("cannot open the display"));
+    // After the initialisation, which would set the class to the capitalised program name.
+    gdk_set_program_class(config.identifier.c_str());
     return std::make_shared<GtkShell>(runtime, std::move(context), options);
 }
 

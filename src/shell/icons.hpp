@@ -1,12 +1,14 @@
 #pragma once
-// The images stored in the program: the tray glyph (44 x 44, black shaped by alpha) and the
-// window icon (32 x 32 RGBA), both PNG.
+// The images stored in the program, all PNG: the tray glyph (44 x 44, black shaped by alpha) and
+// the program's icon (resources/icons), 32 x 32, 128 x 128 and 256 x 256 RGBA.
+#include <array>
 #include <cstdint>
 #include <span>
 
 namespace kelmora::shell {
 
 std::span<const std::uint8_t> tray_glyph_png();
-std::span<const std::uint8_t> window_icon_png();
+// Every size of the program's icon, the 32 x 32 first (the window's default icon).
+std::array<std::span<const std::uint8_t>, 3> window_icon_pngs();
 
 }  // namespace kelmora::shell

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "shell/app_config.hpp"
 #include "shell/gobject_ref.hpp"
 #include "shell/shell.hpp"
 
@@ -28,14 +29,19 @@ bool server_reads_markup() {
 std::expected<void, std::string> Shell::do_notify(const Notification& n) {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
-    if (!notify_is_initted() && !notify_init("Kelmora"))
+    // The server names the program by the desktop entry's name and finds its icon through the
+    // entry ("desktop-entry") or the icon theme (the icon is named like the entry).
+    const AppConfig& config = app_config();
+    if (!notify_is_initted() && !notify_init(config.product_name.c_str()))
         return std::unexpected(std::string("notification service unavailable"));
     // A server with body markup would read "<b>x</b>" in a title as markup: escape it there so
     // it shows as typed. A server without it shows the body as plain text, entities included.
     gchar* body =
         server_reads_markup() ? g_markup_escape_text(n.body.c_str(), -1) : g_strdup(n.body.c_str());
-    GObjectRef<NotifyNotification> note(notify_notification_new(n.title.c_str(), body, nullptr));
+    GObjectRef<NotifyNotification> note(
+        notify_notification_new(n.title.c_str(), body, config.identifier.c_str()));
     g_free(body);
+    notify_notification_set_hint_string(note.get(), "desktop-entry", config.identifier.c_str());
     GError* error = nullptr;
     gboolean shown = notify_notification_show(note.get(), &error);
     if (!shown) {

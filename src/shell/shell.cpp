@@ -74,7 +74,10 @@ std::expected<std::filesystem::path, std::string> Shell::do_app_data_dir() const
 }
 
 std::expected<std::filesystem::path, std::string> Shell::do_resource_dir() const {
-    return executable_dir();
+    auto dir = executable_dir();
+    if (!dir)
+        return dir;
+    return resource_dir_for(*dir);
 }
 
 std::expected<void, std::string> Shell::do_open_with_system(const std::string& target) {
@@ -158,6 +161,12 @@ std::expected<std::filesystem::path, std::string> executable_dir() {
     if (n < 0)
         return std::unexpected(cat("cannot resolve the program's path: ", std::strerror(errno)));
     return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n))).parent_path();
+}
+
+std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir) {
+    if (executable_dir.filename() == "bin")
+        return executable_dir.parent_path() / "share" / "kelmora";
+    return executable_dir;
 }
 
 }  // namespace kelmora::shell

@@ -137,5 +137,8 @@ class Shell {
 std::expected<std::filesystem::path, std::string> xdg_app_data_dir();
 // The folder that holds the running program.
 std::expected<std::filesystem::path, std::string> executable_dir();
+// The folder of the program's resources (CHANGELOG.md) for a program in `executable_dir`: beside
+// it, or "<prefix>/share/kelmora" for an installed program in "<prefix>/bin".
+std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir);
 
 }  // namespace kelmora::shell

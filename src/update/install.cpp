@@ -92,6 +92,32 @@ std::expected<std::string, std::string> program_from_artifact(std::string_view a
     return std::unexpected(cat("the archive holds no file named ", executable_name));
 }
 
+namespace {
+
+// The name of the new program while it is written beside the installed one.
+std::string temporary_beside(const std::filesystem::path& target) {
+    return target.parent_path() / cat(".", target.filename(), ".update-XXXXXX");
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_replaceable(const std::filesystem::path& installed) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::absolute(installed, ec);
+    if (ec)
+        return std::unexpected(cat("cannot resolve ", installed, ": ", ec.message()));
+    std::string probe = temporary_beside(target);
+    UniqueFd fd(::mkstemp(probe.data()));
+    if (fd.get() < 0)
+        return std::unexpected(cat("the folder ", target.parent_path().string(),
+                                   " that holds the program cannot be written (",
+                                   std::strerror(errno),
+                                   "); install the new version the way this one was installed"));
+    fd.close();
+    ::unlink(probe.c_str());
+    return {};
+}
+
 std::expected<void, std::string> replace_executable(const std::filesystem::path& installed,
                                                     std::string_view program) {
     std::error_code ec;
@@ -104,7 +130,7 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
     if (!S_ISREG(st.st_mode))
         return std::unexpected(cat(target, " is not a regular file"));
 
-    std::string temp = (target.parent_path() / cat(".", target.filename(), ".update-XXXXXX"));
+    std::string temp = temporary_beside(target);
     UniqueFd fd(::mkstemp(temp.data()));
     if (fd.get() < 0)
         return std::unexpected(errno_text(cat("cannot write beside ", target)));

@@ -13,6 +13,12 @@ namespace kelmora::update {
 std::expected<std::string, std::string> program_from_artifact(std::string_view artifact,
                                                               std::string_view executable_name);
 
+// Whether `target` can be replaced as `replace_executable` does it: its folder takes a new file
+// (tried with a file made and removed at once, which also holds for root). The error names the
+// folder: one that this user may not write (a program installed for all users), a read-only
+// file system, or a folder that is gone.
+std::expected<void, std::string> check_replaceable(const std::filesystem::path& target);
+
 // Replaces `target` with `program` in one step: written beside it under a temporary name, synced,
 // checked, made executable and renamed over it. On any failure `target` is left as it was and no
 // temporary file stays behind.

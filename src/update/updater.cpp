@@ -104,6 +104,14 @@ std::expected<void, std::string> Updater::verify(const Offer& offer,
     return {};
 }
 
+std::expected<void, std::string> Updater::check_installable() const {
+    if (settings_.install_path.empty())
+        return {};
+    if (auto ok = check_replaceable(settings_.install_path); !ok)
+        return std::unexpected(cat("Failed to install the update: ", ok.error()));
+    return {};
+}
+
 std::expected<void, std::string> Updater::install(std::string_view artifact) const {
     const auto& target = settings_.install_path;
     if (target.empty())

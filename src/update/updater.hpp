@@ -41,6 +41,9 @@ class Updater {
                                                      const net::DownloadProgress* progress) const;
     // Checks downloaded bytes against the offer's signature and the configured key.
     std::expected<void, std::string> verify(const Offer& offer, std::string_view artifact) const;
+    // Whether an installation could replace the program, asked before its download: an error
+    // names a folder that cannot be written. An unknown path passes here; `install` refuses it.
+    std::expected<void, std::string> check_installable() const;
     // Installs verified artifact bytes over the program.
     std::expected<void, std::string> install(std::string_view artifact) const;
 

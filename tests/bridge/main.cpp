@@ -13,6 +13,8 @@
 //   KELMORA_BRIDGE_UPDATE_ENDPOINT, _CA, _PUBKEY (environment): the manifest address the updater
 //                            asks, the certificate authority it trusts for it, and the update
 //                            key; unset, the updater has no address and never goes online
+//   KELMORA_BRIDGE_UPDATE_INSTALL_PATH (environment): the program an installation would replace;
+//                            unset, none (the installation step refuses)
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -52,8 +54,8 @@ namespace {
 
 using namespace kelmora;
 
-// The program's updater settings with the address, authority and key a test names. An
-// installation never replaces the bridge itself.
+// The program's updater settings with the address, authority, key and installed program a test
+// names. An installation never replaces the bridge itself.
 update::UpdaterSettings bridge_updater_settings() {
     auto s = shell::plugins::configured_updater_settings();
     const char* endpoint = std::getenv("KELMORA_BRIDGE_UPDATE_ENDPOINT");
@@ -62,7 +64,8 @@ update::UpdaterSettings bridge_updater_settings() {
         s.https.ca_file = ca;
     if (const char* key = std::getenv("KELMORA_BRIDGE_UPDATE_PUBKEY"); key && *key)
         s.pubkey = key;
-    s.install_path.clear();
+    const char* install = std::getenv("KELMORA_BRIDGE_UPDATE_INSTALL_PATH");
+    s.install_path = install ? install : "";
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include "commands/changelog.hpp"
 #include "json/writer.hpp"
+#include "shell/shell.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -49,6 +50,21 @@ TEST(Changelog, CommandReadsTheShippedFile) {
     auto entries = r.value().as_array();
     ASSERT_FALSE(entries.empty());
     EXPECT_TRUE(entries[0].as_object().contains("version"));
+}
+
+// Beside the program in a build; below the prefix's share/ for an installed one (bin/).
+TEST(Changelog, ResourceFolderOfTheProgram) {
+    struct Case {
+        const char* program_dir;
+        const char* resources;
+    } cases[] = {
+        {"/usr/bin", "/usr/share/kelmora"},
+        {"/home/ann/.local/bin", "/home/ann/.local/share/kelmora"},
+        {"/home/ann/kelmora/build", "/home/ann/kelmora/build"},
+        {"/opt/kelmora", "/opt/kelmora"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::resource_dir_for(c.program_dir), c.resources) << c.program_dir;
 }
 
 TEST(Changelog, CommandErrors) {

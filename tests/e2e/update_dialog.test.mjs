@@ -93,9 +93,10 @@ describe("the update dialog", () => {
   let page;
   const problems = [];
   const artifact = randomBytes(600_000);
-  const state = { version: "9.9.0", notes: "更快的专注计时\n新的报告页", checks: 0 };
+  const state = { version: "9.9.0", notes: "更快的专注计时\n新的报告页", checks: 0, downloads: 0 };
   let keys;
   let base;
+  let unwritable;
 
   before(async () => {
     mkdirSync(shots, { recursive: true });
@@ -125,6 +126,7 @@ describe("the update dialog", () => {
           answer();
         }
       } else if (req.url === "/download/kelmora") {
+        state.downloads++;
         // Slowly, in twenty parts, so that the page shows the progress on the way; the last part
         // waits for the test's `finishDownload`, so the dialog is still downloading meanwhile.
         res.writeHead(200, { "content-type": "application/octet-stream", "content-length": artifact.length });
@@ -156,6 +158,7 @@ describe("the update dialog", () => {
 
   after(async () => {
     await browser?.close();
+    await unwritable?.stop();
     await bridge?.stop();
     await new Promise((r) => server?.close(r) ?? r());
     rmSync(dir, { recursive: true, force: true });
@@ -307,6 +310,35 @@ describe("the update dialog", () => {
     state.finishDownload();
     const failed = dialog("更新失败");
     await failed.waitFor({ timeout: 15_000 });
+    await failed.getByRole("button", { name: "关闭" }).click();
+    await failed.waitFor({ state: "detached" });
+  });
+
+  test("a program whose folder cannot be written is told at once, before the download", async () => {
+    // The program's folder is gone (its folder cannot take the new program, as /usr/bin for a
+    // user cannot; for root too).
+    const folder = join(dir, "gone");
+    unwritable = await startBridge({
+      env: {
+        KELMORA_BRIDGE_UPDATE_ENDPOINT: `${base}/latest.json`,
+        KELMORA_BRIDGE_UPDATE_CA: join(dir, "ca.pem"),
+        KELMORA_BRIDGE_UPDATE_PUBKEY: keys.pubkey,
+        KELMORA_BRIDGE_UPDATE_INSTALL_PATH: join(folder, "kelmora"),
+      },
+    });
+    await page.clock.resume();
+    const downloads = state.downloads;
+    await page.goto(`${unwritable.url}/today`);
+    const offer = dialog("发现新版本");
+    await offer.waitFor({ timeout: 30_000 });
+    await offer.getByRole("button", { name: "立即更新" }).click();
+    const failed = dialog("更新失败");
+    await failed.waitFor({ timeout: 15_000 });
+    await failed
+      .getByText(`the folder ${folder} that holds the program cannot be written`, { exact: false })
+      .waitFor();
+    assert.equal(state.downloads, downloads, "nothing was downloaded");
+    await page.screenshot({ path: join(shots, "update-folder-not-writable.png") });
     await failed.getByRole("button", { name: "关闭" }).click();
     await failed.waitFor({ state: "detached" });
   });

@@ -2,6 +2,7 @@
 // a throwaway signing key; installations go over a copy of a program in a temporary folder.
 #include <sys/wait.h>
 
+#include <atomic>
 #include <fstream>
 
 #include <boost/json/parse.hpp>
@@ -16,6 +17,7 @@
 #include "support/recording_page.hpp"
 #include "support/test_tls.hpp"
 #include "update/minisign.hpp"
+#include "util.hpp"
 
 namespace kelmora {
 namespace {
@@ -112,6 +114,8 @@ class Updater : public ::testing::Test {
 
     // Serves the manifest, the artifact, a truncated artifact and a missing one.
     void serve(const LocalHttpsServer::Request& r, LocalHttpsServer::Connection& c) {
+        if (r.target.starts_with("/download/"))
+            ++downloads;
         if (r.target == "/software/kelmora/latest.json")
             c.send(LocalHttpsServer::response("200 OK", manifest,
                                               "Content-Type: application/json\r\n"));
@@ -139,6 +143,7 @@ class Updater : public ::testing::Test {
     MinisignKey key;
     std::string manifest;
     std::optional<std::string> artifact;  // served instead of new_program when set
+    std::atomic<int> downloads = 0;       // requests for an artifact
     LocalHttpsServer server{[this](const auto& r, auto& c) { serve(r, c); }};
     testing::Backend b;
     std::shared_ptr<testing::RecordingPage> page = std::make_shared<testing::RecordingPage>();
@@ -359,6 +364,30 @@ TEST_F(Updater, AnInstallThatCannotWriteIsAnErrorAndChangesNothing) {
     ASSERT_FALSE(r.ok);
     EXPECT_TRUE(r.error().starts_with("Failed to install the update: cannot write")) << r.error();
     expect_untouched();
+}
+
+TEST_F(Updater, AProgramThatCannotBeReplacedFailsBeforeTheDownload) {
+    // Its folder was removed while it ran (a folder this user may not write answers alike:
+    // install_test.cpp).
+    auto gone = folder.path() / "gone";
+    auto s = settings();
+    s.install_path = gone / "kelmora";
+    use(s);
+    auto r = check_and_install();
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.error(),
+              cat("Failed to install the update: the folder ", gone.string(),
+                  " that holds the program cannot be written (No such file or directory); "
+                  "install the new version the way this one was installed"));
+    EXPECT_EQ(downloads, 0) << "nothing is fetched";
+    EXPECT_TRUE(events().empty());
+    EXPECT_FALSE(fs::exists(gone));
+    // A download alone is not refused: it installs nothing.
+    auto offer = call("plugin:updater|check");
+    ASSERT_TRUE(offer.ok) << offer;
+    auto rid = std::to_string(offer.value().at("rid").as_int64());
+    EXPECT_TRUE(call("plugin:updater|download", "{\"rid\":" + rid + "}").ok);
+    EXPECT_EQ(downloads, 1);
 }
 
 TEST_F(Updater, DownloadThenInstallAndBadResourceIds) {

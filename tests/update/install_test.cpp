@@ -2,7 +2,9 @@
 // replacement that leaves the old file whole on every failure.
 #include <archive.h>
 #include <archive_entry.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,7 +13,9 @@
 
 #include "support/file_size_limit.hpp"
 #include "support/fixture.hpp"
+#include "unique_fd.hpp"
 #include "update/install.hpp"
+#include "util.hpp"
 
 namespace kelmora::update {
 namespace {
@@ -142,6 +146,69 @@ TEST(ReplaceExecutable, AFolderWithoutWriteAccessLeavesTheOldFile) {
     EXPECT_NE(r.error().find("cannot write beside"), std::string::npos) << r.error();
     EXPECT_EQ(read(target), "old program");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+}
+
+// What `check_replaceable(target)` answers ("" when it passes) to a user who may not write the
+// target's folder, as with a program installed for all users. Root writes anywhere, so under root
+// a child process that has become "nobody" asks about a folder root owns (0755, as /usr/bin);
+// any other user asks about its own folder made read-only.
+std::string checked_by_another_user(const fs::path& target) {
+    auto answer = [&] {
+        auto r = check_replaceable(target);
+        return r ? std::string() : r.error();
+    };
+    const fs::path folder = target.parent_path();
+    if (::geteuid() != 0) {
+        fs::permissions(folder, fs::perms(0555));
+        std::string text = answer();
+        fs::permissions(folder, fs::perms(0755));
+        return text;
+    }
+    fs::permissions(folder, fs::perms(0755));
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "no pipe";
+    UniqueFd from_child(fds[0]), to_parent(fds[1]);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        std::string text = answer();
+        ::_exit(write_all(to_parent.get(), text) ? 0 : 3);
+    }
+    to_parent.close();
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(from_child.get(), buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return cat("the child ended with ", status);
+    return text;
+}
+
+TEST(CheckReplaceable, NamesTheFolderThatCannotTakeTheNewProgram) {
+    testing::TempDir dir;
+    auto target = dir.path() / "kelmora";
+    std::ofstream(target) << "old program";
+    auto advice = "; install the new version the way this one was installed";
+
+    ASSERT_TRUE(check_replaceable(target));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"}) << "the probe is removed";
+
+    EXPECT_EQ(checked_by_another_user(target),
+              cat("the folder ", dir.path().string(),
+                  " that holds the program cannot be written (Permission denied)", advice));
+    EXPECT_EQ(read(target), "old program");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+
+    // The program's folder was removed while it ran.
+    auto gone = dir.path() / "gone";
+    EXPECT_EQ(check_replaceable(gone / "kelmora").error(),
+              cat("the folder ", gone.string(),
+                  " that holds the program cannot be written (No such file or directory)", advice));
 }
 
 TEST(ReplaceExecutable, RefusesWhatIsNoInstalledFile) {

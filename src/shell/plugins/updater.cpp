@@ -155,6 +155,10 @@ class UpdaterPlugin : public Plugin {
 
     static std::expected<void, std::string> perform(State& state, Resource& resource, Steps steps,
                                                     std::optional<Channel> channel) {
+        // A program that cannot be replaced is told before anything is fetched.
+        if (steps != Steps::download)
+            if (auto ok = state.updater.check_installable(); !ok)
+                return std::unexpected(ok.error());
         if (steps != Steps::install) {
             ProgressEvents events(std::move(channel));
             auto artifact = state.updater.download(resource.offer, events.progress());
