@@ -72,7 +72,7 @@ class DumpAnswerReader {
     std::vector<char> open_;  // the brackets open inside the element
     bool in_string_ = false;
     bool escaped_ = false;
-    int fence_ = 0;  // backticks of the closing fence after the list
+    int fence_ = 0;                       // backticks of the closing fence after the list
     std::uint64_t begun_ = 0;             // elements begun
     std::vector<ParsedAction> complete_;  // decoded, not yet answered, in order
     std::uint64_t taken_ = 0;

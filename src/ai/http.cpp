@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include <curl/curl.h>
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/io_context.hpp>
@@ -18,7 +19,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <curl/curl.h>
 
 #include "net/curl.hpp"
 
@@ -44,7 +44,9 @@ using Multi = std::unique_ptr<CURLM, MultiDeleter>;
 // come back as another socket, which a registration under the same number would confuse.
 struct Watch {
     Watch(const Strand& strand, int own, curl_socket_t curl_socket, const struct stat& identity)
-        : descriptor(strand, own), socket(curl_socket), inode(identity.st_ino),
+        : descriptor(strand, own),
+          socket(curl_socket),
+          inode(identity.st_ino),
           device(identity.st_dev) {}
     asio::posix::stream_descriptor descriptor;
     curl_socket_t socket;
@@ -214,8 +216,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
         if (fstat(s, &identity) != 0)
             return nullptr;
         if (auto found = watches_.find(s); found != watches_.end()) {
-            if (found->second->inode == identity.st_ino &&
-                found->second->device == identity.st_dev)
+            if (found->second->inode == identity.st_ino && found->second->device == identity.st_dev)
                 return found->second;
             forget(s);  // the number now names another socket
         }
@@ -243,34 +244,28 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
         watches_.erase(found);
     }
 
+    // One wait of the socket for reading or writing; `pending` marks it under way.
+    void wait(const std::shared_ptr<Watch>& watch, asio::posix::descriptor_base::wait_type type,
+              bool Watch::*pending, int select) {
+        watch.get()->*pending = true;
+        watch->descriptor.async_wait(type, [self = shared_from_this(), watch, pending,
+                                            select](boost::system::error_code ec) {
+            watch.get()->*pending = false;
+            if (ec || watch->gone)
+                return;
+            self->act(watch->socket, select);
+            self->arm(watch);
+        });
+    }
+
     void arm(const std::shared_ptr<Watch>& watch) {
         if (finished_ || watch->gone)
             return;
-        auto self = shared_from_this();
-        if ((watch->wanted & CURL_POLL_IN) && !watch->reading) {
-            watch->reading = true;
-            watch->descriptor.async_wait(
-                asio::posix::descriptor_base::wait_read,
-                [self, watch](boost::system::error_code ec) {
-                    watch->reading = false;
-                    if (ec || watch->gone)
-                        return;
-                    self->act(watch->socket, CURL_CSELECT_IN);
-                    self->arm(watch);
-                });
-        }
-        if ((watch->wanted & CURL_POLL_OUT) && !watch->writing) {
-            watch->writing = true;
-            watch->descriptor.async_wait(
-                asio::posix::descriptor_base::wait_write,
-                [self, watch](boost::system::error_code ec) {
-                    watch->writing = false;
-                    if (ec || watch->gone)
-                        return;
-                    self->act(watch->socket, CURL_CSELECT_OUT);
-                    self->arm(watch);
-                });
-        }
+        if ((watch->wanted & CURL_POLL_IN) && !watch->reading)
+            wait(watch, asio::posix::descriptor_base::wait_read, &Watch::reading, CURL_CSELECT_IN);
+        if ((watch->wanted & CURL_POLL_OUT) && !watch->writing)
+            wait(watch, asio::posix::descriptor_base::wait_write, &Watch::writing,
+                 CURL_CSELECT_OUT);
         // The reactor reports a change of readiness once; one that came before the wait was
         // queued (data libcurl left unread) would never be reported again, so look now.
         if (watch->posted)
@@ -289,7 +284,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
         if (p.revents & POLLERR)
             mask |= CURL_CSELECT_ERR;
         watch->posted = true;
-        asio::post(strand_, [self, watch, mask] {
+        asio::post(strand_, [self = shared_from_this(), watch, mask] {
             watch->posted = false;
             if (watch->gone)
                 return;
@@ -302,7 +297,11 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
         if (finished_)
             return;
         int running = 0;
-        curl_multi_socket_action(multi_.get(), s, mask, &running);
+        if (CURLMcode rc = curl_multi_socket_action(multi_.get(), s, mask, &running);
+            rc != CURLM_OK) {
+            finish(std::unexpected(std::string(curl_multi_strerror(rc))));
+            return;
+        }
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_.get(), &left)) {
             if (message->msg == CURLMSG_DONE) {
@@ -322,10 +321,10 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
                 self->watch_idle();
                 return;
             }
-            self->finish(std::unexpected(cat(
-                "operation timed out: ",
-                self->filler_since_ ? "nothing but keep-alive data" : "nothing received", " for ",
-                seconds_text(self->limits_.idle_timeout))));
+            self->finish(std::unexpected(
+                cat("operation timed out: ",
+                    self->filler_since_ ? "nothing but keep-alive data" : "nothing received",
+                    " for ", seconds_text(self->limits_.idle_timeout))));
         });
     }
 
@@ -386,12 +385,9 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
 
 }  // namespace
 
-asio::awaitable<std::expected<Outcome, std::string>> post(asio::io_context& io,
-                                                          const std::string& url,
-                                                          const std::vector<std::string>& headers,
-                                                          const std::string& body,
-                                                          const Limits& limits,
-                                                          const BodySink& sink) {
+asio::awaitable<std::expected<Outcome, std::string>> post(
+    asio::io_context& io, const std::string& url, const std::vector<std::string>& headers,
+    const std::string& body, const Limits& limits, const BodySink& sink) {
     net::init_curl_once();
     auto exchange = std::make_shared<Exchange>(io, limits, sink);
     if (auto failed = exchange->set_up(url, headers, body))

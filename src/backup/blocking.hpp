@@ -46,10 +46,10 @@ auto on_pool(boost::asio::thread_pool& threads, F work)
             // Straight to the caller's executor, not back through this pool's queue, where
             // the result would wait behind every job queued after this one.
             auto resume = guard.get_executor();
-            boost::asio::post(resume, [handler = std::move(handler), error,
-                                       value = std::move(value)]() mutable {
-                std::move(handler)(error, std::move(value));
-            });
+            boost::asio::post(
+                resume, [handler = std::move(handler), error, value = std::move(value)]() mutable {
+                    std::move(handler)(error, std::move(value));
+                });
         });
     };
     // Named, not written inside the co_await: see "Coroutines" in docs/architecture.md.

@@ -467,9 +467,9 @@ TEST_F(ChatStreamTest, EveryTransferEndsWithinTheBoundOfTheWholeTransfer) {
     options.limits.idle_timeout = 500ms;
     options.limits.transfer_timeout = 1500ms;
     for (bool streamed : {false, true}) {
-        server.script({FakeChatServer::endless(
-            streamed ? FakeChatServer::stream_head() : one_shot_head, streamed ? text_chunk : "x",
-            50ms, 64 << 20, 20s)});
+        server.script(
+            {FakeChatServer::endless(streamed ? FakeChatServer::stream_head() : one_shot_head,
+                                     streamed ? text_chunk : "x", 50ms, 64 << 20, 20s)});
         auto started = std::chrono::steady_clock::now();
         std::string error;
         if (streamed) {
@@ -511,14 +511,12 @@ TEST_F(ChatStreamTest, ReadsAtMostAMebibyteOfABodyThatIsNoEventStream) {
         EXPECT_EQ(s.outcome.error, c.error);
         EXPECT_TRUE(s.pieces.empty());
         // The client closed the connection: the server's writes failed before its own bound.
-        ASSERT_TRUE(
-            [&] {
-                auto deadline = std::chrono::steady_clock::now() + 30s;
-                while (!record->client_left && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(5ms);
-                return record->client_left.load();
-            }())
-            << c.error;
+        ASSERT_TRUE([&] {
+            auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (!record->client_left && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            return record->client_left.load();
+        }()) << c.error;
         // What the server wrote beyond 1 MiB lay in the sockets' buffers, unread.
         EXPECT_LT(record->sent.load(), std::size_t{64} << 20) << c.error;
     }

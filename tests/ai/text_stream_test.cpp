@@ -165,7 +165,6 @@ TEST_F(TextStreamTest, StreamsRunningAtOnceTagEveryEventWithTheirOwnSession) {
     EXPECT_EQ(text["one"], "xyz");
 }
 
-
 TEST_F(TextStreamTest, ManyTransfersAgainstASilentServiceEachEndOnTimeAndABackupAnswersAtOnce) {
     // Twelve report streams and a title rewrite at once; the service never answers. Each ends
     // with its error when its own idle limit has passed, none after another's.

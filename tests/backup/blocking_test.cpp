@@ -33,7 +33,8 @@ TEST(OnPool, AResultDoesNotWaitBehindTheJobsQueuedAfterIt) {
     };
     auto result = boost::asio::co_spawn(
         runtime->io(),
-        [](boost::asio::thread_pool& pool, decltype(job) work) -> boost::asio::awaitable<std::string> {
+        [](boost::asio::thread_pool& pool,
+           decltype(job) work) -> boost::asio::awaitable<std::string> {
             auto made = co_await on_pool(pool, std::move(work));
             co_return made;
         }(one_thread, job),

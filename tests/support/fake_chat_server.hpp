@@ -3,8 +3,8 @@
 // with the next reply of its script (the last one repeats once the script is used up).
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
