@@ -24,7 +24,6 @@ struct Runtime::Impl {
         in_order.get_executor()};
     std::thread in_order_thread;
     boost::asio::thread_pool blocking{16};
-    boost::asio::thread_pool ai_transfers{4};
     std::vector<std::thread> workers;
     bool stopped = false;
 };
@@ -82,8 +81,6 @@ void Runtime::shutdown() {
             t.join();
     impl_->blocking.stop();
     impl_->blocking.join();
-    impl_->ai_transfers.stop();
-    impl_->ai_transfers.join();
 }
 
 boost::asio::io_context& Runtime::io() {
@@ -91,9 +88,6 @@ boost::asio::io_context& Runtime::io() {
 }
 boost::asio::thread_pool& Runtime::blocking_pool() {
     return impl_->blocking;
-}
-boost::asio::thread_pool& Runtime::ai_transfer_pool() {
-    return impl_->ai_transfers;
 }
 
 void Runtime::post(std::function<void()> task) {

@@ -15,9 +15,8 @@ namespace kelmora {
 
 class Runtime {
   public:
-    // One worker per core (at least two), sixteen blocking threads, and four threads for the
-    // AI service's transfers, each of which holds its thread for as long as the service writes:
-    // a slow or hostile service thus never takes a thread the backups or other transfers need.
+    // One worker per core (at least two) and sixteen blocking threads. The AI service's
+    // transfers hold no thread while they wait: the workers' loop drives them.
     static std::expected<std::unique_ptr<Runtime>, std::string> build();
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -25,8 +24,6 @@ class Runtime {
 
     boost::asio::io_context& io();
     boost::asio::thread_pool& blocking_pool();
-    // Only the AI service's transfers run here; the fifth waits for one of the four to end.
-    boost::asio::thread_pool& ai_transfer_pool();
 
     // Runs `task` on a worker thread.
     void post(std::function<void()> task);

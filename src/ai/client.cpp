@@ -10,9 +10,9 @@
 
 #include "ai/json_reader.hpp"
 #include "ai/sse.hpp"
-#include "backup/blocking.hpp"
 #include "ipc/decode.hpp"
 #include "json/writer.hpp"
+#include "runtime.hpp"
 #include "util.hpp"
 
 namespace kelmora::ai {
@@ -20,7 +20,6 @@ namespace kelmora::ai {
 namespace {
 
 constexpr std::string_view kDeserialize = "failed to deserialize api response: ";
-constexpr std::size_t kMaxErrorBody = 1 << 20;
 constexpr std::string_view kReplyTooLong = "the answer of the service is longer than 8 MiB";
 constexpr std::string_view kStreamTooLong = "the streamed answer is longer than 8 MiB";
 
@@ -250,18 +249,17 @@ boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create
     while (true) {
         std::string received;
         bool too_long = false;
-        auto transfer = [&] {
-            return http::post(url_, head_lines, body, options_.limits,
-                              [&](const http::Head&, std::string_view bytes) {
-                                  if (bytes.size() > kMaxReplyBytes - received.size()) {
-                                      too_long = true;
-                                      return http::Taken::Stop;
-                                  }
-                                  received.append(bytes);
-                                  return http::Taken::Progress;
-                              });
+        const http::BodySink sink = [&](const http::Head&, std::string_view bytes) {
+            if (bytes.size() > kMaxReplyBytes - received.size()) {
+                too_long = true;
+                return http::Taken::Stop;
+            }
+            received.append(bytes);
+            return http::Taken::Progress;
         };
-        auto outcome = co_await backup::on_pool(runtime_.ai_transfer_pool(), std::move(transfer));
+        // Each try is one transfer, with the whole of the limits.
+        auto transfer = http::post(runtime_.io(), url_, head_lines, body, options_.limits, sink);
+        auto outcome = co_await std::move(transfer);
         if (too_long)
             co_return std::unexpected(std::string(kReplyTooLong));
         if (!outcome)
@@ -292,7 +290,7 @@ boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create
 
 boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
     const ChatRequest& request, const std::function<void(std::string_view text)>& on_text,
-    const std::function<void()>* on_open) {
+    const std::function<void()>* on_open, const std::function<bool()>* keep_reading) {
     if (auto ok = check_key(); !ok)
         co_return StreamOutcome{StreamEnd::Refused, ok.error()};
     const std::string body = request_body(request, true);
@@ -304,6 +302,7 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
     bool finished = false;
     std::optional<std::string> failure;
     std::string other_body;
+    bool stopped = false;
     std::size_t answer_bytes = 0;
     auto sink = [&](const http::Head& head, std::string_view bytes) {
         using http::Taken;
@@ -312,12 +311,12 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
             events = is_success(head.status) && is_event_stream(head.content_type);
         }
         if (!events) {
-            if (other_body.size() < kMaxErrorBody)
-                other_body.append(bytes.substr(0, kMaxErrorBody - other_body.size()));
-            return Taken::Progress;
+            // An error page or a proxy's body: what fits is read, then the connection goes.
+            other_body.append(bytes.substr(0, kMaxErrorBody - other_body.size()));
+            return other_body.size() < kMaxErrorBody ? Taken::Progress : Taken::Stop;
         }
-        // Only answer text counts against the idle limit: keep-alive comments and chunks
-        // without text alone never keep a stream open.
+        // Only answer text counts against the idle limit: keep-alive comments, chunks without
+        // text and chunks with only a finish reason never keep a stream open.
         Taken taken = Taken::Filler;
         for (const auto& event : reader.feed(bytes)) {
             if (event.data == "[DONE]") {
@@ -352,11 +351,13 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
                 on_text(*choice->content);
                 if (!choice->content->empty())
                     taken = Taken::Progress;
+                if (keep_reading && !(*keep_reading)()) {
+                    stopped = true;
+                    return Taken::Stop;
+                }
             }
-            if (choice->finished) {
+            if (choice->finished)
                 finished = true;
-                taken = Taken::Progress;
-            }
         }
         if (reader.failure()) {
             failure = *reader.failure();
@@ -367,8 +368,11 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
     // The stream is open from here on: every later failure is one of reading it.
     if (on_open)
         (*on_open)();
-    auto transfer = [&] { return http::post(url_, head_lines, body, options_.limits, sink); };
-    auto outcome = co_await backup::on_pool(runtime_.ai_transfer_pool(), std::move(transfer));
+    const http::BodySink body_sink = std::move(sink);
+    auto transfer = http::post(runtime_.io(), url_, head_lines, body, options_.limits, body_sink);
+    auto outcome = co_await std::move(transfer);
+    if (stopped)
+        co_return StreamOutcome{StreamEnd::Stopped, {}};
     if (failure)
         co_return StreamOutcome{StreamEnd::Failed, std::move(*failure)};
     if (done)

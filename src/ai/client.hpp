@@ -1,7 +1,8 @@
 #pragma once
 // The chat-completions client: one request to "<apiUrl>/chat/completions", one-shot (with its
 // retry while the service reports rate limiting) or streamed as server-sent events. Transfers
-// run on the run time's blocking pool; the calling coroutine waits for them.
+// are driven by the run time's loop and hold no thread while they wait; the calling coroutine
+// waits for them.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -76,7 +77,10 @@ inline constexpr std::chrono::minutes kRetryWindow{15};
 // model's answer is far smaller, and a service that sends more fails the call.
 inline constexpr std::size_t kMaxReplyBytes = 8 << 20;
 
-enum class StreamEnd { Finished, Refused, Failed };
+// The most of a body that is no event stream (an error page) that a stream reads.
+inline constexpr std::size_t kMaxErrorBody = 1 << 20;
+
+enum class StreamEnd { Finished, Refused, Failed, Stopped };
 struct StreamOutcome {
     StreamEnd end = StreamEnd::Finished;
     std::string error;  // the client's text when the stream did not finish
@@ -88,23 +92,27 @@ class ChatClient {
                ClientOptions options = {});
 
     // The whole answer, or the client's error text: an error object's text, "http error: "
-    // and the HTTP client's text, "failed to deserialize api response: " and the reader's, or
-    // the text of a body longer than kMaxReplyBytes. At most four transfers of the AI service
-    // run at a time (the run time's AI transfer pool); a further one waits for its turn.
+    // and the HTTP client's text (a time limit of `options.limits` among them), "failed to
+    // deserialize api response: " and the reader's, or the text of a body longer than
+    // kMaxReplyBytes. Every try is one transfer with the whole of the limits.
     boost::asio::awaitable<std::expected<ChatReply, std::string>> create(
         const ChatRequest& request);
 
     // Streams the answer: `on_text` gets every piece of answer text in order (on a thread of
-    // the blocking pool) before the next piece is read. Refused: the request was never sent.
-    // Failed: the exchange broke, the service answered an error, a chunk did not decode, a
-    // line or event of the stream was too long (kMaxEventBytes), the answer text grew past
-    // kMaxReplyBytes, no answer text came for the idle limit (keep-alive comments do not count),
-    // or the stream ended before its end marker ("[DONE]" or a finish reason).
-    // `on_open`, when given, runs once the stream is open (the request was not refused), before
-    // anything is sent. The arguments must outlive the wait.
+    // the run time) before the next piece is read. Refused: the request was never sent.
+    // Failed: the exchange broke, the service answered an error or a body that is no event
+    // stream (at most kMaxErrorBody of it is read), a chunk did not decode, a line or event of
+    // the stream was too long (kMaxEventBytes), the answer text grew past kMaxReplyBytes, no
+    // answer text came for the idle limit (keep-alive comments and chunks with only a finish
+    // reason do not count), a time limit passed, or the stream ended before its end marker
+    // ("[DONE]" or a finish reason). Stopped: `keep_reading`, asked after every piece of answer
+    // text, said false; the transfer ends there. `on_open`, when given, runs once the stream is
+    // open (the request was not refused), before anything is sent. The arguments must outlive
+    // the wait.
     boost::asio::awaitable<StreamOutcome> create_stream(
         const ChatRequest& request, const std::function<void(std::string_view text)>& on_text,
-        const std::function<void()>* on_open = nullptr);
+        const std::function<void()>* on_open = nullptr,
+        const std::function<bool()>* keep_reading = nullptr);
 
   private:
     std::expected<void, std::string> check_key() const;

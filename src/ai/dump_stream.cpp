@@ -139,8 +139,10 @@ void DumpAnswerReader::scan() {
                     stage_ = Stage::Broken;
                 break;
             case Stage::Closed:
-                // Only white space may follow the list (a closing fence goes at the end).
-                if (!is_json_space(c))
+                // Only white space may follow the list, and one closing fence.
+                if (c == '`' && fence_ < 3 && (fence_ == 0 || buffer_[at_ - 1] == '`'))
+                    ++fence_;
+                else if (!is_json_space(c) || fence_ == 1 || fence_ == 2)
                     stage_ = Stage::Broken;
                 break;
             case Stage::Lead:
@@ -181,7 +183,10 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     const std::function<void(std::string_view)> on_text = [&](std::string_view piece) {
         for (const auto& item : reader.add(piece)) send(item);
     };
-    auto outcome = co_await client.create_stream(request, on_text, &on_open);
+    // An answer that can no longer be a list is not read to its end: the final reading of what
+    // came tells why.
+    const std::function<bool()> keep_reading = [&] { return !reader.broken(); };
+    auto outcome = co_await client.create_stream(request, on_text, &on_open, &keep_reading);
     if (outcome.end == StreamEnd::Refused) {
         log::error(kAiLogTarget, cat("[AI] 创建倾倒解析流式请求失败: ", outcome.error));
         emit_event(task.app, kDumpErrorEvent,

@@ -47,7 +47,8 @@ struct DumpStream {
 // brackets only) and decodes an element once, when it closes. As the whole answer read again
 // would, it reads nothing more once the text stops being a list of items: a start other than
 // "[" (after white space and an opening code fence), an element that does not decode, or
-// anything else where an element or a comma belongs.
+// anything else where an element or a comma belongs, or anything but white space and one
+// closing fence after the list.
 class DumpAnswerReader {
   public:
     std::vector<ParsedAction> add(std::string_view piece);
@@ -55,6 +56,8 @@ class DumpAnswerReader {
     const std::string& text() const { return buffer_; }
     // How many items `add` has answered.
     std::uint64_t taken() const { return taken_; }
+    // The text can no longer be read as a list of items, whatever follows.
+    bool broken() const { return stage_ == Stage::Broken; }
 
   private:
     enum class Stage { Lead, BeforeArray, BeforeElement, InElement, AfterElement, Closed, Broken };
@@ -69,6 +72,7 @@ class DumpAnswerReader {
     std::vector<char> open_;  // the brackets open inside the element
     bool in_string_ = false;
     bool escaped_ = false;
+    int fence_ = 0;                       // backticks of the closing fence after the list
     std::uint64_t begun_ = 0;             // elements begun
     std::vector<ParsedAction> complete_;  // decoded, not yet answered, in order
     std::uint64_t taken_ = 0;

@@ -80,6 +80,7 @@ boost::asio::awaitable<void> stream_text(TextStream task) {
     auto outcome = co_await client.create_stream(request, on_text);
     switch (outcome.end) {
         case StreamEnd::Finished:
+        case StreamEnd::Stopped:  // not asked for here
             emit_event(task.app, kReportDoneEvent,
                        StreamTextPayload{task.session_id, std::move(buffer)});
             break;

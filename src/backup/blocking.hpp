@@ -2,11 +2,17 @@
 // Runs blocking work (an archive, a listing) on one of the run time's pools (the blocking pool
 // unless named) and resumes the calling coroutine on its own executor. Include only in .cpp
 // files: it pulls in Asio.
+#include <exception>
+#include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
@@ -18,12 +24,40 @@ template <class F>
 auto on_pool(boost::asio::thread_pool& threads, F work)
     -> boost::asio::awaitable<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
-    // Named, not written inside the co_await: see "Coroutines" in docs/architecture.md.
-    auto pool = threads.get_executor();
-    auto task = [work = std::move(work)]() mutable -> boost::asio::awaitable<R> {
-        co_return work();
+    using Value = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+    using Signature = void(std::exception_ptr, std::optional<Value>);
+    auto initiate = [&threads](auto handler, F job) {
+        auto resume = boost::asio::get_associated_executor(handler);
+        auto guard = boost::asio::make_work_guard(resume);
+        boost::asio::post(threads, [handler = std::move(handler), job = std::move(job),
+                                    guard = std::move(guard)]() mutable {
+            std::exception_ptr error;
+            std::optional<Value> value;
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    job();
+                    value.emplace();
+                } else {
+                    value.emplace(job());
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // Straight to the caller's executor, not back through this pool's queue, where
+            // the result would wait behind every job queued after this one.
+            auto resume = guard.get_executor();
+            boost::asio::post(
+                resume, [handler = std::move(handler), error, value = std::move(value)]() mutable {
+                    std::move(handler)(error, std::move(value));
+                });
+        });
     };
-    co_return co_await boost::asio::co_spawn(pool, std::move(task), boost::asio::use_awaitable);
+    // Named, not written inside the co_await: see "Coroutines" in docs/architecture.md.
+    auto wait = boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, Signature>(
+        std::move(initiate), boost::asio::use_awaitable, std::move(work));
+    std::optional<Value> value = co_await std::move(wait);
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(*value);
 }
 
 template <class F>

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include "runtime.hpp"
 #include "support/fake_chat_server.hpp"
@@ -435,6 +436,89 @@ TEST_F(ChatStreamTest, EndsAStreamThatNeverEndsWithOneFailure) {
         std::size_t kept = 0;
         for (const auto& p : s.pieces) kept += p.size();
         EXPECT_LE(kept, kMaxReplyBytes) << c.what;
+    }
+}
+
+TEST_F(ChatStreamTest, OnlyAnswerTextKeepsAStreamOpen) {
+    // Chunks with only a finish reason, one every 20 ms and no "[DONE]": each is an end marker,
+    // but none is answer text. The server itself stops after 10 s.
+    server.script({FakeChatServer::endless(
+        FakeChatServer::stream_head() + "data: " + FakeChatServer::chunk("hi") + "\n\n",
+        "data: " + FakeChatServer::finish_chunk() + "\n\n", 20ms, 64 << 20, 10s)});
+    ClientOptions options;
+    options.limits.idle_timeout = 300ms;
+    auto started = std::chrono::steady_clock::now();
+    auto s = stream(client("k", options));
+    EXPECT_EQ(s.outcome.end, StreamEnd::Failed);
+    EXPECT_EQ(s.outcome.error,
+              "http error: operation timed out: nothing but keep-alive data for 300 ms");
+    EXPECT_EQ(s.pieces, std::vector<std::string>{"hi"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(ChatStreamTest, EveryTransferEndsWithinTheBoundOfTheWholeTransfer) {
+    // Each service keeps the idle limit at bay with a little of use every 50 ms; the server
+    // itself stops after 20 s.
+    const std::string one_shot_head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"
+        R"({"choices":[{"message":{"content":")";
+    const std::string text_chunk = "data: " + FakeChatServer::chunk("x") + "\n\n";
+    ClientOptions options;
+    options.limits.idle_timeout = 500ms;
+    options.limits.transfer_timeout = 1500ms;
+    for (bool streamed : {false, true}) {
+        server.script(
+            {FakeChatServer::endless(streamed ? FakeChatServer::stream_head() : one_shot_head,
+                                     streamed ? text_chunk : "x", 50ms, 64 << 20, 20s)});
+        auto started = std::chrono::steady_clock::now();
+        std::string error;
+        if (streamed) {
+            auto s = stream(client("k", options));
+            EXPECT_EQ(s.outcome.end, StreamEnd::Failed);
+            EXPECT_FALSE(s.pieces.empty());
+            error = s.outcome.error;
+        } else {
+            auto reply = create(client("k", options), request());
+            ASSERT_FALSE(reply);
+            error = reply.error();
+        }
+        auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_TRUE(error.starts_with("http error: Operation timed out after ")) << error;
+        EXPECT_GE(took, 1400ms) << streamed;
+        EXPECT_LT(took, 10s) << streamed;
+    }
+}
+
+TEST_F(ChatStreamTest, ReadsAtMostAMebibyteOfABodyThatIsNoEventStream) {
+    // Each body never ends; the server stops after 256 MiB or 20 s unless the client goes.
+    struct Case {
+        std::string head;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 502 Bad Gateway\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+         "<html>",
+         "failed to deserialize api response: expected value at line 1 column 1"},
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<html>",
+         "invalid content type \"text/html\", expected text/event-stream"},
+    };
+    for (const auto& c : cases) {
+        auto record = std::make_shared<FakeChatServer::EndlessRecord>();
+        server.script({FakeChatServer::endless(c.head, std::string(64 << 10, 'x'), 0ms,
+                                               std::size_t{256} << 20, 20s, record)});
+        auto s = stream();
+        EXPECT_EQ(s.outcome.end, StreamEnd::Failed);
+        EXPECT_EQ(s.outcome.error, c.error);
+        EXPECT_TRUE(s.pieces.empty());
+        // The client closed the connection: the server's writes failed before its own bound.
+        ASSERT_TRUE([&] {
+            auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (!record->client_left && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            return record->client_left.load();
+        }()) << c.error;
+        // What the server wrote beyond 1 MiB lay in the sockets' buffers, unread.
+        EXPECT_LT(record->sent.load(), std::size_t{64} << 20) << c.error;
     }
 }
 

@@ -255,5 +255,30 @@ TEST(DumpAnswerReader, SendsNothingMoreOnceTheTextIsNoListOfItems) {
     }
 }
 
+
+TEST(DumpAnswerReader, CallsATextBrokenOnlyWhenNothingThatFollowsCanMakeItAList) {
+    struct Case {
+        std::string text;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"  ```json\n[{\"title\":\"a\"},{\"ti", false},
+        {"[{\"title\":\"a\"}]\n``", false},
+        {"[{\"title\":\"a\"}]\n```\n", false},
+        {"[{\"title\":\"a\"}] x", true},
+        {"[{\"title\":\"a\"}]\n`` ", true},
+        {"[{\"title\":\"a\"}]\n````", true},
+        {"[{\"title\":\"a\"}]\n``` ```", true},
+        {"好的：[", true},
+        {"[{\"notes\":\"x\"},", true},
+    };
+    for (const auto& c : cases) {
+        DumpAnswerReader reader;
+        (void)reader.add(c.text);
+        EXPECT_EQ(reader.broken(), c.broken) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace kelmora::ai

@@ -1,12 +1,21 @@
 // The streamed text answer: its events, their order and payloads, and its log lines.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
 #include <boost/json/parse.hpp>
 
 #include "ai/service.hpp"
 #include "support/fake_chat_server.hpp"
 #include "support/fixture.hpp"
 #include "support/run_awaitable.hpp"
+#include "util.hpp"
 
 namespace kelmora::ai {
 namespace {
@@ -154,6 +163,68 @@ TEST_F(TextStreamTest, StreamsRunningAtOnceTagEveryEventWithTheirOwnSession) {
     }
     EXPECT_EQ(done, (std::map<std::string, int>{{"one", 1}, {"two", 1}}));
     EXPECT_EQ(text["one"], "xyz");
+}
+
+TEST_F(TextStreamTest, ManyTransfersAgainstASilentServiceEachEndOnTimeAndABackupAnswersAtOnce) {
+    // Twelve report streams and a title rewrite at once; the service never answers. Each ends
+    // with its error when its own idle limit has passed, none after another's.
+    server.script({FakeChatServer::silent()});
+    constexpr auto kIdle = 3s;
+    constexpr int kStreams = 12;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < kStreams; ++i) {
+        auto t = task(cat("s", i));
+        t.options.limits.idle_timeout = kIdle;
+        spawn_text_stream(std::move(t));
+    }
+    ClientOptions options;
+    options.limits.idle_timeout = kIdle;
+    const OneShot shot{"SYS", "TITLE", 100, 0.3f, "[AI] 标题优化请求失败: "};
+    auto rewrite = boost::asio::co_spawn(
+        b.runtime().io(),
+        [](Runtime& rt, AiConfig config, OneShot shot,
+           ClientOptions options) -> boost::asio::awaitable<Result<std::string>> {
+            auto reply = co_await run_one_shot(rt, config, shot, options);
+            co_return reply;
+        }(b.runtime(), task().config, shot, options),
+        boost::asio::use_future);
+
+    // Every transfer is under way at once, and a backup does not wait for any of them.
+    auto deadline = started + 30s;
+    while (server.requests().size() < kStreams + 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(server.requests().size(), std::size_t{kStreams + 1});
+    auto before_backup = std::chrono::steady_clock::now();
+    auto made = b.call("create_backup_now");
+    EXPECT_TRUE(made.ok) << made;
+    EXPECT_LT(std::chrono::steady_clock::now() - before_backup, kIdle);
+
+    std::map<std::string, std::chrono::steady_clock::duration> ended;
+    std::optional<std::chrono::steady_clock::duration> rewrite_ended;
+    while ((ended.size() < kStreams || !rewrite_ended) &&
+           std::chrono::steady_clock::now() < deadline) {
+        for (const auto& e : events())
+            ended.try_emplace(std::string(e.payload.at("sessionId").as_string()),
+                              std::chrono::steady_clock::now() - started);
+        if (!rewrite_ended && rewrite.wait_for(0s) == std::future_status::ready)
+            rewrite_ended = std::chrono::steady_clock::now() - started;
+        std::this_thread::sleep_for(5ms);
+    }
+    const std::string timed_out = "http error: operation timed out: nothing received for 3 seconds";
+    ASSERT_EQ(ended.size(), std::size_t{kStreams});
+    for (const auto& [session, after] : ended) {
+        EXPECT_GE(after, kIdle) << session;
+        EXPECT_LT(after, 2 * kIdle) << session << " ended late";
+    }
+    for (const auto& e : events()) {
+        EXPECT_EQ(e.name, "ai-report-error");
+        EXPECT_EQ(std::string(e.payload.at("error").as_string()), "流式接收失败: " + timed_out);
+    }
+    ASSERT_TRUE(rewrite_ended);
+    EXPECT_LT(*rewrite_ended, 2 * kIdle) << "the rewrite ended late";
+    auto reply = rewrite.get();
+    ASSERT_FALSE(reply);
+    EXPECT_EQ(reply.error().text(), "AI 请求失败: " + timed_out);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Dump parsing through the commands: the one-shot answer and the streamed items.
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +258,28 @@ TEST_F(AiDumpTest, ARefusedOrBrokenStreamEndsWithItsLoggedError) {
         // Nothing is read after a failure, so the final-reading lines never come.
         EXPECT_EQ(line + 1, messages.end());
     }
+}
+
+TEST_F(AiDumpTest, AStreamStopsReadingOnceItsAnswerCanNoLongerBeAList) {
+    // After the first piece the answer can be no list; the service would write on for 10 s.
+    auto record = std::make_shared<FakeChatServer::EndlessRecord>();
+    server.script({FakeChatServer::endless(
+        FakeChatServer::stream_head() + "data: " + FakeChatServer::chunk("好的：") + "\n\n",
+        "data: " + FakeChatServer::chunk("[{\"title\":\"a\"},") + "\n\n",
+        std::chrono::milliseconds(10), std::size_t{64} << 20, std::chrono::seconds(10), record)});
+    auto started = std::chrono::steady_clock::now();
+    auto r = b.call("ai_parse_dump_stream",
+                    "{\"context\":" + std::string(kContext) + ",\"sessionId\":\"s9\"}");
+    EXPECT_EQ(r.json, "null") << r;
+    auto got = events_until("dump-parse-", "dump-parse-done", "dump-parse-error");
+    EXPECT_EQ(summary(got), std::vector<std::string>{
+                                "error AI 返回的内容无法解析为 JSON: expected value at line 1 "
+                                "column 1"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!record->client_left && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(record->client_left) << "the connection stayed open";
 }
 
 TEST_F(AiDumpTest, CutsTheStartLogLineAtACharacterBoundary) {

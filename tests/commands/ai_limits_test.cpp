@@ -67,12 +67,13 @@ TEST_F(HostileAiService, ABackupAnswersWhileReportStreamsHangOnASilentService) {
     server->script({FakeChatServer::silent()});
     constexpr int kStreams = 16;
     for (int i = 0; i < kStreams; ++i) start_report_stream(cat("s", i));
-    ASSERT_TRUE(eventually([&] { return server->requests().size() >= 4; }));
+    // Waiting transfers hold no thread, so none waits for another's turn.
+    ASSERT_TRUE(eventually([&] { return server->requests().size() >= kStreams; }));
 
     // The call itself gives up after 60 s; the silent service holds its transfers for 120 s.
     auto made = b.call("create_backup_now");
     ASSERT_TRUE(made.ok) << made;
-    EXPECT_EQ(server->requests().size(), 4u) << "the other streams wait for their turn";
+    EXPECT_EQ(server->requests().size(), std::size_t{kStreams});
 
     // The service goes away: every stream ends, each with exactly one error event.
     server.reset();

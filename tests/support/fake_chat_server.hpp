@@ -1,8 +1,10 @@
 #pragma once
 // A chat-completions service on 127.0.0.1 for tests: it records every request and answers each
 // with the next reply of its script (the last one repeats once the script is used up).
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -77,22 +79,35 @@ class FakeChatServer {
         };
     }
 
+    // What an endless reply saw: the bytes of `unit` it sent and whether the client went first.
+    struct EndlessRecord {
+        std::atomic<std::size_t> sent{0};
+        std::atomic<bool> client_left{false};
+    };
+
     // A service that never ends, bounded by the test: `head`, then `unit` again and again (with
     // `pause` after each) until the client goes, the server stops, `max_bytes` have gone out or
     // `max_time` has passed; then the connection closes.
     static Reply endless(std::string head, std::string unit,
                          std::chrono::milliseconds pause = std::chrono::milliseconds(0),
                          std::size_t max_bytes = std::size_t(64) << 20,
-                         std::chrono::seconds max_time = std::chrono::seconds(30)) {
+                         std::chrono::seconds max_time = std::chrono::seconds(30),
+                         std::shared_ptr<EndlessRecord> record = nullptr) {
         return [=](const Request&, Connection& c) {
             auto deadline = std::chrono::steady_clock::now() + max_time;
+            auto left = [&] {
+                if (record)
+                    record->client_left = true;
+            };
             if (!c.send(head))
-                return;
+                return left();
             for (std::size_t sent = 0;
                  sent < max_bytes && !c.stopping() && std::chrono::steady_clock::now() < deadline;
                  sent += unit.size()) {
                 if (!c.send(unit))
-                    return;
+                    return left();
+                if (record)
+                    record->sent += unit.size();
                 if (pause.count() > 0)
                     std::this_thread::sleep_for(pause);
             }
