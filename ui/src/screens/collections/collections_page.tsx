@@ -41,7 +41,7 @@ export default function CollectionsPage() {
 
   return (
     <div className="flex h-full">
-      <aside className="flex w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60">
+      <aside className="flex w-52 shrink-0 flex-col lg:w-80 border-r border-stone-200 bg-stone-50/60">
         <div className="space-y-3 border-b border-stone-200 p-4">
           <h1 className="flex items-center gap-2 text-base font-semibold text-stone-800">
             <Layers className="size-5 text-amber-500" aria-hidden />
@@ -149,7 +149,9 @@ function CollectionListItem({
       )}
     >
       <span className={cn("size-3 shrink-0 rounded-full", paletteColor(collection.color).bg)} aria-hidden />
-      <span className={cn("min-w-0 flex-1 truncate", selected && "font-medium")}>{collection.name}</span>
+      <span className={cn("min-w-0 flex-1 truncate", selected && "font-medium")} title={collection.name}>
+        {collection.name}
+      </span>
       <span className="shrink-0 text-xs text-stone-400">{count}</span>
     </button>
   );

@@ -56,7 +56,7 @@ export function ProjectDetail({
   const n = projectNumbers(actions);
 
   return (
-    <div className="mx-auto w-full max-w-3xl space-y-4 p-6">
+    <div className="mx-auto w-full max-w-3xl space-y-4 p-4 lg:p-6">
       <div className="rounded-xl border border-stone-200 bg-white p-4 shadow-sm">
         <div className="flex flex-wrap items-center gap-3">
           <IconPicker
@@ -84,10 +84,11 @@ export function ProjectDetail({
               className="min-w-0 flex-1 rounded-md border border-amber-300 px-2 py-1 text-xl font-semibold focus:outline-none"
             />
           ) : (
-            <h2 className="min-w-0 flex-1 truncate text-xl font-semibold text-stone-800">
+            <h2 className="min-w-40 flex-1 truncate text-xl font-semibold text-stone-800">
               <button
                 type="button"
                 onClick={name.start}
+                title={project.name}
                 className="max-w-full truncate text-left hover:text-amber-700"
               >
                 {project.name}
@@ -190,7 +191,7 @@ export function NoProjectView({
   sections: SectionToggle;
 }) {
   return (
-    <div className="mx-auto w-full max-w-3xl space-y-4 p-6">
+    <div className="mx-auto w-full max-w-3xl space-y-4 p-4 lg:p-6">
       <h2 className="flex items-center gap-2 text-xl font-semibold text-stone-800">
         <Box className="size-5 text-stone-400" aria-hidden />
         无项目

@@ -60,6 +60,7 @@ export default function ProjectsPage() {
   const setShowCompleted = useUiStore((s) => s.setProjectsShowCompleted);
   const closeDetailPanel = useUiStore((s) => s.closeDetailPanel);
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
+  const detailActionId = useUiStore((s) => s.detailActionId);
   const [selection, setSelection] = useState<number | null>(null);
   const [editorOpen, setEditorOpen] = useState(false);
   const [openSections, setOpenSections] = useState<ReadonlySet<ActionStatus>>(INITIALLY_OPEN);
@@ -124,6 +125,17 @@ export default function ProjectsPage() {
     setShownKind(kind);
     setOpenSections(INITIALLY_OPEN);
   }
+  // An action opened while no project is chosen (a reminder's "查看") is shown with its project,
+  // or among those without one, where the panel has its place. A panel that was already open
+  // when the page came stays behind the placeholder.
+  const [seenDetailId, setSeenDetailId] = useState(detailActionId);
+  if (detailActionId !== seenDetailId) {
+    setSeenDetailId(detailActionId);
+    if (detailActionId !== null && panelOpen && kind === "placeholder") {
+      const projectId = actions.find((a) => a.id === detailActionId)?.project_id;
+      setSelection(projectId != null && projects.some((p) => p.id === projectId) ? projectId : NO_PROJECT);
+    }
+  }
   const sectionToggle = {
     open: openSections,
     onToggle: (status: ActionStatus) =>
@@ -141,7 +153,7 @@ export default function ProjectsPage() {
 
   return (
     <div className="flex h-full">
-      <aside className="flex w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60">
+      <aside className="flex w-52 shrink-0 flex-col lg:w-80 border-r border-stone-200 bg-stone-50/60">
         <header className="space-y-3 border-b border-stone-200 p-4">
           <div className="flex items-center justify-between">
             <h1 className="flex items-center gap-2 text-lg font-semibold text-stone-800">
