@@ -329,13 +329,13 @@ describe("the page's look", () => {
       assert.ok(panelBox.x + panelBox.width <= 800 && panelBox.width >= 300, `a panel of ${panelBox.width} px`);
     });
 
-    test("the Projects and Collections details leave their titles room; truncated names are whole on hover", async () => {
+    test("the Projects and Collections lists fold away for their detail, whose titles keep their room; truncated names are whole on hover", async () => {
       const name = "一个名字很长的项目：明年春季新品发布会的全部准备工作";
       const title = "一个很长的任务标题：和供应商确认所有物料的交付时间与地点";
       const collection = await call("create_collection", { input: { name: "一个名字也很长的项目集：市场与销售部门", color: "amber" } });
       const p = await call("create_project", { input: { name, color: "green" } });
       await call("update_project", { id: p.id, input: { collection_id: collection.id } });
-      const a = await create(title, { project_id: p.id });
+      const a = await create(title, { project_id: p.id, due_date: "2030-01-01" });
       await call("change_action_status", { id: a.id, input: { status: "ready" } });
       const roomOf = async (locator, what) => {
         const box = await locator.boundingBox();
@@ -353,6 +353,16 @@ describe("the page's look", () => {
       const rowTitle = page.getByRole("listitem", { name: title, exact: true }).getByText(title, { exact: true });
       await roomOf(rowTitle, "the action title");
       assert.equal(await rowTitle.getAttribute("title"), title);
+      // The list comes back with the back button, the focus on the card shown.
+      assert.equal(await card.isVisible(), false);
+      await page.getByRole("button", { name: "返回项目列表" }).click();
+      await eventually(() => card.evaluate((li) => li.contains(document.activeElement)), "the focus on the card");
+      // Chosen from the keyboard, the card hands the focus to the detail's back button.
+      await page.keyboard.press("Enter");
+      await eventually(
+        () => page.evaluate(() => document.activeElement?.textContent === "返回项目列表"),
+        "the focus on the back button",
+      );
 
       await page.goto(`${bridge.url}/collections`);
       const entry = page.getByRole("list", { name: "项目集列表" }).getByText(collection.name, { exact: true });
@@ -364,6 +374,21 @@ describe("the page's look", () => {
       const member = page.getByRole("list", { name: "项目集的项目" }).getByText(name, { exact: true });
       await roomOf(member, "a member project's name");
       assert.equal(await member.getAttribute("title"), name);
+      await page.getByRole("button", { name: "返回项目集列表" }).click();
+      await eventually(
+        () => entry.evaluate((el) => el.closest("button") === document.activeElement),
+        "the focus on the collection's entry",
+      );
+      // A wide window shows list and detail side by side, with no way back to offer.
+      await page.setViewportSize({ width: 1400, height: 900 });
+      try {
+        await entry.click();
+        await heading.waitFor();
+        assert.ok(await entry.isVisible());
+        assert.equal(await page.getByRole("button", { name: "返回项目集列表" }).isVisible(), false);
+      } finally {
+        await page.setViewportSize({ width: 800, height: 600 });
+      }
       assert.deepEqual(problems, []);
     });
 

@@ -53,7 +53,7 @@ export function CollectionDetail({ collection }: { collection: Collection }) {
 
   return (
     <div className="h-full overflow-y-auto">
-      <div className="mx-auto max-w-3xl space-y-6 p-4 lg:p-6">
+      <div className="mx-auto max-w-3xl space-y-6 p-6">
         <section className="rounded-xl border border-stone-200 bg-white p-5 shadow-sm">
           <div className="flex items-center gap-3">
             <ColorPicker value={collection.color || "blue"} onChange={(color) => void save({ color })} />

@@ -1,9 +1,10 @@
 // Collections: named, coloured groups of projects, in the user's order, with the detail of the
 // selected one.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Layers, Plus } from "lucide-react";
 import { ownKeysOnly } from "@/components/action_row/openable_row";
 import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
+import { BackToList } from "@/components/ui/back_to_list";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -34,6 +35,24 @@ export default function CollectionsPage() {
     if (selectedId !== null && !selected) setSelectedId(null);
   }, [selectedId, selected]);
 
+  // Below 1024 px the list column folds away while a collection is shown, so that the detail
+  // keeps its room; the detail's back button brings the list again, its entry focused.
+  const [browsing, setBrowsing] = useState(false);
+  const folded = selected !== null && !browsing;
+  const listColumn = useRef<HTMLElement>(null);
+  const backButton = useRef<HTMLButtonElement>(null);
+  const showList = () => {
+    setBrowsing(true);
+    requestAnimationFrame(() =>
+      listColumn.current?.querySelector<HTMLElement>('button[aria-current="true"]')?.focus(),
+    );
+  };
+  const select = (id: number) => {
+    setSelectedId(id);
+    setBrowsing(false);
+    requestAnimationFrame(() => backButton.current?.focus());
+  };
+
   const counts = useMemo(
     () => new Map(collections.map((c) => [c.id, projectCountOf(projects, c.id)])),
     [collections, projects],
@@ -41,7 +60,13 @@ export default function CollectionsPage() {
 
   return (
     <div className="flex h-full">
-      <aside className="flex w-52 shrink-0 flex-col lg:w-80 border-r border-stone-200 bg-stone-50/60">
+      <aside
+        ref={listColumn}
+        className={cn(
+          "w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60",
+          folded ? "hidden lg:flex" : "flex",
+        )}
+      >
         <div className="space-y-3 border-b border-stone-200 p-4">
           <h1 className="flex items-center gap-2 text-base font-semibold text-stone-800">
             <Layers className="size-5 text-amber-500" aria-hidden />
@@ -80,7 +105,7 @@ export default function CollectionsPage() {
                     collection={c}
                     count={counts.get(c.id) ?? 0}
                     selected={c.id === selectedId}
-                    onSelect={() => setSelectedId(c.id)}
+                    onSelect={() => select(c.id)}
                   />
                 ))}
               </ul>
@@ -88,9 +113,12 @@ export default function CollectionsPage() {
           )}
         </div>
       </aside>
-      <div className="min-w-0 flex-1">
+      <div className="flex min-w-0 flex-1 flex-col">
+        {folded && <BackToList ref={backButton} label="返回项目集列表" onClick={showList} />}
         {selected ? (
-          <CollectionDetail collection={selected} />
+          <div className="min-h-0 flex-1">
+            <CollectionDetail collection={selected} />
+          </div>
         ) : (
           <div className="flex h-full flex-col items-center justify-center gap-3 text-stone-400">
             <Layers className="size-10" aria-hidden />

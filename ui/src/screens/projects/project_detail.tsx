@@ -56,7 +56,7 @@ export function ProjectDetail({
   const n = projectNumbers(actions);
 
   return (
-    <div className="mx-auto w-full max-w-3xl space-y-4 p-4 lg:p-6">
+    <div className="mx-auto w-full max-w-3xl space-y-4 p-6">
       <div className="rounded-xl border border-stone-200 bg-white p-4 shadow-sm">
         <div className="flex flex-wrap items-center gap-3">
           <IconPicker
@@ -191,7 +191,7 @@ export function NoProjectView({
   sections: SectionToggle;
 }) {
   return (
-    <div className="mx-auto w-full max-w-3xl space-y-4 p-4 lg:p-6">
+    <div className="mx-auto w-full max-w-3xl space-y-4 p-6">
       <h2 className="flex items-center gap-2 text-xl font-semibold text-stone-800">
         <Box className="size-5 text-stone-400" aria-hidden />
         无项目

@@ -13,6 +13,7 @@ import {
   Plus,
 } from "lucide-react";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { BackToList } from "@/components/ui/back_to_list";
 import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
 import { listProjects, type ActionStatus, type Project } from "@/ipc";
@@ -40,6 +41,8 @@ import {
 } from "./project_lists";
 
 const NO_PROJECT = -1;
+// The list's entry of what is shown: a card's focusable row, or the no-project button.
+const CHOSEN_ENTRY = '[aria-current="true"] [tabindex="0"], button[aria-current="true"]';
 
 const VIEWS: { mode: ProjectsViewMode; tip: string; Icon: typeof List }[] = [
   { mode: "grouped", tip: "分组显示", Icon: LayoutList },
@@ -64,6 +67,7 @@ export default function ProjectsPage() {
   const [selection, setSelection] = useState<number | null>(null);
   const [editorOpen, setEditorOpen] = useState(false);
   const [openSections, setOpenSections] = useState<ReadonlySet<ActionStatus>>(INITIALLY_OPEN);
+  const [browsing, setBrowsing] = useState(false);
 
   // While the completed and archived projects are shown, the archived ones are loaded too, so
   // that one can be taken out of the archive; leaving the page loads the usual list again.
@@ -134,6 +138,7 @@ export default function ProjectsPage() {
     if (detailActionId !== null && panelOpen && kind === "placeholder") {
       const projectId = actions.find((a) => a.id === detailActionId)?.project_id;
       setSelection(projectId != null && projects.some((p) => p.id === projectId) ? projectId : NO_PROJECT);
+      setBrowsing(false);
     }
   }
   const sectionToggle = {
@@ -146,14 +151,34 @@ export default function ProjectsPage() {
       }),
   };
 
+  // Below 1024 px the list column folds away while a project is shown, so that the detail keeps
+  // its room; the detail's back button brings the list again, its card focused.
+  const folded = kind !== "placeholder" && !browsing;
+  const listColumn = useRef<HTMLElement>(null);
+  const backButton = useRef<HTMLButtonElement>(null);
+  const showList = () => {
+    setBrowsing(true);
+    requestAnimationFrame(() => listColumn.current?.querySelector<HTMLElement>(CHOSEN_ENTRY)?.focus());
+  };
+
   const select = (id: number) => {
     closeDetailPanel();
     setSelection(id);
+    setBrowsing(false);
+    // Where the list folds, the focus goes with the user to the detail (a hidden back button
+    // takes none, and the focus stays on the card).
+    requestAnimationFrame(() => backButton.current?.focus());
   };
 
   return (
     <div className="flex h-full">
-      <aside className="flex w-52 shrink-0 flex-col lg:w-80 border-r border-stone-200 bg-stone-50/60">
+      <aside
+        ref={listColumn}
+        className={cn(
+          "w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60",
+          folded ? "hidden lg:flex" : "flex",
+        )}
+      >
         <header className="space-y-3 border-b border-stone-200 p-4">
           <div className="flex items-center justify-between">
             <h1 className="flex items-center gap-2 text-lg font-semibold text-stone-800">
@@ -235,6 +260,9 @@ export default function ProjectsPage() {
         </div>
       </aside>
       <section className="min-w-0 flex-1 overflow-y-auto">
+        {folded && !panelOpen && (
+          <BackToList ref={backButton} label="返回项目列表" onClick={showList} />
+        )}
         {panelOpen && kind !== "placeholder" ? (
           <ActionDetailPanel />
         ) : kind === "none" ? (
