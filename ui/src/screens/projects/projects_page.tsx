@@ -260,9 +260,7 @@ export default function ProjectsPage() {
         </div>
       </aside>
       <section className="min-w-0 flex-1 overflow-y-auto">
-        {folded && !panelOpen && (
-          <BackToList ref={backButton} label="返回项目列表" onClick={showList} />
-        )}
+        {folded && !panelOpen && <BackToList ref={backButton} label="返回项目列表" onClick={showList} />}
         {panelOpen && kind !== "placeholder" ? (
           <ActionDetailPanel />
         ) : kind === "none" ? (
