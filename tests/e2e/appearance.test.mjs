@@ -357,6 +357,9 @@ describe("the page's look", () => {
       assert.equal(await card.isVisible(), false);
       await page.getByRole("button", { name: "返回项目列表" }).click();
       await eventually(() => card.evaluate((li) => li.contains(document.activeElement)), "the focus on the card");
+      // Back on the list, the list has the width: no detail squeezed beside it.
+      assert.equal(await header.isVisible(), false);
+      assert.ok((await card.boundingBox()).width >= 400, "the list takes the window's width");
       // Chosen from the keyboard, the card hands the focus to the detail's back button.
       await page.keyboard.press("Enter");
       await eventually(
@@ -379,6 +382,7 @@ describe("the page's look", () => {
         () => entry.evaluate((el) => el.closest("button") === document.activeElement),
         "the focus on the collection's entry",
       );
+      assert.equal(await heading.isVisible(), false);
       // A wide window shows list and detail side by side, with no way back to offer.
       await page.setViewportSize({ width: 1400, height: 900 });
       try {

@@ -1,10 +1,11 @@
 // Collections: named, coloured groups of projects, in the user's order, with the detail of the
 // selected one.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { Layers, Plus } from "lucide-react";
 import { ownKeysOnly } from "@/components/action_row/openable_row";
 import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
 import { BackToList } from "@/components/ui/back_to_list";
+import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -35,22 +36,10 @@ export default function CollectionsPage() {
     if (selectedId !== null && !selected) setSelectedId(null);
   }, [selectedId, selected]);
 
-  // Below 1024 px the list column folds away while a collection is shown, so that the detail
-  // keeps its room; the detail's back button brings the list again, its entry focused.
-  const [browsing, setBrowsing] = useState(false);
-  const folded = selected !== null && !browsing;
-  const listColumn = useRef<HTMLElement>(null);
-  const backButton = useRef<HTMLButtonElement>(null);
-  const showList = () => {
-    setBrowsing(true);
-    requestAnimationFrame(() =>
-      listColumn.current?.querySelector<HTMLElement>('button[aria-current="true"]')?.focus(),
-    );
-  };
+  const columns = useFoldingColumns(selected !== null);
   const select = (id: number) => {
     setSelectedId(id);
-    setBrowsing(false);
-    requestAnimationFrame(() => backButton.current?.focus());
+    columns.chosen();
   };
 
   const counts = useMemo(
@@ -61,11 +50,8 @@ export default function CollectionsPage() {
   return (
     <div className="flex h-full">
       <aside
-        ref={listColumn}
-        className={cn(
-          "w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60",
-          folded ? "hidden lg:flex" : "flex",
-        )}
+        ref={columns.listRef}
+        className={cn("shrink-0 flex-col border-r border-stone-200 bg-stone-50/60", columns.listClass)}
       >
         <div className="space-y-3 border-b border-stone-200 p-4">
           <h1 className="flex items-center gap-2 text-base font-semibold text-stone-800">
@@ -113,8 +99,10 @@ export default function CollectionsPage() {
           )}
         </div>
       </aside>
-      <div className="flex min-w-0 flex-1 flex-col">
-        {folded && <BackToList ref={backButton} label="返回项目集列表" onClick={showList} />}
+      <div className={cn("flex min-w-0 flex-1 flex-col", columns.listOnly && "hidden lg:flex")}>
+        {columns.folded && (
+          <BackToList ref={columns.backRef} label="返回项目集列表" onClick={columns.showList} />
+        )}
         {selected ? (
           <div className="min-h-0 flex-1">
             <CollectionDetail collection={selected} />

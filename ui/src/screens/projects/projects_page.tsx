@@ -16,6 +16,7 @@ import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel
 import { BackToList } from "@/components/ui/back_to_list";
 import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
+import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import { listProjects, type ActionStatus, type Project } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -41,8 +42,6 @@ import {
 } from "./project_lists";
 
 const NO_PROJECT = -1;
-// The list's entry of what is shown: a card's focusable row, or the no-project button.
-const CHOSEN_ENTRY = '[aria-current="true"] [tabindex="0"], button[aria-current="true"]';
 
 const VIEWS: { mode: ProjectsViewMode; tip: string; Icon: typeof List }[] = [
   { mode: "grouped", tip: "分组显示", Icon: LayoutList },
@@ -67,7 +66,6 @@ export default function ProjectsPage() {
   const [selection, setSelection] = useState<number | null>(null);
   const [editorOpen, setEditorOpen] = useState(false);
   const [openSections, setOpenSections] = useState<ReadonlySet<ActionStatus>>(INITIALLY_OPEN);
-  const [browsing, setBrowsing] = useState(false);
 
   // While the completed and archived projects are shown, the archived ones are loaded too, so
   // that one can be taken out of the archive; leaving the page loads the usual list again.
@@ -138,7 +136,6 @@ export default function ProjectsPage() {
     if (detailActionId !== null && panelOpen && kind === "placeholder") {
       const projectId = actions.find((a) => a.id === detailActionId)?.project_id;
       setSelection(projectId != null && projects.some((p) => p.id === projectId) ? projectId : NO_PROJECT);
-      setBrowsing(false);
     }
   }
   const sectionToggle = {
@@ -151,33 +148,19 @@ export default function ProjectsPage() {
       }),
   };
 
-  // Below 1024 px the list column folds away while a project is shown, so that the detail keeps
-  // its room; the detail's back button brings the list again, its card focused.
-  const folded = kind !== "placeholder" && !browsing;
-  const listColumn = useRef<HTMLElement>(null);
-  const backButton = useRef<HTMLButtonElement>(null);
-  const showList = () => {
-    setBrowsing(true);
-    requestAnimationFrame(() => listColumn.current?.querySelector<HTMLElement>(CHOSEN_ENTRY)?.focus());
-  };
+  const columns = useFoldingColumns(kind !== "placeholder");
 
   const select = (id: number) => {
     closeDetailPanel();
     setSelection(id);
-    setBrowsing(false);
-    // Where the list folds, the focus goes with the user to the detail (a hidden back button
-    // takes none, and the focus stays on the card).
-    requestAnimationFrame(() => backButton.current?.focus());
+    columns.chosen();
   };
 
   return (
     <div className="flex h-full">
       <aside
-        ref={listColumn}
-        className={cn(
-          "w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60",
-          folded ? "hidden lg:flex" : "flex",
-        )}
+        ref={columns.listRef}
+        className={cn("shrink-0 flex-col border-r border-stone-200 bg-stone-50/60", columns.listClass)}
       >
         <header className="space-y-3 border-b border-stone-200 p-4">
           <div className="flex items-center justify-between">
@@ -259,8 +242,10 @@ export default function ProjectsPage() {
           </button>
         </div>
       </aside>
-      <section className="min-w-0 flex-1 overflow-y-auto">
-        {folded && !panelOpen && <BackToList ref={backButton} label="返回项目列表" onClick={showList} />}
+      <section className={cn("min-w-0 flex-1 overflow-y-auto", columns.listOnly && "hidden lg:block")}>
+        {columns.folded && !panelOpen && (
+          <BackToList ref={columns.backRef} label="返回项目列表" onClick={columns.showList} />
+        )}
         {panelOpen && kind !== "placeholder" ? (
           <ActionDetailPanel />
         ) : kind === "none" ? (
