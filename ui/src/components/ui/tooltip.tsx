@@ -1,6 +1,6 @@
-// A dark tooltip (in both themes) with an arrow around one trigger element (passed as the child). The trigger
-// only gets a few handlers; the floating part is made when the tooltip opens, so a list of many
-// rows with tooltips costs no more than its buttons. It opens after a short hover or at once
+// A dark tooltip (in both themes) with an arrow around one trigger element (passed as the
+// child). The trigger only gets a few handlers; the floating part is made when the tooltip
+// opens, so a list of many rows with tooltips costs no more than its buttons. It opens after a short hover or at once
 // on a keyboard focus, and closes when the pointer leaves or presses, on blur, on Escape and
 // when anything scrolls (the trigger may scroll away, or out of a windowed list).
 import {
