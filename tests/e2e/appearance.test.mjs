@@ -2,6 +2,9 @@
 // the light and dark schemes (switched while the page is open) and reduced motion, the Linux key
 // hints and shortcuts, the smallest window, and the names dialogs are read with.
 import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { bridgeCaller, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
@@ -23,6 +26,12 @@ function contrast(a, b) {
   const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
   return (hi + 0.05) / (lo + 0.05);
 }
+
+// A 4 x 4 PNG of near-black artwork on a transparent ground.
+const DARK_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAFUlEQVR4nGNgwAa4uLj+gzBuAWQAAJHuBHW+FZvdAAAAAElFTkSuQmCC",
+  "base64",
+);
 
 const near = (a, b, tolerance = 6) => a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
 
@@ -52,6 +61,7 @@ describe("the page's look", () => {
   let browser;
   let page;
   let call;
+  let files;
   const problems = [];
 
   const panel = () => page.getByRole("complementary", { name: "任务详情" });
@@ -70,11 +80,13 @@ describe("the page's look", () => {
     browser = await startBrowser();
     page = await watchedPage(browser, problems);
     await page.addInitScript(installColourProbe);
+    files = mkdtempSync(join(tmpdir(), "kelmora-e2e-look-"));
   });
 
   after(async () => {
     await browser?.close();
     await bridge?.stop();
+    if (files) rmSync(files, { recursive: true, force: true });
   });
 
   describe("the keys of the platform", () => {
@@ -257,6 +269,37 @@ describe("the page's look", () => {
       assert.deepEqual(problems, []);
     });
 
+    test("the information tooltip is dark with light text in both schemes; a logo sits on a light plate in the dark", async () => {
+      const logoFile = join(files, "dark-logo.png");
+      writeFileSync(logoFile, DARK_PNG);
+      const icon = await call("upload_project_logo", { filePath: logoFile });
+      await call("create_project", { input: { name: "深色标志", color: "blue", icon } });
+      for (const scheme of ["light", "dark"]) {
+        await page.emulateMedia({ colorScheme: scheme });
+        await page.goto(`${bridge.url}/today`);
+        await page.getByRole("button", { name: "点击选择第 1 件重要的事" }).click();
+        const dialog = page.getByRole("dialog", { name: "选择第 1 件重要的事", exact: true });
+        await dialog.getByRole("button", { name: PICKER_HINT }).hover();
+        const tip = page.getByRole("tooltip");
+        await tip.waitFor();
+        const { fg, bg } = await colours(tip);
+        const { bg: pageBg } = await colours(page.locator("body"));
+        assert.ok(Math.max(...bg) < 110, `${scheme}: a dark tooltip (${bg})`);
+        assert.ok(contrast(fg, bg) >= 7, `${scheme}: light text on it (${fg} on ${bg})`);
+        if (scheme === "dark") assert.ok(contrast(bg, pageBg) >= 1.2, `the tooltip (${bg}) stands out from the page (${pageBg})`);
+        await page.keyboard.press("Escape");
+
+        await page.goto(`${bridge.url}/projects`);
+        const logo = page.getByRole("listitem", { name: "深色标志", exact: true }).getByRole("img");
+        await logo.waitFor();
+        const plate = (await colours(logo)).bg;
+        if (scheme === "dark") assert.ok(Math.min(...plate) > 200, `a light plate behind the logo (${plate})`);
+        else assert.ok(near(plate, [255, 255, 255]), `the logo on the white card (${plate})`);
+      }
+      await page.emulateMedia({ colorScheme: "light" });
+      assert.deepEqual(problems, []);
+    });
+
     test("reduced motion shortens every transition and animation", async () => {
       await page.goto(`${bridge.url}/inbox`);
       const link = page.getByRole("link", { name: /今天/ });
@@ -286,6 +329,89 @@ describe("the page's look", () => {
       assert.ok(panelBox.x + panelBox.width <= 800 && panelBox.width >= 300, `a panel of ${panelBox.width} px`);
     });
 
+    test("the Projects and Collections lists fold away for their detail, whose titles keep their room; truncated names are whole on hover", async () => {
+      const name = "一个名字很长的项目：明年春季新品发布会的全部准备工作";
+      const title = "一个很长的任务标题：和供应商确认所有物料的交付时间与地点";
+      const collection = await call("create_collection", { input: { name: "一个名字也很长的项目集：市场与销售部门", color: "amber" } });
+      const p = await call("create_project", { input: { name, color: "green" } });
+      await call("update_project", { id: p.id, input: { collection_id: collection.id } });
+      const a = await create(title, { project_id: p.id, due_date: "2030-01-01" });
+      await call("change_action_status", { id: a.id, input: { status: "ready" } });
+      const roomOf = async (locator, what) => {
+        const box = await locator.boundingBox();
+        assert.ok(box.width >= 150, `${what}: ${Math.round(box.width)} px`);
+        assert.ok(box.x + 150 <= 800, `${what} starts at ${box.x}`);
+      };
+
+      await page.goto(`${bridge.url}/projects`);
+      const card = page.getByRole("listitem", { name, exact: true });
+      assert.equal(await card.getByText(name, { exact: true }).getAttribute("title"), name);
+      await card.click();
+      const header = page.getByRole("heading", { name, level: 2 });
+      await roomOf(header, "the project title");
+      assert.equal(await header.getByRole("button").getAttribute("title"), name);
+      const rowTitle = page.getByRole("listitem", { name: title, exact: true }).getByText(title, { exact: true });
+      await roomOf(rowTitle, "the action title");
+      assert.equal(await rowTitle.getAttribute("title"), title);
+      // The list comes back with the back button, the focus on the card shown.
+      assert.equal(await card.isVisible(), false);
+      await page.getByRole("button", { name: "返回项目列表" }).click();
+      await eventually(() => card.evaluate((li) => li.contains(document.activeElement)), "the focus on the card");
+      // Back on the list, the list has the width: no detail squeezed beside it.
+      assert.equal(await header.isVisible(), false);
+      assert.ok((await card.boundingBox()).width >= 400, "the list takes the window's width");
+      // Chosen from the keyboard, the card hands the focus to the detail's back button.
+      await page.keyboard.press("Enter");
+      await eventually(
+        () => page.evaluate(() => document.activeElement?.textContent === "返回项目列表"),
+        "the focus on the back button",
+      );
+
+      await page.goto(`${bridge.url}/collections`);
+      const entry = page.getByRole("list", { name: "项目集列表" }).getByText(collection.name, { exact: true });
+      assert.equal(await entry.getAttribute("title"), collection.name);
+      await entry.click();
+      const heading = page.getByRole("heading", { name: collection.name, level: 2 });
+      await roomOf(heading, "the collection name");
+      assert.equal(await heading.getByRole("button").getAttribute("title"), collection.name);
+      const member = page.getByRole("list", { name: "项目集的项目" }).getByText(name, { exact: true });
+      await roomOf(member, "a member project's name");
+      assert.equal(await member.getAttribute("title"), name);
+      await page.getByRole("button", { name: "返回项目集列表" }).click();
+      await eventually(
+        () => entry.evaluate((el) => el.closest("button") === document.activeElement),
+        "the focus on the collection's entry",
+      );
+      assert.equal(await heading.isVisible(), false);
+      // A wide window shows list and detail side by side, with no way back to offer.
+      await page.setViewportSize({ width: 1400, height: 900 });
+      try {
+        await entry.click();
+        await heading.waitFor();
+        assert.ok(await entry.isVisible());
+        assert.equal(await page.getByRole("button", { name: "返回项目集列表" }).isVisible(), false);
+      } finally {
+        await page.setViewportSize({ width: 800, height: 600 });
+      }
+      assert.deepEqual(problems, []);
+    });
+
+    test("the backup frequencies keep each choice on one line", async () => {
+      await page.goto(`${bridge.url}/settings`);
+      await page.getByRole("button", { name: "数据备份" }).click();
+      const choices = page.getByRole("group", { name: "备份频率" }).getByRole("button");
+      await choices.first().waitFor();
+      for (const choice of await choices.all()) {
+        const lines = await choice.evaluate((el) => {
+          const range = document.createRange();
+          range.selectNodeContents(el);
+          return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+        });
+        assert.equal(lines, 1, `"${await choice.innerText()}" takes ${lines} lines`);
+      }
+      assert.deepEqual(problems, []);
+    });
+
     test("the icon picker's emoji tab stays inside the window, its remove button in view", async () => {
       await call("create_project", { input: { name: "图标项目", icon: "🚀" } });
       await page.goto(`${bridge.url}/projects`);
@@ -304,6 +430,14 @@ describe("the page's look", () => {
       await page.keyboard.press("Escape");
       assert.deepEqual(problems, []);
     });
+  });
+
+  test("the toast region has a Chinese name", async () => {
+    await page.goto(`${bridge.url}/today`);
+    await page.getByRole("heading", { name: "今天", level: 1 }).waitFor();
+    const regions = await page.getByRole("region").evaluateAll((els) => els.map((e) => e.getAttribute("aria-label")));
+    assert.ok(!regions.some((n) => /Notifications/.test(n ?? "")), `regions: ${regions}`);
+    await page.getByRole("region", { name: "通知 (Alt+T)", exact: true }).waitFor({ state: "attached" });
   });
 
   test("the pickers' dialogs have one name and one info button", async () => {

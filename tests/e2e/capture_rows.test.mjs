@@ -1101,6 +1101,37 @@ describe("capture, rows and the detail panel", () => {
       assert.ok(await byTitle("流二"));
     });
 
+    test("in an 800 x 600 window six parsed rows leave 全部保存 in view", async () => {
+      ai.state.reply = JSON.stringify(
+        [1, 2, 3, 4, 5, 6].map((i) => ({ title: `第${i}件事`, notes: "一行备注" })),
+      );
+      await page.setViewportSize({ width: 800, height: 600 });
+      try {
+        await openInbox();
+        await page.keyboard.press("Control+n");
+        await dialog().getByRole("textbox", { name: "倾倒" }).fill("六件事");
+        await page.keyboard.press("Control+Enter");
+        await dialog().getByText("解析结果 (6 条)").waitFor();
+        const save = dialog().getByRole("button", { name: "全部保存 (6)" });
+        await save.waitFor();
+        // In view without scrolling anything: the point at its middle is the button itself.
+        const box = await save.boundingBox();
+        assert.ok(box.y >= 0 && box.y + box.height <= 600, `全部保存 at ${box.y}..${box.y + box.height}`);
+        const onTop = await page.evaluate(
+          ([x, y]) => document.elementFromPoint(x, y)?.closest("button")?.textContent.startsWith("全部保存"),
+          [box.x + box.width / 2, box.y + box.height / 2],
+        );
+        assert.ok(onTop, "全部保存 is visible where it lies");
+        // The rows scroll in their own list, the last one reachable.
+        const cards = dialog().getByRole("region", { name: "解析结果" }).getByRole("listitem");
+        await cards.nth(5).scrollIntoViewIfNeeded();
+        assert.ok(await cards.nth(5).isVisible());
+        await page.keyboard.press("Escape");
+      } finally {
+        await page.setViewportSize({ width: 1200, height: 800 });
+      }
+    });
+
     test("a parse with no items says so and shows no rows", async () => {
       ai.state.reply = "[]";
       await page.keyboard.press("Control+n");

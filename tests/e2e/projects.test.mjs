@@ -172,6 +172,43 @@ describe("the Projects page", () => {
     await page.screenshot({ path: join(shots, "projects.png") });
   });
 
+  test("a card is chosen with Enter; its grip moves it from the keyboard", async () => {
+    await openProjects();
+    const grip = (name) => card(name).getByRole("button", { name: `拖动排序: ${name}` });
+    // The card takes the focus just before its grip; Enter chooses it and starts no drag.
+    await grip("Brand refresh").focus();
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Enter");
+    await page.getByRole("heading", { name: "Brand refresh", level: 2 }).waitFor();
+    assert.equal(await card("Brand refresh").getAttribute("aria-current"), "true");
+
+    const announced = (text, timeout = 30_000) =>
+      page.waitForFunction(
+        (t) => [...document.querySelectorAll("[aria-live]")].some((e) => e.textContent.includes(t)),
+        text,
+        { timeout },
+      );
+    await grip("Rocket launch").focus();
+    await page.keyboard.press("Space");
+    await announced("「Rocket launch」");
+    // An arrow pressed before the drag listens is not seen: pressed again while nothing moved.
+    for (let attempt = 1; ; attempt++) {
+      await page.keyboard.press("ArrowDown");
+      try {
+        await announced("「Rocket launch」移到了「Brand refresh」的位置", 5_000);
+        break;
+      } catch (e) {
+        if (attempt === 3) throw e;
+      }
+    }
+    await page.keyboard.press("Space");
+    await eventually(async () => {
+      const names = (await call("list_projects", { includeArchived: false })).map((p) => p.name);
+      return names.indexOf("Brand refresh") < names.indexOf("Rocket launch");
+    }, "the card moved below the next one");
+    assert.deepEqual(problems, []);
+  });
+
   test("an archived project stays reachable while the archived ones are shown, and is unarchived", async () => {
     await card("Rocket launch").click();
     await page.getByRole("button", { name: "项目状态: 进行中" }).click();

@@ -82,6 +82,8 @@ try {
       await page.getByRole("button", { name: "玫瑰" }).waitFor();
       await shot("color-picker", scheme, size);
       await page.keyboard.press("Escape");
+      // A narrow window folds the list away while a project is shown.
+      if (size[0] < 1024) await page.getByRole("button", { name: "返回项目列表" }).click();
       await page.getByRole("button", { name: "新建项目" }).first().click();
       await page.getByRole("dialog", { name: "新建项目" }).getByRole("button", { name: "选择 Logo" }).click();
       await page.getByPlaceholder("搜索", { exact: true }).waitFor();

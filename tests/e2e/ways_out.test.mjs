@@ -1,5 +1,5 @@
-// Ways out and ways through: the row menu's dialogs close on their backdrop, a reminder's "查看"
-// shows the action wherever the user is, an unknown address keeps the frame, and toasts leave
+// Ways out and ways through: the row menu's dialogs close on their backdrop (Escape in a field
+// of theirs closes only the field), a reminder's "查看" shows the action wherever the user is, an unknown address keeps the frame, and toasts leave
 // the panel's status bar and a dialog's buttons free. Checked through the bridge.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
@@ -74,6 +74,47 @@ describe("ways out", () => {
     await (await remind(a, "提醒 /waiting")).getByRole("button", { name: "查看" }).click();
     await panel().getByRole("button", { name: "标题: 提醒要看的" }).waitFor();
     assert.equal(new URL(page.url()).pathname, "/waiting");
+    assert.deepEqual(problems, []);
+  });
+
+  test("查看 on the Projects page with no project chosen shows the action within its project", async () => {
+    const project = await call("create_project", { input: { name: "提醒的项目", color: "blue" } });
+    const inProject = await call("create_action", { input: { title: "项目里的提醒", project_id: project.id } });
+    const loose = await call("create_action", { input: { title: "没有项目的提醒" } });
+    for (const [a, entry] of [
+      [inProject, () => page.getByRole("listitem", { name: "提醒的项目", exact: true })],
+      [loose, () => page.getByRole("button", { name: /^无项目/ })],
+    ]) {
+      await visit("/projects");
+      await page.getByText("选择一个项目查看详情").waitFor();
+      await (await remind(a, a.title)).getByRole("button", { name: "查看" }).click();
+      await panel().getByRole("button", { name: `标题: ${a.title}` }).waitFor();
+      assert.equal(new URL(page.url()).pathname, "/projects");
+      await page.keyboard.press("Escape");
+      await panel().waitFor({ state: "detached" });
+      // Behind the panel, the action's project (or the actions without one) is what is shown.
+      assert.equal(await entry().getAttribute("aria-current"), "true");
+    }
+    assert.deepEqual(problems, []);
+  });
+
+  test("Escape in the waiting dialog's new-contact field closes only the field and keeps the typed name", async () => {
+    await call("create_action", { input: { title: "等人的" } });
+    await visit("/inbox");
+    await row("等人的").getByRole("button", { name: "更多操作" }).click();
+    await page.getByRole("menuitem", { name: "标记等待某人" }).click();
+    const dialog = page.getByRole("dialog", { name: "标记等待某人" });
+    await dialog.getByRole("button", { name: "添加联系人" }).click();
+    await dialog.getByRole("textbox", { name: "联系人姓名" }).fill("赵六");
+    await page.keyboard.press("Escape");
+    await dialog.getByRole("textbox", { name: "联系人姓名" }).waitFor({ state: "detached" });
+    assert.ok(await dialog.isVisible(), "the dialog stays open");
+    await dialog.getByRole("button", { name: "添加联系人" }).click();
+    assert.equal(await dialog.getByRole("textbox", { name: "联系人姓名" }).inputValue(), "赵六");
+    // A second Escape, outside the field, closes the dialog.
+    await dialog.getByRole("button", { name: "取消" }).focus();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
     assert.deepEqual(problems, []);
   });
 

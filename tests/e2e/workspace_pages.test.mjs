@@ -282,6 +282,17 @@ describe("collections, AI assistant, settings and help", () => {
       assert.equal(saved.content, ai.state.reply);
       await shot("ai-insight");
     });
+
+    test("the insight panels never list the seeded Inbox project", async () => {
+      await call("create_project", { input: { name: "健康的项目", color: "green" } });
+      await page.getByRole("button", { name: "重新分析" }).click();
+      const health = page.getByRole("region", { name: "项目健康度" });
+      await health.getByText("健康的项目", { exact: true }).waitFor();
+      await page.getByRole("button", { name: "重新分析" }).waitFor();
+      const names = await health.getByRole("listitem").allInnerTexts();
+      assert.ok(names.length > 0 && !names.some((n) => /^Inbox\b/.test(n.trim())), `listed: ${names}`);
+      assert.equal(await health.getByText("Inbox", { exact: true }).count(), 0);
+    });
   });
 
   describe("settings", () => {
@@ -374,8 +385,16 @@ describe("collections, AI assistant, settings and help", () => {
       await openSection("关于");
       const version = await call("plugin:app|version");
       await page.getByText(`v${version}`).waitFor();
-      await page.getByRole("button", { name: "复制邮箱地址" }).click();
-      assert.match(await page.evaluate(() => navigator.clipboard.readText()), /^[^@\s]+@[^@\s]+$/);
+      // The support address is a mail link, handed to the system's opener.
+      const mail = page.getByRole("link", { name: /^[^@\s]+@[^@\s]+$/ });
+      const address = await mail.innerText();
+      assert.equal(await mail.getAttribute("href"), `mailto:${address}`);
+      await mail.click();
+      await eventually(
+        async () => (await (await fetch(`${bridge.url}/__bridge/recorded`)).json()).opened.includes(`mailto:${address}`),
+        "the mail link opened",
+      );
+      assert.equal(new URL(page.url()).pathname, "/settings");
     });
   });
 

@@ -51,6 +51,7 @@ export function AppRoot() {
         offset={{ bottom: "calc(var(--toast-lift, 0px) + 24px)" }}
         style={{ zIndex: 45 }}
         theme={scheme}
+        customAriaLabel="通知 (Alt+T)"
       />
     </BrowserRouter>
   );

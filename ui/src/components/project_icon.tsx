@@ -90,7 +90,7 @@ export function ProjectIcon({ icon, color, size = "md", className }: ProjectIcon
     );
   if (kind.kind === "logo" && src && failed !== src)
     return (
-      <span className={cn("inline-flex shrink-0 overflow-hidden rounded-md", s.box, className)}>
+      <span className={cn("inline-flex shrink-0 overflow-hidden rounded-md bg-logo-plate", s.box, className)}>
         <img src={src} alt="project logo" className="size-full object-cover" onError={() => setFailed(src)} />
       </span>
     );

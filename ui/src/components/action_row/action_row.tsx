@@ -54,7 +54,10 @@ export function ActionRow({
     >
       <StatusMark action={action} />
       <div className="min-w-0 flex-1">
-        <p className={cn("truncate text-sm", done ? "text-stone-400 line-through" : "text-stone-800")}>
+        <p
+          className={cn("truncate text-sm", done ? "text-stone-400 line-through" : "text-stone-800")}
+          title={action.title}
+        >
           {action.title}
         </p>
         {projectName !== undefined && (

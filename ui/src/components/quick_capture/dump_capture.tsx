@@ -181,7 +181,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
 
   const hasResults = rows.length > 0 || parsing;
   return (
-    <div className="space-y-3">
+    <div className="flex min-h-0 flex-col gap-3">
       <Textarea
         ref={area}
         aria-label="倾倒"
@@ -195,7 +195,10 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
             setError(null);
           }
         }}
-        className={cn("resize-y", hasResults ? "min-h-[60px] max-h-[80px]" : "min-h-[100px] max-h-[200px]")}
+        className={cn(
+          "shrink-0 resize-y",
+          hasResults ? "min-h-[60px] max-h-[80px]" : "min-h-[100px] max-h-[200px]",
+        )}
       />
       <div className="flex items-center gap-2">
         <Button variant="primary" onClick={() => void parse()} disabled={parsing || !text.trim()}>
@@ -219,11 +222,11 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
         )}
       </div>
       {hasResults && (
-        <section aria-label="解析结果" className="space-y-2">
+        <section aria-label="解析结果" className="flex min-h-0 flex-col gap-2">
           <h3 className="text-xs font-medium text-stone-500">
             {parsing ? "解析中..." : "解析结果"} ({rows.length} 条)
           </h3>
-          <ul className="max-h-[240px] space-y-2 overflow-y-auto">
+          <ul className="max-h-[240px] min-h-0 space-y-2 overflow-y-auto">
             {rows.map((row, i) => (
               <DumpItemCard
                 key={row.key}

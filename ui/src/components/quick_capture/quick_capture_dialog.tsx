@@ -83,7 +83,9 @@ export function QuickCaptureDialog({ open, onOpenChange }: QuickCaptureDialogPro
               <X className="size-4" aria-hidden />
             </D.Close>
           </div>
-          <div className="min-h-0 flex-1 overflow-y-auto p-4">
+          {/* A column, so that the dump's list of rows can give up height and its save button stays
+              in view in a low window. */}
+          <div className="flex min-h-0 flex-1 flex-col overflow-y-auto p-4">
             {mode === "dump" && <DumpCapture onSuccess={close} />}
             {mode === "single" && (
               <QuickAddInput

@@ -3,6 +3,7 @@ import { useEffect, useId, useState, type KeyboardEvent } from "react";
 import { Plus } from "lucide-react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
+import { OWN_ESCAPE_ATTR } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
 import { createPerson, listPersons, type Person } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -63,7 +64,8 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
       e.preventDefault();
       void add();
     } else if (e.key === "Escape") {
-      // Only this field is cancelled: the panel around it stays open.
+      // Only this field is cancelled: the panel or dialog around it stays open, and so does the
+      // typed name.
       e.preventDefault();
       setShowAdd(false);
     }
@@ -120,6 +122,7 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
             value={name}
             placeholder="联系人姓名"
             aria-label="联系人姓名"
+            {...{ [OWN_ESCAPE_ATTR]: "" }}
             onChange={(e) => setName(e.target.value)}
             onKeyDown={onNameKey}
           />

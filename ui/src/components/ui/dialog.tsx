@@ -20,6 +20,14 @@ export interface DialogContentProps {
   closeButton?: boolean;
 }
 
+// Marks a field that takes Escape itself (an inline add field closes on it): an Escape pressed
+// there leaves the dialog around it open. The dialog hears Escape before the field does.
+export const OWN_ESCAPE_ATTR = "data-own-escape";
+
+const fieldOwnsEscape = (e: KeyboardEvent) => {
+  if (e.target instanceof Element && e.target.closest(`[${OWN_ESCAPE_ATTR}]`)) e.preventDefault();
+};
+
 // A centred modal panel over a dimmed page; Escape and a click outside close it.
 export function DialogContent({
   title,
@@ -38,6 +46,7 @@ export function DialogContent({
         <D.Overlay className="fixed inset-0 z-40 bg-black/50 backdrop-blur-[1px]" />
       </D.Close>
       <D.Content
+        onEscapeKeyDown={fieldOwnsEscape}
         className={cn(
           "fixed top-1/2 left-1/2 z-50 max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 overflow-y-auto",
           "rounded-xl bg-white p-5 text-stone-800 shadow-xl focus:outline-none",

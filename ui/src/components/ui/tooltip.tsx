@@ -1,6 +1,6 @@
-// A dark tooltip with an arrow around one trigger element (passed as the child). The trigger
-// only gets a few handlers; the floating part is made when the tooltip opens, so a list of many
-// rows with tooltips costs no more than its buttons. It opens after a short hover or at once
+// A dark tooltip (in both themes) with an arrow around one trigger element (passed as the
+// child). The trigger only gets a few handlers; the floating part is made when the tooltip
+// opens, so a list of many rows with tooltips costs no more than its buttons. It opens after a short hover or at once
 // on a keyboard focus, and closes when the pointer leaves or presses, on blur, on Escape and
 // when anything scrolls (the trigger may scroll away, or out of a windowed list).
 import {
@@ -73,12 +73,12 @@ export function Tooltip({ content, children, side = "top", delayDuration = 200, 
               onOpenAutoFocus={(e) => e.preventDefault()}
               onCloseAutoFocus={(e) => e.preventDefault()}
               className={cn(
-                "pointer-events-none z-50 max-w-[220px] rounded-md bg-stone-800 px-2.5 py-1.5 text-xs leading-snug text-stone-50 shadow-md",
+                "pointer-events-none z-50 max-w-[220px] rounded-md bg-tooltip px-2.5 py-1.5 text-xs leading-snug text-tooltip-text shadow-md",
                 className,
               )}
             >
               {content}
-              <P.Arrow className="fill-stone-800" />
+              <P.Arrow className="fill-tooltip" />
             </P.Content>
           </P.Portal>
         </P.Root>

@@ -69,7 +69,7 @@ export interface InsightSummary {
       blockedDays: number;
       blockerDescription: string;
     }[];
-    staleProjects: { projectName: string; daysSinceActivity: number }[];
+    staleProjects: { projectId: number; projectName: string; daysSinceActivity: number }[];
     inboxCount: number;
     longWaitingActions: { title: string; personName: string | null; waitingDays: number }[];
   };

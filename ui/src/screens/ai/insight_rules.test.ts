@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import type { InsightSummary } from "@/ipc";
-import { completionRate, hasRisk, riskCards, weekdayBars } from "./insight_rules";
+import { completionRate, hasRisk, listedInsights, riskCards, weekdayBars } from "./insight_rules";
 
 type Risks = InsightSummary["risks"];
 const none: Risks = {
@@ -22,7 +22,11 @@ describe("risk rules", () => {
     ["nothing", none, false],
     ["an inbox of 9", { ...none, inboxCount: 9 }, false],
     ["an inbox of exactly 10", { ...none, inboxCount: 10 }, true],
-    ["one stale project", { ...none, staleProjects: [{ projectName: "P", daysSinceActivity: 20 }] }, true],
+    [
+      "one stale project",
+      { ...none, staleProjects: [{ projectId: 2, projectName: "P", daysSinceActivity: 20 }] },
+      true,
+    ],
   ])("%s: risk %s", (_, risks, expected) => {
     expect(hasRisk(risks)).toBe(expected);
   });
@@ -31,7 +35,7 @@ describe("risk rules", () => {
     const cards = riskCards({
       overdueActions: [{ title: "报税", projectName: "家务", overdueDays: 3 }],
       longBlockedActions: [blocked(14), blocked(13), blocked(30)],
-      staleProjects: [{ projectName: "旧项目", daysSinceActivity: 21 }],
+      staleProjects: [{ projectId: 2, projectName: "旧项目", daysSinceActivity: 21 }],
       inboxCount: 12,
       longWaitingActions: [{ title: "合同", personName: null, waitingDays: 9 }],
     });
@@ -52,6 +56,41 @@ describe("risk rules", () => {
     expect(cards[3].items).toEqual([{ label: "旧项目", detail: "21 天无活动" }]);
     expect(cards[4].items).toEqual([]);
     expect(cards[5].items).toEqual([{ label: "合同", detail: "等待 未知 · 9 天" }]);
+  });
+
+  test("the seeded Inbox project is neither a stale project nor in the project health", () => {
+    const health = (projectId: number, projectName: string) => ({
+      projectId,
+      projectName,
+      projectColor: null,
+      completedCount: 0,
+      createdCount: 0,
+      blockedCount: 0,
+      progressCount: 0,
+      healthStatus: "stale" as const,
+      trend: "stable" as const,
+    });
+    const shown = listedInsights({
+      risks: {
+        ...none,
+        staleProjects: [
+          { projectId: 1, projectName: "Inbox", daysSinceActivity: 30 },
+          { projectId: 7, projectName: "旧项目", daysSinceActivity: 20 },
+        ],
+      },
+      projectHealth: [health(1, "Inbox"), health(7, "旧项目")],
+      efficiency: {
+        weekdayDistribution: [0, 0, 0, 0, 0, 0, 0],
+        weeklyThroughput: [],
+        avgLifecycleDays: 0,
+        avgBlockerResolveDays: 0,
+        doneCount: 0,
+        droppedCount: 0,
+      },
+    });
+    expect(shown.risks.staleProjects.map((p) => p.projectId)).toEqual([7]);
+    expect(shown.projectHealth.map((p) => p.projectId)).toEqual([7]);
+    expect(riskCards(shown.risks).map((c) => c.title)).toEqual(["1 个停滞项目"]);
   });
 
   test.each([

@@ -1,6 +1,6 @@
 // What the insight panels draw from the backend's statistics: the risk cards with their rules,
 // the completion rate and the weekday bars.
-import type { InsightSummary } from "@/ipc";
+import { type InsightSummary, isListedProject } from "@/ipc";
 
 type Risks = InsightSummary["risks"];
 
@@ -22,6 +22,19 @@ export interface RiskCardModel {
 export const INBOX_BACKLOG = 10;
 // A block of this many days or more is a long one.
 export const LONG_BLOCK_DAYS = 14;
+
+// The summary as the page shows it: the backend counts every active project, the seeded Inbox
+// project too, which the page never lists.
+export function listedInsights(s: InsightSummary): InsightSummary {
+  return {
+    ...s,
+    risks: {
+      ...s.risks,
+      staleProjects: s.risks.staleProjects.filter((p) => isListedProject({ id: p.projectId })),
+    },
+    projectHealth: s.projectHealth.filter((p) => isListedProject({ id: p.projectId })),
+  };
+}
 
 const project = (name: string | null | undefined) => name || "未分配";
 

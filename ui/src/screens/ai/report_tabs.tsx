@@ -8,6 +8,7 @@ import { cn } from "@/lib/cn";
 import { monthDayText, todayLocal } from "@/lib/dates";
 import { dayLabel, shiftLocalDate, weekChipLabel, weekOffsetOf, weekRange } from "@/lib/report_periods";
 import { EfficiencyPanel, ProjectHealthPanel, RiskPanel } from "./insight_panels";
+import { listedInsights } from "./insight_rules";
 import { ReportView } from "./report_view";
 import { useReportTab } from "./use_report_tab";
 
@@ -240,7 +241,7 @@ export function InsightsTab() {
           onClick={() =>
             void tab.generate(async (sessionId) => {
               const s = await aiGenerateInsightsStream(sessionId);
-              setSummary(s);
+              setSummary(listedInsights(s));
             })
           }
         >

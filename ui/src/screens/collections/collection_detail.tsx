@@ -122,6 +122,7 @@ function NameEditor({ name, onSave }: { name: string; onSave(name: string): void
         <button
           type="button"
           onClick={() => setEditing(true)}
+          title={name}
           className="w-full cursor-text truncate text-left"
         >
           {name}
@@ -294,7 +295,9 @@ function ProjectList({
                     className={cn("size-2 shrink-0 rounded-full", paletteColor(p.color).bg)}
                     aria-hidden
                   />
-                  <span className="truncate">{p.name}</span>
+                  <span className="truncate" title={p.name}>
+                    {p.name}
+                  </span>
                 </button>
               </li>
             ))}
@@ -323,7 +326,9 @@ function ProjectList({
                     className={cn("size-2.5 shrink-0 rounded-full", paletteColor(p.color).bg)}
                     aria-hidden
                   />
-                  <span className="truncate font-medium text-stone-800">{p.name}</span>
+                  <span className="truncate font-medium text-stone-800" title={p.name}>
+                    {p.name}
+                  </span>
                   <span className="shrink-0 text-xs text-stone-400">{projectStatusLabel(p.status)}</span>
                   {open > 0 && <span className="ml-auto shrink-0 text-xs text-amber-600">{open} 待处理</span>}
                 </button>

@@ -4,6 +4,8 @@ import { useEffect, useMemo, useState } from "react";
 import { Layers, Plus } from "lucide-react";
 import { ownKeysOnly } from "@/components/action_row/openable_row";
 import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
+import { BackToList } from "@/components/ui/back_to_list";
+import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -34,6 +36,12 @@ export default function CollectionsPage() {
     if (selectedId !== null && !selected) setSelectedId(null);
   }, [selectedId, selected]);
 
+  const columns = useFoldingColumns(selected !== null);
+  const select = (id: number) => {
+    setSelectedId(id);
+    columns.chosen();
+  };
+
   const counts = useMemo(
     () => new Map(collections.map((c) => [c.id, projectCountOf(projects, c.id)])),
     [collections, projects],
@@ -41,7 +49,10 @@ export default function CollectionsPage() {
 
   return (
     <div className="flex h-full">
-      <aside className="flex w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60">
+      <aside
+        ref={columns.listRef}
+        className={cn("shrink-0 flex-col border-r border-stone-200 bg-stone-50/60", columns.listClass)}
+      >
         <div className="space-y-3 border-b border-stone-200 p-4">
           <h1 className="flex items-center gap-2 text-base font-semibold text-stone-800">
             <Layers className="size-5 text-amber-500" aria-hidden />
@@ -80,7 +91,7 @@ export default function CollectionsPage() {
                     collection={c}
                     count={counts.get(c.id) ?? 0}
                     selected={c.id === selectedId}
-                    onSelect={() => setSelectedId(c.id)}
+                    onSelect={() => select(c.id)}
                   />
                 ))}
               </ul>
@@ -88,9 +99,14 @@ export default function CollectionsPage() {
           )}
         </div>
       </aside>
-      <div className="min-w-0 flex-1">
+      <div className={cn("flex min-w-0 flex-1 flex-col", columns.listOnly && "hidden lg:flex")}>
+        {columns.folded && (
+          <BackToList ref={columns.backRef} label="返回项目集列表" onClick={columns.showList} />
+        )}
         {selected ? (
-          <CollectionDetail collection={selected} />
+          <div className="min-h-0 flex-1">
+            <CollectionDetail collection={selected} />
+          </div>
         ) : (
           <div className="flex h-full flex-col items-center justify-center gap-3 text-stone-400">
             <Layers className="size-10" aria-hidden />
@@ -149,7 +165,9 @@ function CollectionListItem({
       )}
     >
       <span className={cn("size-3 shrink-0 rounded-full", paletteColor(collection.color).bg)} aria-hidden />
-      <span className={cn("min-w-0 flex-1 truncate", selected && "font-medium")}>{collection.name}</span>
+      <span className={cn("min-w-0 flex-1 truncate", selected && "font-medium")} title={collection.name}>
+        {collection.name}
+      </span>
       <span className="shrink-0 text-xs text-stone-400">{count}</span>
     </button>
   );

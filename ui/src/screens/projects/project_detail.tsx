@@ -84,10 +84,11 @@ export function ProjectDetail({
               className="min-w-0 flex-1 rounded-md border border-amber-300 px-2 py-1 text-xl font-semibold focus:outline-none"
             />
           ) : (
-            <h2 className="min-w-0 flex-1 truncate text-xl font-semibold text-stone-800">
+            <h2 className="min-w-40 flex-1 truncate text-xl font-semibold text-stone-800">
               <button
                 type="button"
                 onClick={name.start}
+                title={project.name}
                 className="max-w-full truncate text-left hover:text-amber-700"
               >
                 {project.name}

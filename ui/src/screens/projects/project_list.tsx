@@ -1,4 +1,6 @@
-// The list column's cards: one drag-sortable list per section.
+// The list column's cards: one drag-sortable list per section. A card is chosen with a click or
+// Enter; the keyboard drag lives on its grip.
+import { OpenableRow } from "@/components/action_row/openable_row";
 import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
 import { ProjectIcon } from "@/components/project_icon";
 import { Tooltip } from "@/components/ui/tooltip";
@@ -32,7 +34,9 @@ export function ProjectCard({
       )}
     >
       <ProjectIcon icon={project.icon} color={project.color} size="sm" />
-      <span className="min-w-0 flex-1 truncate text-stone-800">{project.name}</span>
+      <span className="min-w-0 flex-1 truncate text-stone-800" title={project.name}>
+        {project.name}
+      </span>
       {BADGES.filter((b) => counts[b.key] > 0).map((b) => (
         <Tooltip key={b.key} content={b.tip}>
           <span
@@ -105,9 +109,11 @@ function SortableCard({
   return (
     <SortableItem id={project.id} label={project.name} current={selected}>
       {(handle) => (
-        <div {...handle} onClick={onSelect} className="cursor-pointer">
-          <ProjectCard project={project} counts={counts} selected={selected} />
-        </div>
+        <OpenableRow handle={handle} label={project.name} onOpen={onSelect} className="rounded-lg">
+          <div onClick={onSelect} className="cursor-pointer">
+            <ProjectCard project={project} counts={counts} selected={selected} />
+          </div>
+        </OpenableRow>
       )}
     </SortableItem>
   );

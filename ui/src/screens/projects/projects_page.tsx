@@ -13,8 +13,10 @@ import {
   Plus,
 } from "lucide-react";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
+import { BackToList } from "@/components/ui/back_to_list";
 import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
+import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import { listProjects, type ActionStatus, type Project } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -60,6 +62,7 @@ export default function ProjectsPage() {
   const setShowCompleted = useUiStore((s) => s.setProjectsShowCompleted);
   const closeDetailPanel = useUiStore((s) => s.closeDetailPanel);
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
+  const detailActionId = useUiStore((s) => s.detailActionId);
   const [selection, setSelection] = useState<number | null>(null);
   const [editorOpen, setEditorOpen] = useState(false);
   const [openSections, setOpenSections] = useState<ReadonlySet<ActionStatus>>(INITIALLY_OPEN);
@@ -124,6 +127,17 @@ export default function ProjectsPage() {
     setShownKind(kind);
     setOpenSections(INITIALLY_OPEN);
   }
+  // An action opened while no project is chosen (a reminder's "查看") is shown with its project,
+  // or among those without one, where the panel has its place. A panel that was already open
+  // when the page came stays behind the placeholder.
+  const [seenDetailId, setSeenDetailId] = useState(detailActionId);
+  if (detailActionId !== seenDetailId) {
+    setSeenDetailId(detailActionId);
+    if (detailActionId !== null && panelOpen && kind === "placeholder") {
+      const projectId = actions.find((a) => a.id === detailActionId)?.project_id;
+      setSelection(projectId != null && projects.some((p) => p.id === projectId) ? projectId : NO_PROJECT);
+    }
+  }
   const sectionToggle = {
     open: openSections,
     onToggle: (status: ActionStatus) =>
@@ -134,14 +148,20 @@ export default function ProjectsPage() {
       }),
   };
 
+  const columns = useFoldingColumns(kind !== "placeholder");
+
   const select = (id: number) => {
     closeDetailPanel();
     setSelection(id);
+    columns.chosen();
   };
 
   return (
     <div className="flex h-full">
-      <aside className="flex w-80 shrink-0 flex-col border-r border-stone-200 bg-stone-50/60">
+      <aside
+        ref={columns.listRef}
+        className={cn("shrink-0 flex-col border-r border-stone-200 bg-stone-50/60", columns.listClass)}
+      >
         <header className="space-y-3 border-b border-stone-200 p-4">
           <div className="flex items-center justify-between">
             <h1 className="flex items-center gap-2 text-lg font-semibold text-stone-800">
@@ -222,7 +242,10 @@ export default function ProjectsPage() {
           </button>
         </div>
       </aside>
-      <section className="min-w-0 flex-1 overflow-y-auto">
+      <section className={cn("min-w-0 flex-1 overflow-y-auto", columns.listOnly && "hidden lg:block")}>
+        {columns.folded && !panelOpen && (
+          <BackToList ref={columns.backRef} label="返回项目列表" onClick={columns.showList} />
+        )}
         {panelOpen && kind !== "placeholder" ? (
           <ActionDetailPanel />
         ) : kind === "none" ? (

@@ -1,11 +1,12 @@
 // The product, its version, a check for updates on demand and where to write to.
-import { useState } from "react";
-import { Check, Copy, RefreshCw } from "lucide-react";
+import type { MouseEvent } from "react";
+import { RefreshCw } from "lucide-react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
-import { IconButton } from "@/components/ui/icon_button";
 import { useVersionCheck } from "@/hooks/use_version_check";
+import { openReference } from "@/ipc";
 import { cn } from "@/lib/cn";
+import { errorMessage } from "@/lib/error_text";
 import { SUPPORT_EMAIL } from "./settings_data";
 import { SectionHeading } from "./section_heading";
 
@@ -13,7 +14,6 @@ import { SectionHeading } from "./section_heading";
 export function AboutSection({ version }: { version: string | null }) {
   const { status, checkForUpdate } = useVersionCheck();
   const checking = status === "checking";
-  const [copied, setCopied] = useState(false);
 
   const check = async () => {
     const result = await checkForUpdate(true);
@@ -21,16 +21,18 @@ export function AboutSection({ version }: { version: string | null }) {
     else if (result.status === "error") toast.error(`检查更新失败: ${result.message}`);
   };
 
-  // The address is shown as text with a copy button: the opener takes only web addresses.
-  const copyEmail = async () => {
-    try {
-      await navigator.clipboard.writeText(SUPPORT_EMAIL);
-      setCopied(true);
-      setTimeout(() => setCopied(false), 2000);
-      toast.success("已复制到剪贴板");
-    } catch {
-      toast.error("复制失败");
-    }
+  // The mail link goes to the system's opener, as a reference's link does (the page itself never
+  // leaves its origin, and the web-address opener takes no "mailto:").
+  const writeMail = (e: MouseEvent<HTMLAnchorElement>) => {
+    e.preventDefault();
+    openReference({
+      id: 0,
+      action_id: 0,
+      ref_type: "url",
+      path: `mailto:${SUPPORT_EMAIL}`,
+      title: null,
+      created_at: "",
+    }).catch((err) => toast.error(`打开失败: ${errorMessage(err)}`));
   };
 
   return (
@@ -49,16 +51,15 @@ export function AboutSection({ version }: { version: string | null }) {
             {checking ? "检查中..." : "检查更新"}
           </Button>
         </div>
-        <p className="mt-4 flex items-center gap-1 border-t border-stone-100 pt-4 text-sm text-stone-500">
+        <p className="mt-4 border-t border-stone-100 pt-4 text-sm text-stone-500">
           有问题或需求可以反馈至{" "}
-          <span className="font-medium text-stone-700 select-all">{SUPPORT_EMAIL}</span>
-          <IconButton
-            label="复制邮箱地址"
-            icon={
-              copied ? <Check className="size-3.5" aria-hidden /> : <Copy className="size-3.5" aria-hidden />
-            }
-            onClick={() => void copyEmail()}
-          />
+          <a
+            href={`mailto:${SUPPORT_EMAIL}`}
+            onClick={writeMail}
+            className="font-medium text-amber-600 underline-offset-2 hover:underline"
+          >
+            {SUPPORT_EMAIL}
+          </a>
         </p>
       </div>
     </section>

@@ -210,7 +210,7 @@ function Segmented<T extends number>({
   return (
     <div>
       <p className="mb-2 text-xs font-medium text-stone-500">{label}</p>
-      <div role="group" aria-label={label} className="inline-flex rounded-lg bg-stone-100 p-1">
+      <div role="group" aria-label={label} className="inline-flex flex-wrap rounded-lg bg-stone-100 p-1">
         {options.map((o) => (
           <button
             key={o.value}
@@ -218,7 +218,7 @@ function Segmented<T extends number>({
             aria-pressed={o.value === value}
             onClick={() => onChoose(o.value)}
             className={cn(
-              "rounded-md px-3 py-1 text-xs font-medium transition-colors",
+              "rounded-md px-3 py-1 text-xs font-medium whitespace-nowrap transition-colors",
               o.value === value ? "bg-amber-500 text-white shadow-sm" : "text-stone-600 hover:text-stone-900",
             )}
           >

@@ -1,0 +1,27 @@
+// The way back to a list column that has folded away in a narrow window; shown only there.
+import type { Ref } from "react";
+import { ChevronLeft } from "lucide-react";
+
+export function BackToList({
+  ref,
+  label,
+  onClick,
+}: {
+  ref?: Ref<HTMLButtonElement>;
+  label: string;
+  onClick(): void;
+}) {
+  return (
+    <div className="border-b border-stone-200 px-4 py-2 lg:hidden">
+      <button
+        ref={ref}
+        type="button"
+        onClick={onClick}
+        className="inline-flex items-center gap-1 rounded-md px-1.5 py-1 text-sm text-stone-600 hover:bg-stone-100 hover:text-stone-900"
+      >
+        <ChevronLeft className="size-4" aria-hidden />
+        {label}
+      </button>
+    </div>
+  );
+}
