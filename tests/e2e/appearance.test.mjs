@@ -233,14 +233,21 @@ describe("the page's look", () => {
 
       await page.emulateMedia({ colorScheme: "dark" });
       await eventually(async () => (await colours(page.locator("body"))).bg[0] < 60, "the page turns dark");
-      const samples = {
+      const sample = async () => ({
         "the title": await colours(page.getByRole("heading", { name: "收件箱", level: 1 })),
         "a row": await colours(page.getByText("看看深色", { exact: true })),
         "the subtitle": await colours(subtitle),
         "the key hint": await colours(hint),
         "a sidebar link": await colours(navLink),
         "the active link": await colours(page.getByRole("link", { name: /收件箱/ })),
-      };
+      });
+      // The buttons' colours ease over to the new scheme (a transition of their own, which a
+      // loaded machine stretches): read them once every background has settled, or at the end.
+      let samples = await sample();
+      await eventually(async () => {
+        samples = await sample();
+        return Object.values(samples).every(({ bg }) => bg[0] < 80);
+      }, "every sample to settle on the dark scheme").catch(() => {});
       for (const [what, { fg, bg }] of Object.entries(samples)) {
         assert.ok(bg[0] < 80, `${what} sits on a dark background (${bg})`);
         assert.ok(contrast(fg, bg) >= 4.5, `${what}: contrast ${contrast(fg, bg).toFixed(2)} (${fg} on ${bg})`);
