@@ -10,7 +10,7 @@
 
 #include "ai/json_reader.hpp"
 #include "ai/sse.hpp"
-#include "backup/blocking.hpp"
+#include "base/on_pool.hpp"
 #include "ipc/decode.hpp"
 #include "json/writer.hpp"
 #include "util.hpp"
@@ -261,7 +261,7 @@ boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create
                                   return http::Taken::Progress;
                               });
         };
-        auto outcome = co_await backup::on_pool(runtime_.ai_transfer_pool(), std::move(transfer));
+        auto outcome = co_await on_pool(runtime_.ai_transfer_pool(), std::move(transfer));
         if (too_long)
             co_return std::unexpected(std::string(kReplyTooLong));
         if (!outcome)
@@ -368,7 +368,7 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
     if (on_open)
         (*on_open)();
     auto transfer = [&] { return http::post(url_, head_lines, body, options_.limits, sink); };
-    auto outcome = co_await backup::on_pool(runtime_.ai_transfer_pool(), std::move(transfer));
+    auto outcome = co_await on_pool(runtime_.ai_transfer_pool(), std::move(transfer));
     if (failure)
         co_return StreamOutcome{StreamEnd::Failed, std::move(*failure)};
     if (done)

@@ -7,7 +7,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "backup/blocking.hpp"
+#include "base/on_pool.hpp"
 #include "backup/replace_file.hpp"
 #include "backup/scheduler.hpp"
 #include "backup/time.hpp"

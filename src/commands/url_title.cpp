@@ -5,7 +5,7 @@
 
 #include <curl/curl.h>
 
-#include "backup/blocking.hpp"
+#include "base/on_pool.hpp"
 #include "backup/rw_lock.hpp"
 #include "net/curl.hpp"
 
@@ -73,7 +73,7 @@ boost::asio::awaitable<std::optional<std::string>> fetch_url_title(AppHandle app
     static backup::AsyncLimit fetches(kConcurrentFetches);
     auto place = co_await fetches.enter();
     auto transfer = [&] { return fetch_url_title_now(std::move(url)); };
-    co_return co_await backup::on_blocking_pool(app.runtime(), std::move(transfer));
+    co_return co_await on_blocking_pool(app.runtime(), std::move(transfer));
 }
 
 std::optional<std::string> fetch_url_title_now(std::string url) {
