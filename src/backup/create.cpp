@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "backup/time.hpp"
 #include "unique_fd.hpp"
 #include "backup/zip.hpp"

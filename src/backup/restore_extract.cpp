@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backup/config.hpp"
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "db/schema_check.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"

@@ -8,7 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "base/on_pool.hpp"
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "backup/scheduler.hpp"
 #include "backup/time.hpp"
 #include "data_paths.hpp"
