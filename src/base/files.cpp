@@ -104,6 +104,16 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
     }
 }
 
+std::expected<bool, std::string> has_sqlite_header(const std::filesystem::path& path) {
+    char head[kSqliteHeader.size()] = {};
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return std::unexpected(std::string(std::strerror(errno)));
+    ssize_t n = ::read(fd.get(), head, sizeof head);
+    return n == static_cast<ssize_t>(sizeof head) &&
+           std::string_view(head, sizeof head) == kSqliteHeader;
+}
+
 bool exists_at(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);

@@ -50,6 +50,13 @@ std::expected<void, std::string> sync_folder(const std::filesystem::path& folder
 // The whole content of a small file, or the system's message.
 std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path);
 
+// The first 16 bytes of every SQLite database file.
+inline constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+
+// Whether the file at `path` begins with the SQLite header; the system's message when it cannot
+// be opened.
+std::expected<bool, std::string> has_sqlite_header(const std::filesystem::path& path);
+
 // Whether something exists at `path` (its metadata can be read, links followed).
 bool exists_at(const std::filesystem::path& path);
 

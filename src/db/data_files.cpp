@@ -8,11 +8,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/files.hpp"
+#include "unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::db {
 
-sqlite::Result<void> check_database_file(const std::filesystem::path& path) {
+sqlite::Result<void> check_startup_database_file(const std::filesystem::path& path) {
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
     if (ec)
@@ -30,14 +32,10 @@ sqlite::Result<void> check_database_file(const std::filesystem::path& path) {
                             " bytes of changes; both are left as they are"));
         return {};
     }
-    constexpr std::string_view kHeader{"SQLite format 3\0", 16};
-    char head[kHeader.size()] = {};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    auto header = has_sqlite_header(path);
+    if (!header)
         return {};  // the opening gives the reason
-    auto n = ::read(fd, head, sizeof head);
-    ::close(fd);
-    if (n != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kHeader)
+    if (!*header)
         return fail(cat("The file ", path.string(), " is not a database; it is left as it is"));
     return {};
 }
@@ -54,19 +52,18 @@ Result<void> create_data_dir(const std::filesystem::path& app_data_dir) {
 Result<void> check_writable(const std::filesystem::path& app_data_dir,
                             const std::filesystem::path& db_file) {
     auto probe = app_data_dir / ".write_check";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    UniqueFd written(
+        ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!written.valid())
         return std::unexpected(AppError::other(cat("The data folder ", app_data_dir.string(),
                                                    " is not writable: ", std::strerror(errno))));
-    ::close(fd);
+    written.close();
     ::unlink(probe.c_str());
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         auto file = db_file;
         file += suffix;
-        fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
-        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+        UniqueFd opened(::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (!opened.valid() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             return std::unexpected(AppError::other(
                 cat("The database ", file.string(), " is read-only: ", std::strerror(errno))));
         }

@@ -12,7 +12,7 @@ namespace kelmora::db {
 // Refuses a file SQLite would take for a new database or could not read, before anything
 // writes to it: an empty file beside a non-empty write-ahead log (a damaged file whose changes
 // the log still holds), and a file that does not begin with the SQLite header.
-sqlite::Result<void> check_database_file(const std::filesystem::path& path);
+sqlite::Result<void> check_startup_database_file(const std::filesystem::path& path);
 
 // Creates the data directory with its parents.
 Result<void> create_data_dir(const std::filesystem::path& app_data_dir);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <string>
 #include <system_error>
 
 #include "db/data_files.hpp"
@@ -199,7 +200,7 @@ sqlite::Result<void> run_migrations(sqlite::Connection& c) {
     KELMORA_TRY(c.execute("BEGIN EXCLUSIVE"));
     auto steps = run_steps(c, version, CURRENT_SCHEMA_VERSION);
     if (steps)
-        steps = set_schema_version(c, "15");
+        steps = set_schema_version(c, std::to_string(CURRENT_SCHEMA_VERSION));
     if (!steps) {
         log::error(kLogTarget, cat("Migration failed, rolling back: ", steps.error().text()));
         (void)c.execute("ROLLBACK");
@@ -212,7 +213,7 @@ sqlite::Result<void> run_migrations(sqlite::Connection& c) {
 
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     if (path != ":memory:")
-        KELMORA_TRY(check_database_file(path));
+        KELMORA_TRY(check_startup_database_file(path));
     auto conn = KELMORA_TRY(sqlite::Connection::open(path, sqlite::Create::Yes));
     // A write-ahead log: a commit is one sync, and the backup's connection reads beside ours.
     // FULL syncs the log at every commit, so a committed change survives a power cut. The log

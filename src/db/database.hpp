@@ -13,7 +13,7 @@ namespace kelmora::db {
 inline constexpr std::int32_t CURRENT_SCHEMA_VERSION = 15;
 inline constexpr const char* kLogTarget = "kelmora_lib::db";
 
-// Opens (creating when absent) the database after `check_database_file`, migrates it and
+// Opens (creating when absent) the database after `check_startup_database_file`, migrates it and
 // switches foreign keys on.
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path);
 
