@@ -5,7 +5,8 @@
 // pulls in Asio.
 //
 // The road from a table entry to a body:
-//   1. command_table.cpp lists `sync_command<&commands::get_action>("get_action", "state, id")`;
+//   1. command_table.cpp lists `sync_command<&commands::get_setting>("get_setting", "state, key")`
+//      (or `read_command<&db::actions::get_action>(...)`, store_command.hpp, for one store call);
 //      the entry is built at compile time and fails to compile unless it names one key per
 //      parameter (check_keys).
 //   2. invoke_handler finds the entry by name and calls its Handler, `sync_handler<Fn>` (on the

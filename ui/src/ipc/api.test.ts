@@ -140,7 +140,7 @@ const calls: [string, () => Promise<unknown>][] = [
 const SUPPLIED_BY_SHELL = new Set(["state", "app", "appHandle", "scheduler"]);
 const table = readFileSync(new URL("../../../src/command_table.cpp", import.meta.url), "utf8");
 const backendKeys = new Map(
-  [...table.matchAll(/(?:sync|async)_command<[^>]*>\(\s*"([^"]+)",\s*"([^"]*)"/g)].map((m) => [
+  [...table.matchAll(/(?:sync|async|read|write)_command<[^>]*>\(\s*"([^"]+)",\s*"([^"]*)"/g)].map((m) => [
     m[1],
     m[2]
       .split(",")

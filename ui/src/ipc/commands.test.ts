@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { AI_COMMANDS, BACKEND_COMMANDS } from "./commands";
 
 const table = readFileSync(new URL("../../../src/command_table.cpp", import.meta.url), "utf8");
-const backend = [...table.matchAll(/(?:sync|async)_command<[^>]*>\(\s*"([^"]+)"/g)].map((m) => m[1]);
+const backend = [...table.matchAll(/(?:sync|async|read|write)_command<[^>]*>\(\s*"([^"]+)"/g)].map((m) => m[1]);
 
 describe("BACKEND_COMMANDS", () => {
   it("names every command of the backend's table", () => {
