@@ -186,11 +186,14 @@ bool invoke_handler(ipc::Call& call) {
     return true;
 }
 
-void dispatch_page_call(ipc::Call call, const shell::CallOrigin& origin) {
-    if (shell::dispatch_plugin_call(call, origin))
-        return;
+void run_command(ipc::Call call) {
     if (!invoke_handler(call))
         ipc::reject_unknown_command(call);
+}
+
+void dispatch_page_call(ipc::Call call, const shell::CallOrigin& origin) {
+    if (!shell::dispatch_plugin_call(call, origin))
+        run_command(std::move(call));
 }
 
 }  // namespace kelmora
