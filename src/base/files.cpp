@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace kelmora {
 
@@ -57,6 +58,40 @@ std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem:
     if ((!dir.valid() || ::fsync(dir.get()) != 0) && options.folder_sync_required)
         return std::unexpected(ReplaceError{ReplaceError::Step::SyncFolder, errno, temp});
     return {};
+}
+
+std::string describe(const ReplaceError& error, const std::filesystem::path& path,
+                     const ReplaceWording& wording) {
+    using Step = ReplaceError::Step;
+    std::string_view text = error.step == Step::Create       ? wording.create
+                            : error.step == Step::Mode       ? wording.mode
+                            : error.step == Step::ShortWrite ? wording.short_write
+                            : error.step == Step::Rename     ? wording.rename
+                            : error.step == Step::SyncFolder ? wording.sync_folder
+                                                             : wording.write;
+    const std::pair<std::string_view, std::string> parts[] = {
+        {"{path}", path.string()},
+        {"{folder}", path.parent_path().string()},
+        {"{temp}", error.temp},
+        {"{error}", error.message()},
+    };
+    std::string out;
+    while (!text.empty()) {
+        bool replaced = false;
+        for (const auto& [name, value] : parts) {
+            if (text.starts_with(name)) {
+                out += value;
+                text.remove_prefix(name.size());
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += text.front();
+            text.remove_prefix(1);
+        }
+    }
+    return out;
 }
 
 std::expected<void, std::string> replace_file(const std::filesystem::path& path,

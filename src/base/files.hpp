@@ -39,6 +39,20 @@ std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem:
                                                           std::string_view bytes,
                                                           const ReplaceOptions& options = {});
 
+// What a caller says for each step's failure; in each text "{path}" stands for the file replaced,
+// "{folder}" for its folder, "{temp}" for the temporary file and "{error}" for the system's
+// message.
+struct ReplaceWording {
+    std::string_view create;
+    std::string_view mode;
+    std::string_view write;  // also a failed flush or close
+    std::string_view short_write;
+    std::string_view rename;
+    std::string_view sync_folder;
+};
+std::string describe(const ReplaceError& error, const std::filesystem::path& path,
+                     const ReplaceWording& wording);
+
 // The same, with the system's message as the error.
 std::expected<void, std::string> replace_file(const std::filesystem::path& path,
                                               std::string_view bytes);

@@ -111,20 +111,14 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
         target, program, {.unique_tag = ".update-", .mode = mode, .folder_sync_required = false});
     if (replaced)
         return {};
-    using Step = ReplaceError::Step;
-    const auto& e = replaced.error();
-    switch (e.step) {
-        case Step::Create:
-            return std::unexpected(cat("cannot write beside ", target, ": ", e.message()));
-        case Step::Mode:
-            return std::unexpected(cat("cannot make ", e.temp, " executable: ", e.message()));
-        case Step::ShortWrite:
-            return std::unexpected(cat("the new program was not written whole to ", e.temp));
-        case Step::Rename:
-            return std::unexpected(cat("cannot replace ", target, ": ", e.message()));
-        default:
-            return std::unexpected(cat("cannot write ", e.temp, ": ", e.message()));
-    }
+    return std::unexpected(
+        describe(replaced.error(), target,
+                 {.create = "cannot write beside {path}: {error}",
+                  .mode = "cannot make {temp} executable: {error}",
+                  .write = "cannot write {temp}: {error}",
+                  .short_write = "the new program was not written whole to {temp}",
+                  .rename = "cannot replace {path}: {error}",
+                  .sync_folder = ""}));
 }
 
 }  // namespace kelmora::update

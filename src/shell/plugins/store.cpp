@@ -68,21 +68,13 @@ std::expected<void, std::string> replace_file(const fs::path& path, std::string_
     auto replaced = replace_file_atomically(path, text, {.unique_tag = ".", .mode = 0600});
     if (replaced)
         return {};
-    using Step = ReplaceError::Step;
-    const auto& e = replaced.error();
-    switch (e.step) {
-        case Step::Create:
-            return std::unexpected(
-                cat("cannot create a file in ", path.parent_path(), ": ", e.message()));
-        case Step::Mode:
-            return std::unexpected(cat("cannot restrict ", path, ": ", e.message()));
-        case Step::Rename:
-            return std::unexpected(cat("cannot replace ", path, ": ", e.message()));
-        case Step::SyncFolder:
-            return std::unexpected(cat("cannot write ", path.parent_path(), ": ", e.message()));
-        default:
-            return std::unexpected(cat("cannot write ", path, ": ", e.message()));
-    }
+    return std::unexpected(describe(replaced.error(), path,
+                                    {.create = "cannot create a file in {folder}: {error}",
+                                     .mode = "cannot restrict {path}: {error}",
+                                     .write = "cannot write {path}: {error}",
+                                     .short_write = "cannot write {path}: {error}",
+                                     .rename = "cannot replace {path}: {error}",
+                                     .sync_folder = "cannot write {folder}: {error}"}));
 }
 
 }  // namespace
