@@ -57,8 +57,8 @@ constexpr bool may_be_absent = kelmora::is_optional<T>::value;
 template <class T>
 std::string ts_member(Surface& surface, std::string_view name) {
     if constexpr (may_be_absent<T>)
-        return std::string(name) + "?: " +
-               ts_type<typename optional_inner<T>::type>(surface) + " | null";
+        return std::string(name) + "?: " + ts_type<typename optional_inner<T>::type>(surface) +
+               " | null";
     else
         return std::string(name) + ": " + ts_type<T>(surface);
 }
@@ -92,7 +92,7 @@ std::string ts_type(Surface& surface) {
         std::string name(record_name<T>());
         if (!surface.records.contains(name)) {
             surface.records.emplace(name, std::string());  // a record that holds itself
-            std::string body = "interface " + name + " {\n";
+            std::string body = "export interface " + name + " {\n";
             using Members = boost::describe::describe_members<T, boost::describe::mod_public>;
             boost::mp11::mp_for_each<Members>([&](auto member) {
                 using Field = std::remove_cvref_t<decltype(std::declval<T&>().*member.pointer)>;

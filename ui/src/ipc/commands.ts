@@ -1,6 +1,41 @@
 // Every backend command the page can call and the arguments each takes, written by
 // tools/ipc_surface from the command table (src/command_table.cpp) and the records
 // it decodes. Do not edit: run scripts/generate_ipc_surface.sh after changing the table.
+import type {
+  ActionReference,
+  AiConfig,
+  BackupConfig,
+  ChangeStatusInput,
+  CreateActionInput,
+  CreateBlockerInput,
+  CreateCollectionInput,
+  CreatePersonInput,
+  CreateProgressInput,
+  CreateProjectInput,
+  CreateReferenceInput,
+  CreateReminderInput,
+  DumpParseContext,
+  GenerateReportInput,
+  GetReportInput,
+  ListActionsFilter,
+  ListReportsInput,
+  OptimizeContext,
+  ProgressOptimizeContext,
+  ReorderActionInput,
+  ReorderCollectionInput,
+  ReorderProjectInput,
+  SaveReportInput,
+  SetFocusSlotInput,
+  StreamReportInput,
+  UpdateActionInput,
+  UpdateBlockerInput,
+  UpdateCollectionInput,
+  UpdatePersonInput,
+  UpdateProgressInput,
+  UpdateProjectInput,
+  UpdateReferenceInput,
+  UpdateReminderInput,
+} from "./command_records";
 
 export const BACKEND_COMMANDS = [
   "get_setting",
@@ -298,242 +333,3 @@ export const COMMAND_KEYS = {
   ai_generate_report_stream: ["input"],
   ai_generate_insights_stream: ["sessionId"],
 } as const satisfies { readonly [C in BackendCommand]: readonly (keyof CommandArgs[C])[] };
-
-interface ActionReference {
-  id: number;
-  action_id: number;
-  ref_type: "file" | "folder" | "url";
-  path: string;
-  title?: string | null;
-  created_at: string;
-}
-
-interface AiConfig {
-  apiUrl: string;
-  apiKey: string;
-  modelName: string;
-}
-
-interface BackupConfig {
-  enabled: boolean;
-  backupDir?: string | null;
-  intervalHours: number;
-  maxBackups: number;
-  lastBackupAt?: string | null;
-}
-
-interface ChangeStatusInput {
-  status: "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped";
-  waiting_for_person_id?: number | null;
-}
-
-interface CreateActionInput {
-  title: string;
-  notes?: string | null;
-  project_id?: number | null;
-  parent_id?: number | null;
-  status?: "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped" | null;
-  energy_level?: "high" | "medium" | "low" | null;
-  time_estimate?: number | null;
-  due_date?: string | null;
-  scheduled_date?: string | null;
-}
-
-interface CreateBlockerInput {
-  action_id: number;
-  blocker_type: "action" | "external" | "time" | "resource" | "decision";
-  description: string;
-  blocking_action_id?: number | null;
-  expected_resolve_date?: string | null;
-}
-
-interface CreateCollectionInput {
-  name: string;
-  color?: string | null;
-  description?: string | null;
-}
-
-interface CreatePersonInput {
-  name: string;
-  email?: string | null;
-  phone?: string | null;
-  notes?: string | null;
-}
-
-interface CreateProgressInput {
-  content: string;
-  occurred_at?: string | null;
-}
-
-interface CreateProjectInput {
-  name: string;
-  status?: "pending" | "active" | "on_hold" | "completed" | "archived" | null;
-  color?: string | null;
-  icon?: string | null;
-  description?: string | null;
-  goal?: string | null;
-  deadline?: string | null;
-}
-
-interface CreateReferenceInput {
-  ref_type: "file" | "folder" | "url";
-  path: string;
-  title?: string | null;
-}
-
-interface CreateReminderInput {
-  remind_at: string;
-  repeat_rule?: string | null;
-  custom_title?: string | null;
-}
-
-interface DumpParseContext {
-  text: string;
-  projects: DumpProjectInfo[];
-  persons: DumpPersonInfo[];
-  today: string;
-}
-
-interface DumpPersonInfo {
-  id: number;
-  name: string;
-}
-
-interface DumpProjectInfo {
-  id: number;
-  name: string;
-  description?: string | null;
-}
-
-interface GenerateReportInput {
-  reportType: string;
-  startDate: string;
-  endDate: string;
-}
-
-interface GetReportInput {
-  reportType: string;
-  startDate: string;
-  endDate: string;
-}
-
-interface ListActionsFilter {
-  status?: "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped" | null;
-  project_id?: number | null;
-  parent_id?: number | null;
-  focus_date?: string | null;
-  no_project?: boolean | null;
-}
-
-interface ListReportsInput {
-  reportType: string;
-  limit?: number | null;
-}
-
-interface OptimizeContext {
-  title: string;
-  notes?: string | null;
-  projectName?: string | null;
-}
-
-interface ProgressOptimizeContext {
-  content: string;
-  actionTitle: string;
-  actionNotes?: string | null;
-  projectName?: string | null;
-  history: string[];
-}
-
-interface ReorderActionInput {
-  id: number;
-  sort_order: number;
-}
-
-interface ReorderCollectionInput {
-  id: number;
-  sort_order: number;
-}
-
-interface ReorderProjectInput {
-  id: number;
-  sort_order: number;
-}
-
-interface SaveReportInput {
-  reportType: string;
-  startDate: string;
-  endDate: string;
-  content: string;
-}
-
-interface SetFocusSlotInput {
-  slot: "mit1" | "mit2" | "mit3";
-  date: string;
-}
-
-interface StreamReportInput {
-  reportType: string;
-  startDate: string;
-  endDate: string;
-  sessionId: string;
-}
-
-interface UpdateActionInput {
-  title?: string | null;
-  notes?: string | null;
-  project_id?: number | null;
-  energy_level?: "high" | "medium" | "low" | null;
-  time_estimate?: number | null;
-  due_date?: string | null;
-  scheduled_date?: string | null;
-  sort_order?: number | null;
-}
-
-interface UpdateBlockerInput {
-  blocker_type?: "action" | "external" | "time" | "resource" | "decision" | null;
-  description?: string | null;
-  blocking_action_id?: number | null;
-  expected_resolve_date?: string | null;
-}
-
-interface UpdateCollectionInput {
-  name?: string | null;
-  color?: string | null;
-  description?: string | null;
-  sort_order?: number | null;
-}
-
-interface UpdatePersonInput {
-  name?: string | null;
-  email?: string | null;
-  phone?: string | null;
-  notes?: string | null;
-  is_archived?: boolean | null;
-}
-
-interface UpdateProgressInput {
-  content?: string | null;
-  occurred_at?: string | null;
-}
-
-interface UpdateProjectInput {
-  name?: string | null;
-  status?: "pending" | "active" | "on_hold" | "completed" | "archived" | null;
-  color?: string | null;
-  icon?: string | null;
-  sort_order?: number | null;
-  description?: string | null;
-  goal?: string | null;
-  deadline?: string | null;
-  collection_id?: number | null;
-}
-
-interface UpdateReferenceInput {
-  title?: string | null;
-}
-
-interface UpdateReminderInput {
-  remind_at?: string | null;
-  repeat_rule?: string | null;
-  custom_title?: string | null;
-}
