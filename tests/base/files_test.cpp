@@ -24,13 +24,6 @@ std::string read_all(const fs::path& p) {
     return s.str();
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 TEST(ReplaceFile, ReplacesAndLeavesOnlyTheFile) {
     testing::TempDir t;
     const auto path = t.path() / "config.json";
@@ -39,7 +32,7 @@ TEST(ReplaceFile, ReplacesAndLeavesOnlyTheFile) {
         ASSERT_TRUE(replace_file_atomically(path, "old", options));
         ASSERT_TRUE(replace_file_atomically(path, "new", options));
         EXPECT_EQ(read_all(path), "new");
-        EXPECT_EQ(names_in(t.path()), std::vector<std::string>{"config.json"});
+        EXPECT_EQ(testing::names_in(t.path()), std::vector<std::string>{"config.json"});
     }
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -71,7 +64,7 @@ TEST(ReplaceFile, FailuresKeepTheOldFileAndSayTheStep) {
     EXPECT_EQ(renamed.error().step, ReplaceError::Step::Rename);
     EXPECT_EQ(describe(renamed.error(), folder, wording),
               "rename " + folder.string() + ": " + renamed.error().message());
-    EXPECT_EQ(names_in(t.path()),
+    EXPECT_EQ(testing::names_in(t.path()),
               (std::vector<std::string>{"config.json", "config.json.tmp", "folder"}));
     EXPECT_EQ(read_all(path), "old");
 }

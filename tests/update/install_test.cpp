@@ -88,13 +88,6 @@ TEST(ProgramFromArtifact, PlainFilesAndArchives) {
     }
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(ReplaceExecutable, ReplacesInOneStepAndMakesItExecutable) {
     testing::TempDir dir;
     auto target = dir.path() / "kelmora";
@@ -105,7 +98,7 @@ TEST(ReplaceExecutable, ReplacesInOneStepAndMakesItExecutable) {
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 
     // A file that was not executable becomes so for its owner.
     fs::permissions(target, fs::perms(0644));
@@ -126,7 +119,7 @@ TEST(ReplaceExecutable, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("cannot write"), std::string::npos) << r.error();
     EXPECT_EQ(read(target), "old program");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 }
 
 TEST(ReplaceExecutable, AFolderWithoutWriteAccessLeavesTheOldFile) {
@@ -141,7 +134,7 @@ TEST(ReplaceExecutable, AFolderWithoutWriteAccessLeavesTheOldFile) {
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("cannot write beside"), std::string::npos) << r.error();
     EXPECT_EQ(read(target), "old program");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 }
 
 TEST(ReplaceExecutable, RefusesWhatIsNoInstalledFile) {
@@ -150,7 +143,7 @@ TEST(ReplaceExecutable, RefusesWhatIsNoInstalledFile) {
     EXPECT_FALSE(replace_executable(dir.path() / "missing", "x"));
     EXPECT_FALSE(replace_executable(dir.path() / "folder", "x"));
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"folder"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"folder"});
 }
 
 }  // namespace
