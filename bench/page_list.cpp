@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
         [&m] { g_signal_connect(m.shell->view(), "load-changed", G_CALLBACK(&on_load), &m); });
     kelmora::AppHandle app(*desktop);
     int code = (*desktop)->run_event_loop(
-        app, kelmora::shell::DesktopHooks{&kelmora::setup_app, &kelmora::dispatch_page_call});
+        app, kelmora::shell::DesktopHooks{&kelmora::setup_app, &kelmora::run_command});
     // As the program does: the workers may still run, so no static destructors.
     std::fflush(nullptr);
     std::_Exit(code);

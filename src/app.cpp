@@ -133,7 +133,7 @@ int run(std::span<char* const> args) {
             return fatal(cat("Failed building the Runtime: ", runtime.error()));
 
         auto plugins = builtin_plugins();
-        shell::DesktopHooks hooks{&setup_app, &dispatch_page_call};
+        shell::DesktopHooks hooks{&setup_app, &run_command};
 
         auto context = shell::build_on_context_thread(
             [] { return shell::build_app_context(shell::web_assets()); });

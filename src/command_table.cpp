@@ -1,5 +1,7 @@
 // The whole IPC surface in one place: every command name with its mode and keys, in decoding
-// order. `state`, `scheduler`, `app` and `appHandle` are not sent by the page.
+// order. A command that is one store call names the store function with its mode
+// (read_command / write_command, store_command.hpp); the others name their body in commands/.
+// `state`, `scheduler`, `app` and `appHandle` are not sent by the page.
 #include "command_table.hpp"
 
 #include <algorithm>
@@ -11,9 +13,7 @@
 #include "commands/ai.hpp"
 #include "commands/ai_reports.hpp"
 #include "commands/backup.hpp"
-#include "commands/blockers.hpp"
 #include "commands/changelog.hpp"
-#include "commands/collections.hpp"
 #include "commands/notes_images.hpp"
 #include "commands/persons.hpp"
 #include "commands/progress.hpp"
@@ -23,8 +23,11 @@
 #include "commands/reports.hpp"
 #include "commands/settings.hpp"
 #include "commands/url_title.hpp"
+#include "db/blockers.hpp"
+#include "db/collections.hpp"
 #include "ipc/command.hpp"
 #include "shell/plugin.hpp"
+#include "store_command.hpp"
 #include "util.hpp"
 
 namespace kelmora {
@@ -41,80 +44,84 @@ constexpr ipc::CommandSpec kCommands[] = {
     // release notes
     sync_command<&commands::get_changelog>("get_changelog", "app"),
     // actions
-    sync_command<&commands::list_actions>("list_actions", "state, filter"),
-    sync_command<&commands::get_action>("get_action", "state, id"),
-    sync_command<&commands::create_action>("create_action", "state, input"),
-    sync_command<&commands::batch_create_actions>("batch_create_actions", "state, inputs"),
-    sync_command<&commands::update_action>("update_action", "state, id, input"),
-    sync_command<&commands::change_action_status>("change_action_status", "state, id, input"),
-    sync_command<&commands::delete_action>("delete_action", "state, id"),
-    sync_command<&commands::set_focus_slot>("set_focus_slot", "state, id, input"),
-    sync_command<&commands::clear_focus_slot>("clear_focus_slot", "state, id"),
-    sync_command<&commands::list_all_subtasks>("list_all_subtasks", "state"),
-    sync_command<&commands::list_subtasks>("list_subtasks", "state, parentId"),
+    read_command<&db::actions::list_actions>("list_actions", "state, filter"),
+    read_command<&db::actions::get_action>("get_action", "state, id"),
+    write_command<&db::actions::create_action>("create_action", "state, input"),
+    write_command<&db::actions::batch_create_actions>("batch_create_actions", "state, inputs"),
+    write_command<&db::actions::update_action>("update_action", "state, id, input"),
+    write_command<&db::actions::change_action_status>("change_action_status", "state, id, input"),
+    write_command<&db::actions::delete_action>("delete_action", "state, id"),
+    write_command<&db::actions::set_focus_slot>("set_focus_slot", "state, id, input"),
+    write_command<&db::actions::clear_focus_slot>("clear_focus_slot", "state, id"),
+    read_command<&db::actions::list_all_subtasks>("list_all_subtasks", "state"),
+    read_command<&db::actions::list_subtasks>("list_subtasks", "state, parentId"),
     sync_command<&commands::count_subtasks>("count_subtasks", "state, parentId"),
-    sync_command<&commands::reorder_actions>("reorder_actions", "state, items"),
-    sync_command<&commands::carry_over_focus_actions>("carry_over_focus_actions", "state, today"),
+    write_command<&db::actions::reorder_actions>("reorder_actions", "state, items"),
+    write_command<&db::actions::carry_over_focus_actions>("carry_over_focus_actions",
+                                                          "state, today"),
     // action notes images
-    sync_command<&commands::get_action_notes_images>("get_action_notes_images", "state, actionId"),
+    read_command<&db::actions::list_notes_images>("get_action_notes_images", "state, actionId"),
     sync_command<&commands::upload_action_notes_image>(
         "upload_action_notes_image", "appHandle, state, actionId, imageData, originalName"),
     sync_command<&commands::delete_action_notes_image>("delete_action_notes_image",
                                                        "appHandle, state, id, fileName"),
     // projects and their logo files
     sync_command<&commands::list_projects>("list_projects", "state, includeArchived"),
-    sync_command<&commands::create_project>("create_project", "state, input"),
-    sync_command<&commands::update_project>("update_project", "state, id, input"),
-    sync_command<&commands::archive_project>("archive_project", "state, id, archived"),
-    sync_command<&commands::reorder_projects>("reorder_projects", "state, items"),
+    write_command<&db::projects::create_project>("create_project", "state, input"),
+    write_command<&db::projects::update_project>("update_project", "state, id, input"),
+    // Archiving sets status archived; unarchiving always restores active.
+    write_command<&db::projects::archive_project>("archive_project", "state, id, archived"),
+    write_command<&db::projects::reorder_projects>("reorder_projects", "state, items"),
     sync_command<&commands::upload_project_logo>("upload_project_logo", "appHandle, filePath"),
     sync_command<&commands::delete_project_logo>("delete_project_logo", "appHandle, fileName"),
     sync_command<&commands::get_logo_path>("get_logo_path", "appHandle, fileName"),
     sync_command<&commands::project_logo_exists>("project_logo_exists", "appHandle, fileName"),
     // collections
-    sync_command<&commands::list_collections>("list_collections", "state"),
-    sync_command<&commands::get_collection>("get_collection", "state, id"),
-    sync_command<&commands::create_collection>("create_collection", "state, input"),
-    sync_command<&commands::update_collection>("update_collection", "state, id, input"),
-    sync_command<&commands::delete_collection>("delete_collection", "state, id"),
-    sync_command<&commands::reorder_collections>("reorder_collections", "state, items"),
-    sync_command<&commands::get_collection_stats>("get_collection_stats", "state, collectionId"),
+    read_command<&db::collections::list_collections>("list_collections", "state"),
+    read_command<&db::collections::get_collection>("get_collection", "state, id"),
+    write_command<&db::collections::create_collection>("create_collection", "state, input"),
+    write_command<&db::collections::update_collection>("update_collection", "state, id, input"),
+    write_command<&db::collections::delete_collection>("delete_collection", "state, id"),
+    write_command<&db::collections::reorder_collections>("reorder_collections", "state, items"),
+    read_command<&db::collections::get_collection_stats>("get_collection_stats",
+                                                         "state, collectionId"),
     // reminders and their trigger history
-    sync_command<&commands::list_reminders>("list_reminders", "state, actionId"),
-    sync_command<&commands::create_reminder>("create_reminder", "state, actionId, input"),
-    sync_command<&commands::update_reminder>("update_reminder", "state, id, input"),
-    sync_command<&commands::delete_reminder>("delete_reminder", "state, id"),
+    read_command<&db::reminders::list_reminders>("list_reminders", "state, actionId"),
+    write_command<&db::reminders::create_reminder>("create_reminder", "state, actionId, input"),
+    write_command<&db::reminders::update_reminder>("update_reminder", "state, id, input"),
+    write_command<&db::reminders::delete_reminder>("delete_reminder", "state, id"),
     sync_command<&commands::list_reminder_logs>("list_reminder_logs",
                                                 "state, page, pageSize, projectId"),
     sync_command<&commands::list_reminder_logs_by_action>("list_reminder_logs_by_action",
                                                           "state, actionId, page, pageSize"),
     // people, blockers, references, web page titles, progress log and progress images
     sync_command<&commands::list_persons>("list_persons", "state, includeArchived"),
-    sync_command<&commands::create_person>("create_person", "state, input"),
-    sync_command<&commands::update_person>("update_person", "state, id, input"),
-    sync_command<&commands::create_blocker>("create_blocker", "state, input"),
-    sync_command<&commands::update_blocker>("update_blocker", "state, id, input"),
-    sync_command<&commands::resolve_blocker>("resolve_blocker", "state, id"),
-    sync_command<&commands::list_blockers_for_action>("list_blockers_for_action",
-                                                      "state, actionId"),
-    sync_command<&commands::list_references>("list_references", "state, actionId"),
-    sync_command<&commands::get_reference>("get_reference", "state, id"),
-    sync_command<&commands::create_reference>("create_reference", "state, actionId, input"),
-    sync_command<&commands::update_reference>("update_reference", "state, id, input"),
-    sync_command<&commands::delete_reference>("delete_reference", "state, id"),
+    write_command<&db::persons::create_person>("create_person", "state, input"),
+    write_command<&db::persons::update_person>("update_person", "state, id, input"),
+    write_command<&db::blockers::create_blocker>("create_blocker", "state, input"),
+    write_command<&db::blockers::update_blocker>("update_blocker", "state, id, input"),
+    write_command<&db::blockers::resolve_blocker>("resolve_blocker", "state, id"),
+    read_command<&db::blockers::list_blockers_for_action>("list_blockers_for_action",
+                                                          "state, actionId"),
+    read_command<&db::references::list_references>("list_references", "state, actionId"),
+    read_command<&db::references::get_reference>("get_reference", "state, id"),
+    write_command<&db::references::create_reference>("create_reference", "state, actionId, input"),
+    write_command<&db::references::update_reference_title>("update_reference", "state, id, input"),
+    write_command<&db::references::delete_reference>("delete_reference", "state, id"),
     // The opener needs the shell; `app` is supplied by it, never sent by the page.
     sync_command<&commands::open_reference>("open_reference", "app, reference"),
     sync_command<&commands::open_url>("open_url", "app, url"),
     async_command<&commands::fetch_url_title>("fetch_url_title", "app, url"),
-    sync_command<&commands::list_progress>("list_progress", "state, actionId"),
-    sync_command<&commands::get_progress>("get_progress", "state, id"),
-    sync_command<&commands::create_progress>("create_progress", "state, actionId, input"),
-    sync_command<&commands::update_progress>("update_progress", "state, id, input"),
+    // The progress log.
+    read_command<&db::progress::list_progress>("list_progress", "state, actionId"),
+    read_command<&db::progress::get_progress>("get_progress", "state, id"),
+    write_command<&db::progress::create_progress>("create_progress", "state, actionId, input"),
+    write_command<&db::progress::update_progress>("update_progress", "state, id, input"),
     sync_command<&commands::delete_progress>("delete_progress", "appHandle, state, id"),
-    sync_command<&commands::get_latest_progress>("get_latest_progress", "state, actionId"),
+    read_command<&db::progress::get_latest_progress>("get_latest_progress", "state, actionId"),
     sync_command<&commands::get_latest_progress_batch>("get_latest_progress_batch",
                                                        "state, actionIds"),
-    sync_command<&commands::list_subtask_progress>("list_subtask_progress", "state, parentId"),
+    read_command<&db::progress::list_subtask_progress>("list_subtask_progress", "state, parentId"),
     sync_command<&commands::upload_progress_image>(
         "upload_progress_image", "appHandle, state, progressId, imageData, originalName"),
     sync_command<&commands::delete_progress_image>("delete_progress_image",
@@ -179,11 +186,14 @@ bool invoke_handler(ipc::Call& call) {
     return true;
 }
 
-void dispatch_page_call(ipc::Call call, const shell::CallOrigin& origin) {
-    if (shell::dispatch_plugin_call(call, origin))
-        return;
+void run_command(ipc::Call call) {
     if (!invoke_handler(call))
         ipc::reject_unknown_command(call);
+}
+
+void dispatch_page_call(ipc::Call call, const shell::CallOrigin& origin) {
+    if (!shell::dispatch_plugin_call(call, origin))
+        run_command(std::move(call));
 }
 
 }  // namespace kelmora

@@ -19,9 +19,13 @@ std::span<const ipc::CommandSpec> command_table();
 // the call untouched, when no command has that name.
 bool invoke_handler(ipc::Call& call);
 
+// Answers a call that is no plugin call: the command of its name, or "Command {} not found".
+void run_command(ipc::Call call);
+
 // Answers any call from the page: plugin keys pass the shell's permission check and go to their
 // plugin, every other name to the command table; unknown names get "Command {} not found". The
-// shells receive this as their call hook, so they never see the table themselves.
+// test bridge and the probes send every call here; the desktop shell answers plugin calls itself
+// and hands the others to run_command, so it never sees the table.
 void dispatch_page_call(ipc::Call call, const shell::CallOrigin& origin);
 
 }  // namespace kelmora

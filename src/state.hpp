@@ -59,8 +59,6 @@ class PoisonableMutex {
         return Guard(this);
     }
 
-    bool poisoned() const { return poisoned_; }
-
   private:
     std::mutex mutex_;
     bool poisoned_ = false;  // read and written only while mutex_ is held

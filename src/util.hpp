@@ -63,12 +63,3 @@ decltype(auto) take_value(E&& e) {
             return ::std::unexpected(::std::move(kelmora_try_result_.error())); \
         ::kelmora::detail::take_value(kelmora_try_result_);                     \
     })
-
-// The same for coroutines.
-#define KELMORA_CO_TRY(...)                                                        \
-    ({                                                                             \
-        auto&& kelmora_try_result_ = (__VA_ARGS__);                                \
-        if (!kelmora_try_result_)                                                  \
-            co_return ::std::unexpected(::std::move(kelmora_try_result_.error())); \
-        ::kelmora::detail::take_value(kelmora_try_result_);                        \
-    })

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "ai/json_reader.hpp"
-#include "commands/url_title.hpp"
+#include "base/utf8.hpp"
 #include "ipc/decode.hpp"
 #include "util.hpp"
 
@@ -246,7 +246,6 @@ Result<std::vector<ParsedAction>> read_list(Reader& r) {
 }  // namespace
 
 std::string strip_json_fence(std::string_view reply) {
-    using commands::url_title::trim_unicode_space;
     std::string_view s = trim_unicode_space(reply);
     if (s.starts_with("```json"))
         s.remove_prefix(7);

@@ -9,7 +9,7 @@
 #include "ai/json_repair.hpp"
 #include "ai/prompts.hpp"
 #include "ai/service.hpp"
-#include "commands/url_title.hpp"
+#include "base/utf8.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
 #include "util.hpp"
@@ -45,7 +45,7 @@ std::vector<ParsedAction> DumpAnswerReader::add(std::string_view piece) {
 // far cannot tell which.
 bool DumpAnswerReader::lead() {
     std::string_view rest = std::string_view(buffer_).substr(at_);
-    std::string_view trimmed = commands::url_title::trim_unicode_space(rest);
+    std::string_view trimmed = trim_unicode_space(rest);
     if (trimmed.empty()) {
         at_ = buffer_.size();
         return false;
@@ -54,7 +54,7 @@ bool DumpAnswerReader::lead() {
     rest = std::string_view(buffer_).substr(at_);
     // A character whose bytes have not all come may still be white space.
     auto lead_byte = static_cast<unsigned char>(rest.front());
-    std::size_t length = lead_byte >= 0xF0 ? 4 : lead_byte >= 0xE0 ? 3 : lead_byte >= 0xC0 ? 2 : 1;
+    std::size_t length = utf8_lead_length(lead_byte);
     if (rest.size() < length)
         return false;
     constexpr std::string_view kJsonFence = "```json";
@@ -152,23 +152,15 @@ void DumpAnswerReader::scan() {
     }
 }
 
-std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
-    if (text.size() <= max_bytes)
-        return text;
-    std::size_t cut = max_bytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
-
 boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     log::info(kAiLogTarget, cat("[AI] 倾倒解析流式开始, sessionId=", task.session_id,
                                 ", text=", utf8_prefix(task.context.text, 50)));
     auto client = build_ai_client(task.app.runtime(), task.config, task.options);
-    const auto request = chat_request(
-        task.config.modelName, std::string(DUMP_PARSE_SYSTEM_PROMPT),
-        build_dump_parse_prompt(task.context.text, task.context.projects, task.context.persons,
-                                task.context.today),
-        2000, 0.3f);
+    const auto request =
+        chat_request(task.config.modelName, std::string(DUMP_PARSE_SYSTEM_PROMPT),
+                     build_dump_parse_prompt(task.context.text, task.context.projects,
+                                             task.context.persons, task.context.today),
+                     2000, 0.3f);
     log::info(kAiLogTarget, "[AI] 倾倒解析流式请求已构建, 准备发送到 API");
 
     DumpAnswerReader reader;
@@ -201,30 +193,29 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     }
 
     const std::string& buffer = reader.text();
-    log::info(kAiLogTarget, cat("[AI] 倾倒解析流式接收完毕, buffer长度=", buffer.size(),
-                                ", 已发送", sent, "条"));
+    log::info(kAiLogTarget,
+              cat("[AI] 倾倒解析流式接收完毕, buffer长度=", buffer.size(), ", 已发送", sent, "条"));
     std::string repaired = repair_json(strip_json_fence(buffer));
     log::info(kAiLogTarget, cat("[AI] 倾倒解析最终修复结果: ", utf8_prefix(repaired, 200)));
     auto items = parse_parsed_actions(repaired);
     if (!items) {
-        log::error(kAiLogTarget, cat("[AI] 倾倒解析最终 JSON 解析失败: ", items.error(),
-                                     ", 原始内容: ", buffer));
+        log::error(kAiLogTarget,
+                   cat("[AI] 倾倒解析最终 JSON 解析失败: ", items.error(), ", 原始内容: ", buffer));
         emit_event(task.app, kDumpErrorEvent,
                    StreamErrorPayload{task.session_id,
                                       cat("AI 返回的内容无法解析为 JSON: ", items.error())});
         co_return;
     }
     std::uint64_t n = items->size();
-    log::info(kAiLogTarget, cat("[AI] 倾倒解析最终解析成功, 共", n, "条, 待发送",
-                                n > sent ? n - sent : 0, "条"));
+    log::info(kAiLogTarget,
+              cat("[AI] 倾倒解析最终解析成功, 共", n, "条, 待发送", n > sent ? n - sent : 0, "条"));
     for (std::uint64_t i = sent; i < n; ++i) send((*items)[i]);
     emit_event(task.app, kDumpDoneEvent, DumpParseDonePayload{task.session_id, n});
 }
 
 void spawn_dump_parse_stream(DumpStream task) {
     Runtime& runtime = task.app.runtime();
-    boost::asio::co_spawn(runtime.io(), stream_dump_parse(std::move(task)),
-                          boost::asio::detached);
+    boost::asio::co_spawn(runtime.io(), stream_dump_parse(std::move(task)), boost::asio::detached);
 }
 
 }  // namespace kelmora::ai

@@ -81,7 +81,4 @@ class DumpAnswerReader {
 boost::asio::awaitable<void> stream_dump_parse(DumpStream task);
 void spawn_dump_parse_stream(DumpStream task);
 
-// At most `max_bytes` of `text`, cut back to the start of a character that would be split.
-std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes);
-
 }  // namespace kelmora::ai

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "ipc/decode.hpp"
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 #include "util.hpp"
 
 namespace kelmora::ai::json {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/utf8.hpp"
+
 namespace kelmora::ai {
 
 namespace {
@@ -23,21 +25,6 @@ enum class Scalar { None, String, Number, Literal };
 
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The number of bytes at the end of `s` that begin a UTF-8 sequence without finishing it.
-std::size_t unfinished_utf8(std::string_view s) {
-    std::size_t n = 0;
-    while (n < s.size() && n < 3) {
-        auto c = static_cast<unsigned char>(s[s.size() - 1 - n]);
-        if ((c & 0xC0) == 0x80) {
-            ++n;
-            continue;
-        }
-        std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return len > n + 1 ? n + 1 : 0;
-    }
-    return 0;
 }
 
 }  // namespace

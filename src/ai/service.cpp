@@ -6,7 +6,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "commands/url_title.hpp"
+#include "base/utf8.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
 #include "shell/shell.hpp"
@@ -44,7 +44,6 @@ boost::asio::awaitable<Result<std::string>> run_one_shot(Runtime& runtime, const
 }
 
 std::string clean_ai_reply(std::string_view reply) {
-    using commands::url_title::trim_unicode_space;
     static constexpr std::string_view kLabels[] = {
         "优化后的任务标题：", "优化后的任务标题:", "优化后的标题：", "优化后的标题:",
         "优化后的备注：",     "优化后的备注:",     "优化后：",       "优化后:",

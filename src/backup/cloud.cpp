@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 
 namespace kelmora::backup {
 

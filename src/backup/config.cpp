@@ -4,7 +4,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "ipc/decode.hpp"
 #include "ipc/json_parse.hpp"
 #include "util.hpp"

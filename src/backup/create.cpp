@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "backup/time.hpp"
 #include "backup/zip.hpp"
 #include "sqlite/query.hpp"

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "backup/config.hpp"
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "backup/time.hpp"
 #include "backup/zip.hpp"
 #include "log.hpp"

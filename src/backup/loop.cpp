@@ -8,7 +8,7 @@
 
 #include <exception>
 
-#include "backup/blocking.hpp"
+#include "base/on_pool.hpp"
 #include "backup/create.hpp"
 #include "backup/listing.hpp"
 #include "backup/time.hpp"

@@ -9,7 +9,7 @@
 
 #include "backup/config.hpp"
 #include "backup/listing.hpp"
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "backup/restore_extract.hpp"
 #include "backup/restore_swap.hpp"
 #include "backup/time.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backup/config.hpp"
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "db/schema_check.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"
@@ -54,8 +54,6 @@ struct EntryFailure {
     bool not_sqlite = false;
 };
 
-constexpr char kSqliteHeader[16] = "SQLite format 3";
-
 // Streams the current entry into a new file at `path`, refusing more bytes than `declared`. With
 // `sqlite_header` the first bytes must be the SQLite header before anything is written.
 std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& path,
@@ -78,13 +76,13 @@ std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& pa
             failure = EntryFailure{true, "the entry is longer than its header says"};
             return std::unexpected(failure->text);
         }
-        if (sqlite_header && head.size() < sizeof kSqliteHeader) {
-            std::size_t take = std::min(sizeof kSqliteHeader - head.size(), bytes.size());
+        if (sqlite_header && head.size() < kSqliteHeader.size()) {
+            std::size_t take = std::min(kSqliteHeader.size() - head.size(), bytes.size());
             head.append(reinterpret_cast<const char*>(bytes.data()), take);
             bytes = bytes.subspan(take);
-            if (head.size() < sizeof kSqliteHeader)
+            if (head.size() < kSqliteHeader.size())
                 return {};
-            if (std::memcmp(head.data(), kSqliteHeader, sizeof kSqliteHeader) != 0) {
+            if (head != kSqliteHeader) {
                 failure = EntryFailure{true, "the file has no SQLite header", true};
                 return std::unexpected(failure->text);
             }
@@ -95,7 +93,7 @@ std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& pa
             return std::unexpected(failure->text);
         return {};
     });
-    if (read && sqlite_header && head.size() < sizeof kSqliteHeader)
+    if (read && sqlite_header && head.size() < kSqliteHeader.size())
         failure = EntryFailure{true, "the file has no SQLite header", true};
     bool closed = ::close(fd) == 0;
     if (failure)
@@ -109,15 +107,11 @@ std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& pa
 
 // The file must carry the SQLite header and pass the engine's quick check.
 std::expected<void, std::string> check_sqlite_file(const fs::path& path) {
-    char header[16] = {};
-    {
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.valid())
-            return std::unexpected(std::string(std::strerror(errno)));
-        ssize_t n = ::read(fd.get(), header, sizeof header);
-        if (n != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0)
-            return std::unexpected(std::string("the file has no SQLite header"));
-    }
+    auto header = has_sqlite_header(path);
+    if (!header)
+        return std::unexpected(std::move(header.error()));
+    if (!*header)
+        return std::unexpected(std::string("the file has no SQLite header"));
     auto conn = sqlite::Connection::open(path, sqlite::Create::No);
     if (!conn)
         return std::unexpected(conn.error().message);
@@ -133,7 +127,7 @@ std::expected<void, std::string> check_sqlite_file(const fs::path& path) {
 }
 
 // A sound SQLite file that is a database of this program.
-std::expected<void, std::string> check_database_file(const fs::path& path) {
+std::expected<void, std::string> check_database_entry(const fs::path& path) {
     if (auto ok = check_sqlite_file(path); !ok)
         return std::unexpected(cat("the database entry is not an SQLite database: ", ok.error()));
     auto conn = sqlite::Connection::open(path, sqlite::Create::No);
@@ -248,7 +242,7 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
         return std::unexpected(
             std::string("Failed to extract database: DB not found in ZIP: specified file not found "
                         "in archive"));
-    if (auto ok = check_database_file(staging.db()); !ok)
+    if (auto ok = check_database_entry(staging.db()); !ok)
         return std::unexpected(cat("Failed to extract database: ", ok.error()));
     return {};
 }
@@ -272,7 +266,7 @@ std::expected<void, std::string> extract_database(ZipReader& zip, const fs::path
             return std::unexpected(std::string("the database entry is encrypted"));
         if (auto written = write_entry(zip, target, *size, true); !written)
             return std::unexpected(database_failure(written.error()));
-        return check_database_file(target);
+        return check_database_entry(target);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "backup/config.hpp"
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "backup/restore.hpp"
 #include "log.hpp"
 #include "util.hpp"

@@ -11,7 +11,7 @@
 
 #include "app_handle.hpp"
 #include "backup/config.hpp"
-#include "backup/rw_lock.hpp"
+#include "base/async_lock.hpp"
 #include "error.hpp"
 
 namespace kelmora::backup {

@@ -4,7 +4,7 @@
 #include "ai/report_prompt.hpp"
 #include "ai/service.hpp"
 #include "commands/reports.hpp"
-#include "commands/url_title.hpp"
+#include "base/utf8.hpp"
 #include "db/reports.hpp"
 #include "local_time.hpp"
 #include "runtime.hpp"
@@ -61,7 +61,7 @@ boost::asio::awaitable<Result<std::string>> ai_generate_report(AppHandle app,
     auto reply = co_await ai::run_one_shot(runtime, config, shot, options);
     if (!reply)
         co_return std::unexpected(std::move(reply.error()));
-    co_return std::string(url_title::trim_unicode_space(*reply));
+    co_return std::string(trim_unicode_space(*reply));
 }
 
 Result<void> ai_generate_report_stream(AppHandle app, const AppState& state,

@@ -7,8 +7,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "backup/blocking.hpp"
-#include "backup/replace_file.hpp"
+#include "base/on_pool.hpp"
+#include "base/files.hpp"
 #include "backup/scheduler.hpp"
 #include "backup/time.hpp"
 #include "data_paths.hpp"

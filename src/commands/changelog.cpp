@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "shell/shell.hpp"
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {

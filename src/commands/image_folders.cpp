@@ -7,7 +7,7 @@
 
 #include "data_paths.hpp"
 #include "shell/shell.hpp"
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {

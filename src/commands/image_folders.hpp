@@ -9,7 +9,7 @@
 
 #include "app_handle.hpp"
 #include "error.hpp"
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 #include "uuid.hpp"
 
 namespace kelmora::commands {

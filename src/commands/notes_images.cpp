@@ -7,12 +7,6 @@ namespace kelmora::commands {
 
 namespace store = db::actions;
 
-Result<std::vector<store::ActionNotesImage>> get_action_notes_images(const AppState& state,
-                                                                     std::int64_t action_id) {
-    return with_connection(
-        state, [&](sqlite::Connection& c) { return store::list_notes_images(c, action_id); });
-}
-
 Result<store::ActionNotesImage> upload_action_notes_image(
     AppHandle app, const AppState& state, std::int64_t action_id,
     std::vector<std::uint8_t> image_data, std::optional<std::string> original_name) {

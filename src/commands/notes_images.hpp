@@ -12,8 +12,6 @@
 
 namespace kelmora::commands {
 
-Result<std::vector<db::actions::ActionNotesImage>> get_action_notes_images(const AppState& state,
-                                                                           std::int64_t action_id);
 // Writes the file before the row: a failed row write leaves the file in the folder.
 Result<db::actions::ActionNotesImage> upload_action_notes_image(
     AppHandle app, const AppState& state, std::int64_t action_id,

@@ -7,29 +7,6 @@ namespace kelmora::commands {
 
 using namespace db::progress;
 
-Result<std::vector<ActionProgress>> list_progress(const AppState& state, std::int64_t action_id) {
-    return with_connection(
-        state, [&](sqlite::Connection& c) { return db::progress::list_progress(c, action_id); });
-}
-
-Result<ActionProgress> get_progress(const AppState& state, std::int64_t id) {
-    return with_connection(
-        state, [&](sqlite::Connection& c) { return db::progress::get_progress(c, id); });
-}
-
-Result<ActionProgress> create_progress(const AppState& state, std::int64_t action_id,
-                                       CreateProgressInput input) {
-    return with_transaction(state, [&](sqlite::Connection& c) {
-        return db::progress::create_progress(c, action_id, input);
-    });
-}
-
-Result<ActionProgress> update_progress(const AppState& state, std::int64_t id,
-                                       UpdateProgressInput input) {
-    return with_transaction(
-        state, [&](sqlite::Connection& c) { return db::progress::update_progress(c, id, input); });
-}
-
 Result<void> delete_progress(AppHandle app, const AppState& state, std::int64_t id) {
     return with_transaction(state, [&](sqlite::Connection& c) -> Result<void> {
         auto images = KELMORA_TRY(db::progress::list_progress_images(c, id));
@@ -47,13 +24,6 @@ Result<void> delete_progress(AppHandle app, const AppState& state, std::int64_t 
     });
 }
 
-Result<std::optional<ActionProgress>> get_latest_progress(const AppState& state,
-                                                          std::int64_t action_id) {
-    return with_connection(state, [&](sqlite::Connection& c) {
-        return db::progress::get_latest_progress(c, action_id);
-    });
-}
-
 Result<std::map<std::string, std::optional<ActionProgress>>> get_latest_progress_batch(
     const AppState& state, std::vector<std::int64_t> action_ids) {
     if (action_ids.size() > kLatestProgressBatchMax)
@@ -66,13 +36,6 @@ Result<std::map<std::string, std::optional<ActionProgress>>> get_latest_progress
     for (std::int64_t id : action_ids) answer.try_emplace(std::to_string(id));
     for (auto& [action_id, entry] : latest) answer[std::to_string(action_id)] = std::move(entry);
     return answer;
-}
-
-Result<std::vector<SubtaskProgress>> list_subtask_progress(const AppState& state,
-                                                           std::int64_t parent_id) {
-    return with_connection(state, [&](sqlite::Connection& c) {
-        return db::progress::list_subtask_progress(c, parent_id);
-    });
 }
 
 }  // namespace kelmora::commands

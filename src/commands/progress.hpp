@@ -13,26 +13,14 @@
 
 namespace kelmora::commands {
 
-// The progress log.
-Result<std::vector<db::progress::ActionProgress>> list_progress(const AppState& state,
-                                                                std::int64_t action_id);
-Result<db::progress::ActionProgress> get_progress(const AppState& state, std::int64_t id);
-Result<db::progress::ActionProgress> create_progress(const AppState& state, std::int64_t action_id,
-                                                     db::progress::CreateProgressInput input);
-Result<db::progress::ActionProgress> update_progress(const AppState& state, std::int64_t id,
-                                                     db::progress::UpdateProgressInput input);
 // Deletes the entry with its image rows, then its image files.
 Result<void> delete_progress(AppHandle app, const AppState& state, std::int64_t id);
-Result<std::optional<db::progress::ActionProgress>> get_latest_progress(const AppState& state,
-                                                                        std::int64_t action_id);
 // The most ids one call of get_latest_progress_batch takes.
 inline constexpr std::size_t kLatestProgressBatchMax = 500;
 // The latest entry of each asked action by its id as a decimal text, null for an action without
 // entries (or no such action); an id asked twice is answered once.
 Result<std::map<std::string, std::optional<db::progress::ActionProgress>>>
 get_latest_progress_batch(const AppState& state, std::vector<std::int64_t> action_ids);
-Result<std::vector<db::progress::SubtaskProgress>> list_subtask_progress(const AppState& state,
-                                                                         std::int64_t parent_id);
 
 // Progress images. The file is written before its row, and removed before its row is deleted.
 Result<db::progress::ProgressImage> upload_progress_image(AppHandle app, const AppState& state,

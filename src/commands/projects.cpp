@@ -28,27 +28,6 @@ Result<std::vector<pr::Project>> list_projects(const AppState& state,
     });
 }
 
-Result<pr::Project> create_project(const AppState& state, pr::CreateProjectInput input) {
-    return with_transaction(state,
-                            [&](sqlite::Connection& c) { return pr::create_project(c, input); });
-}
-
-Result<pr::Project> update_project(const AppState& state, std::int64_t id,
-                                   pr::UpdateProjectInput input) {
-    return with_transaction(
-        state, [&](sqlite::Connection& c) { return pr::update_project(c, id, input); });
-}
-
-Result<pr::Project> archive_project(const AppState& state, std::int64_t id, bool archived) {
-    return with_transaction(
-        state, [&](sqlite::Connection& c) { return pr::archive_project(c, id, archived); });
-}
-
-Result<void> reorder_projects(const AppState& state, std::vector<pr::ReorderProjectInput> items) {
-    return with_transaction(state,
-                            [&](sqlite::Connection& c) { return pr::reorder_projects(c, items); });
-}
-
 namespace {
 
 // The extension of the last path component: the text after its last dot; none when the name has

@@ -14,15 +14,6 @@ namespace kelmora::commands {
 
 Result<std::vector<db::projects::Project>> list_projects(const AppState& state,
                                                          std::optional<bool> include_archived);
-Result<db::projects::Project> create_project(const AppState& state,
-                                             db::projects::CreateProjectInput input);
-Result<db::projects::Project> update_project(const AppState& state, std::int64_t id,
-                                             db::projects::UpdateProjectInput input);
-// Archiving sets status archived; unarchiving always restores active.
-Result<db::projects::Project> archive_project(const AppState& state, std::int64_t id,
-                                              bool archived);
-Result<void> reorder_projects(const AppState& state,
-                              std::vector<db::projects::ReorderProjectInput> items);
 
 // Copies the picked image into the logos folder under a new name; answers "image:<name>".
 Result<std::string> upload_project_logo(AppHandle app, std::string file_path);

@@ -16,37 +16,6 @@ Result<void> open_with_system(const AppHandle& app, const std::string& target) {
 }
 }  // namespace
 
-Result<std::vector<ActionReference>> list_references(const AppState& state,
-                                                     std::int64_t action_id) {
-    return with_connection(state, [&](sqlite::Connection& c) {
-        return db::references::list_references(c, action_id);
-    });
-}
-
-Result<ActionReference> get_reference(const AppState& state, std::int64_t id) {
-    return with_connection(
-        state, [&](sqlite::Connection& c) { return db::references::get_reference(c, id); });
-}
-
-Result<ActionReference> create_reference(const AppState& state, std::int64_t action_id,
-                                         CreateReferenceInput input) {
-    return with_transaction(state, [&](sqlite::Connection& c) {
-        return db::references::create_reference(c, action_id, input);
-    });
-}
-
-Result<ActionReference> update_reference(const AppState& state, std::int64_t id,
-                                         UpdateReferenceInput input) {
-    return with_transaction(state, [&](sqlite::Connection& c) {
-        return db::references::update_reference_title(c, id, input);
-    });
-}
-
-Result<void> delete_reference(const AppState& state, std::int64_t id) {
-    return with_transaction(
-        state, [&](sqlite::Connection& c) { return db::references::delete_reference(c, id); });
-}
-
 Result<void> open_reference(AppHandle app, ActionReference reference) {
     return open_with_system(app, reference.path);
 }

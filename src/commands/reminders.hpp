@@ -11,14 +11,6 @@
 
 namespace kelmora::commands {
 
-Result<std::vector<db::reminders::Reminder>> list_reminders(const AppState& state,
-                                                            std::int64_t action_id);
-Result<db::reminders::Reminder> create_reminder(const AppState& state, std::int64_t action_id,
-                                                db::reminders::CreateReminderInput input);
-Result<db::reminders::Reminder> update_reminder(const AppState& state, std::int64_t id,
-                                                db::reminders::UpdateReminderInput input);
-Result<void> delete_reminder(const AppState& state, std::int64_t id);
-
 Result<db::reminder_logs::ReminderLogPage> list_reminder_logs(
     const AppState& state, std::int64_t page, std::int64_t page_size,
     std::optional<std::int64_t> project_id);

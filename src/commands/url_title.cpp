@@ -5,8 +5,8 @@
 
 #include <curl/curl.h>
 
-#include "backup/blocking.hpp"
-#include "backup/rw_lock.hpp"
+#include "base/on_pool.hpp"
+#include "base/async_lock.hpp"
 #include "net/curl.hpp"
 
 namespace kelmora::commands {
@@ -70,10 +70,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 constexpr std::size_t kConcurrentFetches = 4;
 
 boost::asio::awaitable<std::optional<std::string>> fetch_url_title(AppHandle app, std::string url) {
-    static backup::AsyncLimit fetches(kConcurrentFetches);
+    static AsyncLimit fetches(kConcurrentFetches);
     auto place = co_await fetches.enter();
     auto transfer = [&] { return fetch_url_title_now(std::move(url)); };
-    co_return co_await backup::on_blocking_pool(app.runtime(), std::move(transfer));
+    co_return co_await on_blocking_pool(app.runtime(), std::move(transfer));
 }
 
 std::optional<std::string> fetch_url_title_now(std::string url) {

@@ -22,10 +22,6 @@ std::optional<std::string> fetch_url_title_now(std::string url);
 namespace url_title {
 inline constexpr std::size_t kWindowBytes = 65536;
 
-// The bytes as UTF-8, each invalid or cut-off sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-// Trims Unicode white space at both ends of a valid UTF-8 text.
-std::string_view trim_unicode_space(std::string_view text);
 // "&amp;", "&lt;", "&gt;", "&quot;", "&#39;", "&#x27;" and "&nbsp;", replaced one after another.
 std::string decode_html_entities(std::string text);
 // The title of a page given as its first bytes (at most the window), or nullopt.

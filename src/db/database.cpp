@@ -1,15 +1,11 @@
 #include "db/database.hpp"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <system_error>
 
+#include "db/data_files.hpp"
 #include "db/schema.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"
@@ -204,7 +200,7 @@ sqlite::Result<void> run_migrations(sqlite::Connection& c) {
     KELMORA_TRY(c.execute("BEGIN EXCLUSIVE"));
     auto steps = run_steps(c, version, CURRENT_SCHEMA_VERSION);
     if (steps)
-        steps = set_schema_version(c, "15");
+        steps = set_schema_version(c, std::to_string(CURRENT_SCHEMA_VERSION));
     if (!steps) {
         log::error(kLogTarget, cat("Migration failed, rolling back: ", steps.error().text()));
         (void)c.execute("ROLLBACK");
@@ -212,44 +208,6 @@ sqlite::Result<void> run_migrations(sqlite::Connection& c) {
     }
     KELMORA_TRY(c.execute("COMMIT"));
     log::info(kLogTarget, "Database migration completed");
-    return {};
-}
-
-sqlite::Result<void> check_database_file(const std::filesystem::path& path) {
-    auto fail = [](std::string text) { return std::unexpected(sqlite::Error{0, std::move(text)}); };
-    // SQLite takes a missing or empty file for a new database and starts the log afresh, so the
-    // changes a log beside it holds would be lost for good.
-    auto wal = path;
-    wal += "-wal";
-    std::error_code ec;
-    auto wal_size = std::filesystem::file_size(wal, ec);
-    bool wal_holds_changes = !ec && wal_size > 0;
-    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
-        if (wal_holds_changes)
-            return fail(cat("The database ", path.string(), " is missing while its log ",
-                            wal.string(), " holds ", wal_size,
-                            " bytes of changes; the log is left as it is"));
-        return {};  // a new database
-    }
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return {};  // not a file, which the opening refuses
-    if (size == 0) {
-        if (wal_holds_changes)
-            return fail(cat("The database ", path.string(), " is empty while its log ",
-                            wal.string(), " holds ", wal_size,
-                            " bytes of changes; both are left as they are"));
-        return {};
-    }
-    constexpr std::string_view kHeader{"SQLite format 3\0", 16};
-    char head[kHeader.size()] = {};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};  // the opening gives the reason
-    auto n = ::read(fd, head, sizeof head);
-    ::close(fd);
-    if (n != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kHeader)
-        return fail(cat("The file ", path.string(), " is not a database; it is left as it is"));
     return {};
 }
 
@@ -281,7 +239,7 @@ void add_sort_order_index(sqlite::Connection& c) {
 
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     if (path != ":memory:")
-        KELMORA_TRY(check_database_file(path));
+        KELMORA_TRY(check_startup_database_file(path));
     auto conn = KELMORA_TRY(sqlite::Connection::open(path, sqlite::Create::Yes));
     // A write-ahead log: a commit is one sync, and the backup's connection reads beside ours.
     // FULL syncs the log at every commit, so a committed change survives a power cut. The log
@@ -292,45 +250,6 @@ sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     add_sort_order_index(conn);
     KELMORA_TRY(conn.execute("PRAGMA foreign_keys = ON;"));
     return conn;
-}
-
-Result<void> create_data_dir(const std::filesystem::path& app_data_dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(app_data_dir, ec);
-    if (ec)
-        return std::unexpected(
-            AppError::other(cat("Failed to create app data dir: ", ec.message())));
-    return {};
-}
-
-Result<void> check_writable(const std::filesystem::path& app_data_dir,
-                            const std::filesystem::path& db_file) {
-    auto probe = app_data_dir / ".write_check";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return std::unexpected(AppError::other(cat("The data folder ", app_data_dir.string(),
-                                                   " is not writable: ", std::strerror(errno))));
-    ::close(fd);
-    ::unlink(probe.c_str());
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        auto file = db_file;
-        file += suffix;
-        fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
-        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
-            return std::unexpected(AppError::other(
-                cat("The database ", file.string(), " is read-only: ", std::strerror(errno))));
-        }
-    }
-    return {};
-}
-
-Result<void> check_writable(sqlite::Connection& conn, const std::filesystem::path& db_file) {
-    if (sqlite3_db_readonly(conn.raw(), "main") == 1)
-        return std::unexpected(
-            AppError::other(cat("The database ", db_file.string(), " is read-only")));
-    return {};
 }
 
 }  // namespace kelmora::db

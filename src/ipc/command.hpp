@@ -5,7 +5,8 @@
 // pulls in Asio.
 //
 // The road from a table entry to a body:
-//   1. command_table.cpp lists `sync_command<&commands::get_action>("get_action", "state, id")`;
+//   1. command_table.cpp lists `sync_command<&commands::get_setting>("get_setting", "state, key")`
+//      (or `read_command<&db::actions::get_action>(...)`, store_command.hpp, for one store call);
 //      the entry is built at compile time and fails to compile unless it names one key per
 //      parameter (check_keys).
 //   2. invoke_handler finds the entry by name and calls its Handler, `sync_handler<Fn>` (on the
@@ -36,6 +37,7 @@
 #include "error.hpp"
 #include "ipc/call.hpp"
 #include "ipc/decode.hpp"
+#include "ipc/surface.hpp"
 #include "json/writer.hpp"
 #include "runtime.hpp"
 #include "util.hpp"
@@ -46,12 +48,16 @@ enum class Mode { Sync, Async };
 
 struct CommandSpec;
 using Handler = void (*)(const CommandSpec&, Call&&);
+// The arguments the page sends, in order, with their TypeScript members ("id: number"); the
+// records they name are added to the Surface.
+using PageArgs = std::vector<PageArg> (*)(const CommandSpec&, Surface&);
 
 struct CommandSpec {
     std::string_view name;
     Mode mode;
     std::string_view keys;  // comma-separated, in decoding order, e.g. "state, id, input"
     Handler handler;
+    PageArgs page_args;
 };
 
 namespace detail {
@@ -267,6 +273,22 @@ consteval std::size_t count_keys(std::string_view keys) {
     }
 }
 
+template <auto Fn>
+std::vector<PageArg> page_args(const CommandSpec& spec, Surface& surface) {
+    using Params = typename Signature<decltype(Fn)>::Params;
+    std::vector<PageArg> out;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        [[maybe_unused]] auto one = [&]<std::size_t K, class P>() {
+            if constexpr (!ParamKind<P>::state && !ParamKind<P>::app) {
+                std::string key = key_at(spec.keys, K);
+                out.push_back({key, ts_member<std::remove_cvref_t<P>>(surface, key)});
+            }
+        };
+        (one.template operator()<I, std::tuple_element_t<I, Params>>(), ...);
+    }(std::make_index_sequence<std::tuple_size_v<Params>>());
+    return out;
+}
+
 // Not constexpr: reaching it while building the table stops the compilation here.
 void command_keys_do_not_match_parameters();
 
@@ -284,12 +306,12 @@ consteval void check_keys(std::string_view keys) {
 template <auto Fn>
 consteval CommandSpec sync_command(std::string_view name, std::string_view keys) {
     detail::check_keys<Fn>(keys);
-    return {name, Mode::Sync, keys, &sync_handler<Fn>};
+    return {name, Mode::Sync, keys, &sync_handler<Fn>, &detail::page_args<Fn>};
 }
 template <auto Fn>
 consteval CommandSpec async_command(std::string_view name, std::string_view keys) {
     detail::check_keys<Fn>(keys);
-    return {name, Mode::Async, keys, &async_handler<Fn>};
+    return {name, Mode::Async, keys, &async_handler<Fn>, &detail::page_args<Fn>};
 }
 
 }  // namespace kelmora::ipc

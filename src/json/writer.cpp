@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace kelmora::json {
 

@@ -18,8 +18,8 @@ struct DesktopHooks {
     // Runs once, on a worker thread while the page loads, before any command of the page is
     // taken; an error ends the process (101).
     std::function<std::expected<void, std::string>(AppHandle)> setup;
-    // Answers every call from the page.
-    std::function<void(ipc::Call, const CallOrigin&)> handle_call;
+    // Answers a call from the page that is not a plugin call (the shell answers those itself).
+    std::function<void(ipc::Call)> run_command;
 };
 
 // How the program was started (its command line).

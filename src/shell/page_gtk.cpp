@@ -191,11 +191,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     // and the disk's work: they run on a worker, one at a time in the order the page sent them
     // and after the setup step (queued first), so the window stays live while they work.
     if (is_plugin_key(call.name)) {
-        shell->hooks().handle_call(std::move(call), origin);
+        answer_plugin_call(call, origin);
     } else {
         shell->runtime().post_in_order(
-            [shell, call = std::make_shared<ipc::Call>(std::move(call)), origin] {
-                shell->hooks().handle_call(std::move(*call), origin);
+            [shell, call = std::make_shared<ipc::Call>(std::move(call))] {
+                shell->hooks().run_command(std::move(*call));
             });
     }
     return TRUE;

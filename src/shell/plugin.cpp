@@ -86,13 +86,18 @@ bool is_plugin_key(std::string_view name) {
 }
 
 bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin) {
+    if (!is_plugin_key(call.name))
+        return false;
+    answer_plugin_call(call, origin);
+    return true;
+}
+
+void answer_plugin_call(ipc::Call& call, const CallOrigin& origin) {
     constexpr std::string_view prefix = kPluginPrefix;
     std::string_view key = call.name;
-    if (!is_plugin_key(key))
-        return false;
     if (auto ok = check_permission(capabilities(), key, origin.window_label, origin.local); !ok) {
         call.responder.reject(ok.error());
-        return true;
+        return;
     }
     auto bar = key.find('|');
     auto plugin_name =
@@ -104,7 +109,6 @@ bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin) {
     const boost::json::value& args = json && json->is_object() ? *json : empty_object;
     if (!plugin || !plugin->handle(PluginCall{command, args, call, origin}))
         ipc::reject_unknown_command(call);
-    return true;
 }
 
 }  // namespace kelmora::shell

@@ -90,8 +90,11 @@ class PluginRegistry {
 // true for a "plugin:<name>|<command>" key.
 bool is_plugin_key(std::string_view name);
 
-// Answers a "plugin:" call: the permission check of the calling window, then the plugin. False
-// when `call.name` is not a plugin key (the call is untouched).
+// Answers a call whose name is a plugin key: the permission check of the calling window, then
+// the plugin.
+void answer_plugin_call(ipc::Call& call, const CallOrigin& origin);
+
+// The same for any call: false when `call.name` is not a plugin key (the call is untouched).
 bool dispatch_plugin_call(ipc::Call& call, const CallOrigin& origin);
 
 }  // namespace kelmora::shell

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/files.hpp"
 #include "unique_fd.hpp"
 #include "util.hpp"
 
@@ -130,35 +131,20 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
     if (!S_ISREG(st.st_mode))
         return std::unexpected(cat(target, " is not a regular file"));
 
-    std::string temp = temporary_beside(target);
-    UniqueFd fd(::mkstemp(temp.data()));
-    if (fd.get() < 0)
-        return std::unexpected(errno_text(cat("cannot write beside ", target)));
-    auto fail = [&](std::string text) -> std::expected<void, std::string> {
-        fd.close();
-        ::unlink(temp.c_str());
-        return std::unexpected(std::move(text));
-    };
-    if (!write_all(fd.get(), program))
-        return fail(errno_text(cat("cannot write ", temp)));
-    if (::fsync(fd.get()) != 0)
-        return fail(errno_text(cat("cannot write ", temp)));
-    struct stat written {};
-    if (::fstat(fd.get(), &written) != 0 || written.st_size != static_cast<off_t>(program.size()))
-        return fail(cat("the new program was not written whole to ", temp));
     // The installed file's permissions, and executable for its owner in any case.
     mode_t mode = (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | S_IXUSR;
-    if (::fchmod(fd.get(), mode) != 0)
-        return fail(errno_text(cat("cannot make ", temp, " executable")));
-    if (!fd.close())
-        return fail(errno_text(cat("cannot write ", temp)));
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        return fail(errno_text(cat("cannot replace ", target)));
-    // The rename itself reaches the disk with the folder.
-    UniqueFd dir(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-    return {};
+    auto replaced = replace_file_atomically(
+        target, program, {.unique_tag = ".update-", .mode = mode, .folder_sync_required = false});
+    if (replaced)
+        return {};
+    return std::unexpected(
+        describe(replaced.error(), target,
+                 {.create = "cannot write beside {path}: {error}",
+                  .mode = "cannot make {temp} executable: {error}",
+                  .write = "cannot write {temp}: {error}",
+                  .short_write = "the new program was not written whole to {temp}",
+                  .rename = "cannot replace {path}: {error}",
+                  .sync_folder = ""}));
 }
 
 }  // namespace kelmora::update

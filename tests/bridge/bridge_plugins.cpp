@@ -3,6 +3,7 @@
 #include "bridge_routes.hpp"
 #include "shell/headless.hpp"
 #include "shell/plugin.hpp"
+#include "shell/plugins/analytics.hpp"
 #include "shell/plugins/plugins.hpp"
 
 namespace kelmora::bridge {
@@ -12,14 +13,14 @@ namespace {
 // The bridge never sends usage analytics anywhere: "track_event" is kept in the headless shell's
 // record, where GET /__bridge/recorded shows it.
 void track_event(const shell::PluginCall& call) {
-    auto name = shell::plugins::string_arg(call.args, "name");
-    if (!name)
-        return shell::plugins::reject_missing(call, "name");
+    auto args = shell::plugins::plugin_args<shell::plugins::TrackEventArgs>(call);
+    if (!args)
+        return;
     std::optional<std::string> props;
     if (const auto* p = shell::plugins::arg(call.args, "props"); p && !p->is_null())
         props = boost::json::serialize(*p);
     if (auto* headless = dynamic_cast<shell::HeadlessShell*>(&*call.app()))
-        headless->record_analytics(std::move(*name), std::move(props));
+        headless->record_analytics(std::move(args->name), std::move(props));
     call.responder().resolve("null");
 }
 

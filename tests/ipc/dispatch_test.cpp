@@ -36,7 +36,6 @@ TEST(Dispatch, TableNamesAreUniqueAndKeysNamed) {
     std::set<std::string_view> names;
     for (const auto& spec : command_table()) {
         EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-        EXPECT_NE(spec.handler, nullptr);
         // Every key is a name, and no entry names one key twice.
         std::set<std::string> keys;
         for (std::size_t i = 0;; ++i) {
@@ -95,6 +94,29 @@ TEST(Dispatch, ErrorResultDoesNotPoison) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text(), "Database error: no such table: nowhere");
     EXPECT_TRUE(b.call("get_setting", R"({"key":"k"})").ok);
+}
+
+// Each entry's handler decodes under its own name and keys: a bytes payload is refused naming the
+// entry's first argument the page sends. Entries without such an argument would run, so are left.
+TEST(Dispatch, EveryHandlerDecodesItsOwnKeys) {
+    Backend b;
+    const std::set<std::string> supplied = {"state", "scheduler", "app", "appHandle"};
+    for (const auto& spec : command_table()) {
+        std::string first;
+        for (std::size_t i = 0; first.empty(); ++i) {
+            auto key = ipc::detail::key_at(spec.keys, i);
+            if (key.empty())
+                break;
+            if (!supplied.contains(key))
+                first = key;
+        }
+        if (first.empty())
+            continue;
+        auto r = b.call_bytes(std::string(spec.name), {1});
+        EXPECT_FALSE(r.ok) << spec.name;
+        EXPECT_EQ(r.error(), ipc::detail::invalid_args(
+                                 first, spec.name, ipc::detail::bytes_payload(spec.name, first)));
+    }
 }
 
 // An asynchronous command decodes inside its task; the dispatch call has returned by then.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <boost/json/value.hpp>
@@ -28,6 +29,9 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// The names of the entries of `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir);
 
 struct Reply {
     bool ok = false;

@@ -92,13 +92,6 @@ TEST(ProgramFromArtifact, PlainFilesAndArchives) {
     }
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(ReplaceExecutable, ReplacesInOneStepAndMakesItExecutable) {
     testing::TempDir dir;
     auto target = dir.path() / "kelmora";
@@ -109,7 +102,7 @@ TEST(ReplaceExecutable, ReplacesInOneStepAndMakesItExecutable) {
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 
     // A file that was not executable becomes so for its owner.
     fs::permissions(target, fs::perms(0644));
@@ -130,7 +123,7 @@ TEST(ReplaceExecutable, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("cannot write"), std::string::npos) << r.error();
     EXPECT_EQ(read(target), "old program");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 }
 
 TEST(ReplaceExecutable, AFolderWithoutWriteAccessLeavesTheOldFile) {
@@ -145,7 +138,7 @@ TEST(ReplaceExecutable, AFolderWithoutWriteAccessLeavesTheOldFile) {
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("cannot write beside"), std::string::npos) << r.error();
     EXPECT_EQ(read(target), "old program");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 }
 
 // What `check_replaceable(target)` answers ("" when it passes) to a user who may not write the
@@ -196,13 +189,13 @@ TEST(CheckReplaceable, NamesTheFolderThatCannotTakeTheNewProgram) {
     auto advice = "; install the new version the way this one was installed";
 
     ASSERT_TRUE(check_replaceable(target));
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"}) << "the probe is removed";
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"}) << "the probe is removed";
 
     EXPECT_EQ(checked_by_another_user(target),
               cat("the folder ", dir.path().string(),
                   " that holds the program cannot be written (Permission denied)", advice));
     EXPECT_EQ(read(target), "old program");
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"kelmora"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 
     // The program's folder was removed while it ran.
     auto gone = dir.path() / "gone";
@@ -217,7 +210,7 @@ TEST(ReplaceExecutable, RefusesWhatIsNoInstalledFile) {
     EXPECT_FALSE(replace_executable(dir.path() / "missing", "x"));
     EXPECT_FALSE(replace_executable(dir.path() / "folder", "x"));
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
-    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"folder"});
+    EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"folder"});
 }
 
 }  // namespace

@@ -27,9 +27,12 @@ AnalyticsPlugin::AnalyticsPlugin(analytics::ClientSettings settings)
 bool AnalyticsPlugin::handle(const PluginCall& call) {
     if (call.command != "track_event")
         return false;
-    auto event = string_arg(call.args, "name");
-    if (!event || event->empty())
+    auto args = plugin_args<TrackEventArgs>(call);
+    if (!args)
+        return true;
+    if (args->name.empty())
         return reject_missing(call, "name"), true;
+    const std::string* event = &args->name;
     std::optional<boost::json::object> props;
     if (const auto* p = arg(call.args, "props")) {
         if (!p->is_object() || !countable(p->get_object())) {

@@ -4,14 +4,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <boost/json/object.hpp>
 
 #include "analytics/client.hpp"
+#include "record.hpp"
 #include "shell/plugin.hpp"
 
 namespace kelmora::shell::plugins {
+
+// The arguments of "track_event" (its `props` are checked on their own).
+struct TrackEventArgs {
+    std::string name;
+};
+KELMORA_RECORD(TrackEventArgs, name)
 
 class AnalyticsPlugin : public Plugin {
   public:

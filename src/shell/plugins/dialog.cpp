@@ -7,33 +7,53 @@ namespace kelmora::shell::plugins {
 
 namespace {
 
-FileDialog read_file_dialog(const boost::json::value& args, bool save) {
-    static const boost::json::value none = boost::json::object();
-    const auto* found = arg(args, "options");
-    const boost::json::value& o = found ? *found : none;
+struct FileFilterArgs {
+    std::optional<std::string> name;
+    std::optional<std::vector<std::string>> extensions;
+};
+KELMORA_RECORD(FileFilterArgs, name, extensions)
+
+struct FileDialogOptions {
+    std::optional<std::string> title;
+    std::optional<bool> directory;
+    std::optional<bool> multiple;
+    std::optional<std::string> defaultPath;
+    std::optional<std::vector<FileFilterArgs>> filters;
+};
+KELMORA_RECORD(FileDialogOptions, title, directory, multiple, defaultPath, filters)
+
+struct FileDialogArgs {
+    std::optional<FileDialogOptions> options;
+};
+KELMORA_RECORD(FileDialogArgs, options)
+
+struct MessageArgs {
+    std::optional<std::string> message;
+    std::optional<std::string> title;
+    std::optional<std::string> kind;
+};
+KELMORA_RECORD(MessageArgs, message, title, kind)
+
+FileDialog read_file_dialog(const FileDialogOptions& o, bool save) {
     FileDialog d;
     d.save = save;
-    d.title = string_arg(o, "title").value_or("");
-    d.directory = !save && bool_arg(o, "directory").value_or(false);
-    d.multiple = !save && bool_arg(o, "multiple").value_or(false);
-    if (auto p = string_arg(o, "defaultPath"))
-        d.default_path = *p;
-    if (const auto* filters = arg(o, "filters"); filters && filters->is_array()) {
-        for (const auto& f : filters->get_array()) {
-            FileFilter filter{string_arg(f, "name").value_or(""), {}};
-            if (const auto* ext = arg(f, "extensions"); ext && ext->is_array())
-                for (const auto& e : ext->get_array())
-                    if (e.is_string())
-                        filter.extensions.emplace_back(e.get_string());
-            d.filters.push_back(std::move(filter));
-        }
-    }
+    d.title = o.title.value_or("");
+    d.directory = !save && o.directory.value_or(false);
+    d.multiple = !save && o.multiple.value_or(false);
+    if (o.defaultPath)
+        d.default_path = *o.defaultPath;
+    for (const auto& f : o.filters.value_or(std::vector<FileFilterArgs>{}))
+        d.filters.push_back(
+            {f.name.value_or(""), f.extensions.value_or(std::vector<std::string>{})});
     return d;
 }
 
 // Answers null when cancelled, one path, or a list of paths for `multiple`.
 void file_dialog(const PluginCall& call, bool save) {
-    auto dialog = read_file_dialog(call.args, save);
+    auto args = plugin_args<FileDialogArgs>(call);
+    if (!args)
+        return;
+    auto dialog = read_file_dialog(args->options.value_or(FileDialogOptions{}), save);
     bool multiple = dialog.multiple;
     call.app()->file_dialog(std::move(dialog),
                             [responder = call.responder(), multiple](auto paths) {
@@ -52,11 +72,14 @@ void file_dialog(const PluginCall& call, bool save) {
 }
 
 void message_dialog(const PluginCall& call, MessageDialog::Buttons buttons) {
+    auto args = plugin_args<MessageArgs>(call);
+    if (!args)
+        return;
     MessageDialog d;
-    d.message = string_arg(call.args, "message").value_or("");
-    d.title = string_arg(call.args, "title").value_or("");
+    d.message = args->message.value_or("");
+    d.title = args->title.value_or("");
     d.buttons = buttons;
-    auto kind = string_arg(call.args, "kind").value_or("info");
+    auto kind = args->kind.value_or("info");
     d.kind = kind == "warning" ? MessageDialog::Kind::warning
              : kind == "error" ? MessageDialog::Kind::error
                                : MessageDialog::Kind::info;

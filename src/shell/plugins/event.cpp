@@ -19,15 +19,37 @@ bool valid_event_name(std::string_view name) {
     return true;
 }
 
+struct EventArg {
+    std::string event;
+};
+KELMORA_RECORD(EventArg, event)
+
+struct ListenArgs {
+    std::int64_t handler;
+};
+KELMORA_RECORD(ListenArgs, handler)
+
+struct UnlistenArgs {
+    std::int64_t eventId;
+};
+KELMORA_RECORD(UnlistenArgs, eventId)
+
+struct TargetObject {
+    std::optional<std::string> label;
+    std::optional<std::string> kind;
+};
+KELMORA_RECORD(TargetObject, label, kind)
+
 std::optional<std::string> event_arg(const PluginCall& call) {
-    auto event = string_arg(call.args, "event");
+    const auto* value = arg(call.args, "event");
+    auto event = value ? ipc::decode<std::string>(*value) : std::unexpected(std::string());
     if (!event || !valid_event_name(*event)) {
         call.responder().reject(
             "invalid args `event`: an event name may hold only letters, digits, '-', '/', ':' and "
             "'_'");
         return std::nullopt;
     }
-    return event;
+    return std::move(*event);
 }
 
 std::string payload_json(const PluginCall& call) {
@@ -39,10 +61,12 @@ void listen(const PluginCall& call) {
     auto event = event_arg(call);
     if (!event)
         return;
-    auto handler = int_arg(call.args, "handler");
-    if (!handler || *handler < 0)
+    auto args = plugin_args<ListenArgs>(call);
+    if (!args)
+        return;
+    if (args->handler < 0)
         return reject_missing(call, "handler");
-    auto id = call.app()->page_events().listen(*event, static_cast<std::uint64_t>(*handler),
+    auto id = call.app()->page_events().listen(*event, static_cast<std::uint64_t>(args->handler),
                                                call.origin.page);
     resolve_value(call, id);
 }
@@ -51,10 +75,10 @@ void unlisten(const PluginCall& call) {
     auto event = event_arg(call);
     if (!event)
         return;
-    auto id = int_arg(call.args, "eventId");
-    if (!id)
-        return reject_missing(call, "eventId");
-    call.app()->page_events().unlisten(*event, static_cast<std::uint64_t>(*id));
+    auto args = plugin_args<UnlistenArgs>(call);
+    if (!args)
+        return;
+    call.app()->page_events().unlisten(*event, static_cast<std::uint64_t>(args->eventId));
     call.responder().resolve("null");
 }
 
@@ -73,12 +97,13 @@ void emit_to(const PluginCall& call) {
         return;
     std::optional<std::string> label;
     if (const auto* target = arg(call.args, "target")) {
-        if (target->is_string())
+        if (target->is_string()) {
             label = std::string(target->get_string());
-        else
-            label = string_arg(*target, "label");
-        if (auto kind = string_arg(*target, "kind"); kind && *kind == "Any")
-            label.reset();
+        } else if (auto object = ipc::decode<TargetObject>(*target)) {
+            label = object->label;
+            if (object->kind == "Any")
+                label.reset();
+        }
     }
     if (!label || *label == "main")
         call.app()->emit(*event, payload_json(call));

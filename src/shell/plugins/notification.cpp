@@ -7,29 +7,46 @@ namespace kelmora::shell::plugins {
 
 namespace {
 
-void show_one(const PluginCall& call, const boost::json::value& options) {
-    Notification n{string_arg(options, "title").value_or(""),
-                   string_arg(options, "body").value_or("")};
-    if (auto ok = call.app()->notify(n); !ok)
+struct NotificationOptions {
+    std::optional<std::string> title;
+    std::optional<std::string> body;
+};
+KELMORA_RECORD(NotificationOptions, title, body)
+
+struct NotifyArgs {
+    NotificationOptions options;
+};
+KELMORA_RECORD(NotifyArgs, options)
+
+struct BatchArgs {
+    std::vector<NotificationOptions> notifications;
+};
+KELMORA_RECORD(BatchArgs, notifications)
+
+struct ListenerArgs {
+    std::string event;
+};
+KELMORA_RECORD(ListenerArgs, event)
+
+Notification notification_of(const NotificationOptions& options) {
+    return {options.title.value_or(""), options.body.value_or("")};
+}
+
+void notify(const PluginCall& call) {
+    auto args = plugin_args<NotifyArgs>(call);
+    if (!args)
+        return;
+    if (auto ok = call.app()->notify(notification_of(args->options)); !ok)
         return call.responder().reject(ok.error());
     call.responder().resolve("null");
 }
 
-void notify(const PluginCall& call) {
-    const auto* options = arg(call.args, "options");
-    if (!options || !options->is_object())
-        return reject_missing(call, "options");
-    show_one(call, *options);
-}
-
 void batch(const PluginCall& call) {
-    const auto* list = arg(call.args, "notifications");
-    if (!list || !list->is_array())
-        return reject_missing(call, "notifications");
-    for (const auto& options : list->get_array()) {
-        Notification n{string_arg(options, "title").value_or(""),
-                       string_arg(options, "body").value_or("")};
-        if (auto ok = call.app()->notify(n); !ok)
+    auto args = plugin_args<BatchArgs>(call);
+    if (!args)
+        return;
+    for (const auto& options : args->notifications) {
+        if (auto ok = call.app()->notify(notification_of(options)); !ok)
             return call.responder().reject(ok.error());
     }
     call.responder().resolve("null");
@@ -38,8 +55,8 @@ void batch(const PluginCall& call) {
 // Clicks on a notification are not reported by this shell; the listener is kept by the page
 // and never called.
 void register_listener(const PluginCall& call) {
-    if (!string_arg(call.args, "event"))
-        return reject_missing(call, "event");
+    if (!plugin_args<ListenerArgs>(call))
+        return;
     call.responder().resolve("null");
 }
 

@@ -14,10 +14,17 @@ namespace kelmora::shell::plugins {
 
 namespace {
 
+struct ExitArgs {
+    std::optional<std::int32_t> code;
+};
+KELMORA_RECORD(ExitArgs, code)
+
 void exit(const PluginCall& call) {
-    auto code = int_arg(call.args, "code").value_or(0);
+    auto args = plugin_args<ExitArgs>(call);
+    if (!args)
+        return;
     call.responder().resolve("null");
-    call.app()->exit(static_cast<int>(code));
+    call.app()->exit(args->code.value_or(0));
 }
 
 // Runs the program again in this process, from the path it was started from and with the same

@@ -1,9 +1,5 @@
 #include "shell/plugins/store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,7 +8,7 @@
 
 #include <boost/json/parse.hpp>
 
-#include "backup/replace_file.hpp"
+#include "base/files.hpp"
 #include "json/writer.hpp"
 #include "log.hpp"
 #include "shell/shell.hpp"
@@ -66,42 +62,19 @@ void write_pretty(std::string& out, const boost::json::value& v, std::size_t dep
     }
 }
 
-std::string errno_text(int err) {
-    return std::strerror(err);
-}
-
 // Writes `text` to `path` through a temporary file beside it, so that a crash leaves either the
 // old file or the new one; only the owner may read the result.
 std::expected<void, std::string> replace_file(const fs::path& path, std::string_view text) {
-    std::string tmpl = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return std::unexpected(
-            cat("cannot create a file in ", path.parent_path(), ": ", errno_text(errno)));
-    auto fail = [&](std::string_view what) {
-        int err = errno;
-        close(fd);
-        unlink(tmpl.c_str());
-        return std::unexpected(cat(what, " ", path, ": ", errno_text(err)));
-    };
-    if (fchmod(fd, 0600) != 0)
-        return fail("cannot restrict");
-    if (!write_all(fd, text) || fsync(fd) != 0)
-        return fail("cannot write");
-    if (close(fd) != 0) {
-        int err = errno;
-        unlink(tmpl.c_str());
-        return std::unexpected(cat("cannot write ", path, ": ", errno_text(err)));
-    }
-    if (rename(tmpl.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        unlink(tmpl.c_str());
-        return std::unexpected(cat("cannot replace ", path, ": ", errno_text(err)));
-    }
-    // The new name is on the disk only once the folder is.
-    if (auto synced = backup::sync_folder(path.parent_path()); !synced)
-        return std::unexpected(cat("cannot write ", path.parent_path(), ": ", synced.error()));
-    return {};
+    auto replaced = replace_file_atomically(path, text, {.unique_tag = ".", .mode = 0600});
+    if (replaced)
+        return {};
+    return std::unexpected(describe(replaced.error(), path,
+                                    {.create = "cannot create a file in {folder}: {error}",
+                                     .mode = "cannot restrict {path}: {error}",
+                                     .write = "cannot write {path}: {error}",
+                                     .short_write = "cannot write {path}: {error}",
+                                     .rename = "cannot replace {path}: {error}",
+                                     .sync_folder = "cannot write {folder}: {error}"}));
 }
 
 }  // namespace

@@ -28,31 +28,6 @@ const boost::json::value* arg(const boost::json::value& args, std::string_view k
     return v && !v->is_null() ? v : nullptr;
 }
 
-std::optional<std::string> string_arg(const boost::json::value& args, std::string_view key) {
-    const auto* v = arg(args, key);
-    if (!v || !v->is_string())
-        return std::nullopt;
-    return std::string(v->get_string());
-}
-
-std::optional<std::int64_t> int_arg(const boost::json::value& args, std::string_view key) {
-    const auto* v = arg(args, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_int64())
-        return v->get_int64();
-    if (v->is_uint64() && v->get_uint64() <= static_cast<std::uint64_t>(INT64_MAX))
-        return static_cast<std::int64_t>(v->get_uint64());
-    return std::nullopt;
-}
-
-std::optional<bool> bool_arg(const boost::json::value& args, std::string_view key) {
-    const auto* v = arg(args, key);
-    if (!v || !v->is_bool())
-        return std::nullopt;
-    return v->get_bool();
-}
-
 void resolve_value(const PluginCall& call, const boost::json::value& value) {
     call.responder().resolve(boost::json::serialize(value));
 }

@@ -90,6 +90,11 @@ class ProgressEvents {
 
 enum class Steps { download, install, both };
 
+struct ResourceArgs {
+    std::int64_t rid;
+};
+KELMORA_RECORD(ResourceArgs, rid)
+
 class UpdaterPlugin : public Plugin {
   public:
     explicit UpdaterPlugin(update::UpdaterSettings settings)
@@ -125,12 +130,15 @@ class UpdaterPlugin : public Plugin {
     }
 
     void run_steps(const PluginCall& call, Steps steps) {
-        auto rid = int_arg(call.args, "rid");
-        if (!rid || *rid < 0)
+        auto args = plugin_args<ResourceArgs>(call);
+        if (!args)
+            return;
+        auto rid = args->rid;
+        if (rid < 0)
             return reject_missing(call, "rid");
-        auto resource = state_->find(static_cast<std::uint64_t>(*rid));
+        auto resource = state_->find(static_cast<std::uint64_t>(rid));
         if (!resource)
-            return call.responder().reject(cat("No update with the resource id ", *rid));
+            return call.responder().reject(cat("No update with the resource id ", rid));
         {
             std::lock_guard lock(resource->mutex);
             if (resource->busy)

@@ -6,8 +6,17 @@ namespace kelmora::shell::plugins {
 
 namespace {
 
-std::string label_of(const PluginCall& call) {
-    return string_arg(call.args, "label").value_or(call.origin.window_label);
+struct WindowArgs {
+    std::optional<std::string> label;
+};
+KELMORA_RECORD(WindowArgs, label)
+
+// The window the call names, its own when it names none; nullopt when answered (a bad label).
+std::optional<std::string> label_of(const PluginCall& call) {
+    auto args = plugin_args<WindowArgs>(call);
+    if (!args)
+        return std::nullopt;
+    return args->label.value_or(call.origin.window_label);
 }
 
 void not_found(const PluginCall& call, std::string_view label) {
@@ -16,15 +25,19 @@ void not_found(const PluginCall& call, std::string_view label) {
 
 void show(const PluginCall& call) {
     auto label = label_of(call);
-    if (!call.app()->show_window(label))
-        return not_found(call, label);
+    if (!label)
+        return;
+    if (!call.app()->show_window(*label))
+        return not_found(call, *label);
     call.responder().resolve("null");
 }
 
 void set_focus(const PluginCall& call) {
     auto label = label_of(call);
-    if (!call.app()->focus_window(label))
-        return not_found(call, label);
+    if (!label)
+        return;
+    if (!call.app()->focus_window(*label))
+        return not_found(call, *label);
     call.responder().resolve("null");
 }
 
@@ -38,9 +51,11 @@ void get_all_windows(const PluginCall& call) {
 template <class F>
 void query(const PluginCall& call, F f) {
     auto label = label_of(call);
-    auto state = call.app()->window_state(label);
+    if (!label)
+        return;
+    auto state = call.app()->window_state(*label);
     if (!state)
-        return not_found(call, label);
+        return not_found(call, *label);
     resolve_value(call, f(*state));
 }
 

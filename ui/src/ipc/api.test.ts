@@ -1,11 +1,10 @@
-import { readFileSync } from "node:fs";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import * as api from "./api";
+import { COMMAND_KEYS } from "./commands";
 import { FakeShell } from "./fake_shell";
 import type { ActionReference, AiConfig, BackupConfig } from "./types";
 
-// Every wrapper, called with each argument it takes. The backend's table names the keys each
-// command decodes; the values the shell supplies itself are left out.
+// Every wrapper, called with each argument it takes, sends the keys its command decodes.
 const reference: ActionReference = {
   id: 1,
   action_id: 2,
@@ -137,32 +136,8 @@ const calls: [string, () => Promise<unknown>][] = [
   ["list_ai_reports", () => api.listAiReports({ reportType: "daily" })],
 ];
 
-const SUPPLIED_BY_SHELL = new Set(["state", "app", "appHandle", "scheduler"]);
-const table = readFileSync(new URL("../../../src/command_table.cpp", import.meta.url), "utf8");
-const backendKeys = new Map(
-  [...table.matchAll(/(?:sync|async)_command<[^>]*>\(\s*"([^"]+)",\s*"([^"]*)"/g)].map((m) => [
-    m[1],
-    m[2]
-      .split(",")
-      .map((k) => k.trim())
-      .filter((k) => k && !SUPPLIED_BY_SHELL.has(k)),
-  ]),
-);
-// The AI service's keys, for as long as its commands are not in the table.
-const AI_KEYS: Record<string, string[]> = {
-  set_ai_config: ["config"],
-  ai_optimize_title: ["context"],
-  ai_optimize_notes: ["context"],
-  ai_optimize_progress: ["context"],
-  ai_parse_dump: ["context"],
-  ai_parse_dump_stream: ["context", "sessionId"],
-  ai_generate_report: ["input"],
-  ai_generate_report_stream: ["input"],
-  ai_generate_insights_stream: ["sessionId"],
-  save_ai_report: ["input"],
-  get_ai_report: ["input"],
-  list_ai_reports: ["input"],
-};
+// The keys each command decodes, as the table writes them (values the shell supplies left out).
+const backendKeys = new Map<string, readonly string[]>(Object.entries(COMMAND_KEYS));
 
 let fake: FakeShell;
 beforeEach(() => {
@@ -185,7 +160,7 @@ describe("command wrappers", () => {
     expect(fake.calls.map((c) => c.cmd)).toEqual([cmd]);
     const args = fake.calls[0].args;
     const sent = args === undefined ? [] : Object.keys(JSON.parse(JSON.stringify(args)));
-    expect(sent.sort()).toEqual([...(backendKeys.get(cmd) ?? AI_KEYS[cmd] ?? [])].sort());
+    expect(sent.sort()).toEqual([...(backendKeys.get(cmd) ?? [])].sort());
   });
 
   it("send no argument object to a command that takes none", async () => {

@@ -1,6 +1,6 @@
 // The page's side of the shell: everything goes through window.__KELMORA__, which the desktop
 // shell injects at document start (and the test bridge installs over HTTP).
-import type { Command } from "./commands";
+import type { BackendCommand, CommandArgs, PluginCommand } from "./commands";
 
 export type InvokeArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
 
@@ -31,9 +31,19 @@ function shell(): KelmoraInterface {
   return iface;
 }
 
+// A backend command with the arguments its table entry decodes (optional when it needs none), or
+// a plugin command with any arguments.
+export type InvokeCall =
+  | {
+      [C in BackendCommand]: Record<string, never> extends CommandArgs[C]
+        ? [cmd: C, args?: CommandArgs[C]]
+        : [cmd: C, args: CommandArgs[C]];
+    }[BackendCommand]
+  | [cmd: PluginCommand, args?: InvokeArgs];
+
 // Calls a backend or plugin command. Resolves with its JSON result (null when it has none);
 // rejects with the command's error text. A command without arguments is called without an object.
-export function invoke<T = unknown>(cmd: Command, args?: InvokeArgs): Promise<T> {
+export function invoke<T = unknown>(...[cmd, args]: InvokeCall): Promise<T> {
   let iface: KelmoraInterface;
   try {
     iface = shell();

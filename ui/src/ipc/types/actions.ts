@@ -38,40 +38,15 @@ export interface Action {
   updated_at: string;
 }
 
-export interface CreateActionInput {
-  title: string;
-  notes?: string | null;
-  project_id?: number | null;
-  parent_id?: number | null;
-  status?: ActionStatus | null;
-  energy_level?: EnergyLevel | null;
-  time_estimate?: number | null;
-  due_date?: string | null;
-  scheduled_date?: string | null;
-}
+export type { CreateActionInput } from "../command_records";
 
 // Absent or null keeps the column, apart from `project_id`, whose null takes the project away; a
 // date is cleared by sending "".
-export interface UpdateActionInput {
-  title?: string | null;
-  notes?: string | null;
-  project_id?: number | null;
-  energy_level?: EnergyLevel | null;
-  time_estimate?: number | null;
-  due_date?: string | null;
-  scheduled_date?: string | null;
-  sort_order?: number | null;
-}
+export type { UpdateActionInput } from "../command_records";
 
-export interface ChangeStatusInput {
-  status: ActionStatus;
-  waiting_for_person_id?: number | null;
-}
+export type { ChangeStatusInput } from "../command_records";
 
-export interface SetFocusSlotInput {
-  slot: FocusSlot;
-  date: string;
-}
+export type { SetFocusSlotInput } from "../command_records";
 
 export interface ListActionsFilter {
   status?: ActionStatus;

@@ -1,10 +1,6 @@
 // AI settings, requests, streamed results and stored reports.
 
-export interface AiConfig {
-  apiUrl: string;
-  apiKey: string;
-  modelName: string;
-}
+export type { AiConfig } from "../command_records";
 
 export interface ConnectionTestResult {
   success: boolean;
@@ -106,18 +102,9 @@ export interface AiReport {
   createdAt: string;
 }
 
-export interface SaveReportInput {
-  reportType: string;
-  startDate: string;
-  endDate: string;
-  content: string;
-}
+export type { SaveReportInput } from "../command_records";
 
-export interface GetReportInput {
-  reportType: string;
-  startDate: string;
-  endDate: string;
-}
+export type { GetReportInput } from "../command_records";
 
 export interface ListReportsInput {
   reportType: string;

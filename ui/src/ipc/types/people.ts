@@ -11,20 +11,9 @@ export interface Person {
   updated_at: string;
 }
 
-export interface CreatePersonInput {
-  name: string;
-  email?: string | null;
-  phone?: string | null;
-  notes?: string | null;
-}
+export type { CreatePersonInput } from "../command_records";
 
-export interface UpdatePersonInput {
-  name?: string | null;
-  email?: string | null;
-  phone?: string | null;
-  notes?: string | null;
-  is_archived?: boolean | null;
-}
+export type { UpdatePersonInput } from "../command_records";
 
 export type BlockerType = "action" | "external" | "time" | "resource" | "decision";
 export const BLOCKER_TYPES: readonly BlockerType[] = ["action", "external", "time", "resource", "decision"];
@@ -41,20 +30,9 @@ export interface Blocker {
   updated_at: string;
 }
 
-export interface CreateBlockerInput {
-  action_id: number;
-  blocker_type: BlockerType;
-  description: string;
-  blocking_action_id?: number | null;
-  expected_resolve_date?: string | null;
-}
+export type { CreateBlockerInput } from "../command_records";
 
-export interface UpdateBlockerInput {
-  blocker_type?: BlockerType | null;
-  description?: string | null;
-  blocking_action_id?: number | null;
-  expected_resolve_date?: string | null;
-}
+export type { UpdateBlockerInput } from "../command_records";
 
 export type ReferenceType = "file" | "folder" | "url";
 
@@ -67,16 +45,10 @@ export interface ActionReference {
   created_at: string;
 }
 
-export interface CreateReferenceInput {
-  ref_type: ReferenceType;
-  path: string;
-  title?: string | null;
-}
+export type { CreateReferenceInput } from "../command_records";
 
 // An absent or null title clears it.
-export interface UpdateReferenceInput {
-  title?: string | null;
-}
+export type { UpdateReferenceInput } from "../command_records";
 
 export interface ProgressImage {
   id: number;
@@ -98,15 +70,9 @@ export interface ActionProgress {
 // The latest entry of each asked action, keyed by its id; null for an action without entries.
 export type LatestProgressMap = Record<string, ActionProgress | null>;
 
-export interface CreateProgressInput {
-  content: string;
-  occurred_at?: string | null;
-}
+export type { CreateProgressInput } from "../command_records";
 
-export interface UpdateProgressInput {
-  content?: string | null;
-  occurred_at?: string | null;
-}
+export type { UpdateProgressInput } from "../command_records";
 
 export interface SubtaskProgress {
   progress: ActionProgress;

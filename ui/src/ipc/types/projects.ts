@@ -36,28 +36,10 @@ export interface Project {
   updated_at: string;
 }
 
-export interface CreateProjectInput {
-  name: string;
-  status?: ProjectStatus | null;
-  color?: string | null;
-  icon?: string | null;
-  description?: string | null;
-  goal?: string | null;
-  deadline?: string | null;
-}
+export type { CreateProjectInput } from "../command_records";
 
 // Null counts as absent except for collection_id, where null removes the project from its collection.
-export interface UpdateProjectInput {
-  name?: string | null;
-  status?: ProjectStatus | null;
-  color?: string | null;
-  icon?: string | null;
-  sort_order?: number | null;
-  description?: string | null;
-  goal?: string | null;
-  deadline?: string | null;
-  collection_id?: number | null;
-}
+export type { UpdateProjectInput } from "../command_records";
 
 export interface Collection {
   id: number;
@@ -69,18 +51,9 @@ export interface Collection {
   updated_at: string;
 }
 
-export interface CreateCollectionInput {
-  name: string;
-  color?: string | null;
-  description?: string | null;
-}
+export type { CreateCollectionInput } from "../command_records";
 
-export interface UpdateCollectionInput {
-  name?: string | null;
-  color?: string | null;
-  description?: string | null;
-  sort_order?: number | null;
-}
+export type { UpdateCollectionInput } from "../command_records";
 
 export interface CollectionStats {
   project_count: number;

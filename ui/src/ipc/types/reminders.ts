@@ -20,17 +20,9 @@ export type RepeatRule =
   | { type: "interval"; days: number }
   | { type: "custom_weekly"; days: number[] };
 
-export interface CreateReminderInput {
-  remind_at: string;
-  repeat_rule?: string | null;
-  custom_title?: string | null;
-}
+export type { CreateReminderInput } from "../command_records";
 
-export interface UpdateReminderInput {
-  remind_at?: string | null;
-  repeat_rule?: string | null;
-  custom_title?: string | null;
-}
+export type { UpdateReminderInput } from "../command_records";
 
 export interface ReminderLog {
   id: number;

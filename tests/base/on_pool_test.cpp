@@ -1,6 +1,6 @@
 // Blocking work on a pool: its result reaches the waiting coroutine at once, not behind the
 // jobs queued on the pool after it.
-#include "backup/blocking.hpp"
+#include "base/on_pool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include "runtime.hpp"
 
-namespace kelmora::backup {
+namespace kelmora {
 namespace {
 
 using namespace std::chrono_literals;
@@ -75,4 +75,4 @@ TEST(OnPool, HandsOnWhatTheWorkThrowsAndRunsWorkWithoutAResult) {
 }
 
 }  // namespace
-}  // namespace kelmora::backup
+}  // namespace kelmora

@@ -18,7 +18,7 @@
 
 #include "runtime.hpp"
 
-namespace kelmora::backup {
+namespace kelmora {
 
 template <class F>
 auto on_pool(boost::asio::thread_pool& threads, F work)
@@ -65,4 +65,4 @@ auto on_blocking_pool(Runtime& rt, F work) -> boost::asio::awaitable<std::invoke
     return on_pool(rt.blocking_pool(), std::move(work));
 }
 
-}  // namespace kelmora::backup
+}  // namespace kelmora

@@ -9,7 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-namespace kelmora::backup {
+namespace kelmora {
 
 class AsyncRwLock {
   public:
@@ -116,4 +116,4 @@ class Guarded {
     T value_;
 };
 
-}  // namespace kelmora::backup
+}  // namespace kelmora

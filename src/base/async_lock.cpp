@@ -1,4 +1,4 @@
-#include "backup/rw_lock.hpp"
+#include "base/async_lock.hpp"
 
 #include <future>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-namespace kelmora::backup {
+namespace kelmora {
 
 bool AsyncRwLock::try_grant_or_queue(Mode mode, std::function<void()> wake) {
     std::lock_guard lock(mutex_);
@@ -124,4 +124,4 @@ void AsyncRwLock::release(Mode mode) {
     for (auto& wake : woken) wake();
 }
 
-}  // namespace kelmora::backup
+}  // namespace kelmora

@@ -8,9 +8,9 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "backup/rw_lock.hpp"
+#include "base/async_lock.hpp"
 
-namespace kelmora::backup {
+namespace kelmora {
 namespace {
 
 using Mode = AsyncRwLock::Mode;
@@ -73,4 +73,4 @@ TEST_F(RwLock, BlockingReaderIsServedWhenTheWriterLeaves) {
 }
 
 }  // namespace
-}  // namespace kelmora::backup
+}  // namespace kelmora

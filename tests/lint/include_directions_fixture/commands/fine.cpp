@@ -1,0 +1,2 @@
+#include "db/up.hpp"
+#include "base/x.hpp"

@@ -1,0 +1,3 @@
+#include "commands/actions.hpp"
+#include "sqlite/query.hpp"
+#include "util.hpp"
