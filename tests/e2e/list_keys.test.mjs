@@ -96,4 +96,82 @@ describe("long lists from the keyboard", () => {
     }
     assert.deepEqual(problems, []);
   });
+
+  test("screen readers hear each list's full size, each row's place in it, and names without extras", async () => {
+    // The drawn rows of a list (and of no list nested in it): their names and places.
+    const places = (list) =>
+      list.evaluate((ul) =>
+        [...ul.children]
+          .filter((li) => li.matches("li"))
+          .map((li) => [li.getAttribute("aria-label"), li.getAttribute("aria-posinset"), li.getAttribute("aria-setsize")]),
+      );
+    await visit("/inbox", "收件箱");
+    const inbox = page.getByRole("list", { name: "收件箱", exact: true });
+    await row(inboxTitle(1)).waitFor();
+    const top = await places(inbox);
+    assert.ok(top.length > 3 && top.length < 100, `${top.length} rows drawn`);
+    top.forEach(([name, at, size], i) => {
+      assert.equal(name, inboxTitle(i + 1));
+      assert.deepEqual([at, size], [String(i + 1), String(shape.inbox)], name);
+    });
+    await row(inboxTitle(1)).locator(":scope > div").first().focus();
+    await page.keyboard.press("End");
+    await row(inboxTitle(shape.inbox)).waitFor();
+    const end = await places(inbox);
+    // The focused first row stays drawn at its place; the last one is the list's last.
+    assert.deepEqual(end[0], [inboxTitle(1), "1", String(shape.inbox)]);
+    assert.deepEqual(end.at(-1), [inboxTitle(shape.inbox), String(shape.inbox), String(shape.inbox)]);
+    // Each row's first stop of the Tab key is named by the row's title.
+    const firstStop = (title) =>
+      row(title).evaluate((li) => {
+        const el = li.querySelector("button, a[href], input, [tabindex]:not([tabindex='-1'])");
+        return el && [el.getAttribute("role") ?? el.localName, el.getAttribute("aria-label")];
+      });
+    assert.deepEqual(await firstStop(inboxTitle(shape.inbox)), ["article", inboxTitle(shape.inbox)]);
+
+    // Today's groups are the projects: 100 rows each.
+    await visit("/today", "今天");
+    const project = page.getByRole("list", { name: "项目 01", exact: true });
+    await project.getByRole("listitem").first().waitFor();
+    const group = await places(project);
+    assert.deepEqual(group[0], [readyTitle(1), "1", String(shape.ready / 30)]);
+    assert.deepEqual(group[1], [readyTitle(31), "2", String(shape.ready / 30)]);
+    assert.deepEqual(await firstStop(readyTitle(31)), ["article", readyTitle(31)]);
+
+    // Done's groups are the periods, each as big as its heading says.
+    await visit("/done", "已完成");
+    await row(doneTitle(1)).waitFor();
+    for (const heading of await page.getByRole("button", { name: /^\S+ \(\d+\)$/ }).allTextContents()) {
+      const [, label, count] = /^(\S+) \((\d+)\)$/.exec(heading);
+      const list = page.getByRole("region", { name: label }).getByRole("list", { name: label, exact: true });
+      if ((await list.count()) === 0) continue;
+      for (const [name, at, size] of await places(list)) {
+        assert.equal(size, count, `${name} in ${label}`);
+        assert.ok(Number(at) >= 1 && Number(at) <= Number(count));
+      }
+    }
+
+    // People: a person's heading is the name and the count, without the avatar's letter.
+    const persons = [];
+    for (const name of ["同事甲", "同事乙"]) persons.push(await call("create_person", { input: { name } }));
+    for (const [i, person] of persons.entries())
+      for (let k = 0; k < 3 + i; k++) {
+        const a = await call("create_action", { input: { title: `等${person.name}的事 ${k}` } });
+        await call("change_action_status", {
+          id: a.id,
+          input: { status: "waiting", waiting_for_person_id: person.id },
+        });
+      }
+    await visit("/people", "人员");
+    await page.getByRole("button", { name: /^同事乙\(4\)/ }).waitFor();
+    await page.getByRole("button", { name: /^同事甲\(3\)/ }).waitFor();
+    const card = page.getByRole("region", { name: "同事乙" }).getByRole("list");
+    assert.deepEqual((await places(card)).map(([, at, size]) => [at, size]), [
+      ["1", "4"],
+      ["2", "4"],
+      ["3", "4"],
+      ["4", "4"],
+    ]);
+    assert.deepEqual(problems, []);
+  });
 });

@@ -1,6 +1,8 @@
 // A sortable action row for the keyboard: the row takes the focus and Enter opens it, while the
 // keyboard drag lives on a grip of its own (shown while it has the focus), so that Enter and
-// Space on the row never start a drag. The pointer still drags the whole row.
+// Space on the row never start a drag. The pointer still drags the whole row. The row is the
+// first stop of the Tab key in it, named by its title (an article: a part that holds its own
+// controls, and a role that may be named).
 import type { KeyboardEvent, PointerEvent, ReactNode } from "react";
 import { rowIcons } from "@/components/row_icons";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
@@ -24,6 +26,9 @@ export function OpenableRow({ handle, label, onOpen, className, children }: Open
   return (
     <div
       tabIndex={0}
+      role="article"
+      aria-label={label}
+      aria-keyshortcuts="Enter"
       onPointerDown={onPointerDown}
       onKeyDown={(e) => {
         if (e.key !== "Enter" || e.target !== e.currentTarget) return;

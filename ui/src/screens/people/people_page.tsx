@@ -40,6 +40,7 @@ type PeopleRow =
     };
 const rowKey = (r: PeopleRow) => r.key;
 const rowFrames = (r: PeopleRow) => r.frames;
+const isAction = (r: PeopleRow) => r.kind === "action";
 const estimate = (r: PeopleRow) => (r.kind === "person" ? 60 : 100);
 
 export default function PeoplePage() {
@@ -103,7 +104,9 @@ export default function PeoplePage() {
               ) : (
                 <ChevronRight className="size-4 text-stone-400" aria-hidden />
               )}
+              {/* The letter repeats the name: the heading is read as the name alone. */}
               <span
+                aria-hidden
                 className={cn(
                   "flex size-8 shrink-0 items-center justify-center rounded-full text-sm font-medium",
                   g.hasOverdue ? "bg-red-50 text-red-600 ring-1 ring-red-300" : "bg-stone-100 text-stone-600",
@@ -157,6 +160,7 @@ export default function PeoplePage() {
           rows={rows}
           rowKey={rowKey}
           rowFrames={rowFrames}
+          isItem={isAction}
           estimateSize={estimate}
           renderRow={(r, props) =>
             r.kind === "person" ? (
