@@ -45,6 +45,33 @@ describe("long lists from the keyboard", () => {
       const r = el.getBoundingClientRect();
       return r.top >= 0 && r.bottom <= innerHeight && r.height > 0;
     });
+  // Scrolls the page's scrolling element by `dy` pixels.
+  const scrollBy = (dy) =>
+    page.locator("main [data-virtual-list]").first().evaluate((el, d) => {
+      let s = el.parentElement;
+      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
+      s.scrollTop += d;
+    }, dy);
+  // The title of the row holding the focus, and the name of what holds it.
+  const focused = () =>
+    page.evaluate(() => {
+      const el = document.activeElement;
+      return {
+        row: el?.closest("li[aria-label]")?.getAttribute("aria-label") ?? null,
+        name: el?.getAttribute("aria-label") ?? null,
+      };
+    });
+  // The first row (not a subtask) wholly below the top of the view: its title and where it is.
+  const firstShown = () =>
+    page.evaluate(() => {
+      const li = [...document.querySelectorAll("main [data-virtual-list] li[aria-label]")].find(
+        (el) => !el.parentElement.closest("li") && el.getBoundingClientRect().top >= 60,
+      );
+      return li && { title: li.getAttribute("aria-label"), y: li.getBoundingClientRect().top };
+    });
+  const panel = () => page.getByRole("complementary", { name: "任务详情" });
+  const statusOf = async (id) => (await call("get_action", { id })).status;
+
   // The scroll position once it has kept still for half a second.
   async function settled() {
     let last = await scrolled();
@@ -172,6 +199,123 @@ describe("long lists from the keyboard", () => {
       ["3", "4"],
       ["4", "4"],
     ]);
+    assert.deepEqual(problems, []);
+  });
+
+  test("Enter on a row moves the focus into the panel, and closing the panel gives it back to the row", async () => {
+    for (const [path, heading, title] of [
+      ["/inbox", "收件箱", inboxTitle(3)],
+      ["/today", "今天", readyTitle(31)],
+    ]) {
+      await visit(path, heading);
+      await row(title).locator(":scope > div").first().focus();
+      await page.keyboard.press("Enter");
+      await eventually(async () => (await focused()).name === `标题: ${title}`, `${path}: the focus on the panel's title`);
+      // The row scrolls far away while the panel is open; Escape brings the focus back to it.
+      for (let i = 0; i < 10; i++) await scrollBy(600);
+      await page.keyboard.press("Escape");
+      await panel().waitFor({ state: "detached" });
+      await eventually(async () => (await focused()).row === title, `${path}: the focus back on ${title}`);
+      assert.equal((await focused()).name, title);
+      assert.ok(await inView(row(title).locator(":scope > div").first()), `${path}: ${title} in view again`);
+    }
+
+    // Opened by a click, closed by the panel's button: the focus goes back to the row too.
+    await visit("/inbox", "收件箱");
+    await row(inboxTitle(2)).getByText(inboxTitle(2), { exact: true }).click();
+    await panel().getByRole("button", { name: "关闭" }).click();
+    await panel().waitFor({ state: "detached" });
+    assert.deepEqual(await focused(), { row: inboxTitle(2), name: inboxTitle(2) });
+
+    // A row that left its list while the panel was open: the row now in its place takes the focus.
+    const [fifth] = (await call("list_actions", { filter: null })).filter((a) => a.title === inboxTitle(5));
+    await row(inboxTitle(5)).locator(":scope > div").first().focus();
+    await page.keyboard.press("Enter");
+    await panel().getByRole("button", { name: "标记可行动" }).click();
+    await row(inboxTitle(5)).waitFor({ state: "detached" });
+    assert.equal(await statusOf(fifth.id), "ready");
+    await page.keyboard.press("Escape");
+    await panel().waitFor({ state: "detached" });
+    await eventually(async () => (await focused()).row === inboxTitle(6), "the focus on the next row");
+    assert.deepEqual(problems, []);
+  });
+
+  test("a focused control of a row scrolled away opens its menu, picker and dialog", async () => {
+    await visit("/inbox", "收件箱");
+    const away = async (title) => {
+      for (let i = 0; i < 10; i++) await scrollBy(600);
+      assert.ok((await row(title).boundingBox()).y < -3000, `${title} scrolled far away`);
+    };
+    // The row's menu, by the keyboard.
+    const [seventh] = (await call("list_actions", { filter: null })).filter((a) => a.title === inboxTitle(7));
+    await row(inboxTitle(7)).getByRole("button", { name: "更多操作" }).first().focus();
+    await away(inboxTitle(7));
+    await page.keyboard.press("Enter");
+    await page.getByRole("menuitem", { name: "标记可行动", exact: true }).waitFor();
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await eventually(async () => (await statusOf(seventh.id)) === "ready", "the row's menu to act");
+
+    // The due date's picker.
+    const [eighth] = (await call("list_actions", { filter: null })).filter((a) => a.title === inboxTitle(8));
+    await page.keyboard.press("Home");
+    await row(inboxTitle(8)).getByRole("button", { name: /^截止日期/ }).first().focus();
+    await away(inboxTitle(8));
+    await page.keyboard.press("Enter");
+    await page.getByRole("dialog").getByRole("button", { name: "明天", exact: true }).click();
+    await eventually(async () => (await call("get_action", { id: eighth.id })).due_date, "the due date stored");
+    assert.equal((await focused()).row, inboxTitle(8));
+
+    // A dialog of the menu: the row stays while it is open, and Escape closes it.
+    await page.keyboard.press("Home");
+    await row(inboxTitle(9)).getByRole("button", { name: "更多操作" }).first().focus();
+    await away(inboxTitle(9));
+    await page.keyboard.press("Enter");
+    await page.getByRole("menuitem", { name: "删除任务" }).click();
+    const confirm = page.getByRole("dialog", { name: "确认删除" });
+    await confirm.waitFor();
+    await page.keyboard.press("Escape");
+    await confirm.waitFor({ state: "detached" });
+    assert.equal(await row(inboxTitle(9)).count(), 1);
+    assert.deepEqual(problems, []);
+  });
+
+  test("a row leaving above the view keeps the rows on screen where they are", async () => {
+    await visit("/inbox", "收件箱");
+    const title = inboxTitle(4);
+    await row(title).getByText(title, { exact: true }).click();
+    await panel().getByRole("button", { name: `标题: ${title}` }).waitFor();
+    await scrollBy(4000);
+    const before = await eventually(firstShown, "a row on screen");
+    await panel().getByRole("button", { name: "标记可行动" }).click();
+    await row(title).waitFor({ state: "detached" });
+    await settled();
+    const after = await firstShown();
+    assert.equal(after.title, before.title);
+    assert.ok(Math.abs(after.y - before.y) < 2, `${before.title} moved from ${before.y} to ${after.y}`);
+    assert.deepEqual(problems, []);
+  });
+
+  test("Back from another page returns Today, Inbox and Done to where the user was", async () => {
+    for (const [path, heading] of [
+      ["/today", "今天"],
+      ["/inbox", "收件箱"],
+      ["/done", "已完成"],
+    ]) {
+      await visit(path, heading);
+      await page.getByRole("listitem").first().waitFor();
+      await scrollBy(20_000);
+      await settled();
+      const before = await eventually(firstShown, "a row on screen");
+      await page.getByRole("navigation", { name: "主导航" }).getByRole("link", { name: /^人员/ }).click();
+      await page.getByRole("heading", { name: "人员", level: 1 }).waitFor();
+      await page.goBack();
+      await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
+      await row(before.title).waitFor();
+      const after = await settled().then(firstShown);
+      assert.equal(after.title, before.title, path);
+      assert.ok(Math.abs(after.y - before.y) < 2, `${path}: ${before.title} from ${before.y} to ${after.y}`);
+    }
     assert.deepEqual(problems, []);
   });
 });

@@ -117,10 +117,16 @@ export function listenScrollKeys(el: HTMLElement): () => void {
 }
 
 // Where the lists of a page were: per entry of the browser's history (the router's key of it),
-// the scroll position of each list's scrolling element and the measured heights of their rows,
-// so that a list drawn again for Back has the same height at once and lands where it was.
+// each list's first row on screen and how far from the top of the view it was (or, with the
+// list's top in view, the scroll position), and the measured heights of the rows, so that a list
+// drawn again for Back lands where it was. Rows the list has not drawn have only estimated
+// heights, which may have changed meanwhile: the row on screen is what is kept.
+export interface ListPlace {
+  top: number;
+  row?: { key: string; offset: number };
+}
 interface Place {
-  tops: Map<number, number>;
+  lists: Map<number, ListPlace>;
   sizes: Map<string, number>;
 }
 const places = new Map<string, Place>();
@@ -143,23 +149,20 @@ export function pageListNumber(root: HTMLElement): number | null {
   return n < 0 ? null : n;
 }
 
-export function savedPlace(entry: string, list: number | null) {
-  const place = places.get(entry);
-  if (!place) return null;
-  return { top: list === null ? undefined : place.tops.get(list), sizes: place.sizes };
-}
+export const savedSizes = (entry: string) => places.get(entry)?.sizes ?? null;
+export const savedPlace = (entry: string, list: number) => places.get(entry)?.lists.get(list) ?? null;
 
 export function savePlace(
   entry: string,
   list: number,
-  top: number,
+  place: ListPlace,
   sizes: readonly { key: string | number | bigint; size: number }[],
 ) {
-  let place = places.get(entry);
-  if (place) places.delete(entry);
-  else place = { tops: new Map(), sizes: new Map() };
-  places.set(entry, place);
-  place.tops.set(list, top);
-  for (const { key, size } of sizes) place.sizes.set(String(key), size);
+  let saved = places.get(entry);
+  if (saved) places.delete(entry);
+  else saved = { lists: new Map(), sizes: new Map() };
+  places.set(entry, saved);
+  saved.lists.set(list, place);
+  for (const { key, size } of sizes) saved.sizes.set(String(key), size);
   while (places.size > KEPT_PLACES) places.delete(places.keys().next().value as string);
 }

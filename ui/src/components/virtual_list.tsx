@@ -17,8 +17,8 @@
 //
 // Some rows stay drawn when they scroll away: the row holding the keyboard focus (so the focus
 // survives the scroll there and back), the rows named by `keep` (the dragged one) and the rows
-// held by something of theirs (`holdRow`: an open menu, picker or dialog, whose focus lies in a
-// portal outside the list, or the row the detail panel was opened from).
+// held by something of theirs (ui/row_hold.ts: an open menu, picker or dialog, whose focus lies
+// in a portal outside the list, or the row the detail panel was opened from).
 //
 // For assistive technology each row of a list item tells its place in its group (the innermost
 // frame) and the group's size, as only the drawn rows are in the document. Those attributes,
@@ -39,15 +39,16 @@ import {
   type CSSProperties,
   type FocusEvent,
   type ReactNode,
-  type RefObject,
 } from "react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { HOLD_ROW } from "@/components/ui/row_hold";
 import { cn } from "@/lib/cn";
 import {
   historyEntry,
   listenScrollKeys,
   pageListNumber,
   savedPlace,
+  savedSizes,
   savePlace,
   scrollParent,
 } from "./list_scroll";
@@ -115,28 +116,6 @@ const OuterScroller = createContext<{ current: HTMLElement | null } | null>(null
 
 const noScroll = () => {};
 
-// The event by which something inside a row holds it drawn: each list the row is in (a nested
-// list's row is in the outer list's row too) adds the function that lets it go.
-const HOLD = "kelmora-hold-row";
-
-// Keeps the row `el` sits in drawn, wherever its lists are scrolled, until the answered
-// function is called.
-export function holdRow(el: HTMLElement): () => void {
-  const releases: (() => void)[] = [];
-  el.dispatchEvent(new CustomEvent(HOLD, { bubbles: true, detail: releases }));
-  return () => {
-    for (const release of releases) release();
-  };
-}
-
-// Holds the row of `ref` drawn while `held`.
-export function useRowHold(ref: RefObject<HTMLElement | null>, held: boolean) {
-  useLayoutEffect(() => {
-    const el = ref.current;
-    return held && el ? holdRow(el) : undefined;
-  }, [held, ref]);
-}
-
 // Each row's place in its group (0 for a row that is no item) and each group's size.
 function groupPlaces<R>(
   rows: readonly R[],
@@ -189,11 +168,15 @@ export function VirtualList<R>({
   // Where the page's list was when the user left this entry of the history (an outer list
   // only: a nested one follows its row).
   const [entry] = useState(historyEntry);
-  const [saved] = useState(() => (outer ? null : savedPlace(entry, null)));
-  const initialSizes = useMemo(
-    () =>
-      saved ? [...saved.sizes].map(([key, size]) => ({ key, size, index: 0, start: 0, end: size, lane: 0 })) : [],
-    [saved],
+  const [initialSizes] = useState(() =>
+    [...((outer ? null : savedSizes(entry)) ?? [])].map(([key, size]) => ({
+      key,
+      size,
+      index: 0,
+      start: 0,
+      end: size,
+      lane: 0,
+    })),
   );
 
   const indexOf = useMemo(() => new Map(rows.map((r, i) => [rowKey(r), i])), [rows, rowKey]);
@@ -243,8 +226,19 @@ export function VirtualList<R>({
     setScroller(el);
     if (!el) return;
     const list = outer ? null : pageListNumber(root);
-    const top = list === null ? undefined : savedPlace(entry, list)?.top;
-    if (top !== undefined) el.scrollTop = top;
+    const place = list === null ? null : savedPlace(entry, list);
+    if (place) {
+      const i = place.row ? indexOf.get(place.row.key) : undefined;
+      const start = i === undefined ? undefined : virtualizer.measurementsCache[i]?.start;
+      // The list's rows start from where it sits in its element (not yet known to the library).
+      el.scrollTop =
+        start === undefined || !place.row
+          ? place.top
+          : offsetIn(root, el) + start - virtualizer.options.scrollMargin - place.row.offset;
+    }
+    // The library writes the offset it holds into the element when it attaches (the next
+    // drawing): the element's own, not the one it read before the list knew its element.
+    virtualizer.scrollOffset = el.scrollTop;
     lastTop.current = el.scrollTop;
     const update = () => {
       lastTop.current = el.scrollTop;
@@ -261,7 +255,14 @@ export function VirtualList<R>({
       el.removeEventListener("scroll", update);
       observer.disconnect();
       stopKeys?.();
-      if (list !== null) savePlace(entry, list, lastTop.current, virtualizer.takeSnapshot());
+      const a = anchor.current;
+      if (list !== null)
+        savePlace(
+          entry,
+          list,
+          { top: lastTop.current, row: a ? { key: a.key, offset: a.start - lastTop.current } : undefined },
+          virtualizer.takeSnapshot(),
+        );
     };
     // Once: the list's element, its scrolling element and its history entry stay.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -356,8 +357,8 @@ export function VirtualList<R>({
     const root = rootRef.current;
     if (!root) return;
     const listener = (e: Event) => onHold.current?.(e);
-    root.addEventListener(HOLD, listener);
-    return () => root.removeEventListener(HOLD, listener);
+    root.addEventListener(HOLD_ROW, listener);
+    return () => root.removeEventListener(HOLD_ROW, listener);
   }, []);
 
   // A scroll that draws the same rows at the same places gives the same elements, so that React

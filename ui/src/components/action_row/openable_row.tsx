@@ -4,6 +4,7 @@
 // first stop of the Tab key in it, named by its title (an article: a part that holds its own
 // controls, and a role that may be named).
 import type { KeyboardEvent, PointerEvent, ReactNode } from "react";
+import { openedFrom } from "@/components/detail_panel/panel_focus";
 import { rowIcons } from "@/components/row_icons";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { cn } from "@/lib/cn";
@@ -30,9 +31,12 @@ export function OpenableRow({ handle, label, onOpen, className, children }: Open
       aria-label={label}
       aria-keyshortcuts="Enter"
       onPointerDown={onPointerDown}
+      // A click that reaches the row opens it (the controls in it keep theirs to themselves).
+      onClick={(e) => openedFrom(e.currentTarget, false)}
       onKeyDown={(e) => {
         if (e.key !== "Enter" || e.target !== e.currentTarget) return;
         e.preventDefault();
+        openedFrom(e.currentTarget, true);
         onOpen();
       }}
       className={cn("relative focus-visible:outline-2 focus-visible:outline-amber-400", className)}

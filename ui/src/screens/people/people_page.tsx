@@ -4,6 +4,7 @@ import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "reac
 import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-react";
 import { toast } from "sonner";
 import { ActionsEmptyState } from "@/components/actions_unread";
+import { openedFrom } from "@/components/detail_panel/panel_focus";
 import { ListPage } from "@/components/list_page";
 import { IconButton } from "@/components/ui/icon_button";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
@@ -248,7 +249,11 @@ const WaitingActionCard = memo(function WaitingActionCard({
         <div className="flex items-center gap-2">
           <button
             type="button"
-            onClick={() => openDetailPanel(action.id)}
+            onClick={(e) => {
+              // A keyboard's click has no detail: the panel then takes the focus.
+              openedFrom(e.currentTarget, e.detail === 0);
+              openDetailPanel(action.id);
+            }}
             className="group flex min-w-0 flex-1 items-center gap-2 text-left"
           >
             <Clock
