@@ -318,4 +318,53 @@ describe("long lists from the keyboard", () => {
     }
     assert.deepEqual(problems, []);
   });
+
+  test("during a drag the wheel scrolls the list, and held deep in the edge the list runs through hundreds of rows", async () => {
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await visit("/inbox", "收件箱");
+    const shownNumber = async () => Number((await firstShown()).title.split(" ")[1]);
+    // Picks a row up by its own line and moves it a little: the drag is on.
+    const pickUp = async (title) => {
+      const box = await row(title).boundingBox();
+      await page.mouse.move(box.x + 60, box.y + 20);
+      await page.mouse.down();
+      await page.mouse.move(box.x + 60, box.y + 34, { steps: 3 });
+      return box;
+    };
+
+    const box = await pickUp(inboxTitle(2));
+    await page.mouse.move(box.x + 60, 450, { steps: 5 });
+    const top = (await scrolled()).top;
+    for (let i = 0; i < 5; i++) await page.mouse.wheel(0, 600);
+    await eventually(async () => (await scrolled()).top >= top + 2500, "the wheel to scroll the list while dragging");
+    // The drop lands on the row it was announced to land on, far below where the drag began.
+    await page.mouse.move(box.x + 60, 460, { steps: 3 });
+    const said = await eventually(
+      () =>
+        page.evaluate(() =>
+          [...document.querySelectorAll("[id^=DndLiveRegion]")]
+            .map((e) => e.textContent)
+            .find((t) => Number(/^「想法 00002」移到了「想法 (\d+)」/.exec(t)?.[1]) > 15),
+        ),
+      "the announcement of a row far below",
+    );
+    const target = /移到了「(想法 \d+)」的位置/.exec(said)[1];
+    await page.mouse.up();
+    await eventually(async () => {
+      const order = (await call("list_actions", { filter: null }))
+        .filter((a) => a.status === "inbox" && a.parent_id === null)
+        .sort((a, b) => a.sort_order - b.sort_order || a.id - b.id)
+        .map((a) => a.title);
+      return order[order.indexOf(target) + 1] === inboxTitle(2);
+    }, `${inboxTitle(2)} right after ${target}`);
+
+    // Held deep in the bottom edge, the list runs through hundreds of rows within seconds.
+    await page.keyboard.press("Home");
+    await settled();
+    await pickUp(inboxTitle(3));
+    await page.mouse.move(box.x + 60, 898, { steps: 8 });
+    await eventually(async () => (await shownNumber()) > 300, "300 rows down", 20_000);
+    await page.mouse.up();
+    assert.deepEqual(problems, []);
+  });
 });
