@@ -147,8 +147,9 @@ describe("the real window over 10,000 actions", () => {
   test("End and Home take Today to its last row and back to its top", async () => {
     await nav("今天");
     await w.find("heading", "今天");
-    const first = await w.find("article", readyTitle(31), { exact: true });
-    await w.session.executeScript("arguments[0].focus();", first);
+    // The row's own stop of the Tab key holds the focus.
+    const first = await w.find("listitem", readyTitle(31), { exact: true });
+    await w.session.executeScript("arguments[0].querySelector(\"[tabindex='0']\").focus();", first);
     // Where the page's scrolling element is, once it has kept still for half a second.
     const place = () =>
       w.session.executeScript(`
