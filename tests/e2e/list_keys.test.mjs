@@ -313,8 +313,10 @@ describe("long lists from the keyboard", () => {
       await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
       await row(before.title).waitFor();
       const after = await settled().then(firstShown);
+      // The same row where it was (within a few pixels: rows the list had not drawn are
+      // estimated anew, and the first ones drawn may be measured anew).
       assert.equal(after.title, before.title, path);
-      assert.ok(Math.abs(after.y - before.y) < 2, `${path}: ${before.title} from ${before.y} to ${after.y}`);
+      assert.ok(Math.abs(after.y - before.y) < 20, `${path}: ${before.title} from ${before.y} to ${after.y}`);
     }
     assert.deepEqual(problems, []);
   });
@@ -325,10 +327,23 @@ describe("long lists from the keyboard", () => {
     const shownNumber = async () => Number((await firstShown()).title.split(" ")[1]);
     // Picks a row up by its own line and moves it a little: the drag is on.
     const pickUp = async (title) => {
+      await row(title).waitFor();
+      await settled();
       const box = await row(title).boundingBox();
       await page.mouse.move(box.x + 60, box.y + 20);
       await page.mouse.down();
       await page.mouse.move(box.x + 60, box.y + 34, { steps: 3 });
+      await eventually(
+        () =>
+          page.evaluate(
+            (t) =>
+              [...document.querySelectorAll("[id^=DndLiveRegion]")].some(
+                (e) => e.textContent.startsWith(`已拿起${t}`) || e.textContent.startsWith(t),
+              ),
+            `「${title}」`,
+          ),
+        `${title} picked up`,
+      );
       return box;
     };
 
@@ -337,8 +352,15 @@ describe("long lists from the keyboard", () => {
     const top = (await scrolled()).top;
     for (let i = 0; i < 5; i++) await page.mouse.wheel(0, 600);
     await eventually(async () => (await scrolled()).top >= top + 2500, "the wheel to scroll the list while dragging");
-    // The drop lands on the row it was announced to land on, far below where the drag began.
-    await page.mouse.move(box.x + 60, 460, { steps: 3 });
+    // The drop lands on the row it was announced to land on, far below where the drag began:
+    // the pointer on a row's own line (not on one of its subtasks, which are not its group's).
+    const line = await page.evaluate(() => {
+      const li = [...document.querySelectorAll("main [data-virtual-list] li[aria-label]")].find(
+        (el) => !el.parentElement.closest("li") && el.getBoundingClientRect().top > 300,
+      );
+      return li.getBoundingClientRect().top + 20;
+    });
+    await page.mouse.move(box.x + 60, line, { steps: 3 });
     const said = await eventually(
       () =>
         page.evaluate(() =>

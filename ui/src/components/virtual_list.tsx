@@ -291,9 +291,10 @@ export function VirtualList<R>({
     }
   });
 
-  // When rows come or go above the view, the first row on screen stays where it was; the
-  // content above the list being out of view too. The list's own scrolling only: a nested list
-  // changes the height of its row, which the outer list answers.
+  // When rows come or go above the view (the list's top scrolled out of it), the first row on
+  // screen stays where it was. The outer list only: a nested list changes the height of its
+  // row, which the outer list answers as it answers any row measured anew. The row and its
+  // place are also what Back returns to (see the scrolling element's effect).
   const anchor = useRef<{ key: string; start: number } | null>(null);
   const anchoredRows = useRef(rows);
   useLayoutEffect(() => {
@@ -306,7 +307,8 @@ export function VirtualList<R>({
       if (now !== undefined && Math.abs(now - a.start) >= 1) el.scrollTop += now - a.start;
     }
     anchoredRows.current = rows;
-    const top = el.scrollTop;
+    // The library's own reading of the offset: no layout forced on every drawing.
+    const top = virtualizer.scrollOffset ?? el.scrollTop;
     const first = top > margin ? items.find((item) => item.end > top) : undefined;
     anchor.current = first ? { key: String(first.key), start: first.start } : null;
   });

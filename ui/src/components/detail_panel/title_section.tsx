@@ -98,6 +98,7 @@ export function TitleSection({ action, ensureAiConfig, drafts, headingRef }: Tit
             onKeyDown={(e) => e.key === "Enter" && setEditing(true)}
             className={cn(
               "min-w-0 flex-1 cursor-text rounded-md px-2 py-1 text-lg font-semibold break-words text-stone-900 hover:bg-stone-50",
+              "focus-visible:outline-2 focus-visible:outline-amber-400",
               previewing && "bg-green-50 ring-1 ring-green-300",
             )}
           >
