@@ -26,7 +26,8 @@ describe("long lists from the keyboard", () => {
     },
   });
 
-  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
+  const row = (title) =>
+    page.getByRole("listitem", { name: title, exact: true });
   async function visit(path, heading) {
     await page.goto(`${bridge.url}${path}`);
     await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
@@ -34,11 +35,19 @@ describe("long lists from the keyboard", () => {
   // The page's scrolling element (the list's nearest scrolling ancestor): where it is, and how
   // far it can go.
   const scrolled = () =>
-    page.locator("main [data-virtual-list]").first().evaluate((el) => {
-      let s = el.parentElement;
-      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
-      return { top: s.scrollTop, max: s.scrollHeight - s.clientHeight, height: s.clientHeight };
-    });
+    page
+      .locator("main [data-virtual-list]")
+      .first()
+      .evaluate((el) => {
+        let s = el.parentElement;
+        while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY))
+          s = s.parentElement;
+        return {
+          top: s.scrollTop,
+          max: s.scrollHeight - s.clientHeight,
+          height: s.clientHeight,
+        };
+      });
   // Whether the element is wholly inside the window.
   const inView = (locator) =>
     locator.evaluate((el) => {
@@ -47,11 +56,15 @@ describe("long lists from the keyboard", () => {
     });
   // Scrolls the page's scrolling element by `dy` pixels.
   const scrollBy = (dy) =>
-    page.locator("main [data-virtual-list]").first().evaluate((el, d) => {
-      let s = el.parentElement;
-      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
-      s.scrollTop += d;
-    }, dy);
+    page
+      .locator("main [data-virtual-list]")
+      .first()
+      .evaluate((el, d) => {
+        let s = el.parentElement;
+        while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY))
+          s = s.parentElement;
+        s.scrollTop += d;
+      }, dy);
   // The title of the row holding the focus, and the name of what holds it.
   const focused = () =>
     page.evaluate(() => {
@@ -64,10 +77,19 @@ describe("long lists from the keyboard", () => {
   // The first row (not a subtask) wholly below the top of the view: its title and where it is.
   const firstShown = () =>
     page.evaluate(() => {
-      const li = [...document.querySelectorAll("main [data-virtual-list] li[aria-label]")].find(
-        (el) => !el.parentElement.closest("li") && el.getBoundingClientRect().top >= 60,
+      const li = [
+        ...document.querySelectorAll("main [data-virtual-list] li[aria-label]"),
+      ].find(
+        (el) =>
+          !el.parentElement.closest("li") &&
+          el.getBoundingClientRect().top >= 60,
       );
-      return li && { title: li.getAttribute("aria-label"), y: li.getBoundingClientRect().top };
+      return (
+        li && {
+          title: li.getAttribute("aria-label"),
+          y: li.getBoundingClientRect().top,
+        }
+      );
     });
   const panel = () => page.getByRole("complementary", { name: "任务详情" });
   const statusOf = async (id) => (await call("get_action", { id })).status;
@@ -79,7 +101,10 @@ describe("long lists from the keyboard", () => {
     return eventually(async () => {
       await page.waitForTimeout(100);
       const now = await scrolled();
-      still = Math.abs(now.top - last.top) < 1 && now.max === last.max ? still + 1 : 0;
+      still =
+        Math.abs(now.top - last.top) < 1 && now.max === last.max
+          ? still + 1
+          : 0;
       last = now;
       return still >= 5 && now;
     }, "the list to keep still");
@@ -97,15 +122,24 @@ describe("long lists from the keyboard", () => {
       for (let i = 0; i < 2; i++) {
         await page.keyboard.press("End");
         const end = await settled();
-        assert.ok(end.max - end.top < 2, `${path}: End stops ${end.max - end.top} px short`);
+        assert.ok(
+          end.max - end.top < 2,
+          `${path}: End stops ${end.max - end.top} px short`,
+        );
       }
       await row(last).waitFor();
-      assert.ok(await inView(row(last).locator(":scope > div").first()), `${path}: ${last} in view`);
+      assert.ok(
+        await inView(row(last).locator(":scope > div").first()),
+        `${path}: ${last} in view`,
+      );
 
       await page.keyboard.press("Home");
       assert.equal((await settled()).top, 0, `${path}: Home`);
-      assert.ok(await inView(page.getByRole("heading", { name: heading, level: 1 })));
-      if (path === "/inbox") assert.ok(await inView(page.getByPlaceholder("添加到收件箱...")));
+      assert.ok(
+        await inView(page.getByRole("heading", { name: heading, level: 1 })),
+      );
+      if (path === "/inbox")
+        assert.ok(await inView(page.getByPlaceholder("添加到收件箱...")));
 
       // A page down moves by most of the view, and a page up comes back to the same place.
       const tops = [];
@@ -115,7 +149,10 @@ describe("long lists from the keyboard", () => {
       }
       const view = (await scrolled()).height;
       tops.reduce((prev, top) => {
-        assert.ok(top - prev > view * 0.8 && top - prev < view, `${path}: a page down of ${top - prev} px`);
+        assert.ok(
+          top - prev > view * 0.8 && top - prev < view,
+          `${path}: a page down of ${top - prev} px`,
+        );
         return top;
       }, 0);
       for (let i = 0; i < 3; i++) await page.keyboard.press("PageUp");
@@ -130,7 +167,11 @@ describe("long lists from the keyboard", () => {
       list.evaluate((ul) =>
         [...ul.children]
           .filter((li) => li.matches("li"))
-          .map((li) => [li.getAttribute("aria-label"), li.getAttribute("aria-posinset"), li.getAttribute("aria-setsize")]),
+          .map((li) => [
+            li.getAttribute("aria-label"),
+            li.getAttribute("aria-posinset"),
+            li.getAttribute("aria-setsize"),
+          ]),
       );
     await visit("/inbox", "收件箱");
     const inbox = page.getByRole("list", { name: "收件箱", exact: true });
@@ -147,14 +188,28 @@ describe("long lists from the keyboard", () => {
     const end = await places(inbox);
     // The focused first row stays drawn at its place; the last one is the list's last.
     assert.deepEqual(end[0], [inboxTitle(1), "1", String(shape.inbox)]);
-    assert.deepEqual(end.at(-1), [inboxTitle(shape.inbox), String(shape.inbox), String(shape.inbox)]);
+    assert.deepEqual(end.at(-1), [
+      inboxTitle(shape.inbox),
+      String(shape.inbox),
+      String(shape.inbox),
+    ]);
     // Each row's first stop of the Tab key is named by the row's title.
     const firstStop = (title) =>
       row(title).evaluate((li) => {
-        const el = li.querySelector("button, a[href], input, [tabindex]:not([tabindex='-1'])");
-        return el && [el.getAttribute("role") ?? el.localName, el.getAttribute("aria-label")];
+        const el = li.querySelector(
+          "button, a[href], input, [tabindex]:not([tabindex='-1'])",
+        );
+        return (
+          el && [
+            el.getAttribute("role") ?? el.localName,
+            el.getAttribute("aria-label"),
+          ]
+        );
       });
-    assert.deepEqual(await firstStop(inboxTitle(shape.inbox)), ["article", inboxTitle(shape.inbox)]);
+    assert.deepEqual(await firstStop(inboxTitle(shape.inbox)), [
+      "article",
+      inboxTitle(shape.inbox),
+    ]);
 
     // Today's groups are the projects: 100 rows each.
     await visit("/today", "今天");
@@ -163,14 +218,21 @@ describe("long lists from the keyboard", () => {
     const group = await places(project);
     assert.deepEqual(group[0], [readyTitle(1), "1", String(shape.ready / 30)]);
     assert.deepEqual(group[1], [readyTitle(31), "2", String(shape.ready / 30)]);
-    assert.deepEqual(await firstStop(readyTitle(31)), ["article", readyTitle(31)]);
+    assert.deepEqual(await firstStop(readyTitle(31)), [
+      "article",
+      readyTitle(31),
+    ]);
 
     // Done's groups are the periods, each as big as its heading says.
     await visit("/done", "已完成");
     await row(doneTitle(1)).waitFor();
-    for (const heading of await page.getByRole("button", { name: /^\S+ \(\d+\)$/ }).allTextContents()) {
+    for (const heading of await page
+      .getByRole("button", { name: /^\S+ \(\d+\)$/ })
+      .allTextContents()) {
       const [, label, count] = /^(\S+) \((\d+)\)$/.exec(heading);
-      const list = page.getByRole("region", { name: label }).getByRole("list", { name: label, exact: true });
+      const list = page
+        .getByRole("region", { name: label })
+        .getByRole("list", { name: label, exact: true });
       if ((await list.count()) === 0) continue;
       for (const [name, at, size] of await places(list)) {
         assert.equal(size, count, `${name} in ${label}`);
@@ -180,10 +242,13 @@ describe("long lists from the keyboard", () => {
 
     // People: a person's heading is the name and the count, without the avatar's letter.
     const persons = [];
-    for (const name of ["同事甲", "同事乙"]) persons.push(await call("create_person", { input: { name } }));
+    for (const name of ["同事甲", "同事乙"])
+      persons.push(await call("create_person", { input: { name } }));
     for (const [i, person] of persons.entries())
       for (let k = 0; k < 3 + i; k++) {
-        const a = await call("create_action", { input: { title: `等${person.name}的事 ${k}` } });
+        const a = await call("create_action", {
+          input: { title: `等${person.name}的事 ${k}` },
+        });
         await call("change_action_status", {
           id: a.id,
           input: { status: "waiting", waiting_for_person_id: person.id },
@@ -193,12 +258,15 @@ describe("long lists from the keyboard", () => {
     await page.getByRole("button", { name: /^同事乙\(4\)/ }).waitFor();
     await page.getByRole("button", { name: /^同事甲\(3\)/ }).waitFor();
     const card = page.getByRole("region", { name: "同事乙" }).getByRole("list");
-    assert.deepEqual((await places(card)).map(([, at, size]) => [at, size]), [
-      ["1", "4"],
-      ["2", "4"],
-      ["3", "4"],
-      ["4", "4"],
-    ]);
+    assert.deepEqual(
+      (await places(card)).map(([, at, size]) => [at, size]),
+      [
+        ["1", "4"],
+        ["2", "4"],
+        ["3", "4"],
+        ["4", "4"],
+      ],
+    );
     assert.deepEqual(problems, []);
   });
 
@@ -210,14 +278,23 @@ describe("long lists from the keyboard", () => {
       await visit(path, heading);
       await row(title).locator(":scope > div").first().focus();
       await page.keyboard.press("Enter");
-      await eventually(async () => (await focused()).name === `标题: ${title}`, `${path}: the focus on the panel's title`);
+      await eventually(
+        async () => (await focused()).name === `标题: ${title}`,
+        `${path}: the focus on the panel's title`,
+      );
       // The row scrolls far away while the panel is open; Escape brings the focus back to it.
       for (let i = 0; i < 10; i++) await scrollBy(600);
       await page.keyboard.press("Escape");
       await panel().waitFor({ state: "detached" });
-      await eventually(async () => (await focused()).row === title, `${path}: the focus back on ${title}`);
+      await eventually(
+        async () => (await focused()).row === title,
+        `${path}: the focus back on ${title}`,
+      );
       assert.equal((await focused()).name, title);
-      assert.ok(await inView(row(title).locator(":scope > div").first()), `${path}: ${title} in view again`);
+      assert.ok(
+        await inView(row(title).locator(":scope > div").first()),
+        `${path}: ${title} in view again`,
+      );
     }
 
     // Opened by a click, closed by the panel's button: the focus goes back to the row too.
@@ -225,10 +302,15 @@ describe("long lists from the keyboard", () => {
     await row(inboxTitle(2)).getByText(inboxTitle(2), { exact: true }).click();
     await panel().getByRole("button", { name: "关闭" }).click();
     await panel().waitFor({ state: "detached" });
-    assert.deepEqual(await focused(), { row: inboxTitle(2), name: inboxTitle(2) });
+    assert.deepEqual(await focused(), {
+      row: inboxTitle(2),
+      name: inboxTitle(2),
+    });
 
     // A row that left its list while the panel was open: the row now in its place takes the focus.
-    const [fifth] = (await call("list_actions", { filter: null })).filter((a) => a.title === inboxTitle(5));
+    const [fifth] = (await call("list_actions", { filter: null })).filter(
+      (a) => a.title === inboxTitle(5),
+    );
     await row(inboxTitle(5)).locator(":scope > div").first().focus();
     await page.keyboard.press("Enter");
     await panel().getByRole("button", { name: "标记可行动" }).click();
@@ -236,7 +318,10 @@ describe("long lists from the keyboard", () => {
     assert.equal(await statusOf(fifth.id), "ready");
     await page.keyboard.press("Escape");
     await panel().waitFor({ state: "detached" });
-    await eventually(async () => (await focused()).row === inboxTitle(6), "the focus on the next row");
+    await eventually(
+      async () => (await focused()).row === inboxTitle(6),
+      "the focus on the next row",
+    );
     assert.deepEqual(problems, []);
   });
 
@@ -244,31 +329,58 @@ describe("long lists from the keyboard", () => {
     await visit("/inbox", "收件箱");
     const away = async (title) => {
       for (let i = 0; i < 10; i++) await scrollBy(600);
-      assert.ok((await row(title).boundingBox()).y < -3000, `${title} scrolled far away`);
+      assert.ok(
+        (await row(title).boundingBox()).y < -3000,
+        `${title} scrolled far away`,
+      );
     };
     // The row's menu, by the keyboard.
-    const [seventh] = (await call("list_actions", { filter: null })).filter((a) => a.title === inboxTitle(7));
-    await row(inboxTitle(7)).getByRole("button", { name: "更多操作" }).first().focus();
+    const [seventh] = (await call("list_actions", { filter: null })).filter(
+      (a) => a.title === inboxTitle(7),
+    );
+    await row(inboxTitle(7))
+      .getByRole("button", { name: "更多操作" })
+      .first()
+      .focus();
     await away(inboxTitle(7));
     await page.keyboard.press("Enter");
-    await page.getByRole("menuitem", { name: "标记可行动", exact: true }).waitFor();
+    await page
+      .getByRole("menuitem", { name: "标记可行动", exact: true })
+      .waitFor();
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
-    await eventually(async () => (await statusOf(seventh.id)) === "ready", "the row's menu to act");
+    await eventually(
+      async () => (await statusOf(seventh.id)) === "ready",
+      "the row's menu to act",
+    );
 
     // The due date's picker.
-    const [eighth] = (await call("list_actions", { filter: null })).filter((a) => a.title === inboxTitle(8));
+    const [eighth] = (await call("list_actions", { filter: null })).filter(
+      (a) => a.title === inboxTitle(8),
+    );
     await page.keyboard.press("Home");
-    await row(inboxTitle(8)).getByRole("button", { name: /^截止日期/ }).first().focus();
+    await row(inboxTitle(8))
+      .getByRole("button", { name: /^截止日期/ })
+      .first()
+      .focus();
     await away(inboxTitle(8));
     await page.keyboard.press("Enter");
-    await page.getByRole("dialog").getByRole("button", { name: "明天", exact: true }).click();
-    await eventually(async () => (await call("get_action", { id: eighth.id })).due_date, "the due date stored");
+    await page
+      .getByRole("dialog")
+      .getByRole("button", { name: "明天", exact: true })
+      .click();
+    await eventually(
+      async () => (await call("get_action", { id: eighth.id })).due_date,
+      "the due date stored",
+    );
     assert.equal((await focused()).row, inboxTitle(8));
 
     // A dialog of the menu: the row stays while it is open, and Escape closes it.
     await page.keyboard.press("Home");
-    await row(inboxTitle(9)).getByRole("button", { name: "更多操作" }).first().focus();
+    await row(inboxTitle(9))
+      .getByRole("button", { name: "更多操作" })
+      .first()
+      .focus();
     await away(inboxTitle(9));
     await page.keyboard.press("Enter");
     await page.getByRole("menuitem", { name: "删除任务" }).click();
@@ -284,7 +396,9 @@ describe("long lists from the keyboard", () => {
     await visit("/inbox", "收件箱");
     const title = inboxTitle(4);
     await row(title).getByText(title, { exact: true }).click();
-    await panel().getByRole("button", { name: `标题: ${title}` }).waitFor();
+    await panel()
+      .getByRole("button", { name: `标题: ${title}` })
+      .waitFor();
     await scrollBy(4000);
     const before = await eventually(firstShown, "a row on screen");
     await panel().getByRole("button", { name: "标记可行动" }).click();
@@ -292,7 +406,10 @@ describe("long lists from the keyboard", () => {
     await settled();
     const after = await firstShown();
     assert.equal(after.title, before.title);
-    assert.ok(Math.abs(after.y - before.y) < 2, `${before.title} moved from ${before.y} to ${after.y}`);
+    assert.ok(
+      Math.abs(after.y - before.y) < 2,
+      `${before.title} moved from ${before.y} to ${after.y}`,
+    );
     assert.deepEqual(problems, []);
   });
 
@@ -307,7 +424,10 @@ describe("long lists from the keyboard", () => {
       await scrollBy(20_000);
       await settled();
       const before = await eventually(firstShown, "a row on screen");
-      await page.getByRole("navigation", { name: "主导航" }).getByRole("link", { name: /^人员/ }).click();
+      await page
+        .getByRole("navigation", { name: "主导航" })
+        .getByRole("link", { name: /^人员/ })
+        .click();
       await page.getByRole("heading", { name: "人员", level: 1 }).waitFor();
       await page.goBack();
       await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
@@ -316,7 +436,10 @@ describe("long lists from the keyboard", () => {
       // The same row where it was (within a few pixels: rows the list had not drawn are
       // estimated anew, and the first ones drawn may be measured anew).
       assert.equal(after.title, before.title, path);
-      assert.ok(Math.abs(after.y - before.y) < 20, `${path}: ${before.title} from ${before.y} to ${after.y}`);
+      assert.ok(
+        Math.abs(after.y - before.y) < 20,
+        `${path}: ${before.title} from ${before.y} to ${after.y}`,
+      );
     }
     assert.deepEqual(problems, []);
   });
@@ -324,7 +447,8 @@ describe("long lists from the keyboard", () => {
   test("during a drag the wheel scrolls the list, and held deep in the edge the list runs through hundreds of rows", async () => {
     await page.setViewportSize({ width: 1400, height: 900 });
     await visit("/inbox", "收件箱");
-    const shownNumber = async () => Number((await firstShown()).title.split(" ")[1]);
+    const shownNumber = async () =>
+      Number((await firstShown()).title.split(" ")[1]);
     // Picks a row up by its own line and moves it a little: the drag is on.
     const pickUp = async (title) => {
       await row(title).waitFor();
@@ -338,7 +462,9 @@ describe("long lists from the keyboard", () => {
           page.evaluate(
             (t) =>
               [...document.querySelectorAll("[id^=DndLiveRegion]")].some(
-                (e) => e.textContent.startsWith(`已拿起${t}`) || e.textContent.startsWith(t),
+                (e) =>
+                  e.textContent.startsWith(`已拿起${t}`) ||
+                  e.textContent.startsWith(t),
               ),
             `「${title}」`,
           ),
@@ -351,12 +477,19 @@ describe("long lists from the keyboard", () => {
     await page.mouse.move(box.x + 60, 450, { steps: 5 });
     const top = (await scrolled()).top;
     for (let i = 0; i < 5; i++) await page.mouse.wheel(0, 600);
-    await eventually(async () => (await scrolled()).top >= top + 2500, "the wheel to scroll the list while dragging");
+    await eventually(
+      async () => (await scrolled()).top >= top + 2500,
+      "the wheel to scroll the list while dragging",
+    );
     // The drop lands on the row it was announced to land on, far below where the drag began:
     // the pointer on a row's own line (not on one of its subtasks, which are not its group's).
     const line = await page.evaluate(() => {
-      const li = [...document.querySelectorAll("main [data-virtual-list] li[aria-label]")].find(
-        (el) => !el.parentElement.closest("li") && el.getBoundingClientRect().top > 300,
+      const li = [
+        ...document.querySelectorAll("main [data-virtual-list] li[aria-label]"),
+      ].find(
+        (el) =>
+          !el.parentElement.closest("li") &&
+          el.getBoundingClientRect().top > 300,
       );
       return li.getBoundingClientRect().top + 20;
     });
@@ -366,26 +499,36 @@ describe("long lists from the keyboard", () => {
         page.evaluate(() =>
           [...document.querySelectorAll("[id^=DndLiveRegion]")]
             .map((e) => e.textContent)
-            .find((t) => Number(/^「想法 00002」移到了「想法 (\d+)」/.exec(t)?.[1]) > 15),
+            .find(
+              (t) =>
+                Number(/^「想法 00002」移到了「想法 (\d+)」/.exec(t)?.[1]) > 15,
+            ),
         ),
       "the announcement of a row far below",
     );
     const target = /移到了「(想法 \d+)」的位置/.exec(said)[1];
     await page.mouse.up();
-    await eventually(async () => {
-      const order = (await call("list_actions", { filter: null }))
-        .filter((a) => a.status === "inbox" && a.parent_id === null)
-        .sort((a, b) => a.sort_order - b.sort_order || a.id - b.id)
-        .map((a) => a.title);
-      return order[order.indexOf(target) + 1] === inboxTitle(2);
-    }, `${inboxTitle(2)} right after ${target}`);
+    await eventually(
+      async () => {
+        const order = (await call("list_actions", { filter: null }))
+          .filter((a) => a.status === "inbox" && a.parent_id === null)
+          .sort((a, b) => a.sort_order - b.sort_order || a.id - b.id)
+          .map((a) => a.title);
+        return order[order.indexOf(target) + 1] === inboxTitle(2);
+      },
+      `${inboxTitle(2)} right after ${target}`,
+    );
 
     // Held deep in the bottom edge, the list runs through hundreds of rows within seconds.
     await page.keyboard.press("Home");
     await settled();
     await pickUp(inboxTitle(3));
     await page.mouse.move(box.x + 60, 898, { steps: 8 });
-    await eventually(async () => (await shownNumber()) > 300, "300 rows down", 20_000);
+    await eventually(
+      async () => (await shownNumber()) > 300,
+      "300 rows down",
+      20_000,
+    );
     await page.mouse.up();
     assert.deepEqual(problems, []);
   });
