@@ -137,6 +137,12 @@ function groupPlaces<R>(
   return { place, group, size };
 }
 
+// The roles that may tell their place in a set: a heading row of a group tells none.
+const inSet = (el: Element) => {
+  const role = el.getAttribute("role");
+  return role === null ? el.localName === "li" : role === "listitem" || role === "option" || role === "treeitem";
+};
+
 const setAttr = (el: Element, name: string, value: string) => {
   if (el.getAttribute(name) !== value) el.setAttribute(name, value);
 };
@@ -284,7 +290,7 @@ export function VirtualList<R>({
       if (!el) continue;
       setAttr(el, "data-index", String(item.index));
       const n = places.place[item.index];
-      if (n > 0) {
+      if (n > 0 && inSet(el)) {
         setAttr(el, "aria-posinset", String(n));
         setAttr(el, "aria-setsize", String(places.size.get(places.group[item.index])));
       }
