@@ -140,7 +140,9 @@ function groupPlaces<R>(
 // The roles that may tell their place in a set: a heading row of a group tells none.
 const inSet = (el: Element) => {
   const role = el.getAttribute("role");
-  return role === null ? el.localName === "li" : role === "listitem" || role === "option" || role === "treeitem";
+  return role === null
+    ? el.localName === "li"
+    : role === "listitem" || role === "option" || role === "treeitem";
 };
 
 const setAttr = (el: Element, name: string, value: string) => {
