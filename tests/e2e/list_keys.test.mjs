@@ -176,6 +176,7 @@ describe("long lists from the keyboard", () => {
     await visit("/inbox", "收件箱");
     const inbox = page.getByRole("list", { name: "收件箱", exact: true });
     await row(inboxTitle(1)).waitFor();
+    await settled();
     const top = await places(inbox);
     assert.ok(top.length > 3 && top.length < 100, `${top.length} rows drawn`);
     top.forEach(([name, at, size], i) => {
@@ -185,6 +186,7 @@ describe("long lists from the keyboard", () => {
     await row(inboxTitle(1)).locator(":scope > div").first().focus();
     await page.keyboard.press("End");
     await row(inboxTitle(shape.inbox)).waitFor();
+    await settled();
     const end = await places(inbox);
     // The focused first row stays drawn at its place; the last one is the list's last.
     assert.deepEqual(end[0], [inboxTitle(1), "1", String(shape.inbox)]);
@@ -215,6 +217,7 @@ describe("long lists from the keyboard", () => {
     await visit("/today", "今天");
     const project = page.getByRole("list", { name: "项目 01", exact: true });
     await project.getByRole("listitem").first().waitFor();
+    await settled();
     const group = await places(project);
     assert.deepEqual(group[0], [readyTitle(1), "1", String(shape.ready / 30)]);
     assert.deepEqual(group[1], [readyTitle(31), "2", String(shape.ready / 30)]);
