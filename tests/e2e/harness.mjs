@@ -24,9 +24,11 @@ const chromiumFlags = [
 ];
 
 // The bridge's first line names its address; anything else before it is a failed start. `env`
-// adds variables (a dialog answer, an update endpoint).
-export async function startBridge({ env = {} } = {}) {
+// adds variables (a dialog answer, an update endpoint); `prepare(dataHome)` may fill the data
+// directory (XDG_DATA_HOME) before the bridge starts.
+export async function startBridge({ env = {}, prepare = null } = {}) {
   const xdgDataHome = mkdtempSync(join(tmpdir(), "kelmora-e2e-data-"));
+  if (prepare) await prepare(xdgDataHome);
   const child = spawn(bridgePath, [], {
     env: { ...process.env, ...env, XDG_DATA_HOME: xdgDataHome },
     stdio: ["ignore", "pipe", "inherit"],
@@ -123,11 +125,11 @@ export function bridgeCaller(bridge) {
 
 // The bridge, a browser and one watched page for the tests of a `describe`: started before
 // them, stopped after them, the problems emptied before each. `assign` receives
-// {bridge, call, browser, page} once they run.
-export function pageSession(problems, assign) {
+// {bridge, call, browser, page} once they run; `prepare` is the bridge's (see startBridge).
+export function pageSession(problems, assign, { prepare = null } = {}) {
   const s = {};
   before(async () => {
-    s.bridge = await startBridge();
+    s.bridge = await startBridge({ prepare });
     s.call = bridgeCaller(s.bridge);
     s.browser = await startBrowser();
     s.page = await watchedPage(s.browser, problems);

@@ -2,7 +2,8 @@
 // (3,000 ready in 30 projects, 2,000 in the inbox, 5,000 done over the past year) and 20,000
 // subtasks (big_database.mjs). Today, Inbox and Done show their rows, a status change by the
 // row's circle and one through the row's menu reach the database and the lists, a drag in the
-// Inbox holds across a reload, and Done scrolled to its end shows its oldest action.
+// Inbox holds across a reload, Done scrolled to its end shows its oldest action, and End and
+// Home take Today to its last row and back to its top.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import {
@@ -11,7 +12,7 @@ import {
   makeBigDatabase,
   readyTitle,
 } from "./big_database.mjs";
-import { ProgramWindow, sessionEndTest } from "./harness.mjs";
+import { Key, ProgramWindow, sessionEndTest } from "./harness.mjs";
 
 // In the page: scrolls the page's scrolling element (the tallest one in the page area) to its
 // end; answers whether it was there already.
@@ -141,6 +142,45 @@ describe("the real window over 10,000 actions", () => {
       return w.query("listitem", oldest, { exact: false });
     }, `Done scrolled to its end showing ${oldest}`);
     assert.equal(await statusOf(oldest), "done");
+  });
+
+  test("End and Home take Today to its last row and back to its top", async () => {
+    await nav("今天");
+    await w.find("heading", "今天");
+    // The row's own stop of the Tab key holds the focus.
+    const first = await w.find("listitem", readyTitle(31), { exact: true });
+    await w.session.executeScript("arguments[0].querySelector(\"[tabindex='0']\").focus();", first);
+    // Where the page's scrolling element is, once it has kept still for half a second.
+    const place = () =>
+      w.session.executeScript(`
+        let s = document.querySelector("main [data-virtual-list]").parentElement;
+        while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
+        return [s.scrollTop, s.scrollHeight - s.clientHeight];`);
+    const settled = async () => {
+      let last = null;
+      let still = 0;
+      return w.eventually(async () => {
+        await new Promise((r) => setTimeout(r, 100));
+        const now = await place();
+        still = last && now[0] === last[0] && now[1] === last[1] ? still + 1 : 0;
+        last = now;
+        return still >= 5 && now;
+      }, "Today to keep still");
+    };
+    for (let i = 0; i < 2; i++) {
+      await w.press(Key.END);
+      const [top, max] = await settled();
+      assert.ok(max - top < 2, `End stops ${max - top} px short`);
+    }
+    const last = await w.find("listitem", readyTitle(shape.ready), { exact: true });
+    const rect = await last.getRect();
+    const height = await w.session.executeScript("return innerHeight;");
+    assert.ok(rect.y >= 0 && rect.y + 20 <= height, `${readyTitle(shape.ready)} at ${rect.y} of ${height}`);
+    await w.shot("long_today_end");
+
+    await w.press(Key.HOME);
+    assert.equal((await settled())[0], 0);
+    await w.find("heading", "今天");
   });
 
   sessionEndTest(() => w);

@@ -15,8 +15,18 @@
 // the page back to the top each time a row with a nested list is drawn), and the outer list
 // already keeps the rows in place when the nested one changes its height.
 //
-// Two kinds of rows stay drawn when they scroll away: the row holding the keyboard focus (so
-// the focus survives the scroll there and back) and the rows named by `keep` (the dragged one).
+// Some rows stay drawn when they scroll away: the row holding the keyboard focus (so the focus
+// survives the scroll there and back), the rows named by `keep` (the dragged one) and the rows
+// held by something of theirs (ui/row_hold.ts: an open menu, picker or dialog, whose focus lies
+// in a portal outside the list, or the row the detail panel was opened from).
+//
+// For assistive technology each row of a list item tells its place in its group (the innermost
+// frame) and the group's size, as only the drawn rows are in the document. Those attributes,
+// like the index, are written by the list onto the drawn rows, so that a row coming or going
+// above does not draw the rows below again.
+//
+// The outer list keeps what is on screen where it is when rows come or go above the view, and
+// answers the scrolling keys and Back (list_scroll.ts).
 import {
   createContext,
   Fragment,
@@ -31,7 +41,17 @@ import {
   type ReactNode,
 } from "react";
 import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import { HOLD_ROW } from "@/components/ui/row_hold";
 import { cn } from "@/lib/cn";
+import {
+  historyEntry,
+  listenScrollKeys,
+  pageListNumber,
+  savedPlace,
+  savedSizes,
+  savePlace,
+  scrollParent,
+} from "./list_scroll";
 
 // A wrapper around the drawn rows of one group, drawn once around all of them.
 export interface ListFrame {
@@ -64,6 +84,9 @@ export interface VirtualListProps<R> {
   // Called when the drawn rows reach the end of the list (or the list does not fill its view).
   onEndReached?: () => void;
   overscan?: number;
+  // Whether a row is an item of its group (its root a list item), counted in the group's size;
+  // every row is when not given.
+  isItem?: (row: R) => boolean;
 }
 
 // A row's index is left out: when a row above is added or removed, the list moves the index
@@ -79,14 +102,6 @@ export function sameProps<P extends { rowProps?: VirtualRowProps }>(a: P, b: P):
   return Object.keys(a).length === Object.keys(b).length && sameRowProps(a.rowProps, b.rowProps);
 }
 
-const scrollParent = (el: HTMLElement): HTMLElement | null => {
-  for (let p = el.parentElement; p; p = p.parentElement) {
-    const { overflowY } = getComputedStyle(p);
-    if (overflowY === "auto" || overflowY === "scroll") return p;
-  }
-  return document.scrollingElement instanceof HTMLElement ? document.scrollingElement : null;
-};
-
 // The list's top within the scrolled content of its scrolling element.
 const offsetIn = (el: HTMLElement, scroller: HTMLElement) =>
   el.getBoundingClientRect().top -
@@ -101,6 +116,39 @@ const OuterScroller = createContext<{ current: HTMLElement | null } | null>(null
 
 const noScroll = () => {};
 
+// Each row's place in its group (0 for a row that is no item) and each group's size.
+function groupPlaces<R>(
+  rows: readonly R[],
+  rowFrames: ((row: R) => readonly ListFrame[]) | undefined,
+  isItem: ((row: R) => boolean) | undefined,
+) {
+  const place = new Int32Array(rows.length);
+  const group: string[] = new Array<string>(rows.length);
+  const size = new Map<string, number>();
+  rows.forEach((row, i) => {
+    if (isItem && !isItem(row)) return;
+    const frames = rowFrames?.(row);
+    const g = frames && frames.length > 0 ? frames[frames.length - 1].key : "";
+    const n = (size.get(g) ?? 0) + 1;
+    size.set(g, n);
+    place[i] = n;
+    group[i] = g;
+  });
+  return { place, group, size };
+}
+
+// The roles that may tell their place in a set: a heading row of a group tells none.
+const inSet = (el: Element) => {
+  const role = el.getAttribute("role");
+  return role === null
+    ? el.localName === "li"
+    : role === "listitem" || role === "option" || role === "treeitem";
+};
+
+const setAttr = (el: Element, name: string, value: string) => {
+  if (el.getAttribute(name) !== value) el.setAttribute(name, value);
+};
+
 export function VirtualList<R>({
   rows,
   rowKey,
@@ -113,6 +161,7 @@ export function VirtualList<R>({
   "aria-label": ariaLabel,
   onEndReached,
   overscan = 6,
+  isItem,
 }: VirtualListProps<R>) {
   const rootRef = useRef<HTMLElement | null>(null);
   const outer = useContext(OuterScroller);
@@ -121,16 +170,33 @@ export function VirtualList<R>({
   scrollerRef.current = scroller;
   const [margin, setMargin] = useState(0);
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
+  // The rows held by something of theirs, by the token of each hold.
+  const [held, setHeld] = useState<ReadonlyMap<object, string>>(() => new Map());
+
+  // Where the page's list was when the user left this entry of the history (an outer list
+  // only: a nested one follows its row).
+  const [entry] = useState(historyEntry);
+  const [initialSizes] = useState(() =>
+    [...((outer ? null : savedSizes(entry)) ?? [])].map(([key, size]) => ({
+      key,
+      size,
+      index: 0,
+      start: 0,
+      end: size,
+      lane: 0,
+    })),
+  );
 
   const indexOf = useMemo(() => new Map(rows.map((r, i) => [rowKey(r), i])), [rows, rowKey]);
   const kept = useMemo(() => {
     const out: number[] = [];
-    for (const key of [focusedKey, ...(keep ?? [])]) {
+    for (const key of [focusedKey, ...held.values(), ...(keep ?? [])]) {
       const i = key === null ? undefined : indexOf.get(key);
       if (i !== undefined) out.push(i);
     }
     return out;
-  }, [focusedKey, keep, indexOf]);
+  }, [focusedKey, held, keep, indexOf]);
+  const places = useMemo(() => groupPlaces(rows, rowFrames, isItem), [rows, rowFrames, isItem]);
 
   const getItemKey = useCallback((i: number) => rowKey(rows[i]), [rows, rowKey]);
   const rangeExtractor = useCallback(
@@ -152,18 +218,38 @@ export function VirtualList<R>({
     rangeExtractor,
     initialRect: { width: 0, height: typeof window === "undefined" ? 800 : window.innerHeight },
     initialOffset: () => (outer ?? scrollerRef).current?.scrollTop ?? 0,
+    initialMeasurementsCache: initialSizes,
     ...(outer ? { scrollToFn: noScroll } : {}),
   });
 
   // Find the scrolling element once mounted, and follow where the list sits in it: content
-  // above it may change, and a nested list moves with the rows above its own row.
+  // above it may change, and a nested list moves with the rows above its own row. An outer
+  // list goes back to where it was for Back, answers the scrolling keys, and on leaving
+  // remembers where it was.
+  const lastTop = useRef(0);
   useLayoutEffect(() => {
     const root = rootRef.current;
     if (!root) return;
     const el = scrollParent(root);
     setScroller(el);
     if (!el) return;
+    const list = outer ? null : pageListNumber(root);
+    const place = list === null ? null : savedPlace(entry, list);
+    if (place) {
+      const i = place.row ? indexOf.get(place.row.key) : undefined;
+      const start = i === undefined ? undefined : virtualizer.measurementsCache[i]?.start;
+      // The list's rows start from where it sits in its element (not yet known to the library).
+      el.scrollTop =
+        start === undefined || !place.row
+          ? place.top
+          : offsetIn(root, el) + start - virtualizer.options.scrollMargin - place.row.offset;
+    }
+    // The library writes the offset it holds into the element when it attaches (the next
+    // drawing): the element's own, not the one it read before the list knew its element.
+    virtualizer.scrollOffset = el.scrollTop;
+    lastTop.current = el.scrollTop;
     const update = () => {
+      lastTop.current = el.scrollTop;
       const next = Math.round(offsetIn(root, el));
       setMargin((m) => (Math.abs(m - next) >= 1 ? next : m));
     };
@@ -172,11 +258,24 @@ export function VirtualList<R>({
     const observer = new ResizeObserver(update);
     observer.observe(el);
     for (const child of Array.from(el.children)) observer.observe(child);
+    const stopKeys = outer ? undefined : listenScrollKeys(el);
     return () => {
       el.removeEventListener("scroll", update);
       observer.disconnect();
+      stopKeys?.();
+      const a = anchor.current;
+      if (list !== null)
+        savePlace(
+          entry,
+          list,
+          { top: lastTop.current, row: a ? { key: a.key, offset: a.start - lastTop.current } : undefined },
+          virtualizer.takeSnapshot(),
+        );
     };
+    // Once: the list's element, its scrolling element and its history entry stay.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
+
   useLayoutEffect(() => {
     const root = rootRef.current;
     if (!root || !scroller) return;
@@ -185,14 +284,41 @@ export function VirtualList<R>({
   }, [scroller, margin, rows]);
 
   const items = virtualizer.getVirtualItems();
-  // Rows kept from an earlier drawing (see sameRowProps) get their current index before anything
-  // measures them.
+  // Rows kept from an earlier drawing (see sameRowProps) get their current index and place
+  // before anything measures them.
   useLayoutEffect(() => {
     for (const item of items) {
       const el = virtualizer.elementsCache.get(item.key);
-      const index = String(item.index);
-      if (el && el.getAttribute("data-index") !== index) el.setAttribute("data-index", index);
+      if (!el) continue;
+      setAttr(el, "data-index", String(item.index));
+      const n = places.place[item.index];
+      if (n > 0 && inSet(el)) {
+        setAttr(el, "aria-posinset", String(n));
+        setAttr(el, "aria-setsize", String(places.size.get(places.group[item.index])));
+      }
     }
+  });
+
+  // When rows come or go above the view (the list's top scrolled out of it), the first row on
+  // screen stays where it was. The outer list only: a nested list changes the height of its
+  // row, which the outer list answers as it answers any row measured anew. The row and its
+  // place are also what Back returns to (see the scrolling element's effect).
+  const anchor = useRef<{ key: string; start: number } | null>(null);
+  const anchoredRows = useRef(rows);
+  useLayoutEffect(() => {
+    const el = scrollerRef.current;
+    if (outer || !el) return;
+    const a = anchor.current;
+    if (anchoredRows.current !== rows && a) {
+      const i = indexOf.get(a.key);
+      const now = i === undefined ? undefined : virtualizer.measurementsCache[i]?.start;
+      if (now !== undefined && Math.abs(now - a.start) >= 1) el.scrollTop += now - a.start;
+    }
+    anchoredRows.current = rows;
+    // The library's own reading of the offset: no layout forced on every drawing.
+    const top = virtualizer.scrollOffset ?? el.scrollTop;
+    const first = top > margin ? items.find((item) => item.end > top) : undefined;
+    anchor.current = first ? { key: String(first.key), start: first.start } : null;
   });
   const last = items.length > 0 ? items[items.length - 1].index : -1;
   const atEnd = rows.length === 0 || last >= rows.length - 1;
@@ -220,6 +346,30 @@ export function VirtualList<R>({
   const onBlur = (e: FocusEvent) => {
     if (!rootRef.current?.contains(e.relatedTarget as Node | null)) setFocusedKey(null);
   };
+
+  // Something inside a row holds it drawn (holdRow).
+  const onHold = useRef<(e: Event) => void>(null);
+  onHold.current = (e: Event) => {
+    const key = rowOf(e.target);
+    if (key === null || !(e instanceof CustomEvent) || !Array.isArray(e.detail)) return;
+    const token = {};
+    setHeld((h) => new Map(h).set(token, key));
+    (e.detail as (() => void)[]).push(() =>
+      setHeld((h) => {
+        if (!h.has(token)) return h;
+        const next = new Map(h);
+        next.delete(token);
+        return next;
+      }),
+    );
+  };
+  useLayoutEffect(() => {
+    const root = rootRef.current;
+    if (!root) return;
+    const listener = (e: Event) => onHold.current?.(e);
+    root.addEventListener(HOLD_ROW, listener);
+    return () => root.removeEventListener(HOLD_ROW, listener);
+  }, []);
 
   // A scroll that draws the same rows at the same places gives the same elements, so that React
   // leaves the rows alone (the library draws the list again on every scroll event, and again

@@ -56,6 +56,7 @@ export interface ActionListProps {
 
 const rowKey = (r: ActionListRow) => r.key;
 const framesOf = (r: ActionListRow) => r.frames;
+const isAction = (r: ActionListRow) => r.kind === "action";
 // About the drawn heights: a row of one or two lines, and each of its unfolded subtasks. Rows
 // are measured once drawn; a close guess keeps a first drawing (a page just opened) to the
 // rows that fit.
@@ -148,6 +149,7 @@ export function ActionList({
           rows={rows}
           rowKey={rowKey}
           rowFrames={framesOf}
+          isItem={isAction}
           estimateSize={estimate}
           // A row with its subtasks is tall: a few of them hold the margin of a screen.
           overscan={3}

@@ -5,6 +5,7 @@ import { useRef, useState } from "react";
 import { Check, FolderOpen } from "lucide-react";
 import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
+import { openedFrom } from "@/components/detail_panel/panel_focus";
 import { BlockerForm } from "@/components/status/blocker_form";
 import { WaitingForForm } from "@/components/status/waiting_for_form";
 import { rowIcons } from "@/components/row_icons";
@@ -20,6 +21,7 @@ import {
 } from "@/components/ui/dropdown_menu";
 import { IconButton } from "@/components/ui/icon_button";
 import { usePressOutside } from "@/components/ui/press_outside";
+import { useRowHold } from "@/components/ui/row_hold";
 import { type Action, isListedProject } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -34,12 +36,17 @@ export function ActionStatusMenu({ action }: { action: Action }) {
   const [open, setOpen] = useState(false);
   const [dialog, setDialog] = useState<OpenDialog>("none");
   const button = useRef<HTMLButtonElement>(null);
+  const frame = useRef<HTMLSpanElement>(null);
   // A press outside the menu closes it without giving the focus back to the button.
   const interactedOutside = useRef(false);
   // Whether the last press was the mouse's, which the button answered already.
   const pressedByMouse = useRef(false);
+  // The row stays drawn while the menu or one of its dialogs is open; a row scrolled away (its
+  // button kept the focus) comes into view, so that the menu opens beside it.
+  useRowHold(frame, open || dialog !== "none");
   const show = (next: boolean) => {
     interactedOutside.current = false;
+    if (next) button.current?.scrollIntoView({ block: "nearest" });
     setOpen(next);
   };
   usePressOutside(
@@ -56,7 +63,13 @@ export function ActionStatusMenu({ action }: { action: Action }) {
     // menu locks the page's scrolling with a style sheet of its own, and adding and removing a
     // style sheet makes WebKit work out the styles of the whole page again, on opening and on
     // closing. A press elsewhere still closes it.
-    <span onClick={stop} onPointerDown={stop} onKeyDown={stop} className="relative inline-flex shrink-0">
+    <span
+      ref={frame}
+      onClick={stop}
+      onPointerDown={stop}
+      onKeyDown={stop}
+      className="relative inline-flex shrink-0"
+    >
       <IconButton
         ref={button}
         label="更多操作"
@@ -97,6 +110,7 @@ export function ActionStatusMenu({ action }: { action: Action }) {
           </DropdownMenuTrigger>
           <MenuItems
             action={action}
+            onEdit={() => button.current && openedFrom(button.current, false)}
             onDialog={setDialog}
             onInteractOutside={() => (interactedOutside.current = true)}
             onCloseAutoFocus={(e) => {
@@ -126,11 +140,13 @@ function useChange(action: Action) {
 
 function MenuItems({
   action,
+  onEdit,
   onDialog,
   onInteractOutside,
   onCloseAutoFocus,
 }: {
   action: Action;
+  onEdit: () => void;
   onDialog: (d: OpenDialog) => void;
   onInteractOutside: () => void;
   onCloseAutoFocus: (e: Event) => void;
@@ -202,7 +218,14 @@ function MenuItems({
           </M.SubContent>
         </M.Portal>
       </M.Sub>
-      <DropdownMenuItem onSelect={() => openDetailPanel(action.id)}>编辑任务</DropdownMenuItem>
+      <DropdownMenuItem
+        onSelect={() => {
+          onEdit();
+          openDetailPanel(action.id);
+        }}
+      >
+        编辑任务
+      </DropdownMenuItem>
       <DropdownMenuItem
         className="text-red-600 data-[highlighted]:bg-red-50"
         onSelect={() => onDialog("delete")}

@@ -1,5 +1,7 @@
 // The drag gesture shared by the sortable lists: a pointer drag starts only after 8 pixels (so a
-// click stays a click), the keyboard can move rows too, and rows move only up and down.
+// click stays a click), the keyboard can move rows too, and rows move only up and down. Held
+// near the top or bottom edge of the list's scrolling element, a pointer drag scrolls it.
+import { useEffect, useMemo, useRef } from "react";
 import {
   KeyboardSensor,
   PointerSensor,
@@ -13,6 +15,7 @@ import {
   type ScreenReaderInstructions,
 } from "@dnd-kit/core";
 import { sortableKeyboardCoordinates } from "@dnd-kit/sortable";
+import { scrollParent } from "@/components/list_scroll";
 
 export const verticalAxisOnly: Modifier = ({ transform }) => ({ ...transform, x: 0 });
 
@@ -87,3 +90,73 @@ export const dragAccessibility = {
   announcements: dragAnnouncements,
   screenReaderInstructions: dragInstructions,
 };
+
+// The edge that scrolls: a fifth of the element's height, at most this many pixels.
+const EDGE = 120;
+// The speed at the edge itself, in pixels a second; it grows with the square of the depth into
+// the edge, from nothing where the edge begins. By the time between frames, so that a list
+// slow to draw (a long one) scrolls as fast as a quick one.
+const FASTEST = 6000;
+
+// Scrolls `el` while the pointer is held in one of its edges, towards the edge it moved to
+// since `startY` (a drag begun near an edge does not run off at once); until the answered
+// function is called.
+function edgeScroll(el: HTMLElement, startY: number): () => void {
+  let y = startY;
+  let frame = 0;
+  let last = 0;
+  let carry = 0;
+  const onMove = (e: PointerEvent) => {
+    y = e.clientY;
+  };
+  const step = (now: number) => {
+    const dt = last === 0 ? 0 : Math.min(now - last, 100) / 1000;
+    last = now;
+    const r = el.getBoundingClientRect();
+    const zone = Math.min(EDGE, r.height / 5);
+    const depth = (into: number) => Math.min(1, Math.max(0, into / zone)) ** 2;
+    const speed =
+      y > startY && y > r.bottom - zone
+        ? FASTEST * depth(y - (r.bottom - zone))
+        : y < startY && y < r.top + zone
+          ? -FASTEST * depth(r.top + zone - y)
+          : 0;
+    carry += speed * dt;
+    const whole = Math.trunc(carry);
+    if (whole !== 0) {
+      el.scrollTop += whole;
+      carry -= whole;
+    }
+    if (speed === 0) carry = 0;
+    frame = requestAnimationFrame(step);
+  };
+  document.addEventListener("pointermove", onMove, { passive: true });
+  frame = requestAnimationFrame(step);
+  return () => {
+    cancelAnimationFrame(frame);
+    document.removeEventListener("pointermove", onMove);
+  };
+}
+
+// The edge scrolling of a frame's pointer drags: `start` with the event that began a drag,
+// `stop` when it ends. A keyboard drag scrolls by its own steps.
+export function useEdgeScroll() {
+  const stop = useRef<(() => void) | null>(null);
+  useEffect(() => () => stop.current?.(), []);
+  return useMemo(
+    () => ({
+      start(activator: Event | null) {
+        stop.current?.();
+        stop.current = null;
+        if (!(activator instanceof MouseEvent) || !(activator.target instanceof Element)) return;
+        const el = scrollParent(activator.target);
+        if (el) stop.current = edgeScroll(el, activator.clientY);
+      },
+      stop() {
+        stop.current?.();
+        stop.current = null;
+      },
+    }),
+    [],
+  );
+}

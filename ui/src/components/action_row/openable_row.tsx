@@ -1,7 +1,10 @@
 // A sortable action row for the keyboard: the row takes the focus and Enter opens it, while the
 // keyboard drag lives on a grip of its own (shown while it has the focus), so that Enter and
-// Space on the row never start a drag. The pointer still drags the whole row.
+// Space on the row never start a drag. The pointer still drags the whole row. The row is the
+// first stop of the Tab key in it, named by its title (an article: a part that holds its own
+// controls, and a role that may be named).
 import type { KeyboardEvent, PointerEvent, ReactNode } from "react";
+import { openedFrom } from "@/components/detail_panel/panel_focus";
 import { rowIcons } from "@/components/row_icons";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { cn } from "@/lib/cn";
@@ -24,10 +27,16 @@ export function OpenableRow({ handle, label, onOpen, className, children }: Open
   return (
     <div
       tabIndex={0}
+      role="article"
+      aria-label={label}
+      aria-keyshortcuts="Enter"
       onPointerDown={onPointerDown}
+      // A click that reaches the row opens it (the controls in it keep theirs to themselves).
+      onClick={(e) => openedFrom(e.currentTarget, false)}
       onKeyDown={(e) => {
         if (e.key !== "Enter" || e.target !== e.currentTarget) return;
         e.preventDefault();
+        openedFrom(e.currentTarget, true);
         onOpen();
       }}
       className={cn("relative focus-visible:outline-2 focus-visible:outline-amber-400", className)}

@@ -6,7 +6,14 @@ import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-
 import { CSS } from "@dnd-kit/utilities";
 import type { VirtualRowProps } from "@/components/virtual_list";
 import { cn } from "@/lib/cn";
-import { dragAccessibility, dragCollision, dragModifiers, dropTarget, useRowSensors } from "./drag";
+import {
+  dragAccessibility,
+  dragCollision,
+  dragModifiers,
+  dropTarget,
+  useEdgeScroll,
+  useRowSensors,
+} from "./drag";
 
 export interface SortableFrameProps<T extends { id: number }> {
   items: readonly T[];
@@ -27,6 +34,9 @@ export interface SortableFrameProps<T extends { id: number }> {
 // they come. Measured always, every row drawn by a scroll re-measured all drawn rows and woke
 // each of them through dnd-kit's context.
 const measuring = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
+// The floating copy lets the pointer through: the wheel over it scrolls the list under it (a
+// fixed element would scroll nothing).
+const overlayStyle = { pointerEvents: "none" } as const;
 
 export function SortableFrame<T extends { id: number }>({
   items,
@@ -37,6 +47,7 @@ export function SortableFrame<T extends { id: number }>({
   grouped = false,
 }: SortableFrameProps<T>) {
   const sensors = useRowSensors();
+  const edge = useEdgeScroll();
   const [dragged, setDragged] = useState<T | null>(null);
   const content = typeof children === "function" ? children(dragged?.id ?? null, dragged) : children;
   return (
@@ -46,19 +57,26 @@ export function SortableFrame<T extends { id: number }>({
       modifiers={dragModifiers}
       measuring={measuring}
       accessibility={dragAccessibility}
+      // The list's own edge scrolling instead (drag.ts), which keeps its pace in a long list.
+      autoScroll={false}
       onDragStart={(e: DragStartEvent) => {
         const id = Number(e.active.id);
         setDragged(items.find((i) => i.id === id) ?? lookup?.(id) ?? null);
+        edge.start(e.activatorEvent);
       }}
       onDragEnd={(e) => {
+        edge.stop();
         setDragged(null);
         const ids = dropTarget(e);
         if (ids) onReorder(...ids, groupOf(e.active.data.current));
       }}
-      onDragCancel={() => setDragged(null)}
+      onDragCancel={() => {
+        edge.stop();
+        setDragged(null);
+      }}
     >
       {grouped ? content : <SortableGroup ids={items.map((i) => i.id)}>{content}</SortableGroup>}
-      <DragOverlay>{dragged && overlay(dragged)}</DragOverlay>
+      <DragOverlay style={overlayStyle}>{dragged && overlay(dragged)}</DragOverlay>
     </DndContext>
   );
 }

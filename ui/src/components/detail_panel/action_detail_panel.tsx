@@ -31,6 +31,7 @@ import { NotesBlock } from "./notes/notes_block";
 import { ProgressLog } from "./progress/progress_log";
 import { AggregatedReferenceList, ReferenceList } from "./references/reference_lists";
 import { ReminderEditor } from "./reminders/reminder_editor";
+import { usePanelFocus } from "./panel_focus";
 import { SubtaskSection } from "./subtask_section";
 import { TitleSection } from "./title_section";
 
@@ -103,6 +104,8 @@ export function ActionDetailPanel({ className }: { className?: string }) {
   useEffect(() => {
     if (shown) void ensureAiConfig();
   }, [shown, ensureAiConfig]);
+  const title = useRef<HTMLHeadingElement>(null);
+  usePanelFocus(shown, actionId, title);
 
   // An action deleted while shown closes the panel, so that its place shows what it shows
   // without one; an id that names no action once the list was read gets the not-found state.
@@ -164,11 +167,22 @@ export function ActionDetailPanel({ className }: { className?: string }) {
           }
           onClick={toggleFullscreen}
         />
-        <IconButton label="关闭" icon={<X className="size-4" aria-hidden />} onClick={closeDetailPanel} />
+        <IconButton
+          label="关闭"
+          aria-keyshortcuts="Escape"
+          icon={<X className="size-4" aria-hidden />}
+          onClick={closeDetailPanel}
+        />
       </header>
       <div className="min-h-0 flex-1 overflow-y-auto">
         <div className="mx-auto max-w-[672px] space-y-4 p-4">
-          <TitleSection key={action.id} action={action} ensureAiConfig={ensureAiConfig} drafts={drafts} />
+          <TitleSection
+            key={action.id}
+            action={action}
+            ensureAiConfig={ensureAiConfig}
+            drafts={drafts}
+            headingRef={title}
+          />
           <Card>
             <NotesBlock key={action.id} action={action} ensureAiConfig={ensureAiConfig} drafts={drafts} />
             <FieldRows action={action} showAll={showAllFields} onShowAll={() => setShowAllFields(true)} />

@@ -1,6 +1,6 @@
 // The panel's title: click to edit, Enter or leaving saves, Escape restores; the AI can suggest a
 // rewrite, shown in place until accepted or reverted.
-import { useEffect, useState, type RefObject } from "react";
+import { useEffect, useState, type Ref, type RefObject } from "react";
 import { toast } from "sonner";
 import { type Action, aiOptimizeTitle } from "@/ipc";
 import { titleToSave } from "@/lib/action_labels";
@@ -14,10 +14,12 @@ export interface TitleSectionProps {
   // Loads the AI settings before the first request if the panel has not done so yet.
   ensureAiConfig: () => Promise<void>;
   drafts: RefObject<PanelDrafts>;
+  // The title while it is not being edited (what takes the focus when the panel opens).
+  headingRef?: Ref<HTMLHeadingElement>;
 }
 
 // Keyed by the action's id by its host, so a waiting suggestion is forgotten on a switch.
-export function TitleSection({ action, ensureAiConfig, drafts }: TitleSectionProps) {
+export function TitleSection({ action, ensureAiConfig, drafts, headingRef }: TitleSectionProps) {
   const updateAction = useActionStore((s) => s.updateAction);
   const projectName = useProjectStore(
     (s) => s.projects.find((p) => p.id === action.project_id)?.name ?? null,
@@ -88,6 +90,7 @@ export function TitleSection({ action, ensureAiConfig, drafts }: TitleSectionPro
           />
         ) : (
           <h2
+            ref={headingRef}
             role="button"
             tabIndex={0}
             aria-label={`标题: ${working || action.title}`}
@@ -95,6 +98,7 @@ export function TitleSection({ action, ensureAiConfig, drafts }: TitleSectionPro
             onKeyDown={(e) => e.key === "Enter" && setEditing(true)}
             className={cn(
               "min-w-0 flex-1 cursor-text rounded-md px-2 py-1 text-lg font-semibold break-words text-stone-900 hover:bg-stone-50",
+              "focus-visible:outline-2 focus-visible:outline-amber-400",
               previewing && "bg-green-50 ring-1 ring-green-300",
             )}
           >

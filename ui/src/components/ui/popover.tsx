@@ -1,6 +1,7 @@
-import { useRef, type ComponentProps, type RefObject } from "react";
+import { useLayoutEffect, useRef, type ComponentProps, type RefObject } from "react";
 import { Popover as P } from "radix-ui";
 import { cn } from "@/lib/cn";
+import { useRowHold } from "./row_hold";
 
 export const Popover = P.Root;
 export const PopoverTrigger = P.Trigger;
@@ -37,7 +38,9 @@ export function PopoverContent({
 
 // A popover opened from a plain button of the caller's (`anchor`), made only while open: a row of
 // a long list holds just its button. Clicks on the button itself toggle it (not an outside click),
-// and closing gives the focus back to the button unless the user clicked elsewhere.
+// and closing gives the focus back to the button unless the user clicked elsewhere. While open
+// it keeps the button's row of a windowed list drawn, and brings a button scrolled away (it
+// kept the focus) into view, so that the popover opens beside it.
 export function AnchoredPopover({
   anchor,
   onOpenChange,
@@ -49,6 +52,10 @@ export function AnchoredPopover({
   arrow?: boolean;
 }) {
   const interactedOutside = useRef(false);
+  useRowHold(anchor, true);
+  useLayoutEffect(() => {
+    anchor.current?.scrollIntoView({ block: "nearest" });
+  }, [anchor]);
   return (
     <P.Root open onOpenChange={onOpenChange}>
       <P.Anchor virtualRef={anchor as RefObject<HTMLElement>} />

@@ -4,6 +4,7 @@ import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "reac
 import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-react";
 import { toast } from "sonner";
 import { ActionsEmptyState } from "@/components/actions_unread";
+import { openedFrom } from "@/components/detail_panel/panel_focus";
 import { ListPage } from "@/components/list_page";
 import { IconButton } from "@/components/ui/icon_button";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
@@ -40,6 +41,7 @@ type PeopleRow =
     };
 const rowKey = (r: PeopleRow) => r.key;
 const rowFrames = (r: PeopleRow) => r.frames;
+const isAction = (r: PeopleRow) => r.kind === "action";
 const estimate = (r: PeopleRow) => (r.kind === "person" ? 60 : 100);
 
 export default function PeoplePage() {
@@ -103,7 +105,9 @@ export default function PeoplePage() {
               ) : (
                 <ChevronRight className="size-4 text-stone-400" aria-hidden />
               )}
+              {/* The letter repeats the name: the heading is read as the name alone. */}
               <span
+                aria-hidden
                 className={cn(
                   "flex size-8 shrink-0 items-center justify-center rounded-full text-sm font-medium",
                   g.hasOverdue ? "bg-red-50 text-red-600 ring-1 ring-red-300" : "bg-stone-100 text-stone-600",
@@ -157,6 +161,7 @@ export default function PeoplePage() {
           rows={rows}
           rowKey={rowKey}
           rowFrames={rowFrames}
+          isItem={isAction}
           estimateSize={estimate}
           renderRow={(r, props) =>
             r.kind === "person" ? (
@@ -244,7 +249,11 @@ const WaitingActionCard = memo(function WaitingActionCard({
         <div className="flex items-center gap-2">
           <button
             type="button"
-            onClick={() => openDetailPanel(action.id)}
+            onClick={(e) => {
+              // A keyboard's click has no detail: the panel then takes the focus.
+              openedFrom(e.currentTarget, e.detail === 0);
+              openDetailPanel(action.id);
+            }}
             className="group flex min-w-0 flex-1 items-center gap-2 text-left"
           >
             <Clock
