@@ -10,6 +10,7 @@
 #include "ai/dump.hpp"
 #include "app_handle.hpp"
 #include "error.hpp"
+#include "ipc/surface.hpp"
 #include "json/writer.hpp"
 #include "record.hpp"
 
@@ -64,3 +65,19 @@ struct JsonWriter<commands::ConnectionTestResult> {
     static void write(std::string& out, const commands::ConnectionTestResult& r);
 };
 }  // namespace kelmora::json
+
+namespace kelmora::ipc {
+template <>
+struct TsForm<commands::ConnectionTestResult> {
+    static std::string text(Surface& surface) {
+        surface.records.emplace("ConnectionTestResult",
+                                "export interface ConnectionTestResult {\n"
+                                "  success: boolean;\n"
+                                "  message: string;\n"
+                                "  // Left out when the service named no model.\n"
+                                "  modelInfo?: string;\n"
+                                "}\n");
+        return "ConnectionTestResult";
+    }
+};
+}  // namespace kelmora::ipc
