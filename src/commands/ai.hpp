@@ -41,8 +41,7 @@ struct ConnectionTestResult {
 
 Result<ai::AiConfig> get_ai_config(const AppHandle& app);
 Result<void> set_ai_config(const AppHandle& app, const ai::AiConfig& config);
-boost::asio::awaitable<Result<ConnectionTestResult>> test_ai_connection(
-    const AppHandle& app);
+boost::asio::awaitable<Result<ConnectionTestResult>> test_ai_connection(const AppHandle& app);
 
 boost::asio::awaitable<Result<std::string>> ai_optimize_title(const AppHandle& app,
                                                               const OptimizeContext& context);

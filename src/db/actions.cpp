@@ -68,7 +68,7 @@ Result<Action> get_action(sqlite::Connection& c, std::int64_t id) {
 }
 
 Result<json::JsonArray<Action>> list_actions(sqlite::Connection& c,
-                                const std::optional<ListActionsFilter>& filter) {
+                                             const std::optional<ListActionsFilter>& filter) {
     std::string sql = cat(kActionColumns, " WHERE 1=1");
     sqlite::Params params;
     if (filter) {

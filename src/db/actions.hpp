@@ -137,7 +137,7 @@ sqlite::Result<Action> map_action_row(const sqlite::Row& row);
 
 Result<Action> get_action(sqlite::Connection& c, std::int64_t id);
 Result<json::JsonArray<Action>> list_actions(sqlite::Connection& c,
-                                const std::optional<ListActionsFilter>& filter);
+                                             const std::optional<ListActionsFilter>& filter);
 Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& input);
 Result<std::vector<Action>> batch_create_actions(sqlite::Connection& c,
                                                  const std::vector<CreateActionInput>& inputs);

@@ -328,13 +328,21 @@ consteval void check_keys(std::string_view keys) {
 template <auto Fn>
 consteval CommandSpec sync_command(std::string_view name, std::string_view keys) {
     detail::check_keys<Fn>(keys);
-    return {name, Mode::Sync, keys, &sync_handler<Fn>, &detail::page_args<Fn>,
+    return {name,
+            Mode::Sync,
+            keys,
+            &sync_handler<Fn>,
+            &detail::page_args<Fn>,
             &detail::page_result<Fn>};
 }
 template <auto Fn>
 consteval CommandSpec async_command(std::string_view name, std::string_view keys) {
     detail::check_keys<Fn>(keys);
-    return {name, Mode::Async, keys, &async_handler<Fn>, &detail::page_args<Fn>,
+    return {name,
+            Mode::Async,
+            keys,
+            &async_handler<Fn>,
+            &detail::page_args<Fn>,
             &detail::page_result<Fn>};
 }
 

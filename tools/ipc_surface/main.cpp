@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
     const bool records = mode == "--records";
     using namespace kelmora;
-    ipc::Surface surface, answers{.results = true};
+    ipc::Surface surface, answers{.results = true, .records = {}};
     std::string names, args, keys, results;
     for (const auto& spec : command_table()) {
         std::string name(spec.name);
@@ -32,10 +32,11 @@ int main(int argc, char** argv) {
         keys += "  " + name + ": [" + list + "],\n";
     }
     if (mode == "--results") {
-        std::cout << "// What the backend's commands answer with, and the records in it, written by "
-                     "tools/ipc_surface\n"
-                     "// from the command table's return types. Do not edit: run "
-                     "scripts/generate_ipc_surface.sh.\n";
+        std::cout
+            << "// What the backend's commands answer with, and the records in it, written by "
+               "tools/ipc_surface\n"
+               "// from the command table's return types. Do not edit: run "
+               "scripts/generate_ipc_surface.sh.\n";
         for (const auto& [name, body] : answers.records) std::cout << "\n" << body;
         std::cout << "\n// The JSON each command resolves with (null for none).\n"
                   << "export interface CommandResult {\n"
