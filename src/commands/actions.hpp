@@ -1,5 +1,6 @@
 #pragma once
 // The action commands with more to do than one store call (the others are named in the table).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,6 @@ namespace kelmora::commands {
 using db::actions::Action;
 
 // Answered as the two-element array [total, done].
-Result<std::vector<std::int32_t>> count_subtasks(const AppState& state, std::int64_t parent_id);
+Result<std::array<std::int32_t, 2>> count_subtasks(const AppState& state, std::int64_t parent_id);
 
 }  // namespace kelmora::commands

@@ -10,6 +10,7 @@
 #include "ai/dump.hpp"
 #include "app_handle.hpp"
 #include "error.hpp"
+#include "ipc/surface.hpp"
 #include "json/writer.hpp"
 #include "record.hpp"
 
@@ -40,8 +41,7 @@ struct ConnectionTestResult {
 
 Result<ai::AiConfig> get_ai_config(const AppHandle& app);
 Result<void> set_ai_config(const AppHandle& app, const ai::AiConfig& config);
-boost::asio::awaitable<Result<ConnectionTestResult>> test_ai_connection(
-    const AppHandle& app);
+boost::asio::awaitable<Result<ConnectionTestResult>> test_ai_connection(const AppHandle& app);
 
 boost::asio::awaitable<Result<std::string>> ai_optimize_title(const AppHandle& app,
                                                               const OptimizeContext& context);
@@ -64,3 +64,19 @@ struct JsonWriter<commands::ConnectionTestResult> {
     static void write(std::string& out, const commands::ConnectionTestResult& r);
 };
 }  // namespace kelmora::json
+
+namespace kelmora::ipc {
+template <>
+struct TsForm<commands::ConnectionTestResult> {
+    static std::string text(Surface& surface) {
+        surface.records.emplace("ConnectionTestResult",
+                                "export interface ConnectionTestResult {\n"
+                                "  success: boolean;\n"
+                                "  message: string;\n"
+                                "  // Left out when the service named no model.\n"
+                                "  modelInfo?: string;\n"
+                                "}\n");
+        return "ConnectionTestResult";
+    }
+};
+}  // namespace kelmora::ipc

@@ -67,8 +67,8 @@ Result<Action> get_action(sqlite::Connection& c, std::int64_t id) {
     return sqlite::query_row(c, cat(kActionColumns, " WHERE id = ?1"), map_action_row, id);
 }
 
-Result<json::Json> list_actions(sqlite::Connection& c,
-                                const std::optional<ListActionsFilter>& filter) {
+Result<json::JsonArray<Action>> list_actions(sqlite::Connection& c,
+                                             const std::optional<ListActionsFilter>& filter) {
     std::string sql = cat(kActionColumns, " WHERE 1=1");
     sqlite::Params params;
     if (filter) {

@@ -136,8 +136,8 @@ sqlite::Result<Action> map_action_row(const sqlite::Row& row);
 // ---- Store (actions.cpp) ---------------------------------------------------------------------
 
 Result<Action> get_action(sqlite::Connection& c, std::int64_t id);
-Result<json::Json> list_actions(sqlite::Connection& c,
-                                const std::optional<ListActionsFilter>& filter);
+Result<json::JsonArray<Action>> list_actions(sqlite::Connection& c,
+                                             const std::optional<ListActionsFilter>& filter);
 Result<Action> create_action(sqlite::Connection& c, const CreateActionInput& input);
 Result<std::vector<Action>> batch_create_actions(sqlite::Connection& c,
                                                  const std::vector<CreateActionInput>& inputs);
@@ -147,11 +147,11 @@ Result<void> delete_action(sqlite::Connection& c, std::int64_t id);
 
 // ---- Subtasks and order (actions_subtasks.cpp) ---------------------------------------------
 
-Result<json::Json> list_subtasks(sqlite::Connection& c, std::int64_t parent_id);
+Result<json::JsonArray<Action>> list_subtasks(sqlite::Connection& c, std::int64_t parent_id);
 // (total, done) of the direct children.
 Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection& c,
                                                              std::int64_t parent_id);
-Result<json::Json> list_all_subtasks(sqlite::Connection& c);
+Result<json::JsonArray<Action>> list_all_subtasks(sqlite::Connection& c);
 Result<void> reorder_actions(sqlite::Connection& c, const std::vector<ReorderActionInput>& items);
 
 // ---- Status, focus slots and carry-over (actions_status.cpp) -------------------------------

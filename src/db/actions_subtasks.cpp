@@ -6,7 +6,7 @@
 
 namespace kelmora::db::actions {
 
-Result<json::Json> list_subtasks(sqlite::Connection& c, std::int64_t parent_id) {
+Result<json::JsonArray<Action>> list_subtasks(sqlite::Connection& c, std::int64_t parent_id) {
     return query_json<Action>(
         c, cat(kActionColumns, " WHERE parent_id = ?1 ORDER BY sort_order ASC, created_at DESC"),
         parent_id);
@@ -27,7 +27,7 @@ Result<std::pair<std::int32_t, std::int32_t>> count_subtasks(sqlite::Connection&
         parent_id);
 }
 
-Result<json::Json> list_all_subtasks(sqlite::Connection& c) {
+Result<json::JsonArray<Action>> list_all_subtasks(sqlite::Connection& c) {
     return query_json<Action>(c, cat(kActionColumns,
                                      " WHERE parent_id IS NOT NULL ORDER BY parent_id ASC, "
                                      "sort_order ASC, created_at DESC"));

@@ -116,11 +116,12 @@ sqlite::Result<void> write_row_json(const sqlite::Row& row, std::string& out) {
 // Runs the query and writes its rows as a JSON array of T (see write_row_json) into one buffer;
 // the first row that cannot be read fails the whole list.
 template <Record T, class... P>
-Result<json::Json> query_json(sqlite::Connection& c, std::string_view sql, const P&... params) {
+Result<json::JsonArray<T>> query_json(sqlite::Connection& c, std::string_view sql,
+                                      const P&... params) {
     // The size of the last list of this type is a fair guess of this one's.
     static thread_local std::size_t last_size = 0;
     auto st = KELMORA_TRY(sqlite::prepare_bound(c, sql, params...));
-    json::Json json{json::take_answer_buffer(last_size + json::kEnvelopeRoom)};
+    json::JsonArray<T> json{{json::take_answer_buffer(last_size + json::kEnvelopeRoom)}};
     std::string& out = json.text;
     out += '[';
     bool first = true;

@@ -51,6 +51,9 @@ using Handler = void (*)(const CommandSpec&, Call&&);
 // The arguments the page sends, in order, with their TypeScript members ("id: number"); the
 // records they name are added to the Surface.
 using PageArgs = std::vector<PageArg> (*)(const CommandSpec&, Surface&);
+// The TypeScript type of the JSON the command answers with; the records it names are added to the
+// Surface.
+using PageResult = std::string (*)(Surface&);
 
 struct CommandSpec {
     std::string_view name;
@@ -58,6 +61,7 @@ struct CommandSpec {
     std::string_view keys;  // comma-separated, in decoding order, e.g. "state, id, input"
     Handler handler;
     PageArgs page_args;
+    PageResult page_result;
 };
 
 namespace detail {
@@ -289,6 +293,24 @@ std::vector<PageArg> page_args(const CommandSpec& spec, Surface& surface) {
     return out;
 }
 
+// The value the body answers with: its return type without the awaitable and the expected.
+template <class R>
+struct ResultValue {
+    using type = R;
+};
+template <class T>
+struct ResultValue<boost::asio::awaitable<T>> : ResultValue<T> {};
+template <class T, class E>
+struct ResultValue<std::expected<T, E>> {
+    using type = T;
+};
+
+template <auto Fn>
+std::string page_result(Surface& surface) {
+    using Value = typename ResultValue<typename Signature<decltype(Fn)>::Return>::type;
+    return ts_type<std::remove_cvref_t<Value>>(surface);
+}
+
 // Not constexpr: reaching it while building the table stops the compilation here.
 void command_keys_do_not_match_parameters();
 
@@ -306,12 +328,22 @@ consteval void check_keys(std::string_view keys) {
 template <auto Fn>
 consteval CommandSpec sync_command(std::string_view name, std::string_view keys) {
     detail::check_keys<Fn>(keys);
-    return {name, Mode::Sync, keys, &sync_handler<Fn>, &detail::page_args<Fn>};
+    return {name,
+            Mode::Sync,
+            keys,
+            &sync_handler<Fn>,
+            &detail::page_args<Fn>,
+            &detail::page_result<Fn>};
 }
 template <auto Fn>
 consteval CommandSpec async_command(std::string_view name, std::string_view keys) {
     detail::check_keys<Fn>(keys);
-    return {name, Mode::Async, keys, &async_handler<Fn>, &detail::page_args<Fn>};
+    return {name,
+            Mode::Async,
+            keys,
+            &async_handler<Fn>,
+            &detail::page_args<Fn>,
+            &detail::page_result<Fn>};
 }
 
 }  // namespace kelmora::ipc

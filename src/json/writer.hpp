@@ -1,6 +1,7 @@
 #pragma once
 // Compact JSON text for command answers and event payloads: records as objects with their fields
 // in declared order, absent optionals as null, enumerations as their texts.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -36,6 +37,11 @@ struct Json {
     std::string text;
 };
 
+// Such JSON text holding an array of T's objects, as the writer would write a std::vector<T>: the
+// page's types read its element type from the name.
+template <class T>
+struct JsonArray : Json {};
+
 // The buffer for a long answer: the one a transport gave back last, when there is one (its
 // memory is already in use, so filling it again costs no fresh pages), else a new one. Either
 // way it is empty with room for `capacity` bytes.
@@ -52,6 +58,8 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T, std::size_t N>
+struct is_vector<std::array<T, N>> : std::true_type {};
 template <class T>
 struct is_string_map : std::false_type {};
 template <class T>
@@ -75,7 +83,7 @@ void write_json(std::string& out, const T& value) {
         out += "null";
     } else if constexpr (std::is_same_v<T, boost::json::value>) {
         write_json_value(out, value);
-    } else if constexpr (std::is_same_v<T, Json>) {
+    } else if constexpr (std::is_base_of_v<Json, T>) {
         out += value.text;
     } else if constexpr (Enumeration<T>) {
         write_json_string(out, boost::describe::enum_to_string(value, ""));
@@ -139,6 +147,10 @@ std::string to_json(const T& value) {
     return out;
 }
 inline std::string to_json(Json&& value) {
+    return std::move(value.text);
+}
+template <class T>
+std::string to_json(JsonArray<T>&& value) {
     return std::move(value.text);
 }
 

@@ -26,6 +26,24 @@ TEST_F(ActionsTest, CountSubtasksCountsDirectChildrenAndOnlyDoneAsDone) {
     EXPECT_EQ(b.call("list_subtasks", R"({"parentId":999})").json, "[]");
 }
 
+// The long lists are written straight from their rows; each element is the text the record's
+// own writer gives (and so the page's generated Action), null columns and enumerations included.
+TEST_F(ActionsTest, ListsWrittenFromRowsGiveTheRecordsOwnJson) {
+    auto p =
+        create(R"({"title":"p","notes":"n\u00e9 \"q\"","energy_level":"high","time_estimate":5,)"
+               R"("due_date":"2026-01-02"})");
+    auto child = create(R"({"title":"c","status":"waiting")" + under(p));
+    b.call("set_focus_slot",
+           "{\"id\":" + std::to_string(p) + R"(,"input":{"slot":"mit2","date":"2026-01-01"}})");
+    auto one = [&](std::int64_t id) {
+        return b.call("get_action", "{\"id\":" + std::to_string(id) + "}").json;
+    };
+    EXPECT_EQ(b.call("list_actions", "{}").json, "[" + one(p) + "]");
+    EXPECT_EQ(b.call("list_subtasks", "{\"parentId\":" + std::to_string(p) + "}").json,
+              "[" + one(child) + "]");
+    EXPECT_EQ(b.call("list_all_subtasks").json, "[" + one(child) + "]");
+}
+
 TEST_F(ActionsTest, SubtaskListsAreOrderedByParentThenListOrder) {
     auto p = create(R"({"title":"p"})");
     auto q = create(R"({"title":"q"})");

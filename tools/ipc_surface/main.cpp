@@ -1,5 +1,6 @@
 // Writes ui/src/ipc/commands.ts (the page's list of the backend's commands and the arguments each
-// takes) or, with --records, ui/src/ipc/command_records.ts (the records those arguments are), all
+// takes), with --records ui/src/ipc/command_records.ts (the records those arguments are), or with
+// --results ui/src/ipc/command_results.ts (what each command answers and the records in it), all
 // read from the command table. Run by scripts/generate_ipc_surface.sh; the tests
 // Surface.*FileIsCurrent compare its output with the checked-in files.
 #include <cctype>
@@ -12,12 +13,14 @@
 #include "ipc/surface.hpp"
 
 int main(int argc, char** argv) {
-    const bool records = argc > 1 && std::string_view(argv[1]) == "--records";
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    const bool records = mode == "--records";
     using namespace kelmora;
-    ipc::Surface surface;
-    std::string names, args, keys;
+    ipc::Surface surface, answers{.results = true, .records = {}};
+    std::string names, args, keys, results;
     for (const auto& spec : command_table()) {
         std::string name(spec.name);
+        results += "  " + name + ": " + spec.page_result(answers) + ";\n";
         names += "  \"" + name + "\",\n";
         std::string members, list;
         for (const auto& arg : spec.page_args(spec, surface)) {
@@ -27,6 +30,18 @@ int main(int argc, char** argv) {
         args += "  " + name + ": " +
                 (members.empty() ? "Record<string, never>" : "{ " + members + " }") + ";\n";
         keys += "  " + name + ": [" + list + "],\n";
+    }
+    if (mode == "--results") {
+        std::cout
+            << "// What the backend's commands answer with, and the records in it, written by "
+               "tools/ipc_surface\n"
+               "// from the command table's return types. Do not edit: run "
+               "scripts/generate_ipc_surface.sh.\n";
+        for (const auto& [name, body] : answers.records) std::cout << "\n" << body;
+        std::cout << "\n// The JSON each command resolves with (null for none).\n"
+                  << "export interface CommandResult {\n"
+                  << results << "}\n";
+        return 0;
     }
     if (records) {
         std::cout

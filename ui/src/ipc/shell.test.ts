@@ -21,4 +21,18 @@ describe("invoke", () => {
     await expect(invoke("get_setting", { key: "k" })).rejects.toMatch(/window.__KELMORA__ is missing/);
     expect(() => platform()).toThrow(/not running in the Kelmora shell/);
   });
+
+  it("takes a backend command only with the keys it decodes and answers with its own result type", () => {
+    // Checked by tsc -b, never run: each line below must fail to compile.
+    const misuses = () => {
+      // @ts-expect-error a key get_action does not decode
+      void invoke("get_action", { actionId: 1 });
+      // @ts-expect-error get_action needs its id
+      void invoke("get_action");
+      // @ts-expect-error get_action answers with an Action, not a text
+      const title: Promise<string> = invoke("get_action", { id: 1 });
+      return title;
+    };
+    expect(typeof misuses).toBe("function");
+  });
 });

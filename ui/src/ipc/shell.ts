@@ -1,6 +1,7 @@
 // The page's side of the shell: everything goes through window.__KELMORA__, which the desktop
 // shell injects at document start (and the test bridge installs over HTTP).
-import type { BackendCommand, CommandArgs, PluginCommand } from "./commands";
+import type { CommandResult } from "./command_results";
+import type { BackendCommand, Command, CommandArgs, PluginCommand } from "./commands";
 
 export type InvokeArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
 
@@ -31,26 +32,24 @@ function shell(): KelmoraInterface {
   return iface;
 }
 
-// A backend command with the arguments its table entry decodes (optional when it needs none), or
-// a plugin command with any arguments.
-export type InvokeCall =
-  | {
-      [C in BackendCommand]: Record<string, never> extends CommandArgs[C]
-        ? [cmd: C, args?: CommandArgs[C]]
-        : [cmd: C, args: CommandArgs[C]];
-    }[BackendCommand]
-  | [cmd: PluginCommand, args?: InvokeArgs];
+// The arguments after a backend command's name: its table entry's, optional when it needs none.
+export type BackendArgs<C extends BackendCommand> =
+  Record<string, never> extends CommandArgs[C] ? [args?: CommandArgs[C]] : [args: CommandArgs[C]];
 
-// Calls a backend or plugin command. Resolves with its JSON result (null when it has none);
-// rejects with the command's error text. A command without arguments is called without an object.
-export function invoke<T = unknown>(...[cmd, args]: InvokeCall): Promise<T> {
+// Calls a backend or plugin command. A backend command takes the arguments its table entry decodes
+// and resolves with what the entry answers (null when it has none); a plugin command takes any
+// arguments and resolves with what the caller names. Rejects with the command's error text. A
+// command without arguments is called without an object.
+export function invoke<C extends BackendCommand>(cmd: C, ...args: BackendArgs<C>): Promise<CommandResult[C]>;
+export function invoke<T = unknown>(cmd: PluginCommand, args?: InvokeArgs): Promise<T>;
+export function invoke(cmd: Command, args?: InvokeArgs): Promise<unknown> {
   let iface: KelmoraInterface;
   try {
     iface = shell();
   } catch (e) {
     return Promise.reject(String((e as Error).message));
   }
-  return iface.invoke(cmd, args) as Promise<T>;
+  return iface.invoke(cmd, args);
 }
 
 export function transformCallback<T>(callback: (response: T) => void, once = false): number {

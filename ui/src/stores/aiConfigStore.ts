@@ -3,14 +3,18 @@ import { create } from "zustand";
 import * as ipc from "@/ipc";
 import type { AiConfig, ConnectionTestResult } from "@/ipc";
 
+// The backend's answer, or the store's own failure for a call that was rejected (with
+// `modelInfo` null, as the settings page has always kept it).
+export type TestResult = ConnectionTestResult | { success: false; message: string; modelInfo: null };
+
 export interface AiConfigState {
   config: AiConfig | null;
   isLoading: boolean;
   isTesting: boolean;
-  testResult: ConnectionTestResult | null;
+  testResult: TestResult | null;
   loadConfig(): Promise<void>;
   updateConfig(config: AiConfig): Promise<void>;
-  testConnection(): Promise<ConnectionTestResult>;
+  testConnection(): Promise<TestResult>;
   clearTestResult(): void;
 }
 
@@ -18,7 +22,7 @@ const initialState = {
   config: null as AiConfig | null,
   isLoading: false,
   isTesting: false,
-  testResult: null as ConnectionTestResult | null,
+  testResult: null as TestResult | null,
 };
 
 export const useAiConfigStore = create<AiConfigState>()((set) => ({
@@ -47,7 +51,7 @@ export const useAiConfigStore = create<AiConfigState>()((set) => ({
 
   async testConnection() {
     set({ isTesting: true, testResult: null });
-    let result: ConnectionTestResult;
+    let result: TestResult;
     try {
       result = await ipc.testAiConnection();
     } catch (e) {

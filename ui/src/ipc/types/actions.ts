@@ -1,6 +1,9 @@
-// Action records as the backend sends them (snake_case keys, in the backend's field order).
+// Action records as the backend sends them (snake_case keys, in the backend's field order),
+// written from its declarations into ../command_results.ts.
 
-export type ActionStatus = "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped";
+import type { Action } from "../command_results";
+
+export type ActionStatus = Action["status"];
 export const ACTION_STATUSES: readonly ActionStatus[] = [
   "inbox",
   "ready",
@@ -11,32 +14,13 @@ export const ACTION_STATUSES: readonly ActionStatus[] = [
   "dropped",
 ];
 
-export type EnergyLevel = "high" | "medium" | "low";
-export type FocusSlot = "mit1" | "mit2" | "mit3";
+export type EnergyLevel = NonNullable<Action["energy_level"]>;
+export type FocusSlot = NonNullable<Action["focus_slot"]>;
 export const FOCUS_SLOTS: readonly FocusSlot[] = ["mit1", "mit2", "mit3"];
 
-export interface Action {
-  id: number;
-  title: string;
-  notes: string | null;
-  project_id: number | null;
-  parent_id: number | null;
-  status: ActionStatus;
-  energy_level: EnergyLevel | null;
-  time_estimate: number | null;
-  // "YYYY-MM-DD", the empty text once cleared, or null.
-  due_date: string | null;
-  scheduled_date: string | null;
-  completed_at: string | null;
-  waiting_for_person_id: number | null;
-  waiting_since: string | null;
-  focus_slot: FocusSlot | null;
-  focus_date: string | null;
-  sort_order: number;
-  // UTC "YYYY-MM-DD HH:MM:SS".
-  created_at: string;
-  updated_at: string;
-}
+// Dates are "YYYY-MM-DD" (the empty text once cleared); created_at and updated_at UTC
+// "YYYY-MM-DD HH:MM:SS".
+export type { Action } from "../command_results";
 
 export type { CreateActionInput } from "../command_records";
 
@@ -48,28 +32,12 @@ export type { ChangeStatusInput } from "../command_records";
 
 export type { SetFocusSlotInput } from "../command_records";
 
-export interface ListActionsFilter {
-  status?: ActionStatus;
-  project_id?: number;
-  parent_id?: number;
-  focus_date?: string;
-  no_project?: boolean;
-}
+export type { ListActionsFilter, ReorderActionInput } from "../command_records";
 
 // One row of a reorder command (actions, projects, collections alike).
-export interface ReorderItem {
-  id: number;
-  sort_order: number;
-}
-export type ReorderActionInput = ReorderItem;
+export type { ReorderActionInput as ReorderItem } from "../command_records";
 
-export interface ActionNotesImage {
-  id: number;
-  action_id: number;
-  file_name: string;
-  original_name: string | null;
-  created_at: string;
-}
+export type { ActionNotesImage } from "../command_results";
 
 // File bytes as the backend takes them: one number 0..255 per byte.
 export type ImageData = number[];

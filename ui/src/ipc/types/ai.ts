@@ -1,115 +1,37 @@
 // AI settings, requests, streamed results and stored reports.
+import type * as Generated from "../command_records";
+import type { ParsedAction } from "../command_results";
 
 export type { AiConfig } from "../command_records";
 
-export interface ConnectionTestResult {
-  success: boolean;
-  message: string;
-  // Left out when the service named no model.
-  modelInfo?: string | null;
-}
+// `modelInfo` is left out when the service named no model.
+export type { ConnectionTestResult } from "../command_results";
 
-export interface OptimizeContext {
-  title: string;
-  notes: string | null;
-  projectName: string | null;
-}
+export type { DumpParseContext, OptimizeContext, ProgressOptimizeContext } from "../command_records";
 
-export interface ProgressOptimizeContext {
-  content: string;
-  actionTitle: string;
-  actionNotes: string | null;
-  history: string[];
-  projectName: string | null;
-}
-
-export interface DumpParseContext {
-  text: string;
-  projects: { id: number; name: string; description: string | null }[];
-  persons: { id: number; name: string }[];
-  today: string;
-}
-
-export interface ParsedAction {
-  title: string;
-  projectId: number | null;
-  status: string | null;
-  energy: string | null;
-  dueDate: string | null;
-  plannedDate: string | null;
-  waitingForPersonId: number | null;
-  notes: string | null;
-}
+export type { ParsedAction } from "../command_results";
 
 export type ReportType = "daily" | "weekly";
 
-export interface GenerateReportInput {
+// The page only asks for daily and weekly reports; the backend takes any text and refuses others.
+export interface GenerateReportInput extends Generated.GenerateReportInput {
   reportType: ReportType;
-  startDate: string;
-  endDate: string;
 }
 
-export interface StreamReportInput {
+export interface StreamReportInput extends Generated.StreamReportInput {
   reportType: ReportType;
-  startDate: string;
-  endDate: string;
-  sessionId: string;
 }
 
-export interface InsightSummary {
-  risks: {
-    overdueActions: { title: string; projectName: string | null; overdueDays: number }[];
-    longBlockedActions: {
-      title: string;
-      projectName: string | null;
-      blockedDays: number;
-      blockerDescription: string;
-    }[];
-    staleProjects: { projectId: number; projectName: string; daysSinceActivity: number }[];
-    inboxCount: number;
-    longWaitingActions: { title: string; personName: string | null; waitingDays: number }[];
-  };
-  projectHealth: {
-    projectId: number;
-    projectName: string;
-    projectColor: string | null;
-    completedCount: number;
-    createdCount: number;
-    blockedCount: number;
-    progressCount: number;
-    healthStatus: "active" | "slowing" | "stale";
-    trend: "up" | "down" | "stable";
-  }[];
-  efficiency: {
-    weekdayDistribution: number[];
-    weeklyThroughput: { weekLabel: string; count: number }[];
-    avgLifecycleDays: number;
-    avgBlockerResolveDays: number;
-    doneCount: number;
-    droppedCount: number;
-  };
-  recentProgress?: unknown;
-}
+export type { InsightSummary } from "../command_results";
 
-export interface AiReport {
-  id: string;
-  // "daily", "weekly" or "insight".
-  reportType: string;
-  startDate: string;
-  endDate: string;
-  content: string;
-  // UTC "YYYY-MM-DDTHH:MM:SSZ".
-  createdAt: string;
-}
+// `reportType` is "daily", "weekly" or "insight"; `createdAt` UTC "YYYY-MM-DDTHH:MM:SSZ".
+export type { AiReport } from "../command_results";
 
 export type { SaveReportInput } from "../command_records";
 
 export type { GetReportInput } from "../command_records";
 
-export interface ListReportsInput {
-  reportType: string;
-  limit?: number;
-}
+export type { ListReportsInput } from "../command_records";
 
 export interface AiReportChunkPayload {
   sessionId: string;

@@ -1,12 +1,2 @@
 // Release notes, as read from the installed CHANGELOG.md (newest entry first).
-
-export interface ChangelogSection {
-  category: string;
-  items: string[];
-}
-
-export interface ChangelogEntry {
-  version: string;
-  date: string;
-  sections: ChangelogSection[];
-}
+export type { ChangelogEntry, ChangelogSection } from "../command_results";

@@ -11,9 +11,11 @@ const none: Risks = {
   longWaitingActions: [],
 };
 const blocked = (days: number) => ({
+  actionId: days,
   title: `阻塞${days}`,
   projectName: null,
   blockedDays: days,
+  blockerType: "external",
   blockerDescription: "等供应商",
 });
 
@@ -33,11 +35,13 @@ describe("risk rules", () => {
 
   test("cards come in their fixed order, blocks split at 14 days", () => {
     const cards = riskCards({
-      overdueActions: [{ title: "报税", projectName: "家务", overdueDays: 3 }],
+      overdueActions: [
+        { actionId: 1, title: "报税", projectName: "家务", dueDate: "2026-01-01", overdueDays: 3 },
+      ],
       longBlockedActions: [blocked(14), blocked(13), blocked(30)],
       staleProjects: [{ projectId: 2, projectName: "旧项目", daysSinceActivity: 21 }],
       inboxCount: 12,
-      longWaitingActions: [{ title: "合同", personName: null, waitingDays: 9 }],
+      longWaitingActions: [{ actionId: 2, title: "合同", personName: null, waitingDays: 9 }],
     });
     expect(cards.map((c) => [c.key, c.severity, c.title])).toEqual([
       ["overdue", "high", "1 个过期任务"],
@@ -67,8 +71,9 @@ describe("risk rules", () => {
       createdCount: 0,
       blockedCount: 0,
       progressCount: 0,
-      healthStatus: "stale" as const,
-      trend: "stable" as const,
+      prevCompletedCount: 0,
+      healthStatus: "stale",
+      trend: "stable",
     });
     const shown = listedInsights({
       risks: {
@@ -87,6 +92,7 @@ describe("risk rules", () => {
         doneCount: 0,
         droppedCount: 0,
       },
+      recentProgress: [],
     });
     expect(shown.risks.staleProjects.map((p) => p.projectId)).toEqual([7]);
     expect(shown.projectHealth.map((p) => p.projectId)).toEqual([7]);
