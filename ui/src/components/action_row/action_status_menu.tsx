@@ -20,11 +20,11 @@ import {
 } from "@/components/ui/dropdown_menu";
 import { IconButton } from "@/components/ui/icon_button";
 import { usePressOutside } from "@/components/ui/press_outside";
-import { type Action, isListedProject } from "@/ipc";
+import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
 import { primaryStatusAction, statusTransitions, type Status } from "@/lib/status_transitions";
-import { useActionStore, useProjectStore, useUiStore } from "@/stores";
+import { selectListedProjects, useActionStore, useProjectStore, useUiStore } from "@/stores";
 
 type OpenDialog = "none" | "waiting" | "blocker" | "delete";
 
@@ -137,8 +137,7 @@ function MenuItems({
 }) {
   const change = useChange(action);
   const updateAction = useActionStore((s) => s.updateAction);
-  const projects = useProjectStore((s) => s.projects);
-  const listed = projects.filter(isListedProject);
+  const listed = useProjectStore(selectListedProjects);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
 
   const setProject = async (projectId: number | null) => {

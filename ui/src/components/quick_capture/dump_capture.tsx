@@ -12,7 +12,6 @@ import {
   batchCreateActions,
   endSubscriptions,
   changeActionStatus,
-  isListedProject,
   listPersons,
   onBackendEvent,
 } from "@/ipc";
@@ -33,7 +32,7 @@ import {
 import { errorMessage } from "@/lib/error_text";
 import { SHORTCUTS, keyHint, matchesShortcut } from "@/lib/shortcuts";
 import { randomUuid } from "@/lib/uuid";
-import { useActionStore, useProjectStore } from "@/stores";
+import { listedProjects, useActionStore, useProjectStore } from "@/stores";
 import { DumpItemCard } from "./dump_item_card";
 
 export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
@@ -101,9 +100,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
     resetRows();
     const sid = randomUuid();
     session.current = sid;
-    const offered = projects.filter(
-      (p) => isListedProject(p) && (p.status === "active" || p.status === "pending"),
-    );
+    const offered = listedProjects(projects).filter((p) => p.status === "active" || p.status === "pending");
     try {
       // The events must be listened to before the stream starts.
       await subscribed.current;

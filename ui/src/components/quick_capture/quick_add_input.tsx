@@ -7,13 +7,20 @@ import { ImagePreviewStrip } from "@/components/image_preview_strip";
 import { IconButton } from "@/components/ui/icon_button";
 import { Button } from "@/components/ui/button";
 import { OWN_PASTE_ATTR, useImagePaste } from "@/hooks/use_image_paste";
-import { type ActionStatus, type CreateActionInput, aiOptimizeTitle, isListedProject } from "@/ipc";
+import { type ActionStatus, type CreateActionInput, aiOptimizeTitle } from "@/ipc";
 import { CAPTURE_STATUS_OPTIONS } from "@/lib/capture_status";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
 import { paletteColor } from "@/lib/palette";
 import { SHORTCUTS, keyHint, matchesShortcut } from "@/lib/shortcuts";
-import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore, useUiStore } from "@/stores";
+import {
+  listedProjects,
+  selectAiConfigured,
+  useActionStore,
+  useAiConfigStore,
+  useProjectStore,
+  useUiStore,
+} from "@/stores";
 
 export interface QuickAddInputProps {
   onSuccess?: () => void;
@@ -58,9 +65,7 @@ export function QuickAddInput({
     loadConfig().catch(() => {});
   }, [loadConfig]);
 
-  const offered = projects.filter(
-    (p) => isListedProject(p) && (p.status === "active" || p.status === "pending"),
-  );
+  const offered = listedProjects(projects).filter((p) => p.status === "active" || p.status === "pending");
   const chosenProject = offered.find((p) => p.id === projectId);
   // A chosen project that is no longer offered falls back to none.
   useEffect(() => {

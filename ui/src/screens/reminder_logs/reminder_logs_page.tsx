@@ -4,11 +4,11 @@ import { Bell } from "lucide-react";
 import { EmptyState, ListPage } from "@/components/list_page";
 import { ProjectSelect } from "@/components/project_select";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
-import { isListedProject, type ReminderLog } from "@/ipc";
+import type { ReminderLog } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { groupLogsByDay, logTimeOfDay } from "@/lib/reminder_log_days";
 import { useShallow } from "zustand/react/shallow";
-import { useProjectStore, useReminderLogStore, useUiStore } from "@/stores";
+import { listedProjects, useProjectStore, useReminderLogStore, useUiStore } from "@/stores";
 
 const INFO = [
   { label: "作用", text: "查看所有提醒的触发历史记录" },
@@ -42,7 +42,7 @@ export default function ReminderLogsPage() {
   const offered = projects.filter((p) => p.status !== "archived");
   // The seeded Inbox project is never shown: an entry of an action that had it has no project.
   const projectNames = useMemo(
-    () => new Map(projects.filter(isListedProject).map((p) => [p.id, p.name])),
+    () => new Map(listedProjects(projects).map((p) => [p.id, p.name])),
     [projects],
   );
 
