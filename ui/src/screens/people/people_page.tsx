@@ -7,7 +7,7 @@ import { ActionsEmptyState } from "@/components/actions_unread";
 import { ListPage } from "@/components/list_page";
 import { IconButton } from "@/components/ui/icon_button";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
-import { listPersons, writeClipboardText, type Action, type Person } from "@/ipc";
+import { writeClipboardText, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { monthDayText, todayUtc } from "@/lib/dates";
 import {
@@ -19,7 +19,7 @@ import {
   waitedDays,
 } from "@/lib/person_groups";
 import { personRecencyText } from "@/lib/relative_days";
-import { selectWaitingActions, useActionStore, useUiStore } from "@/stores";
+import { selectWaitingActions, useActionStore, usePersonStore, useUiStore } from "@/stores";
 
 const groupKey = (id: number | null) => (id === null ? "none" : String(id));
 
@@ -44,14 +44,13 @@ const estimate = (r: PeopleRow) => (r.kind === "person" ? 60 : 100);
 
 export default function PeoplePage() {
   const waiting = useActionStore(selectWaitingActions);
-  const [persons, setPersons] = useState<Person[]>([]);
+  const persons = usePersonStore((s) => s.personsWithArchived);
+  const fetchPersons = usePersonStore((s) => s.fetchPersons);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
 
   useEffect(() => {
-    listPersons(true)
-      .then(setPersons)
-      .catch((e) => console.error("Failed to load persons:", e));
-  }, []);
+    void fetchPersons(true);
+  }, [fetchPersons]);
 
   const today = todayUtc();
   const groups = useMemo(() => groupForPeople(waiting, persons, today), [waiting, persons, today]);
