@@ -23,7 +23,8 @@ import { usePressOutside } from "@/components/ui/press_outside";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
-import { primaryStatusAction, statusTransitions, type Status } from "@/lib/status_transitions";
+import { useStatusCommands, type StatusCommandTexts } from "@/hooks/use_status_commands";
+import { primaryStatusAction, statusTransitions } from "@/lib/status_transitions";
 import { selectListedProjects, useActionStore, useProjectStore, useUiStore } from "@/stores";
 
 type OpenDialog = "none" | "waiting" | "blocker" | "delete";
@@ -111,18 +112,12 @@ export function ActionStatusMenu({ action }: { action: Action }) {
   );
 }
 
-// A status change from the menu, with its notice.
-function useChange(action: Action) {
-  const changeStatus = useActionStore((s) => s.changeStatus);
-  return async (status: Status, success: string) => {
-    try {
-      await changeStatus(action.id, { status });
-      toast.success(success);
-    } catch (e) {
-      toast.error(`操作失败: ${String(e)}`);
-    }
-  };
-}
+// The menu's notices name what went wrong.
+const MENU_TEXTS: StatusCommandTexts = {
+  waiting: "已标记为等待",
+  failed: (e) => `操作失败: ${String(e)}`,
+  deleteFailed: (e) => `删除失败: ${String(e)}`,
+};
 
 function MenuItems({
   action,
@@ -135,7 +130,7 @@ function MenuItems({
   onInteractOutside: () => void;
   onCloseAutoFocus: (e: Event) => void;
 }) {
-  const change = useChange(action);
+  const { change } = useStatusCommands(action.id, MENU_TEXTS);
   const updateAction = useActionStore((s) => s.updateAction);
   const listed = useProjectStore(selectListedProjects);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
@@ -221,38 +216,10 @@ function MenuDialogs({
   dialog: OpenDialog;
   onClose: () => void;
 }) {
-  const changeStatus = useActionStore((s) => s.changeStatus);
-  const deleteAction = useActionStore((s) => s.deleteAction);
-  // The forms' submissions; a failure is shown here and passed on to the form.
-  const markWaiting = async (personId: number) => {
-    try {
-      await changeStatus(action.id, { status: "waiting", waiting_for_person_id: personId });
-    } catch (e) {
-      toast.error(`操作失败: ${String(e)}`);
-      throw e;
-    }
-    toast.success("已标记为等待");
-    close();
-  };
-  const markBlocked = async () => {
-    try {
-      await changeStatus(action.id, { status: "blocked" });
-    } catch (e) {
-      toast.error(`操作失败: ${String(e)}`);
-      throw e;
-    }
-    toast.success("已标记为阻塞");
-    close();
-  };
-  const remove = async () => {
-    try {
-      await deleteAction(action.id);
-      toast.success("已删除");
-      close();
-    } catch (e) {
-      toast.error(`删除失败: ${String(e)}`);
-    }
-  };
+  const { markWaiting, markBlocked, remove } = useStatusCommands(action.id, MENU_TEXTS, {
+    onMarked: close,
+    onDeleted: close,
+  });
 
   return (
     <>
