@@ -22,5 +22,13 @@ refused() {
   [ $? -ne 0 ] && grep -q "src/components/ui may not import src/stores" <<<"$report"
 }
 check refused
+# A screen importing another screen is refused too.
+screen_refused() {
+  local report
+  report=$(printf 'import TodayPage from "@/screens/today/today_page";\nexport const x = TodayPage;\n' |
+    "${eslint[@]}" --stdin --stdin-filename src/screens/focus/probe.tsx 2>&1)
+  [ $? -ne 0 ] && grep -q "A screen may not import another screen" <<<"$report"
+}
+check screen_refused
 echo "$passed $failed" > "$out"
 [ "$failed" -eq 0 ]

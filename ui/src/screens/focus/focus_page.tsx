@@ -9,7 +9,7 @@ import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
 import { cn } from "@/lib/cn";
 import { useActionStore, useProjectStore, useUiStore } from "@/stores";
-import { subtaskCounter } from "@/screens/today/focus_slots";
+import { subtaskCounter } from "@/components/focus/focus_slots";
 import { PomodoroCountdown } from "./pomodoro_countdown";
 import { SessionActionPicker } from "./session_action_picker";
 import { endSession, onPhaseEnd, removeFromSession, sessionEntries, type SessionEntry } from "./session";

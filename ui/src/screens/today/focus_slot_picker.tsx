@@ -13,8 +13,8 @@ import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
 import { groupActionsByCollection } from "@/lib/group_actions";
 import { selectActionableWithSubtasks, useActionStore, useCollectionStore, useProjectStore } from "@/stores";
-import { slotCandidates } from "./focus_slots";
-import { PickerSearch, PickerSubtasks, PickerHint } from "./picker_parts";
+import { slotCandidates } from "@/components/focus/focus_slots";
+import { PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus/picker_parts";
 
 export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
   const entries = useActionStore(selectActionableWithSubtasks);

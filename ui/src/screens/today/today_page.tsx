@@ -17,10 +17,10 @@ import {
   useProjectStore,
   useUiStore,
 } from "@/stores";
-import { PomodoroPresetDialog } from "@/screens/focus/pomodoro_preset_dialog";
+import { PomodoroPresetDialog } from "@/components/focus/pomodoro_preset_dialog";
 import { ActionableGroupList } from "./actionable_group_list";
 import { FocusSlotList } from "./focus_slot_list";
-import { claimFirstVisit } from "./focus_slots";
+import { claimFirstVisit } from "@/components/focus/focus_slots";
 
 function webStorage(): Storage | null {
   try {
