@@ -1,7 +1,8 @@
 // Every firing of every reminder, newest first, grouped by day, optionally of one project.
-import { memo, useEffect, useMemo, type ReactNode } from "react";
+import { memo, useEffect, useMemo } from "react";
 import { Bell } from "lucide-react";
 import { EmptyState, ListPage } from "@/components/list_page";
+import { groupedRowFrames, groupedRowKey, groupedRows, itemListFrame } from "@/components/grouped_rows";
 import { ProjectSelect } from "@/components/project_select";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { ReminderLog } from "@/ipc";
@@ -47,19 +48,21 @@ export default function ReminderLogsPage() {
   );
 
   // The days and their entries as one windowed list.
-  const rows = useMemo(() => {
-    const out: LogRow[] = [];
-    groups.forEach((g, i) => {
-      const section: ListFrame = {
-        key: `d:${g.key}`,
-        render: (children: ReactNode) => <section aria-label={g.label}>{children}</section>,
-      };
-      const list: ListFrame = { key: `l:${g.key}`, render: (children: ReactNode) => <ul>{children}</ul> };
-      out.push({ key: `d:${g.key}`, frames: [section], label: g.label, first: i === 0 });
-      for (const log of g.logs) out.push({ key: `e:${log.id}`, frames: [section, list], log });
-    });
-    return out;
-  }, [groups]);
+  const rows = useMemo(
+    () =>
+      groupedRows<LogRow>(
+        groups.map((g, i) => ({
+          key: `d:${g.key}`,
+          frame: (children) => <section aria-label={g.label}>{children}</section>,
+          heading: (frames) => ({ key: `d:${g.key}`, frames, label: g.label, first: i === 0 }),
+          body: (frames) => {
+            const inList = [...frames, itemListFrame(`l:${g.key}`)];
+            return g.logs.map((log) => ({ key: `e:${log.id}`, frames: inList, log }));
+          },
+        })),
+      ),
+    [groups],
+  );
 
   // Further pages load while the end of the list is drawn: on a scroll, and at once while the
   // entries do not fill the view.
@@ -94,8 +97,8 @@ export default function ReminderLogsPage() {
         <>
           <VirtualList
             rows={rows}
-            rowKey={logKey}
-            rowFrames={logFrames}
+            rowKey={groupedRowKey}
+            rowFrames={groupedRowFrames}
             estimateSize={(r) => ("log" in r ? 40 : 28)}
             onEndReached={onEnd}
             renderRow={(r, props) =>
@@ -131,8 +134,6 @@ export default function ReminderLogsPage() {
 type LogRow =
   | { key: string; frames: readonly ListFrame[]; label: string; first: boolean }
   | { key: string; frames: readonly ListFrame[]; log: ReminderLog };
-const logKey = (r: LogRow) => r.key;
-const logFrames = (r: LogRow) => r.frames;
 
 const LogEntry = memo(function LogEntry({
   log,

@@ -39,11 +39,12 @@ export default function TodayPage() {
   const fetchCollections = useCollectionStore((s) => s.fetchCollections);
   const projects = useProjectStore((s) => s.projects);
   const collections = useCollectionStore((s) => s.collections);
-  // The heading counts the rows the groups list, not the actions of projects they leave out.
-  const actionableCount = useMemo(
-    () => countGroupedActions(groupActionsByCollection(actionable, projects, collections)),
+  const actionableGroups = useMemo(
+    () => groupActionsByCollection(actionable, projects, collections),
     [actionable, projects, collections],
   );
+  // The heading counts the rows the groups list, not the actions of projects they leave out.
+  const actionableCount = useMemo(() => countGroupedActions(actionableGroups), [actionableGroups]);
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
   const selectedId = useUiStore((s) => s.detailActionId);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
@@ -149,7 +150,7 @@ export default function TodayPage() {
               {`可行动 (${actionableCount})`}
             </h2>
             <ActionableGroupList
-              actions={actionable}
+              groups={actionableGroups}
               selectedId={selectedId}
               onReorder={reorder}
               onActionClick={openDetailPanel}
