@@ -5,6 +5,7 @@ import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
 import { ImagePreviewStrip } from "@/components/image_preview_strip";
 import { IconButton } from "@/components/ui/icon_button";
+import { RadioGroup } from "@/components/ui/radio_group";
 import { Button } from "@/components/ui/button";
 import { OWN_PASTE_ATTR, useImagePaste } from "@/hooks/use_image_paste";
 import { type ActionStatus, type CreateActionInput, aiOptimizeTitle } from "@/ipc";
@@ -203,25 +204,7 @@ export function QuickAddInput({
       </form>
       {showQuickSelectors && (
         <div className="flex flex-wrap items-center gap-2">
-          <div role="radiogroup" aria-label="状态" className="flex gap-1">
-            {CAPTURE_STATUS_OPTIONS.map((o) => (
-              <button
-                key={o.value}
-                type="button"
-                role="radio"
-                aria-checked={status === o.value}
-                onClick={() => setStatus(o.value)}
-                className={cn(
-                  "rounded-full border px-2.5 py-0.5 text-xs",
-                  status === o.value
-                    ? "border-amber-400 bg-amber-50 text-amber-700"
-                    : "border-stone-200 text-stone-500 hover:bg-stone-50",
-                )}
-              >
-                {o.label}
-              </button>
-            ))}
-          </div>
+          <RadioGroup label="状态" options={CAPTURE_STATUS_OPTIONS} value={status} onChange={setStatus} />
           <ProjectChooser offered={offered} chosenId={chosenProject?.id ?? null} onChoose={setProjectId} />
         </div>
       )}

@@ -1,24 +1,50 @@
-import type { ComponentProps } from "react";
-import { Tabs as T } from "radix-ui";
+// A row of tabs choosing which view a page shows below them.
+import type { ReactNode } from "react";
 import { cn } from "@/lib/cn";
 
-export const Tabs = T.Root;
-
-export function TabsList({ className, ...props }: ComponentProps<typeof T.List>) {
-  return <T.List className={cn("inline-flex gap-1 rounded-lg bg-stone-100 p-1", className)} {...props} />;
+export interface TabOption<K extends string> {
+  value: K;
+  label: string;
+  icon?: ReactNode;
 }
 
-export function TabsTrigger({ className, ...props }: ComponentProps<typeof T.Trigger>) {
+export function Tabs<K extends string>({
+  label,
+  tabs,
+  value,
+  onChange,
+  className,
+}: {
+  label: string;
+  tabs: readonly TabOption<K>[];
+  value: K;
+  onChange: (value: K) => void;
+  className?: string;
+}) {
   return (
-    <T.Trigger
-      className={cn(
-        "rounded-md px-3 py-1 text-sm text-stone-500 transition-colors hover:text-stone-800",
-        "data-[state=active]:bg-white data-[state=active]:text-stone-900 data-[state=active]:shadow-sm",
-        className,
-      )}
-      {...props}
-    />
+    <div
+      role="tablist"
+      aria-label={label}
+      className={cn("inline-flex gap-1 rounded-lg bg-stone-100 p-1", className)}
+    >
+      {tabs.map((t) => (
+        <button
+          key={t.value}
+          type="button"
+          role="tab"
+          aria-selected={value === t.value}
+          onClick={() => onChange(t.value)}
+          className={cn(
+            "inline-flex items-center gap-1.5 rounded-md px-3 py-1 text-sm transition-colors",
+            value === t.value
+              ? "bg-white font-medium text-stone-900 shadow-sm"
+              : "text-stone-500 hover:text-stone-800",
+          )}
+        >
+          {t.icon}
+          {t.label}
+        </button>
+      ))}
+    </div>
   );
 }
-
-export const TabsContent = T.Content;
