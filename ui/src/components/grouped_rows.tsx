@@ -2,7 +2,7 @@
 // under it (its items, or the rows of groups within it), all in one flat list as VirtualList
 // draws it.
 import { useCallback, useState, type ReactNode } from "react";
-import type { ListFrame } from "@/components/virtual_list";
+import { VirtualList, type ListFrame, type VirtualListProps } from "@/components/virtual_list";
 
 export interface RowGroup<R> {
   // The key of the group's frame.
@@ -28,8 +28,13 @@ export interface GroupedRow {
   key: string;
   frames: readonly ListFrame[];
 }
-export const groupedRowKey = (r: GroupedRow) => r.key;
-export const groupedRowFrames = (r: GroupedRow) => r.frames;
+const groupedRowKey = (r: GroupedRow) => r.key;
+const groupedRowFrames = (r: GroupedRow) => r.frames;
+
+// The windowed list of such rows.
+export function GroupedList<R extends GroupedRow>(props: Omit<VirtualListProps<R>, "rowKey" | "rowFrames">) {
+  return <VirtualList rowKey={groupedRowKey} rowFrames={groupedRowFrames} {...props} />;
+}
 
 // The frame of a group's items: a plain list.
 export function itemListFrame(key: string): ListFrame {

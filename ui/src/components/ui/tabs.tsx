@@ -1,12 +1,14 @@
 // A row of tabs choosing which view a page shows below them.
-import type { ReactNode } from "react";
-import { cn } from "@/lib/cn";
+import { ChoiceGroup, type ChoiceOption } from "./choice_group";
 
-export interface TabOption<K extends string> {
-  value: K;
-  label: string;
-  icon?: ReactNode;
-}
+export type TabOption<K extends string> = ChoiceOption<K>;
+
+const LOOK = {
+  group: "inline-flex gap-1 rounded-lg bg-stone-100 p-1",
+  item: "inline-flex items-center gap-1.5 rounded-md px-3 py-1 text-sm transition-colors",
+  on: "bg-white font-medium text-stone-900 shadow-sm",
+  off: "text-stone-500 hover:text-stone-800",
+};
 
 export function Tabs<K extends string>({
   label,
@@ -22,29 +24,14 @@ export function Tabs<K extends string>({
   className?: string;
 }) {
   return (
-    <div
-      role="tablist"
-      aria-label={label}
-      className={cn("inline-flex gap-1 rounded-lg bg-stone-100 p-1", className)}
-    >
-      {tabs.map((t) => (
-        <button
-          key={t.value}
-          type="button"
-          role="tab"
-          aria-selected={value === t.value}
-          onClick={() => onChange(t.value)}
-          className={cn(
-            "inline-flex items-center gap-1.5 rounded-md px-3 py-1 text-sm transition-colors",
-            value === t.value
-              ? "bg-white font-medium text-stone-900 shadow-sm"
-              : "text-stone-500 hover:text-stone-800",
-          )}
-        >
-          {t.icon}
-          {t.label}
-        </button>
-      ))}
-    </div>
+    <ChoiceGroup
+      role="tab"
+      look={LOOK}
+      label={label}
+      options={tabs}
+      value={value}
+      onChoose={onChange}
+      className={className}
+    />
   );
 }

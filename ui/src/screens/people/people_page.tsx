@@ -4,16 +4,10 @@ import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "reac
 import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-react";
 import { toast } from "sonner";
 import { ActionsEmptyState } from "@/components/actions_unread";
-import {
-  groupedRowFrames,
-  groupedRowKey,
-  groupedRows,
-  itemListFrame,
-  useFoldedGroups,
-} from "@/components/grouped_rows";
+import { GroupedList, groupedRows, itemListFrame, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage } from "@/components/list_page";
 import { IconButton } from "@/components/ui/icon_button";
-import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
+import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import { writeClipboardText, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { monthDayText, todayUtc } from "@/lib/dates";
@@ -155,10 +149,8 @@ export default function PeoplePage() {
           text="当你在等待他人回复时，可以从这里按人员查看"
         />
       ) : (
-        <VirtualList
+        <GroupedList
           rows={rows}
-          rowKey={groupedRowKey}
-          rowFrames={groupedRowFrames}
           estimateSize={estimate}
           renderRow={(r, props) =>
             r.kind === "person" ? (

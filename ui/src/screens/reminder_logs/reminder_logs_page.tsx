@@ -2,9 +2,9 @@
 import { memo, useEffect, useMemo } from "react";
 import { Bell } from "lucide-react";
 import { EmptyState, ListPage } from "@/components/list_page";
-import { groupedRowFrames, groupedRowKey, groupedRows, itemListFrame } from "@/components/grouped_rows";
+import { GroupedList, groupedRows, itemListFrame } from "@/components/grouped_rows";
 import { ProjectSelect } from "@/components/project_select";
-import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
+import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { ReminderLog } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { groupLogsByDay, logTimeOfDay } from "@/lib/reminder_log_days";
@@ -95,10 +95,8 @@ export default function ReminderLogsPage() {
         />
       ) : (
         <>
-          <VirtualList
+          <GroupedList
             rows={rows}
-            rowKey={groupedRowKey}
-            rowFrames={groupedRowFrames}
             estimateSize={(r) => ("log" in r ? 40 : 28)}
             onEndReached={onEnd}
             renderRow={(r, props) =>

@@ -3,11 +3,11 @@
 import { memo, useMemo, useState, type ReactNode } from "react";
 import { Check, Circle } from "lucide-react";
 import { toast } from "sonner";
-import { groupedRowFrames, groupedRowKey, groupedRows, itemListFrame } from "@/components/grouped_rows";
+import { GroupedList, groupedRows, itemListFrame } from "@/components/grouped_rows";
 import { ProjectIcon } from "@/components/project_icon";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
-import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
+import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
 import { slotNumber, type Slot } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
@@ -118,10 +118,8 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
               <p className="mt-1 text-stone-400">先处理你的收件箱吧。</p>
             </div>
           ) : (
-            <VirtualList
+            <GroupedList
               rows={rows}
-              rowKey={groupedRowKey}
-              rowFrames={groupedRowFrames}
               estimateSize={(r) => ("action" in r ? 44 : 28)}
               renderRow={(r, props) =>
                 "action" in r ? (
