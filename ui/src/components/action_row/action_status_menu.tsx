@@ -8,7 +8,7 @@ import { toast } from "sonner";
 import { BlockerForm } from "@/components/status/blocker_form";
 import { WaitingForForm } from "@/components/status/waiting_for_form";
 import { rowIcons } from "@/components/row_icons";
-import { Button } from "@/components/ui/button";
+import { ConfirmDialog } from "@/components/ui/confirm_dialog";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
 import {
@@ -237,19 +237,16 @@ function MenuDialogs({
           </div>
         </DialogContent>
       </Dialog>
-      <Dialog open={dialog === "delete"} onOpenChange={(o) => !o && close()}>
-        <DialogContent title="确认删除" className="max-w-sm" closeButton={false}>
-          <p className="mt-2 text-sm text-stone-600">确定要删除任务"{action.title}"吗？此操作无法撤销。</p>
-          <div className="mt-4 flex justify-end gap-2">
-            <Button variant="ghost" onClick={close}>
-              取消
-            </Button>
-            <Button variant="danger" onClick={() => void remove()}>
-              删除
-            </Button>
-          </div>
-        </DialogContent>
-      </Dialog>
+      <ConfirmDialog
+        open={dialog === "delete"}
+        className="max-w-sm"
+        title="确认删除"
+        text={`确定要删除任务"${action.title}"吗？此操作无法撤销。`}
+        confirm="删除"
+        danger
+        onCancel={close}
+        onConfirm={() => void remove()}
+      />
     </>
   );
 }

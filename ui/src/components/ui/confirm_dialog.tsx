@@ -10,6 +10,7 @@ export function ConfirmDialog({
   text,
   confirm,
   danger = false,
+  className,
   onCancel,
   onConfirm,
 }: {
@@ -20,12 +21,14 @@ export function ConfirmDialog({
   // The label of the button that goes ahead.
   confirm: string;
   danger?: boolean;
+  className?: string;
   onCancel(): void;
   onConfirm(): void;
 }) {
   return (
     <Dialog open={open} onOpenChange={(next) => !next && onCancel()}>
       <DialogContent
+        className={className}
         title={
           <span className="flex items-center gap-2">
             {icon}
