@@ -3,6 +3,8 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
+import { claimFirstVisit } from "@/components/focus/focus_slots";
+import { PomodoroPresetDialog } from "@/components/focus/pomodoro_preset_dialog";
 import { ListPage, PageActionList } from "@/components/list_page";
 import { todayUtc } from "@/lib/dates";
 import { countGroupedActions, groupActionsByCollection } from "@/lib/group_actions";
@@ -15,10 +17,8 @@ import {
   useProjectStore,
   useUiStore,
 } from "@/stores";
-import { PomodoroPresetDialog } from "@/components/focus/pomodoro_preset_dialog";
 import { ActionableGroupList } from "./actionable_group_list";
 import { FocusSlotList } from "./focus_slot_list";
-import { claimFirstVisit } from "@/components/focus/focus_slots";
 
 function webStorage(): Storage | null {
   try {
