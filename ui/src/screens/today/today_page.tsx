@@ -3,9 +3,11 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
+import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel/action_detail_panel";
 import { claimFirstVisit } from "@/components/focus/focus_slots";
 import { PomodoroPresetDialog } from "@/components/focus/pomodoro_preset_dialog";
-import { ListPage, PageActionList } from "@/components/list_page";
+import { PageActionList } from "@/components/list_page";
+import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
 import { countGroupedActions, groupActionsByCollection } from "@/lib/group_actions";
 import {
@@ -43,6 +45,7 @@ export default function TodayPage() {
   );
   // The heading counts the rows the groups list, not the actions of projects they leave out.
   const actionableCount = useMemo(() => countGroupedActions(actionableGroups), [actionableGroups]);
+  const panelOpen = useUiStore((s) => s.detailPanelOpen);
   const selectedId = useUiStore((s) => s.detailActionId);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
   const pomodoroState = useUiStore((s) => s.pomodoroState);
@@ -76,69 +79,82 @@ export default function TodayPage() {
   });
 
   return (
-    <ListPage
-      icon={<Sun className="size-5 text-amber-500" aria-hidden />}
-      title="今天"
-      subtitle={localDate}
-      headerRight={
-        pomodoroState === "idle" && (
-          <div className="flex overflow-hidden rounded-lg bg-amber-500 text-white shadow-sm">
-            <button
-              type="button"
-              onClick={() => start(preset)}
-              className="flex items-center gap-2 px-3 py-2 text-sm font-medium hover:bg-amber-600"
-            >
-              <Timer className="size-4" aria-hidden />
-              {`开始番茄专注 ${preset}`}
-            </button>
-            <button
-              type="button"
-              aria-label="选择番茄时长"
-              onClick={() => setPresetDialog(true)}
-              className="border-l border-amber-400 px-2 hover:bg-amber-600"
-            >
-              <ChevronDown className="size-4" aria-hidden />
-            </button>
-          </div>
-        )
-      }
-    >
-      <section className="mb-8" aria-labelledby="today-focus">
-        <h2 id="today-focus" className="mb-3 text-sm font-semibold text-stone-700">
-          最重要的事
-        </h2>
-        {newDay && focusActions.length === 0 && (
-          <p className="mb-3 rounded-lg bg-amber-50 px-3 py-2 text-sm text-amber-800">
-            新的一天，选择今日最重要的 3 件事
-          </p>
-        )}
-        <FocusSlotList focusActions={focusActions} onActionClick={openDetailPanel} />
-      </section>
+    <div className="relative flex h-full">
+      <section className="min-w-0 flex-1 overflow-y-auto">
+        <div className="mx-auto w-full max-w-3xl px-8 py-6">
+          <header className="mb-6 flex items-start justify-between gap-4">
+            <div>
+              <h1 className="flex items-center gap-2 text-2xl font-semibold tracking-tight text-stone-800">
+                <Sun className="size-6 text-amber-500" aria-hidden />
+                今天
+              </h1>
+              <p className="mt-1 text-sm text-stone-500">{localDate}</p>
+            </div>
+            {pomodoroState === "idle" && (
+              <div className="flex overflow-hidden rounded-lg bg-amber-500 text-white shadow-sm">
+                <button
+                  type="button"
+                  onClick={() => start(preset)}
+                  className="flex items-center gap-2 px-3 py-2 text-sm font-medium hover:bg-amber-600"
+                >
+                  <Timer className="size-4" aria-hidden />
+                  {`开始番茄专注 ${preset}`}
+                </button>
+                <button
+                  type="button"
+                  aria-label="选择番茄时长"
+                  onClick={() => setPresetDialog(true)}
+                  className="border-l border-amber-400 px-2 hover:bg-amber-600"
+                >
+                  <ChevronDown className="size-4" aria-hidden />
+                </button>
+              </div>
+            )}
+          </header>
 
-      {waitingToday.length > 0 && (
-        <section className="mb-8" aria-labelledby="today-waiting">
-          <h2
-            id="today-waiting"
-            className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-stone-700"
-          >
-            <Clock className="size-4 text-yellow-600" aria-hidden />
-            {`等待中 - 今日到期 (${waitingToday.length})`}
-          </h2>
-          <PageActionList aria-label="等待中 - 今日到期" actions={waitingToday} />
-        </section>
+          <section className="mb-8" aria-labelledby="today-focus">
+            <h2 id="today-focus" className="mb-3 text-sm font-semibold text-stone-700">
+              最重要的事
+            </h2>
+            {newDay && focusActions.length === 0 && (
+              <p className="mb-3 rounded-lg bg-amber-50 px-3 py-2 text-sm text-amber-800">
+                新的一天，选择今日最重要的 3 件事
+              </p>
+            )}
+            <FocusSlotList focusActions={focusActions} onActionClick={openDetailPanel} />
+          </section>
+
+          {waitingToday.length > 0 && (
+            <section className="mb-8" aria-labelledby="today-waiting">
+              <h2
+                id="today-waiting"
+                className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-stone-700"
+              >
+                <Clock className="size-4 text-yellow-600" aria-hidden />
+                {`等待中 - 今日到期 (${waitingToday.length})`}
+              </h2>
+              <PageActionList aria-label="等待中 - 今日到期" actions={waitingToday} />
+            </section>
+          )}
+
+          <section aria-labelledby="today-actionable">
+            <h2 id="today-actionable" className="mb-2 text-sm font-semibold text-stone-700">
+              {`可行动 (${actionableCount})`}
+            </h2>
+            <ActionableGroupList
+              groups={actionableGroups}
+              selectedId={selectedId}
+              onReorder={reorder}
+              onActionClick={openDetailPanel}
+            />
+          </section>
+        </div>
+      </section>
+      {panelOpen && (
+        <div className={cn(DETAIL_COLUMN, "border-l border-stone-200")}>
+          <ActionDetailPanel />
+        </div>
       )}
-
-      <section aria-labelledby="today-actionable">
-        <h2 id="today-actionable" className="mb-2 text-sm font-semibold text-stone-700">
-          {`可行动 (${actionableCount})`}
-        </h2>
-        <ActionableGroupList
-          groups={actionableGroups}
-          selectedId={selectedId}
-          onReorder={reorder}
-          onActionClick={openDetailPanel}
-        />
-      </section>
       {presetDialog && (
         <PomodoroPresetDialog
           onSelect={(p) => {
@@ -148,6 +164,6 @@ export default function TodayPage() {
           onCancel={() => setPresetDialog(false)}
         />
       )}
-    </ListPage>
+    </div>
   );
 }
