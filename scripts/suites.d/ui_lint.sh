@@ -15,12 +15,15 @@ check() {
 }
 check "${eslint[@]}" --max-warnings 0 src
 check node lint/node_modules/prettier/bin/prettier.cjs --check src lint/eslint.config.js
+# The import rules refuse what they should: a probe file's import must fail with the message.
 refused() {
-  local report
-  report=$(printf 'import { useActionStore } from "@/stores";\nexport const x = useActionStore;\n' |
-    "${eslint[@]}" --stdin --stdin-filename src/components/ui/probe.tsx 2>&1)
-  [ $? -ne 0 ] && grep -q "src/components/ui may not import src/stores" <<<"$report"
+  local file=$1 source=$2 message=$3 report
+  report=$(printf '%s\nexport const x = probe;\n' "$source" | "${eslint[@]}" --stdin --stdin-filename "$file" 2>&1)
+  [ $? -ne 0 ] && grep -q "$message" <<<"$report"
 }
-check refused
+check refused src/components/ui/probe.tsx 'import { useActionStore as probe } from "@/stores";' \
+  "src/components/ui may not import src/stores"
+check refused src/screens/focus/probe.tsx 'import probe from "@/screens/today/today_page";' \
+  "A screen may not import another screen"
 echo "$passed $failed" > "$out"
 [ "$failed" -eq 0 ]

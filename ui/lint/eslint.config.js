@@ -26,6 +26,18 @@ function patternsOf(folder) {
   return { regex: `^@/${folder}(/.*)?$` };
 }
 
+// A screen imports only its own folder by path: what two screens share lives in src/components.
+const screenPatterns = [
+  {
+    regex: "^@/screens(/|$)",
+    message: "A screen may not import another screen; move what they share to src/components.",
+  },
+  {
+    regex: "^\\.\\./",
+    message: "A screen may not import another screen; move what they share to src/components.",
+  },
+];
+
 function boundaryRule(folder) {
   const banned = folders.filter((f) => f !== folder && !allowed[folder].includes(f));
   return {
@@ -46,6 +58,7 @@ function boundaryRule(folder) {
                 message: `src/${folder} may not import src/${f}; import across folders through "@/…".`,
               },
             ]),
+            ...(folder === "screens" ? screenPatterns : []),
           ],
         },
       ],

@@ -1,5 +1,5 @@
-// The frame of a work view: a centred column with the page's heading, and the detail panel in a
-// column of its own at the right while it is open.
+// The frames of the work views: the page's column beside the detail panel's, and the list page
+// with its heading.
 import type { ReactNode } from "react";
 import { ActionList, type ActionListRow } from "@/components/action_row/action_list";
 import { PageInfoPopover, type PageInfoSection } from "@/components/action_row/page_info_popover";
@@ -8,43 +8,71 @@ import { cn } from "@/lib/cn";
 import type { Action } from "@/ipc";
 import { useActionStore, useUiStore } from "@/stores";
 
+// The frame of a work view: the page's own column, scrolling, and the detail panel in a column of
+// its own at the right while it is open. With `panel="column"` that column stays on a large window
+// while no action is open, saying what to do.
+export function WorkViewFrame({
+  panel = "open",
+  className,
+  children,
+}: {
+  panel?: "open" | "column";
+  className?: string;
+  children: ReactNode;
+}) {
+  const panelOpen = useUiStore((s) => s.detailPanelOpen);
+  return (
+    <div className="relative flex h-full">
+      <div className={cn("min-w-0 flex-1 overflow-y-auto", className)}>{children}</div>
+      {panelOpen ? (
+        <div className={cn(DETAIL_COLUMN, "border-l border-stone-200")}>
+          <ActionDetailPanel />
+        </div>
+      ) : (
+        panel === "column" && (
+          // In a small window the column shows only while an action is open.
+          <div className={cn(DETAIL_COLUMN, "border-l border-stone-200 max-lg:hidden")}>
+            <div className="flex h-full items-center justify-center bg-stone-50 text-sm text-stone-400">
+              选择一项来查看详情
+            </div>
+          </div>
+        )
+      )}
+    </div>
+  );
+}
+
 export interface ListPageProps {
   icon: ReactNode;
   title: string;
   info?: readonly PageInfoSection[];
   subtitle: ReactNode;
   headerRight?: ReactNode;
+  panel?: "open" | "column";
   children: ReactNode;
 }
 
-export function ListPage({ icon, title, info, subtitle, headerRight, children }: ListPageProps) {
-  const panelOpen = useUiStore((s) => s.detailPanelOpen);
+// A work view with a centred column under the page's heading.
+export function ListPage({ icon, title, info, subtitle, headerRight, panel, children }: ListPageProps) {
   return (
-    <div className="relative flex h-full">
-      <div className="min-w-0 flex-1 overflow-y-auto">
-        <div className="mx-auto max-w-3xl p-6">
-          <header className="mb-5 flex items-start gap-3">
-            <div className="min-w-0 flex-1">
-              <div className="flex items-center gap-2">
-                <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
-                  {icon}
-                  {title}
-                </h1>
-                {info && <PageInfoPopover sections={info} />}
-              </div>
-              <p className="mt-1 text-sm text-stone-500">{subtitle}</p>
+    <WorkViewFrame panel={panel}>
+      <div className="mx-auto max-w-3xl p-6">
+        <header className="mb-5 flex items-start gap-3">
+          <div className="min-w-0 flex-1">
+            <div className="flex items-center gap-2">
+              <h1 className="flex items-center gap-2 text-xl font-semibold text-stone-900">
+                {icon}
+                {title}
+              </h1>
+              {info && <PageInfoPopover sections={info} />}
             </div>
-            {headerRight}
-          </header>
-          {children}
-        </div>
+            <p className="mt-1 text-sm text-stone-500">{subtitle}</p>
+          </div>
+          {headerRight}
+        </header>
+        {children}
       </div>
-      {panelOpen && (
-        <div className={cn(DETAIL_COLUMN, "border-l border-stone-200")}>
-          <ActionDetailPanel />
-        </div>
-      )}
-    </div>
+    </WorkViewFrame>
   );
 }
 

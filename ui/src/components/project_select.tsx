@@ -8,7 +8,8 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
-import { type Project, isListedProject } from "@/ipc";
+import type { Project } from "@/ipc";
+import { listedProjects } from "@/stores";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
 
@@ -27,7 +28,7 @@ export function ProjectSelect({
   nullLabel = "无项目",
   className,
 }: ProjectSelectProps) {
-  const listed = projects.filter(isListedProject);
+  const listed = listedProjects(projects);
   const selected = listed.find((p) => p.id === selectedId);
   return (
     <DropdownMenu>

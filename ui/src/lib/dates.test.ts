@@ -1,5 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { localDateText, localDateTimeText, parseBackendTime, parseLocalDate, todayUtc } from "./dates";
+import {
+  localDateText,
+  localDateTimeText,
+  monthDayText,
+  parseBackendTime,
+  parseLocalDate,
+  todayUtc,
+} from "./dates";
 
 // Run these in a zone far from UTC so that a time read as local would show.
 let savedTz: string | undefined;
@@ -52,5 +59,11 @@ describe("calendar dates", () => {
     expect(parseLocalDate("2025-02-29")).toBeNull();
     expect(parseLocalDate("2025-3-9")).toBeNull();
     expect(parseLocalDate("")).toBeNull();
+  });
+});
+
+describe("monthDayText", () => {
+  it("names the month and day of a calendar date", () => {
+    expect(monthDayText("2024-05-02")).toMatch(/^5月[12]日$/);
   });
 });

@@ -11,3 +11,4 @@ export * from "./reminderStore";
 export * from "./uiStore";
 export * from "./backupStore";
 export * from "./updateStore";
+export * from "./personStore";

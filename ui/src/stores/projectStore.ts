@@ -4,6 +4,7 @@ import { create } from "zustand";
 import * as ipc from "@/ipc";
 import {
   AnalyticsEvent,
+  isListedProject,
   recordAnalyticsEvent,
   type CreateProjectInput,
   type Project,
@@ -68,6 +69,12 @@ export const useProjectStore = create<ProjectState>()((set, get) => ({
 export function resetProjectStore(): void {
   useProjectStore.setState({ ...initialState });
 }
+
+// The seeded Inbox project holds the actions without a project: no list or choice shows it.
+export const listedProjects = <P extends { id: number }>(projects: readonly P[]): P[] =>
+  projects.filter(isListedProject);
+const listedOfStore = memoLast((projects: readonly Project[]) => listedProjects(projects));
+export const selectListedProjects = (s: Pick<ProjectState, "projects">) => listedOfStore(s.projects);
 
 const byStatus = (status: ProjectStatus) => {
   const run = memoLast((projects: Project[]) => projects.filter((p) => p.status === status));

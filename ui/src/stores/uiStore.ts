@@ -11,7 +11,6 @@ export type ProjectsViewMode = "grouped" | "flat" | "collection";
 export type PomodoroState = "idle" | "working" | "breaking";
 
 export const UI_STORAGE_KEY = "kelmora-ui";
-export const POMODORO_PRESETS = ["25/5", "45/10", "50/10"] as const;
 
 // The persisted fields, in the order they are written.
 export interface PersistedUiState {

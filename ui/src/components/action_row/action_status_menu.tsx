@@ -9,7 +9,7 @@ import { openedFrom } from "@/components/detail_panel/panel_focus";
 import { BlockerForm } from "@/components/status/blocker_form";
 import { WaitingForForm } from "@/components/status/waiting_for_form";
 import { rowIcons } from "@/components/row_icons";
-import { Button } from "@/components/ui/button";
+import { ConfirmDialog } from "@/components/ui/confirm_dialog";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
 import {
@@ -22,11 +22,12 @@ import {
 import { IconButton } from "@/components/ui/icon_button";
 import { usePressOutside } from "@/components/ui/press_outside";
 import { useRowHold } from "@/components/ui/row_hold";
-import { type Action, isListedProject } from "@/ipc";
+import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
-import { primaryStatusAction, statusTransitions, type Status } from "@/lib/status_transitions";
-import { useActionStore, useProjectStore, useUiStore } from "@/stores";
+import { useStatusCommands, type StatusCommandTexts } from "@/hooks/use_status_commands";
+import { primaryStatusAction, statusTransitions } from "@/lib/status_transitions";
+import { selectListedProjects, useActionStore, useProjectStore, useUiStore } from "@/stores";
 
 type OpenDialog = "none" | "waiting" | "blocker" | "delete";
 
@@ -125,18 +126,12 @@ export function ActionStatusMenu({ action }: { action: Action }) {
   );
 }
 
-// A status change from the menu, with its notice.
-function useChange(action: Action) {
-  const changeStatus = useActionStore((s) => s.changeStatus);
-  return async (status: Status, success: string) => {
-    try {
-      await changeStatus(action.id, { status });
-      toast.success(success);
-    } catch (e) {
-      toast.error(`操作失败: ${String(e)}`);
-    }
-  };
-}
+// The menu's notices name what went wrong.
+const MENU_TEXTS: StatusCommandTexts = {
+  waiting: "已标记为等待",
+  failed: (e) => `操作失败: ${String(e)}`,
+  deleteFailed: (e) => `删除失败: ${String(e)}`,
+};
 
 function MenuItems({
   action,
@@ -151,10 +146,9 @@ function MenuItems({
   onInteractOutside: () => void;
   onCloseAutoFocus: (e: Event) => void;
 }) {
-  const change = useChange(action);
+  const { change } = useStatusCommands(action.id, MENU_TEXTS);
   const updateAction = useActionStore((s) => s.updateAction);
-  const projects = useProjectStore((s) => s.projects);
-  const listed = projects.filter(isListedProject);
+  const listed = useProjectStore(selectListedProjects);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
 
   const setProject = async (projectId: number | null) => {
@@ -245,38 +239,10 @@ function MenuDialogs({
   dialog: OpenDialog;
   onClose: () => void;
 }) {
-  const changeStatus = useActionStore((s) => s.changeStatus);
-  const deleteAction = useActionStore((s) => s.deleteAction);
-  // The forms' submissions; a failure is shown here and passed on to the form.
-  const markWaiting = async (personId: number) => {
-    try {
-      await changeStatus(action.id, { status: "waiting", waiting_for_person_id: personId });
-    } catch (e) {
-      toast.error(`操作失败: ${String(e)}`);
-      throw e;
-    }
-    toast.success("已标记为等待");
-    close();
-  };
-  const markBlocked = async () => {
-    try {
-      await changeStatus(action.id, { status: "blocked" });
-    } catch (e) {
-      toast.error(`操作失败: ${String(e)}`);
-      throw e;
-    }
-    toast.success("已标记为阻塞");
-    close();
-  };
-  const remove = async () => {
-    try {
-      await deleteAction(action.id);
-      toast.success("已删除");
-      close();
-    } catch (e) {
-      toast.error(`删除失败: ${String(e)}`);
-    }
-  };
+  const { markWaiting, markBlocked, remove } = useStatusCommands(action.id, MENU_TEXTS, {
+    onMarked: close,
+    onDeleted: close,
+  });
 
   return (
     <>
@@ -294,19 +260,16 @@ function MenuDialogs({
           </div>
         </DialogContent>
       </Dialog>
-      <Dialog open={dialog === "delete"} onOpenChange={(o) => !o && close()}>
-        <DialogContent title="确认删除" className="max-w-sm" closeButton={false}>
-          <p className="mt-2 text-sm text-stone-600">确定要删除任务"{action.title}"吗？此操作无法撤销。</p>
-          <div className="mt-4 flex justify-end gap-2">
-            <Button variant="ghost" onClick={close}>
-              取消
-            </Button>
-            <Button variant="danger" onClick={() => void remove()}>
-              删除
-            </Button>
-          </div>
-        </DialogContent>
-      </Dialog>
+      <ConfirmDialog
+        open={dialog === "delete"}
+        className="max-w-sm"
+        title="确认删除"
+        text={`确定要删除任务"${action.title}"吗？此操作无法撤销。`}
+        confirm="删除"
+        danger
+        onCancel={close}
+        onConfirm={() => void remove()}
+      />
     </>
   );
 }

@@ -7,13 +7,10 @@ import { Button } from "@/components/ui/button";
 import { Textarea } from "@/components/ui/input";
 import {
   type CreateActionInput,
-  type Person,
   aiParseDumpStream,
   batchCreateActions,
   endSubscriptions,
   changeActionStatus,
-  isListedProject,
-  listPersons,
   onBackendEvent,
 } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -33,7 +30,7 @@ import {
 import { errorMessage } from "@/lib/error_text";
 import { SHORTCUTS, keyHint, matchesShortcut } from "@/lib/shortcuts";
 import { randomUuid } from "@/lib/uuid";
-import { useActionStore, useProjectStore } from "@/stores";
+import { listedProjects, useActionStore, usePersonStore, useProjectStore } from "@/stores";
 import { DumpItemCard } from "./dump_item_card";
 
 export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
@@ -44,7 +41,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
   const [rows, setRows] = useState<DumpRow[]>([]);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
-  const [persons, setPersons] = useState<Pick<Person, "id" | "name">[]>([]);
+  const persons = usePersonStore((s) => s.persons);
   // The parse whose events count; events of any other session belong to an abandoned parse.
   const session = useRef("");
   const nextKey = useRef(0);
@@ -55,10 +52,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
   const area = useRef<HTMLTextAreaElement>(null);
 
   useEffect(() => {
-    let live = true;
-    listPersons(false)
-      .then((list) => live && setPersons(list))
-      .catch(() => {});
+    void usePersonStore.getState().fetchPersons(false);
     area.current?.focus();
 
     const subs = [
@@ -81,7 +75,6 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
     ];
     subscribed.current = Promise.allSettled(subs);
     return () => {
-      live = false;
       // Leaving the mode abandons a running parse.
       session.current = "";
       endSubscriptions(subs);
@@ -101,9 +94,7 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
     resetRows();
     const sid = randomUuid();
     session.current = sid;
-    const offered = projects.filter(
-      (p) => isListedProject(p) && (p.status === "active" || p.status === "pending"),
-    );
+    const offered = listedProjects(projects).filter((p) => p.status === "active" || p.status === "pending");
     try {
       // The events must be listened to before the stream starts.
       await subscribed.current;

@@ -5,15 +5,23 @@ import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
 import { ImagePreviewStrip } from "@/components/image_preview_strip";
 import { IconButton } from "@/components/ui/icon_button";
+import { RadioGroup } from "@/components/ui/radio_group";
 import { Button } from "@/components/ui/button";
 import { OWN_PASTE_ATTR, useImagePaste } from "@/hooks/use_image_paste";
-import { type ActionStatus, type CreateActionInput, aiOptimizeTitle, isListedProject } from "@/ipc";
+import { type ActionStatus, type CreateActionInput, aiOptimizeTitle } from "@/ipc";
 import { CAPTURE_STATUS_OPTIONS } from "@/lib/capture_status";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
 import { paletteColor } from "@/lib/palette";
 import { SHORTCUTS, keyHint, matchesShortcut } from "@/lib/shortcuts";
-import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore, useUiStore } from "@/stores";
+import {
+  listedProjects,
+  selectAiConfigured,
+  useActionStore,
+  useAiConfigStore,
+  useProjectStore,
+  useUiStore,
+} from "@/stores";
 
 export interface QuickAddInputProps {
   onSuccess?: () => void;
@@ -58,9 +66,7 @@ export function QuickAddInput({
     loadConfig().catch(() => {});
   }, [loadConfig]);
 
-  const offered = projects.filter(
-    (p) => isListedProject(p) && (p.status === "active" || p.status === "pending"),
-  );
+  const offered = listedProjects(projects).filter((p) => p.status === "active" || p.status === "pending");
   const chosenProject = offered.find((p) => p.id === projectId);
   // A chosen project that is no longer offered falls back to none.
   useEffect(() => {
@@ -198,25 +204,7 @@ export function QuickAddInput({
       </form>
       {showQuickSelectors && (
         <div className="flex flex-wrap items-center gap-2">
-          <div role="radiogroup" aria-label="状态" className="flex gap-1">
-            {CAPTURE_STATUS_OPTIONS.map((o) => (
-              <button
-                key={o.value}
-                type="button"
-                role="radio"
-                aria-checked={status === o.value}
-                onClick={() => setStatus(o.value)}
-                className={cn(
-                  "rounded-full border px-2.5 py-0.5 text-xs",
-                  status === o.value
-                    ? "border-amber-400 bg-amber-50 text-amber-700"
-                    : "border-stone-200 text-stone-500 hover:bg-stone-50",
-                )}
-              >
-                {o.label}
-              </button>
-            ))}
-          </div>
+          <RadioGroup label="状态" options={CAPTURE_STATUS_OPTIONS} value={status} onChange={setStatus} />
           <ProjectChooser offered={offered} chosenId={chosenProject?.id ?? null} onChoose={setProjectId} />
         </div>
       )}

@@ -3,6 +3,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { X } from "lucide-react";
 import { Dialog as D } from "radix-ui";
+import { Segmented } from "@/components/ui/segmented";
 import { OWN_PASTE_ATTR } from "@/hooks/use_image_paste";
 import { cn } from "@/lib/cn";
 import { keyHint } from "@/lib/shortcuts";
@@ -11,6 +12,11 @@ import { ExpandedCaptureForm } from "./expanded_capture_form";
 import { QuickAddInput } from "./quick_add_input";
 
 type Mode = "dump" | "single" | "expanded";
+
+const MODES = [
+  { value: "dump", label: "倾倒" },
+  { value: "single", label: "单条" },
+] as const;
 
 export interface QuickCaptureDialogProps {
   open: boolean;
@@ -51,29 +57,7 @@ export function QuickCaptureDialog({ open, onOpenChange }: QuickCaptureDialogPro
             <D.Title className="text-base font-semibold">快速记录</D.Title>
             <D.Description className="sr-only">Quickly capture thoughts or tasks</D.Description>
             {mode !== "expanded" && (
-              <div role="group" aria-label="记录方式" className="flex rounded-md bg-stone-100 p-0.5 text-xs">
-                {(
-                  [
-                    ["dump", "倾倒"],
-                    ["single", "单条"],
-                  ] as const
-                ).map(([m, label]) => (
-                  <button
-                    key={m}
-                    type="button"
-                    aria-pressed={mode === m}
-                    onClick={() => setMode(m)}
-                    className={cn(
-                      "rounded px-2.5 py-1",
-                      mode === m
-                        ? "bg-white font-medium text-stone-800 shadow-sm"
-                        : "text-stone-500 hover:text-stone-700",
-                    )}
-                  >
-                    {label}
-                  </button>
-                ))}
-              </div>
+              <Segmented label="记录方式" options={MODES} value={mode} onChoose={setMode} />
             )}
             <span className="flex-1" />
             <D.Close

@@ -2,7 +2,6 @@
 // waiting and blocker forms in place, and the delete confirmation.
 import { useState } from "react";
 import { ChevronDown, Trash2 } from "lucide-react";
-import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import {
   DropdownMenu,
@@ -12,15 +11,16 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
 import type { Action } from "@/ipc";
-import {
-  STATUS_BAR_TOAST,
-  primaryStatusAction,
-  statusTransitions,
-  type Status,
-} from "@/lib/status_transitions";
-import { useActionStore } from "@/stores";
+import { useStatusCommands, type StatusCommandTexts } from "@/hooks/use_status_commands";
+import { STATUS_BAR_TOAST, primaryStatusAction, statusTransitions } from "@/lib/status_transitions";
 import { BlockerForm } from "./blocker_form";
 import { WaitingForForm } from "./waiting_for_form";
+
+const BAR_TEXTS: StatusCommandTexts = {
+  waiting: "已标记为等待中",
+  failed: () => "操作失败",
+  deleteFailed: () => "删除失败",
+};
 
 export interface DetailStatusBarProps {
   action: Action;
@@ -36,49 +36,10 @@ export function DetailStatusBar({ action, onClose }: DetailStatusBarProps) {
 function StatusBarOf({ action, onClose }: DetailStatusBarProps) {
   const [form, setForm] = useState<"none" | "waiting" | "blocker">("none");
   const [confirming, setConfirming] = useState(false);
-  const changeStatus = useActionStore((s) => s.changeStatus);
-  const deleteAction = useActionStore((s) => s.deleteAction);
-
-  const change = async (status: Status, success: string) => {
-    try {
-      await changeStatus(action.id, { status });
-      toast.success(success);
-    } catch {
-      toast.error("操作失败");
-    }
-  };
-
-  // The forms' submissions: a failure is shown here and passed on to the form.
-  const markWaiting = async (personId: number) => {
-    try {
-      await changeStatus(action.id, { status: "waiting", waiting_for_person_id: personId });
-    } catch (e) {
-      toast.error("操作失败");
-      throw e;
-    }
-    setForm("none");
-    toast.success("已标记为等待中");
-  };
-  const markBlocked = async () => {
-    try {
-      await changeStatus(action.id, { status: "blocked" });
-    } catch (e) {
-      toast.error("操作失败");
-      throw e;
-    }
-    setForm("none");
-    toast.success("已标记为阻塞");
-  };
-
-  const remove = async () => {
-    try {
-      await deleteAction(action.id);
-      toast.success("已删除");
-      onClose();
-    } catch {
-      toast.error("删除失败");
-    }
-  };
+  const { change, markWaiting, markBlocked, remove } = useStatusCommands(action.id, BAR_TEXTS, {
+    onMarked: () => setForm("none"),
+    onDeleted: onClose,
+  });
 
   const frame = "border-t border-stone-200 bg-stone-50/80 px-4 py-3";
 

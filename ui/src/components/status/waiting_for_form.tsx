@@ -5,9 +5,9 @@ import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
 import { OWN_ESCAPE_ATTR } from "@/components/ui/dialog";
 import { Input } from "@/components/ui/input";
-import { createPerson, listPersons, type Person } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { personNamed } from "@/lib/person_groups";
+import { usePersonStore } from "@/stores";
 
 export interface WaitingForFormProps {
   // Awaited; a rejection has been reported by the caller already.
@@ -16,7 +16,9 @@ export interface WaitingForFormProps {
 }
 
 export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
-  const [persons, setPersons] = useState<Pick<Person, "id" | "name">[]>([]);
+  const persons = usePersonStore((s) => s.persons);
+  const fetchPersons = usePersonStore((s) => s.fetchPersons);
+  const createPerson = usePersonStore((s) => s.createPerson);
   const [chosen, setChosen] = useState<number | null>(null);
   const [adding, setAdding] = useState(false);
   const [showAdd, setShowAdd] = useState(false);
@@ -25,14 +27,8 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
   const group = useId();
 
   useEffect(() => {
-    let live = true;
-    listPersons(false)
-      .then((list) => live && setPersons(list))
-      .catch(() => live && setPersons([]));
-    return () => {
-      live = false;
-    };
-  }, []);
+    void fetchPersons(false);
+  }, [fetchPersons]);
 
   // A name that is already listed chooses that person instead of creating a second one.
   const existing = personNamed(persons, name);
@@ -48,7 +44,6 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
     setAdding(true);
     try {
       const person = await createPerson({ name: trimmed });
-      setPersons((list) => [...list, person]);
       setChosen(person.id);
       setName("");
       setShowAdd(false);

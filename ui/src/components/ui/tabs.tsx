@@ -1,24 +1,37 @@
-import type { ComponentProps } from "react";
-import { Tabs as T } from "radix-ui";
-import { cn } from "@/lib/cn";
+// A row of tabs choosing which view a page shows below them.
+import { ChoiceGroup, type ChoiceOption } from "./choice_group";
 
-export const Tabs = T.Root;
+export type TabOption<K extends string> = ChoiceOption<K>;
 
-export function TabsList({ className, ...props }: ComponentProps<typeof T.List>) {
-  return <T.List className={cn("inline-flex gap-1 rounded-lg bg-stone-100 p-1", className)} {...props} />;
-}
+const LOOK = {
+  group: "inline-flex gap-1 rounded-lg bg-stone-100 p-1",
+  item: "inline-flex items-center gap-1.5 rounded-md px-3 py-1 text-sm transition-colors",
+  on: "bg-white font-medium text-stone-900 shadow-sm",
+  off: "text-stone-500 hover:text-stone-800",
+};
 
-export function TabsTrigger({ className, ...props }: ComponentProps<typeof T.Trigger>) {
+export function Tabs<K extends string>({
+  label,
+  tabs,
+  value,
+  onChange,
+  className,
+}: {
+  label: string;
+  tabs: readonly TabOption<K>[];
+  value: K;
+  onChange: (value: K) => void;
+  className?: string;
+}) {
   return (
-    <T.Trigger
-      className={cn(
-        "rounded-md px-3 py-1 text-sm text-stone-500 transition-colors hover:text-stone-800",
-        "data-[state=active]:bg-white data-[state=active]:text-stone-900 data-[state=active]:shadow-sm",
-        className,
-      )}
-      {...props}
+    <ChoiceGroup
+      role="tab"
+      look={LOOK}
+      label={label}
+      options={tabs}
+      value={value}
+      onChoose={onChange}
+      className={className}
     />
   );
 }
-
-export const TabsContent = T.Content;

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { Bot } from "lucide-react";
 import { PageInfoPopover } from "@/components/action_row/page_info_popover";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
-import { cn } from "@/lib/cn";
+import { Tabs } from "@/components/ui/tabs";
 import { DailyReportTab, InsightsTab, WeeklyReportTab } from "./report_tabs";
 
 const PAGE_INFO = [
@@ -14,12 +14,12 @@ const PAGE_INFO = [
 ];
 
 const TABS = [
-  { key: "daily", label: "日报" },
-  { key: "weekly", label: "周报" },
-  { key: "insight", label: "洞察" },
+  { value: "daily", label: "日报" },
+  { value: "weekly", label: "周报" },
+  { value: "insight", label: "洞察" },
 ] as const;
 
-type TabKey = (typeof TABS)[number]["key"];
+type TabKey = (typeof TABS)[number]["value"];
 
 export default function AiAssistantPage() {
   const [tab, setTab] = useState<TabKey>("daily");
@@ -38,25 +38,7 @@ export default function AiAssistantPage() {
         </h1>
         <p className="mt-1 text-sm text-stone-500">基于任务数据生成工作报告和智能洞察</p>
       </header>
-      <div role="tablist" aria-label="报告类型" className="inline-flex gap-1 rounded-lg bg-stone-100 p-1">
-        {TABS.map((t) => (
-          <button
-            key={t.key}
-            type="button"
-            role="tab"
-            aria-selected={tab === t.key}
-            onClick={() => setTab(t.key)}
-            className={cn(
-              "rounded-md px-4 py-1.5 text-sm transition-colors",
-              tab === t.key
-                ? "bg-white font-medium text-stone-900 shadow-sm"
-                : "text-stone-500 hover:text-stone-800",
-            )}
-          >
-            {t.label}
-          </button>
-        ))}
-      </div>
+      <Tabs label="报告类型" tabs={TABS} value={tab} onChange={setTab} />
       {tab === "daily" && <DailyReportTab />}
       {tab === "weekly" && <WeeklyReportTab />}
       {tab === "insight" && <InsightsTab />}

@@ -4,6 +4,7 @@ import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { AlertTriangle, Calendar, CircleAlert, Clock, Folder, Layers, Shield } from "lucide-react";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { ListPage, PageActionList, SectionHeading } from "@/components/list_page";
+import { Tabs, type TabOption } from "@/components/ui/tabs";
 import { listBlockersForAction, type Action, type Blocker } from "@/ipc";
 import {
   groupBlockedByProject,
@@ -11,7 +12,6 @@ import {
   splitBlockedByDate,
   type BlockerMap,
 } from "@/lib/blocked_groups";
-import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
 import { selectBlockedActions, useActionStore, useProjectStore } from "@/stores";
 
@@ -25,10 +25,10 @@ const INFO = [
 ];
 
 type View = "type" | "project" | "date";
-const VIEWS: { view: View; label: string; icon: ReactNode }[] = [
-  { view: "type", label: "按类型", icon: <Layers className="size-4" aria-hidden /> },
-  { view: "project", label: "按项目", icon: <Folder className="size-4" aria-hidden /> },
-  { view: "date", label: "按时间", icon: <Clock className="size-4" aria-hidden /> },
+const VIEWS: TabOption<View>[] = [
+  { value: "type", label: "按类型", icon: <Layers className="size-4" aria-hidden /> },
+  { value: "project", label: "按项目", icon: <Folder className="size-4" aria-hidden /> },
+  { value: "date", label: "按时间", icon: <Clock className="size-4" aria-hidden /> },
 ];
 
 // The blockers of every blocked action, fetched in parallel whenever the set or order of blocked
@@ -126,26 +126,7 @@ export default function BlockedPage() {
         />
       ) : (
         <>
-          <div role="tablist" aria-label="视图" className="mb-5 inline-flex rounded-lg bg-stone-100 p-1">
-            {VIEWS.map((v) => (
-              <button
-                key={v.view}
-                type="button"
-                role="tab"
-                aria-selected={view === v.view}
-                onClick={() => setView(v.view)}
-                className={cn(
-                  "inline-flex items-center gap-1.5 rounded-md px-3 py-1 text-sm",
-                  view === v.view
-                    ? "bg-white font-medium text-stone-900 shadow-sm"
-                    : "text-stone-500 hover:text-stone-800",
-                )}
-              >
-                {v.icon}
-                {v.label}
-              </button>
-            ))}
-          </div>
+          <Tabs label="视图" tabs={VIEWS} value={view} onChange={setView} className="mb-5" />
           <div className="space-y-6">
             {sections.map((s) => (
               <BlockedSection key={s.key} label={s.label} icon={s.icon} color={s.color} actions={s.actions} />

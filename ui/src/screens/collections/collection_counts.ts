@@ -1,22 +1,19 @@
 // The numbers the collections page derives from the stores. The Inbox project (id 1) belongs to
 // no collection screen.
 import type { Action, Project } from "@/ipc";
-
-export const INBOX_PROJECT_ID = 1;
-
-const listed = (p: Project) => p.id !== INBOX_PROJECT_ID;
+import { listedProjects } from "@/stores";
 
 export function projectCountOf(projects: readonly Project[], collectionId: number): number {
-  return projects.filter((p) => listed(p) && p.collection_id === collectionId).length;
+  return listedProjects(projects).filter((p) => p.collection_id === collectionId).length;
 }
 
 export function projectsOf(projects: readonly Project[], collectionId: number): Project[] {
-  return projects.filter((p) => listed(p) && p.collection_id === collectionId);
+  return listedProjects(projects).filter((p) => p.collection_id === collectionId);
 }
 
 // Projects without collection that are not archived.
 export function addableProjects(projects: readonly Project[]): Project[] {
-  return projects.filter((p) => listed(p) && !p.collection_id && p.status !== "archived");
+  return listedProjects(projects).filter((p) => !p.collection_id && p.status !== "archived");
 }
 
 export function openActionCount(actions: readonly Action[], projectId: number): number {

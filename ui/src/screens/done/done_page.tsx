@@ -1,9 +1,10 @@
 // Completed actions, most recent first, in foldable sections by the period of completion, all in
 // one windowed list.
-import { useMemo, useState, type ReactNode } from "react";
+import { useMemo } from "react";
 import { ChevronDown, ChevronRight, CircleCheck } from "lucide-react";
 import { actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row/action_list";
 import { ActionsEmptyState } from "@/components/actions_unread";
+import { groupedRows, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage, PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
 import { groupDoneByPeriod } from "@/lib/done_periods";
@@ -18,51 +19,50 @@ const INFO = [
 export default function DonePage() {
   const done = useActionStore(selectDoneActions);
   const groups = useMemo(() => groupDoneByPeriod(done), [done]);
-  const [folded, setFolded] = useState<ReadonlySet<string>>(() => new Set());
+  const { folded, toggle } = useFoldedGroups();
 
-  const rows = useMemo(() => {
-    const toggle = (key: string) =>
-      setFolded((prev) => {
-        const next = new Set(prev);
-        if (!next.delete(key)) next.add(key);
-        return next;
-      });
-    const out: ActionListRow[] = [];
-    groups.forEach((g, i) => {
-      const isFolded = folded.has(g.key);
-      const section = {
-        key: `g:${g.key}`,
-        render: (children: ReactNode) => <section aria-label={g.label}>{children}</section>,
-      };
-      out.push({
-        kind: "heading",
-        key: `h:${g.key}`,
-        frames: [section],
-        render: (props) => (
-          <div {...props} className={cn(props.className, "pb-2", i > 0 && "pt-4")}>
-            <button
-              type="button"
-              aria-expanded={!isFolded}
-              onClick={() => toggle(g.key)}
-              className="flex w-full items-center gap-1.5 rounded-md py-1 text-left text-sm font-semibold text-green-700 hover:bg-green-50"
-            >
-              {isFolded ? (
-                <ChevronRight className="size-4" aria-hidden />
-              ) : (
-                <ChevronDown className="size-4" aria-hidden />
-              )}
-              {g.label} ({g.actions.length})
-            </button>
-          </div>
-        ),
-      });
-      if (!isFolded)
-        out.push(
-          ...actionRows(g.actions, [section, actionGroupFrame(`l:${g.key}`, g.actions, g.label, "pl-5")]),
-        );
-    });
-    return out;
-  }, [groups, folded]);
+  const rows = useMemo(
+    () =>
+      groupedRows<ActionListRow>(
+        groups.map((g, i) => {
+          const isFolded = folded.has(g.key);
+          return {
+            key: `g:${g.key}`,
+            frame: (children) => <section aria-label={g.label}>{children}</section>,
+            heading: (frames) => ({
+              kind: "heading",
+              key: `h:${g.key}`,
+              frames,
+              render: (props) => (
+                <div {...props} className={cn(props.className, "pb-2", i > 0 && "pt-4")}>
+                  <button
+                    type="button"
+                    aria-expanded={!isFolded}
+                    onClick={() => toggle(g.key)}
+                    className="flex w-full items-center gap-1.5 rounded-md py-1 text-left text-sm font-semibold text-green-700 hover:bg-green-50"
+                  >
+                    {isFolded ? (
+                      <ChevronRight className="size-4" aria-hidden />
+                    ) : (
+                      <ChevronDown className="size-4" aria-hidden />
+                    )}
+                    {g.label} ({g.actions.length})
+                  </button>
+                </div>
+              ),
+            }),
+            body: isFolded
+              ? undefined
+              : (frames) =>
+                  actionRows(g.actions, [
+                    ...frames,
+                    actionGroupFrame(`l:${g.key}`, g.actions, g.label, "pl-5"),
+                  ]),
+          };
+        }),
+      ),
+    [groups, folded, toggle],
+  );
 
   return (
     <ListPage

@@ -8,7 +8,7 @@ import type { Action, Project } from "@/ipc";
 import type { ActionWithSubtasks } from "@/stores";
 import { cn } from "@/lib/cn";
 import { selectActionableWithSubtasks, useActionStore, useProjectStore, useUiStore } from "@/stores";
-import { PickerSearch, PickerSubtasks, PickerHint } from "@/screens/today/picker_parts";
+import { PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus/picker_parts";
 import { addToSession, sessionCandidates } from "./session";
 
 const STATUS_PILL: Record<string, { label: string; className: string }> = {

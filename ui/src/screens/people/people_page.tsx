@@ -5,10 +5,11 @@ import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-rea
 import { toast } from "sonner";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { openedFrom } from "@/components/detail_panel/panel_focus";
+import { GroupedList, groupedRows, itemListFrame, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage } from "@/components/list_page";
 import { IconButton } from "@/components/ui/icon_button";
-import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
-import { listPersons, writeClipboardText, type Action, type Person } from "@/ipc";
+import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
+import { writeClipboardText, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { monthDayText, todayUtc } from "@/lib/dates";
 import {
@@ -20,7 +21,7 @@ import {
   waitedDays,
 } from "@/lib/person_groups";
 import { personRecencyText } from "@/lib/relative_days";
-import { selectWaitingActions, useActionStore, useUiStore } from "@/stores";
+import { selectWaitingActions, useActionStore, usePersonStore, useUiStore } from "@/stores";
 
 const groupKey = (id: number | null) => (id === null ? "none" : String(id));
 
@@ -39,21 +40,18 @@ type PeopleRow =
       personName: string | null;
       last: boolean;
     };
-const rowKey = (r: PeopleRow) => r.key;
-const rowFrames = (r: PeopleRow) => r.frames;
 const isAction = (r: PeopleRow) => r.kind === "action";
 const estimate = (r: PeopleRow) => (r.kind === "person" ? 60 : 100);
 
 export default function PeoplePage() {
   const waiting = useActionStore(selectWaitingActions);
-  const [persons, setPersons] = useState<Person[]>([]);
-  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
+  const persons = usePersonStore((s) => s.personsWithArchived);
+  const fetchPersons = usePersonStore((s) => s.fetchPersons);
+  const { folded: collapsed, toggle, unfoldAll } = useFoldedGroups();
 
   useEffect(() => {
-    listPersons(true)
-      .then(setPersons)
-      .catch((e) => console.error("Failed to load persons:", e));
-  }, []);
+    void fetchPersons(true);
+  }, [fetchPersons]);
 
   const today = todayUtc();
   const groups = useMemo(() => groupForPeople(waiting, persons, today), [waiting, persons, today]);
@@ -62,87 +60,85 @@ export default function PeoplePage() {
     .map((g) => groupKey(g.personId))
     .sort()
     .join(",");
-  useEffect(() => setCollapsed(new Set()), [groupSet]);
+  useEffect(() => unfoldAll(), [groupSet, unfoldAll]);
 
   const withPerson = groups.filter((g) => g.person).length;
 
   // The person cards as one windowed list: a card's heading row, then its actions.
-  const rows = useMemo(() => {
-    const toggle = (key: string) =>
-      setCollapsed((c) => {
-        const next = new Set(c);
-        if (next.has(key)) next.delete(key);
-        else next.add(key);
-        return next;
-      });
-    const out: PeopleRow[] = [];
-    groups.forEach((g, gi) => {
-      const key = groupKey(g.personId);
-      const open = !collapsed.has(key);
-      const name = g.person?.name ?? "无指定人员";
-      const section = {
-        key: `g:${key}`,
-        render: (children: ReactNode) => <section aria-label={name}>{children}</section>,
-      };
-      const list = { key: `l:${key}`, render: (children: ReactNode) => <ul>{children}</ul> };
-      out.push({
-        kind: "person",
-        key: `h:${key}`,
-        frames: [section],
-        render: (props) => (
-          <div {...props} className={cn(props.className, gi > 0 && "pt-3")}>
-            <button
-              type="button"
-              aria-expanded={open}
-              onClick={() => toggle(key)}
-              className={cn(
-                "flex w-full items-center gap-3 border border-stone-200 bg-white px-3 py-2 text-left",
-                open ? "rounded-t-xl border-b-0" : "rounded-xl",
-              )}
-            >
-              {open ? (
-                <ChevronDown className="size-4 text-stone-400" aria-hidden />
-              ) : (
-                <ChevronRight className="size-4 text-stone-400" aria-hidden />
-              )}
-              {/* The letter repeats the name: the heading is read as the name alone. */}
-              <span
-                aria-hidden
-                className={cn(
-                  "flex size-8 shrink-0 items-center justify-center rounded-full text-sm font-medium",
-                  g.hasOverdue ? "bg-red-50 text-red-600 ring-1 ring-red-300" : "bg-stone-100 text-stone-600",
-                )}
-              >
-                {g.person?.name ? g.person.name.charAt(0).toUpperCase() : "?"}
-              </span>
-              <span className="min-w-0 flex-1 truncate text-sm font-medium text-stone-800">
-                {name}
-                {g.person?.is_archived && <span className="ml-1 text-stone-400">(已归档)</span>}
-                <span className="ml-1 font-normal text-stone-400">({g.actions.length})</span>
-              </span>
-              {g.person?.updated_at && (
-                <span className="shrink-0 text-xs text-stone-400">
-                  最近: {personRecencyText(g.person.updated_at)}
-                </span>
-              )}
-            </button>
-          </div>
-        ),
-      });
-      if (open)
-        g.actions.forEach((a, i) =>
-          out.push({
-            kind: "action",
-            key: `a:${key}:${a.id}`,
-            frames: [section, list],
-            action: a,
-            personName: g.person?.name ?? null,
-            last: i === g.actions.length - 1,
-          }),
-        );
-    });
-    return out;
-  }, [groups, collapsed]);
+  const rows = useMemo(
+    () =>
+      groupedRows<PeopleRow>(
+        groups.map((g, gi) => {
+          const key = groupKey(g.personId);
+          const open = !collapsed.has(key);
+          const name = g.person?.name ?? "无指定人员";
+          return {
+            key: `g:${key}`,
+            frame: (children) => <section aria-label={name}>{children}</section>,
+            heading: (frames) => ({
+              kind: "person",
+              key: `h:${key}`,
+              frames,
+              render: (props) => (
+                <div {...props} className={cn(props.className, gi > 0 && "pt-3")}>
+                  <button
+                    type="button"
+                    aria-expanded={open}
+                    onClick={() => toggle(key)}
+                    className={cn(
+                      "flex w-full items-center gap-3 border border-stone-200 bg-white px-3 py-2 text-left",
+                      open ? "rounded-t-xl border-b-0" : "rounded-xl",
+                    )}
+                  >
+                    {open ? (
+                      <ChevronDown className="size-4 text-stone-400" aria-hidden />
+                    ) : (
+                      <ChevronRight className="size-4 text-stone-400" aria-hidden />
+                    )}
+                    {/* The letter repeats the name: the heading is read as the name alone. */}
+                    <span
+                      aria-hidden
+                      className={cn(
+                        "flex size-8 shrink-0 items-center justify-center rounded-full text-sm font-medium",
+                        g.hasOverdue
+                          ? "bg-red-50 text-red-600 ring-1 ring-red-300"
+                          : "bg-stone-100 text-stone-600",
+                      )}
+                    >
+                      {g.person?.name ? g.person.name.charAt(0).toUpperCase() : "?"}
+                    </span>
+                    <span className="min-w-0 flex-1 truncate text-sm font-medium text-stone-800">
+                      {name}
+                      {g.person?.is_archived && <span className="ml-1 text-stone-400">(已归档)</span>}
+                      <span className="ml-1 font-normal text-stone-400">({g.actions.length})</span>
+                    </span>
+                    {g.person?.updated_at && (
+                      <span className="shrink-0 text-xs text-stone-400">
+                        最近: {personRecencyText(g.person.updated_at)}
+                      </span>
+                    )}
+                  </button>
+                </div>
+              ),
+            }),
+            body: open
+              ? (frames) => {
+                  const inList = [...frames, itemListFrame(`l:${key}`)];
+                  return g.actions.map((a, i) => ({
+                    kind: "action",
+                    key: `a:${key}:${a.id}`,
+                    frames: inList,
+                    action: a,
+                    personName: g.person?.name ?? null,
+                    last: i === g.actions.length - 1,
+                  }));
+                }
+              : undefined,
+          };
+        }),
+      ),
+    [groups, collapsed, toggle],
+  );
 
   return (
     <ListPage
@@ -157,7 +153,7 @@ export default function PeoplePage() {
           text="当你在等待他人回复时，可以从这里按人员查看"
         />
       ) : (
-        <VirtualList
+        <GroupedList
           rows={rows}
           rowKey={rowKey}
           rowFrames={rowFrames}

@@ -1,14 +1,8 @@
 // What the Projects page derives from the stores: task counts per project, the lists of its three
 // views, and the numbers of a project's detail.
-import {
-  INBOX_PROJECT_ID,
-  type Action,
-  type ActionStatus,
-  type Collection,
-  type Project,
-  type ProjectStatus,
-} from "@/ipc";
+import { type Action, type ActionStatus, type Collection, type Project, type ProjectStatus } from "@/ipc";
 
+import { listedProjects } from "@/stores";
 const isOpen = (a: Pick<Action, "status">) => a.status !== "done" && a.status !== "dropped";
 
 export interface ProjectTaskCount {
@@ -51,8 +45,6 @@ export function listedStatuses(showCompleted: boolean): readonly ProjectStatus[]
   return showCompleted ? [...LIST_ORDER, ...DONE_ORDER] : LIST_ORDER;
 }
 
-const listed = (projects: readonly Project[]) => projects.filter((p) => p.id !== INBOX_PROJECT_ID);
-
 export interface ProjectSection {
   key: string;
   heading: string;
@@ -63,7 +55,7 @@ export interface ProjectSection {
 // The grouped view: one section per listed status that has projects, each in store order.
 export function statusSections(projects: readonly Project[], showCompleted: boolean): ProjectSection[] {
   return listedStatuses(showCompleted).flatMap((status) => {
-    const list = listed(projects).filter((p) => p.status === status);
+    const list = listedProjects(projects).filter((p) => p.status === status);
     return list.length ? [{ key: status, heading: PROJECT_STATUS_LABEL[status], projects: list }] : [];
   });
 }
@@ -87,7 +79,7 @@ export function collectionSections(
 }
 
 export const completedOrArchivedCount = (projects: readonly Project[]) =>
-  listed(projects).filter((p) => p.status === "completed" || p.status === "archived").length;
+  listedProjects(projects).filter((p) => p.status === "completed" || p.status === "archived").length;
 
 export interface ProjectNumbers {
   total: number;

@@ -1,14 +1,15 @@
 // Every firing of every reminder, newest first, grouped by day, optionally of one project.
-import { memo, useEffect, useMemo, type ReactNode } from "react";
+import { memo, useEffect, useMemo } from "react";
 import { Bell } from "lucide-react";
 import { EmptyState, ListPage } from "@/components/list_page";
+import { GroupedList, groupedRows, itemListFrame } from "@/components/grouped_rows";
 import { ProjectSelect } from "@/components/project_select";
-import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
-import { isListedProject, type ReminderLog } from "@/ipc";
+import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
+import type { ReminderLog } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { groupLogsByDay, logTimeOfDay } from "@/lib/reminder_log_days";
 import { useShallow } from "zustand/react/shallow";
-import { useProjectStore, useReminderLogStore, useUiStore } from "@/stores";
+import { listedProjects, useProjectStore, useReminderLogStore, useUiStore } from "@/stores";
 
 const INFO = [
   { label: "作用", text: "查看所有提醒的触发历史记录" },
@@ -42,24 +43,26 @@ export default function ReminderLogsPage() {
   const offered = projects.filter((p) => p.status !== "archived");
   // The seeded Inbox project is never shown: an entry of an action that had it has no project.
   const projectNames = useMemo(
-    () => new Map(projects.filter(isListedProject).map((p) => [p.id, p.name])),
+    () => new Map(listedProjects(projects).map((p) => [p.id, p.name])),
     [projects],
   );
 
   // The days and their entries as one windowed list.
-  const rows = useMemo(() => {
-    const out: LogRow[] = [];
-    groups.forEach((g, i) => {
-      const section: ListFrame = {
-        key: `d:${g.key}`,
-        render: (children: ReactNode) => <section aria-label={g.label}>{children}</section>,
-      };
-      const list: ListFrame = { key: `l:${g.key}`, render: (children: ReactNode) => <ul>{children}</ul> };
-      out.push({ key: `d:${g.key}`, frames: [section], label: g.label, first: i === 0 });
-      for (const log of g.logs) out.push({ key: `e:${log.id}`, frames: [section, list], log });
-    });
-    return out;
-  }, [groups]);
+  const rows = useMemo(
+    () =>
+      groupedRows<LogRow>(
+        groups.map((g, i) => ({
+          key: `d:${g.key}`,
+          frame: (children) => <section aria-label={g.label}>{children}</section>,
+          heading: (frames) => ({ key: `d:${g.key}`, frames, label: g.label, first: i === 0 }),
+          body: (frames) => {
+            const inList = [...frames, itemListFrame(`l:${g.key}`)];
+            return g.logs.map((log) => ({ key: `e:${log.id}`, frames: inList, log }));
+          },
+        })),
+      ),
+    [groups],
+  );
 
   // Further pages load while the end of the list is drawn: on a scroll, and at once while the
   // entries do not fill the view.
@@ -92,10 +95,8 @@ export default function ReminderLogsPage() {
         />
       ) : (
         <>
-          <VirtualList
+          <GroupedList
             rows={rows}
-            rowKey={logKey}
-            rowFrames={logFrames}
             estimateSize={(r) => ("log" in r ? 40 : 28)}
             onEndReached={onEnd}
             renderRow={(r, props) =>
@@ -131,8 +132,6 @@ export default function ReminderLogsPage() {
 type LogRow =
   | { key: string; frames: readonly ListFrame[]; label: string; first: boolean }
   | { key: string; frames: readonly ListFrame[]; log: ReminderLog };
-const logKey = (r: LogRow) => r.key;
-const logFrames = (r: LogRow) => r.frames;
 
 const LogEntry = memo(function LogEntry({
   log,

@@ -9,6 +9,7 @@ import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
 import { SUPPORT_EMAIL } from "./settings_data";
 import { SectionHeading } from "./section_heading";
+import { Card } from "@/components/ui/card";
 
 // `version` is the version text, or null while it is read, or "" when it could not be read.
 export function AboutSection({ version }: { version: string | null }) {
@@ -38,7 +39,7 @@ export function AboutSection({ version }: { version: string | null }) {
   return (
     <section>
       <SectionHeading>关于</SectionHeading>
-      <div className="rounded-xl border border-stone-200 bg-white p-5 shadow-sm">
+      <Card>
         <div className="flex items-center justify-between gap-4">
           <div>
             <p className="text-lg font-semibold text-stone-900">Kelmora</p>
@@ -61,7 +62,7 @@ export function AboutSection({ version }: { version: string | null }) {
             {SUPPORT_EMAIL}
           </a>
         </p>
-      </div>
+      </Card>
     </section>
   );
 }

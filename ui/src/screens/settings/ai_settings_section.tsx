@@ -10,6 +10,7 @@ import { cn } from "@/lib/cn";
 import { useAiConfigStore } from "@/stores";
 import { AI_PROVIDER_PRESETS, DEFAULT_AI_FORM, aiFormDirty } from "./settings_data";
 import { SectionHeading } from "./section_heading";
+import { Card } from "@/components/ui/card";
 
 export function AiSettingsSection() {
   const config = useAiConfigStore((s) => s.config);
@@ -82,7 +83,7 @@ export function AiSettingsSection() {
   return (
     <section>
       <SectionHeading>AI 设置</SectionHeading>
-      <div className="space-y-5 rounded-xl border border-stone-200 bg-white p-5 shadow-sm">
+      <Card className="space-y-5">
         <div className="flex items-start gap-3">
           <Sparkles className="mt-0.5 size-5 shrink-0 text-amber-500" aria-hidden />
           <div>
@@ -188,7 +189,7 @@ export function AiSettingsSection() {
             测试连接
           </Button>
         </div>
-      </div>
+      </Card>
     </section>
   );
 }

@@ -1,6 +1,6 @@
 // Backups: the folder, the schedule, a backup at once, the archives of the folder with restore
 // at the next start and deletion, and the outcome of a scheduled backup while the section is open.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState } from "react";
 import {
   Archive,
   CircleAlert,
@@ -15,7 +15,9 @@ import {
 } from "lucide-react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent } from "@/components/ui/dialog";
+import { Card } from "@/components/ui/card";
+import { ConfirmDialog } from "@/components/ui/confirm_dialog";
+import { Segmented } from "@/components/ui/segmented";
 import { Switch } from "@/components/ui/switch";
 import {
   createBackupNow,
@@ -123,20 +125,6 @@ export function BackupSettingsSection() {
   );
 }
 
-function Card({ title, icon, children }: { title?: string; icon?: ReactNode; children: ReactNode }) {
-  return (
-    <div className="rounded-xl border border-stone-200 bg-white p-5 shadow-sm">
-      {title && (
-        <h3 className="mb-3 flex items-center gap-2 text-sm font-semibold text-stone-800">
-          {icon}
-          {title}
-        </h3>
-      )}
-      {children}
-    </div>
-  );
-}
-
 function LocationCard({ cloudDirs }: { cloudDirs: CloudDir[] }) {
   const backupDir = useBackupStore((s) => s.config?.backupDir ?? null);
   const updateConfig = useBackupStore((s) => s.updateConfig);
@@ -196,40 +184,6 @@ function LocationCard({ cloudDirs }: { cloudDirs: CloudDir[] }) {
   );
 }
 
-function Segmented<T extends number>({
-  label,
-  options,
-  value,
-  onChoose,
-}: {
-  label: string;
-  options: readonly { value: T; label: string }[];
-  value: number | undefined;
-  onChoose(value: T): void;
-}) {
-  return (
-    <div>
-      <p className="mb-2 text-xs font-medium text-stone-500">{label}</p>
-      <div role="group" aria-label={label} className="inline-flex flex-wrap rounded-lg bg-stone-100 p-1">
-        {options.map((o) => (
-          <button
-            key={o.value}
-            type="button"
-            aria-pressed={o.value === value}
-            onClick={() => onChoose(o.value)}
-            className={cn(
-              "rounded-md px-3 py-1 text-xs font-medium whitespace-nowrap transition-colors",
-              o.value === value ? "bg-amber-500 text-white shadow-sm" : "text-stone-600 hover:text-stone-900",
-            )}
-          >
-            {o.label}
-          </button>
-        ))}
-      </div>
-    </div>
-  );
-}
-
 function ScheduleCard() {
   const config = useBackupStore((s) => s.config);
   const updateConfig = useBackupStore((s) => s.updateConfig);
@@ -255,12 +209,16 @@ function ScheduleCard() {
       <div className="my-4 border-t border-stone-100" />
       <div className="space-y-4">
         <Segmented
+          look="accent"
+          caption
           label="备份频率"
           options={BACKUP_INTERVALS.map((i) => ({ value: i.hours, label: i.label }))}
           value={config?.intervalHours}
           onChoose={(intervalHours) => change({ intervalHours })}
         />
         <Segmented
+          look="accent"
+          caption
           label="最大保留份数"
           options={BACKUP_KEEP_COUNTS.map((n) => ({ value: n, label: String(n) }))}
           value={config?.maxBackups}
@@ -433,7 +391,7 @@ function HistoryCard() {
           ))}
         </ul>
       )}
-      <Confirm
+      <ConfirmDialog
         open={restoreTarget !== null}
         icon={<TriangleAlert className="size-5 text-amber-500" aria-hidden />}
         title="确认恢复"
@@ -442,7 +400,7 @@ function HistoryCard() {
         onCancel={() => setRestoreTarget(null)}
         onConfirm={() => void restore()}
       />
-      <Confirm
+      <ConfirmDialog
         open={deleteTarget !== null}
         icon={<Trash2 className="size-5 text-red-500" aria-hidden />}
         title="确认删除"
@@ -453,38 +411,5 @@ function HistoryCard() {
         onConfirm={() => void remove()}
       />
     </Card>
-  );
-}
-
-function Confirm(props: {
-  open: boolean;
-  icon: ReactNode;
-  title: string;
-  text: string;
-  confirm: string;
-  danger?: boolean;
-  onCancel(): void;
-  onConfirm(): void;
-}) {
-  return (
-    <Dialog open={props.open} onOpenChange={(next) => !next && props.onCancel()}>
-      <DialogContent
-        title={
-          <span className="flex items-center gap-2">
-            {props.icon}
-            {props.title}
-          </span>
-        }
-        description={props.text}
-        closeButton={false}
-      >
-        <div className="mt-5 flex justify-end gap-2">
-          <Button onClick={props.onCancel}>取消</Button>
-          <Button variant={props.danger ? "danger" : "primary"} onClick={props.onConfirm}>
-            {props.confirm}
-          </Button>
-        </div>
-      </DialogContent>
-    </Dialog>
   );
 }

@@ -5,6 +5,7 @@ import { Switch } from "@/components/ui/switch";
 import { requestNotificationPermission } from "@/hooks/notification_permission";
 import { setSetting } from "@/ipc";
 import { SectionHeading } from "./section_heading";
+import { Card } from "@/components/ui/card";
 
 export function NotificationSection({
   enabled,
@@ -31,7 +32,7 @@ export function NotificationSection({
   return (
     <section>
       <SectionHeading>通知设置</SectionHeading>
-      <div className="flex items-center gap-4 rounded-xl border border-stone-200 bg-white p-5 shadow-sm">
+      <Card className="flex items-center gap-4">
         <Bell className="size-5 shrink-0 text-amber-500" aria-hidden />
         <div className="min-w-0 flex-1">
           <p id="notify-label" className="text-sm font-medium text-stone-800">
@@ -40,7 +41,7 @@ export function NotificationSection({
           <p className="text-xs text-stone-500">当 Waiting 任务到期时发送系统通知</p>
         </div>
         <Switch aria-labelledby="notify-label" checked={enabled} onCheckedChange={() => void toggle()} />
-      </div>
+      </Card>
     </section>
   );
 }

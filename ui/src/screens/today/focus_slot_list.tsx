@@ -15,7 +15,7 @@ import { paletteColor } from "@/lib/palette";
 import { stripMarkdown } from "@/lib/strip_markdown";
 import { useActionStore, useProjectStore } from "@/stores";
 import { FocusSlotPicker } from "./focus_slot_picker";
-import { shownSubtasks, slotOwners, slotSwap, subtaskCounter } from "./focus_slots";
+import { shownSubtasks, slotOwners, slotSwap, subtaskCounter } from "@/components/focus/focus_slots";
 
 export interface FocusSlotListProps {
   focusActions: readonly Action[];

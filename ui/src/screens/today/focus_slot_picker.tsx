@@ -3,18 +3,19 @@
 import { memo, useMemo, useState, type ReactNode } from "react";
 import { Check, Circle } from "lucide-react";
 import { toast } from "sonner";
+import { GroupedList, groupedRows, itemListFrame } from "@/components/grouped_rows";
 import { ProjectIcon } from "@/components/project_icon";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
-import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
+import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
 import { slotNumber, type Slot } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
 import { groupActionsByCollection } from "@/lib/group_actions";
 import { selectActionableWithSubtasks, useActionStore, useCollectionStore, useProjectStore } from "@/stores";
-import { slotCandidates } from "./focus_slots";
-import { PickerSearch, PickerSubtasks, PickerHint } from "./picker_parts";
+import { slotCandidates } from "@/components/focus/focus_slots";
+import { PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus/picker_parts";
 
 export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
   const entries = useActionStore(selectActionableWithSubtasks);
@@ -35,56 +36,64 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
       projects,
       collections,
     );
-    const out: PickerRow[] = [];
-    grouped.forEach((g, gi) => {
-      const ckey = String(g.collectionId ?? "no-collection");
-      const section: ListFrame = {
-        key: `c:${ckey}`,
-        render: (children: ReactNode) => <section>{children}</section>,
-      };
-      out.push({
-        key: `c:${ckey}`,
-        frames: [section],
-        render: (props) => (
-          <h3
-            {...props}
-            className={cn(
-              props.className,
-              "text-xs font-semibold tracking-wide",
-              gi > 0 && "pt-4",
-              g.collectionId === null ? "text-stone-400" : "text-stone-600",
-            )}
-          >
-            {g.collectionName}
-          </h3>
-        ),
-      });
-      for (const p of g.projects) {
-        const pkey = `p:${ckey}:${p.projectId ?? "none"}`;
-        const block: ListFrame = { key: pkey, render: (children: ReactNode) => <div>{children}</div> };
-        const list: ListFrame = { key: `l:${pkey}`, render: (children: ReactNode) => <ul>{children}</ul> };
-        out.push({
-          key: pkey,
-          frames: [section, block],
-          render: (props) => (
-            <p {...props} className={cn(props.className, "pt-2 pb-1")}>
-              <span className="flex items-center gap-1.5 text-xs text-stone-500">
-                <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
-                {p.projectName}
-              </span>
-            </p>
-          ),
-        });
-        for (const a of p.actions)
-          out.push({
-            key: `a:${a.id}`,
-            frames: [section, block, list],
-            action: a,
-            subtasks: subtasksOf.get(a.id) ?? [],
-          });
-      }
-    });
-    return out;
+    return groupedRows<PickerRow>(
+      grouped.map((g, gi) => {
+        const ckey = String(g.collectionId ?? "no-collection");
+        return {
+          key: `c:${ckey}`,
+          frame: (children) => <section>{children}</section>,
+          heading: (frames) => ({
+            key: `c:${ckey}`,
+            frames,
+            render: (props) => (
+              <h3
+                {...props}
+                className={cn(
+                  props.className,
+                  "text-xs font-semibold tracking-wide",
+                  gi > 0 && "pt-4",
+                  g.collectionId === null ? "text-stone-400" : "text-stone-600",
+                )}
+              >
+                {g.collectionName}
+              </h3>
+            ),
+          }),
+          body: (outer) =>
+            groupedRows<PickerRow>(
+              g.projects.map((p) => {
+                const pkey = `p:${ckey}:${p.projectId ?? "none"}`;
+                return {
+                  key: pkey,
+                  frame: (children) => <div>{children}</div>,
+                  heading: (frames) => ({
+                    key: pkey,
+                    frames,
+                    render: (props) => (
+                      <p {...props} className={cn(props.className, "pt-2 pb-1")}>
+                        <span className="flex items-center gap-1.5 text-xs text-stone-500">
+                          <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
+                          {p.projectName}
+                        </span>
+                      </p>
+                    ),
+                  }),
+                  body: (frames) => {
+                    const inList = [...frames, itemListFrame(`l:${pkey}`)];
+                    return p.actions.map((a) => ({
+                      key: `a:${a.id}`,
+                      frames: inList,
+                      action: a,
+                      subtasks: subtasksOf.get(a.id) ?? [],
+                    }));
+                  },
+                };
+              }),
+              outer,
+            ),
+        };
+      }),
+    );
   }, [candidates, projects, collections]);
 
   const confirm = async () => {
@@ -109,10 +118,8 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
               <p className="mt-1 text-stone-400">先处理你的收件箱吧。</p>
             </div>
           ) : (
-            <VirtualList
+            <GroupedList
               rows={rows}
-              rowKey={pickerKey}
-              rowFrames={pickerFrames}
               estimateSize={(r) => ("action" in r ? 44 : 28)}
               renderRow={(r, props) =>
                 "action" in r ? (
@@ -144,8 +151,6 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
 type PickerRow =
   | { key: string; frames: readonly ListFrame[]; render: (props: VirtualRowProps) => ReactNode }
   | { key: string; frames: readonly ListFrame[]; action: Action; subtasks: readonly Action[] };
-const pickerKey = (r: PickerRow) => r.key;
-const pickerFrames = (r: PickerRow) => r.frames;
 
 const CandidateCard = memo(function CandidateCard({
   action,

@@ -3,8 +3,10 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
-import { ActionList } from "@/components/action_row/action_list";
 import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel/action_detail_panel";
+import { claimFirstVisit } from "@/components/focus/focus_slots";
+import { PomodoroPresetDialog } from "@/components/focus/pomodoro_preset_dialog";
+import { PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
 import { todayUtc } from "@/lib/dates";
 import { countGroupedActions, groupActionsByCollection } from "@/lib/group_actions";
@@ -17,10 +19,8 @@ import {
   useProjectStore,
   useUiStore,
 } from "@/stores";
-import { PomodoroPresetDialog } from "@/screens/focus/pomodoro_preset_dialog";
 import { ActionableGroupList } from "./actionable_group_list";
 import { FocusSlotList } from "./focus_slot_list";
-import { claimFirstVisit } from "./focus_slots";
 
 function webStorage(): Storage | null {
   try {
@@ -39,11 +39,12 @@ export default function TodayPage() {
   const fetchCollections = useCollectionStore((s) => s.fetchCollections);
   const projects = useProjectStore((s) => s.projects);
   const collections = useCollectionStore((s) => s.collections);
-  // The heading counts the rows the groups list, not the actions of projects they leave out.
-  const actionableCount = useMemo(
-    () => countGroupedActions(groupActionsByCollection(actionable, projects, collections)),
+  const actionableGroups = useMemo(
+    () => groupActionsByCollection(actionable, projects, collections),
     [actionable, projects, collections],
   );
+  // The heading counts the rows the groups list, not the actions of projects they leave out.
+  const actionableCount = useMemo(() => countGroupedActions(actionableGroups), [actionableGroups]);
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
   const selectedId = useUiStore((s) => s.detailActionId);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
@@ -132,15 +133,7 @@ export default function TodayPage() {
                 <Clock className="size-4 text-yellow-600" aria-hidden />
                 {`等待中 - 今日到期 (${waitingToday.length})`}
               </h2>
-              <ActionList
-                aria-label="等待中 - 今日到期"
-                actions={waitingToday}
-                selectedId={selectedId}
-                showProject
-                onReorder={reorder}
-                onActionClick={openDetailPanel}
-                onSubtaskClick={openDetailPanel}
-              />
+              <PageActionList aria-label="等待中 - 今日到期" actions={waitingToday} />
             </section>
           )}
 
@@ -149,7 +142,7 @@ export default function TodayPage() {
               {`可行动 (${actionableCount})`}
             </h2>
             <ActionableGroupList
-              actions={actionable}
+              groups={actionableGroups}
               selectedId={selectedId}
               onReorder={reorder}
               onActionClick={openDetailPanel}

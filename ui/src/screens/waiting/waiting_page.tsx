@@ -1,11 +1,17 @@
 // What waits for someone else: overdue, due today and later, each grouped by the person.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { AlertTriangle, Calendar, CircleAlert, Clock } from "lucide-react";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { ListPage, PageActionList, SectionHeading } from "@/components/list_page";
-import { listPersons, type Action, type Person } from "@/ipc";
+import type { Action } from "@/ipc";
 import { groupByPerson } from "@/lib/person_groups";
-import { selectWaitingDueToday, selectWaitingLater, selectWaitingOverdue, useActionStore } from "@/stores";
+import {
+  selectWaitingDueToday,
+  selectWaitingLater,
+  selectWaitingOverdue,
+  useActionStore,
+  usePersonStore,
+} from "@/stores";
 
 const INFO = [
   { label: "作用", text: "追踪所有等待他人回复的任务，避免事项被遗忘" },
@@ -17,13 +23,12 @@ export default function WaitingPage() {
   const overdue = useActionStore(selectWaitingOverdue);
   const dueToday = useActionStore(selectWaitingDueToday);
   const later = useActionStore(selectWaitingLater);
-  const [persons, setPersons] = useState<Person[]>([]);
+  const persons = usePersonStore((s) => s.persons);
+  const fetchPersons = usePersonStore((s) => s.fetchPersons);
 
   useEffect(() => {
-    listPersons(false)
-      .then(setPersons)
-      .catch((e) => console.error("Failed to load persons:", e));
-  }, []);
+    void fetchPersons(false);
+  }, [fetchPersons]);
 
   const total = overdue.length + dueToday.length + later.length;
   const sections: { key: string; label: string; icon: ReactNode; color: string; actions: Action[] }[] = [

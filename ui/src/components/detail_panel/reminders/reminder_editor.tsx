@@ -5,6 +5,7 @@ import { Plus } from "lucide-react";
 import { DatePicker } from "@/components/date_picker";
 import { Select } from "@/components/select";
 import { Button } from "@/components/ui/button";
+import { RadioGroup } from "@/components/ui/radio_group";
 import { cn } from "@/lib/cn";
 import {
   buildRepeatRule,
@@ -23,6 +24,12 @@ import {
 import { selectRemindersOf, useReminderStore } from "@/stores";
 import { ActionReminderLog } from "./action_reminder_log";
 import { ReminderChip } from "./reminder_chip";
+
+// The two kinds of a custom repeat.
+const CUSTOM_REPEATS = [
+  { value: "interval", label: "间隔天数" },
+  { value: "custom_weekly", label: "每周几" },
+] as const;
 
 interface FormState {
   date: string | null;
@@ -144,28 +151,13 @@ export function ReminderEditor({ actionId, actionTitle }: { actionId: number; ac
           />
           {custom && (
             <div className="space-y-2 rounded-md bg-stone-50 p-2">
-              <div className="flex gap-1" role="radiogroup" aria-label="自定义重复">
-                {(
-                  [
-                    ["interval", "间隔天数"],
-                    ["custom_weekly", "每周几"],
-                  ] as const
-                ).map(([t, label]) => (
-                  <button
-                    key={t}
-                    type="button"
-                    role="radio"
-                    aria-checked={form.type === t}
-                    onClick={() => patch({ type: t })}
-                    className={cn(
-                      "flex-1 rounded-md px-2 py-1 text-xs",
-                      form.type === t ? "bg-white font-medium text-amber-700 shadow-sm" : "text-stone-500",
-                    )}
-                  >
-                    {label}
-                  </button>
-                ))}
-              </div>
+              <RadioGroup
+                label="自定义重复"
+                look="parts"
+                options={CUSTOM_REPEATS}
+                value={form.type}
+                onChange={(type) => patch({ type })}
+              />
               {form.type === "interval" ? (
                 <label className="flex items-center gap-2 text-sm text-stone-600">
                   每隔

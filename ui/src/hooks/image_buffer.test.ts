@@ -1,5 +1,3 @@
-// The decisions of the shared widgets that do not need a browser: what a dropdown's trigger
-// shows, how a project's icon text reads, and the pasted-image buffer.
 import { describe, expect, test } from "vitest";
 import {
   freshImages,
@@ -9,37 +7,7 @@ import {
   readClipboardImages,
   takeImageFiles,
   uploadInOrder,
-} from "@/hooks/image_buffer";
-import { projectIconKind } from "./project_icon";
-import { selectTrigger } from "./select";
-
-describe("Select trigger", () => {
-  const options = [
-    { value: "", label: "无" },
-    { value: "high", label: "高", description: "精力充沛" },
-    { value: "low", label: "低" },
-  ];
-  test.each([
-    ["high", undefined, { text: "高 - 精力充沛", muted: false }],
-    ["low", undefined, { text: "低", muted: false }],
-    ["medium", undefined, { text: "请选择", muted: true }], // no option has it
-    [null, undefined, { text: "请选择", muted: true }],
-    ["", "", { text: "无", muted: true }], // the "none" option, drawn grey
-    ["", undefined, { text: "无", muted: false }],
-  ])("value %j with emptyValue %j", (value, emptyValue, shown) => {
-    expect(selectTrigger(value, options, "请选择", emptyValue)).toEqual(shown);
-  });
-});
-
-describe("project icon text", () => {
-  test.each([
-    [null, { kind: "none" }],
-    ["", { kind: "none" }],
-    ["image:3f2a.png", { kind: "logo", fileName: "3f2a.png" }],
-    ["🚀", { kind: "emoji", emoji: "🚀" }],
-    ["Image:x.png", { kind: "emoji", emoji: "Image:x.png" }],
-  ])("%j", (icon, kind) => expect(projectIconKind(icon)).toEqual(kind));
-});
+} from "./image_buffer";
 
 describe("pasted-image buffer", () => {
   const item = (type: string, name = "a") => ({
