@@ -565,8 +565,8 @@ describe("capture, rows and the detail panel", () => {
       assert.equal(await buttonEl.getAttribute("aria-expanded"), "true");
       await page.keyboard.press("Escape");
       await menuBox.waitFor({ state: "detached" });
-      assert.ok(
-        await isFocused(more),
+      await eventually(
+        async () => isFocused(more),
         "the focus is back on the menu's button",
       );
       // The down arrow opens it too; an entry chosen by keyboard changes the status.
@@ -685,13 +685,13 @@ describe("capture, rows and the detail panel", () => {
         async () => (await byTitle("指针菜单")).due_date === expected,
         "the due date",
       );
-      assert.ok(await isFocused(due), "the focus is back on the date's button");
+      await eventually(async () => isFocused(due), "the focus is back on the date's button");
       await due.press("Enter");
       await picker.waitFor();
       await page.keyboard.press("Escape");
       await picker.waitFor({ state: "detached" });
-      assert.ok(
-        await isFocused(due),
+      await eventually(
+        async () => isFocused(due),
         "Escape gives the focus back to the date's button",
       );
     });

@@ -155,8 +155,6 @@ export default function PeoplePage() {
       ) : (
         <GroupedList
           rows={rows}
-          rowKey={rowKey}
-          rowFrames={rowFrames}
           isItem={isAction}
           estimateSize={estimate}
           renderRow={(r, props) =>
