@@ -1069,12 +1069,15 @@ describe("capture, rows and the detail panel", () => {
         .first()
         .getByRole("button", { name: "项目: 未分配项目" })
         .click();
+      // Read the entries once the menu is open, and go on once it has closed.
+      await page.getByRole("menuitem").first().waitFor();
       assert.ok(
         !(await page.getByRole("menuitem").allInnerTexts()).some((t) =>
           t.includes("Inbox"),
         ),
       );
       await page.keyboard.press("Escape");
+      await page.getByRole("menu").waitFor({ state: "detached" });
       assert.equal(
         await dialog().count(),
         1,
