@@ -82,7 +82,10 @@ wait_for "dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
   fail "no notification daemon"
 
 # A first start makes the database; a reminder due a minute ago then fires at the next start.
-KELMORA_SELFTEST=1 "$program" 2>&1 | grep -q "selftest: ok" || fail "the installed program's self-test"
+# Read the whole output, so that the self-test's window is gone before the next program's is
+# looked for (grep -q would leave at the first match, with the program still running).
+selftest=$(KELMORA_SELFTEST=1 "$program" 2>&1)
+grep -q "selftest: ok" <<<"$selftest" || fail "the installed program's self-test"
 sqlite3 "$XDG_DATA_HOME/com.kelmora.app/kelmora.db" "
   INSERT INTO actions (title) VALUES ('Ship the installer');
   INSERT INTO reminders (action_id, remind_at)
@@ -92,11 +95,16 @@ class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 # Starts the program as the application menu does and checks its window; answers its pid.
 launch_and_check() {
   gio launch "$entry" >/dev/null 2>&1 || fail "gio launch $entry"
-  # The window "Kelmora" (GTK's hidden leader window has the class too, but no name).
+  # The window "Kelmora" (GTK's hidden leader window has the class too, but no name). A window
+  # may come and go while the program starts, and GTK names a window before it hands over its
+  # icons: poll until one window shows its name, class and icons.
   local window="\"Kelmora\": (\"$class\" \"$class\")"
-  wait_for "xwininfo -root -children | grep -qF '$window'" 600 || fail "no window of class $class"
-  local id
-  id=$(xwininfo -root -children | grep -F "$window" | awk '{print $1; exit}')
+  id=""
+  shown_window() {
+    id=$(xwininfo -root -children | grep -F "$window" | awk '{w = $1} END {print w}')
+    [ -n "$id" ] && xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -q "Icon ("
+  }
+  wait_for shown_window 600 || fail "no window of class $class with its icons"
   xprop -id "$id" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"$class\", \"$class\"" ||
     fail "window class: $(xprop -id "$id" WM_CLASS)"
   local sizes
@@ -117,6 +125,7 @@ echo "$call" | tr -s ' \n' ' ' | grep -q 'string "desktop-entry" variant string 
 echo "notification: Kelmora, desktop-entry com.kelmora.app"
 kill -TERM "$pid"
 wait_for "! kill -0 $pid 2>/dev/null" 300 || fail "the program did not end"
+wait_for "! xwininfo -root -children | grep -qF '\"Kelmora\":'" 300 || fail "the program's window stayed"
 
 # An update replaces the program with one rename in its folder; the entry starts the new file.
 cp -p "$program" "$(dirname "$program")/.kelmora.update-test"
@@ -124,4 +133,5 @@ mv -f "$(dirname "$program")/.kelmora.update-test" "$program"
 pid=$(launch_and_check) || exit 1
 kill -TERM "$pid"
 wait_for "! kill -0 $pid 2>/dev/null" 300 || fail "the program did not end"
+wait_for "! xwininfo -root -children | grep -qF '\"Kelmora\":'" 300 || fail "the program's window stayed"
 echo "started through the desktop entry after an update's rename"
