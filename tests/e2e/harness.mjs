@@ -145,6 +145,32 @@ export function pageSession(problems, assign, { prepare = null } = {}) {
 }
 
 // Polls `check` until it answers something truthy (which it returns), failing after `ms`.
+// The page's list scroller (the nearest scrolling ancestor of its windowed list): where it is,
+// how far it can go, and how tall it shows.
+export function listScroll(page) {
+  return page
+    .locator("main [data-virtual-list]")
+    .first()
+    .evaluate((el) => {
+      let s = el.parentElement;
+      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
+      return { top: s.scrollTop, max: s.scrollHeight - s.clientHeight, height: s.clientHeight };
+    });
+}
+
+// Scrolls the page's list scroller by `dy` pixels, or to "top" or "end"; answers where it is.
+export function scrollListBy(page, dy) {
+  return page
+    .locator("main [data-virtual-list]")
+    .first()
+    .evaluate((el, d) => {
+      let s = el.parentElement;
+      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
+      s.scrollTop = d === "end" ? s.scrollHeight : d === "top" ? 0 : s.scrollTop + d;
+      return s.scrollTop;
+    }, dy);
+}
+
 export async function eventually(check, what, ms = 10_000) {
   const end = Date.now() + ms;
   while (Date.now() < end) {

@@ -11,7 +11,7 @@ import {
   makeBigDatabase,
   readyTitle,
 } from "./window/big_database.mjs";
-import { eventually, pageSession } from "./harness.mjs";
+import { eventually, listScroll, pageSession, scrollListBy } from "./harness.mjs";
 
 describe("long lists from the keyboard", () => {
   let bridge;
@@ -32,39 +32,14 @@ describe("long lists from the keyboard", () => {
     await page.goto(`${bridge.url}${path}`);
     await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
   }
-  // The page's scrolling element (the list's nearest scrolling ancestor): where it is, and how
-  // far it can go.
-  const scrolled = () =>
-    page
-      .locator("main [data-virtual-list]")
-      .first()
-      .evaluate((el) => {
-        let s = el.parentElement;
-        while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY))
-          s = s.parentElement;
-        return {
-          top: s.scrollTop,
-          max: s.scrollHeight - s.clientHeight,
-          height: s.clientHeight,
-        };
-      });
+  const scrolled = () => listScroll(page);
   // Whether the element is wholly inside the window.
   const inView = (locator) =>
     locator.evaluate((el) => {
       const r = el.getBoundingClientRect();
       return r.top >= 0 && r.bottom <= innerHeight && r.height > 0;
     });
-  // Scrolls the page's scrolling element by `dy` pixels.
-  const scrollBy = (dy) =>
-    page
-      .locator("main [data-virtual-list]")
-      .first()
-      .evaluate((el, d) => {
-        let s = el.parentElement;
-        while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY))
-          s = s.parentElement;
-        s.scrollTop += d;
-      }, dy);
+  const scrollBy = (dy) => scrollListBy(page, dy);
   // The title of the row holding the focus, and the name of what holds it.
   const focused = () =>
     page.evaluate(() => {

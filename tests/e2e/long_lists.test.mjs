@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
-import { dragTo, eventually, pageSession, root } from "./harness.mjs";
+import { dragTo, eventually, pageSession, root, scrollListBy } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 const READY = 3000;
@@ -24,17 +24,7 @@ describe("long lists", () => {
 
   const row = (title) =>
     page.getByRole("listitem", { name: title, exact: true });
-  const scroller = () => page.locator("main [data-virtual-list]").first();
-  // Scrolls the list's scrolling element by `dy` pixels (or to an end).
-  const scrollBy = (dy) =>
-    scroller().evaluate((el, d) => {
-      let s = el.parentElement;
-      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY))
-        s = s.parentElement;
-      s.scrollTop =
-        d === "end" ? s.scrollHeight : d === "top" ? 0 : s.scrollTop + d;
-      return s.scrollTop;
-    }, dy);
+  const scrollBy = (dy) => scrollListBy(page, dy);
   const drawnRows = () => page.locator("main li[aria-label]").count();
   const inboxOrder = async () =>
     (await call("list_actions", { filter: null }))

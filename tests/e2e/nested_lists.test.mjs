@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
-import { eventually, pageSession } from "./harness.mjs";
+import { eventually, listScroll, pageSession } from "./harness.mjs";
 
 const EACH = 600;
 // Subtasks of a row: most have two, every hundredth has a long list.
@@ -19,17 +19,7 @@ describe("long lists with subtasks", () => {
 
   const row = (title) =>
     page.getByRole("listitem", { name: title, exact: true });
-  // The scrolling element of the page's list.
-  const scrollTop = () =>
-    page
-      .locator("main [data-virtual-list]")
-      .first()
-      .evaluate((el) => {
-        let s = el.parentElement;
-        while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY))
-          s = s.parentElement;
-        return { top: s.scrollTop, max: s.scrollHeight - s.clientHeight };
-      });
+  const scrollTop = () => listScroll(page);
 
   pageSession(problems, (s) => ({ bridge, call, page } = s));
   before(async () => {
