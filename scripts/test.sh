@@ -19,9 +19,12 @@ log=$(mktemp)
 read -r p f < <(bash scripts/ctest_counts.sh "$log")
 add "$p" "$f"
 [ "$f" -eq 0 ] || status=1
+failures=$(mktemp)
+bash scripts/ctest_failures.sh "$log" > "$failures"
 
 # Further suites (the sanitizer build, page unit tests, browser tests) register themselves in
-# scripts/suites.d.
+# scripts/suites.d; each writes "PASSED FAILED" to the file it is given and may write its failed
+# tests in short beside it (that name plus ".failures").
 for suite in scripts/suites.d/*.sh; do
   [ -e "$suite" ] || continue
   out=$(mktemp)
@@ -34,7 +37,14 @@ for suite in scripts/suites.d/*.sh; do
     add 0 1
   fi
   [ "$rc" -eq 0 ] || status=1
+  [ -s "$out.failures" ] && cat "$out.failures" >> "$failures"
+  rm -f "$out" "$out.failures"
 done
 
+# The failed tests in short, last, so that the end of the output names them.
+if [ -s "$failures" ]; then
+  echo "Failed tests:"
+  cat "$failures"
+fi
 echo "$passed passed, $failed failed"
 exit $status

@@ -20,5 +20,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$(nproc)" 2>&1) | tee "$log"
 rc=${PIPESTATUS[0]}
 bash scripts/ctest_counts.sh "$log" > "$out"
+bash scripts/ctest_failures.sh "$log" | sed 's/^✖ /✖ (sanitizer build) /' > "$out.failures"
 read -r passed failed < "$out"
 [ "$rc" -eq 0 ] && [ "$failed" -eq 0 ]

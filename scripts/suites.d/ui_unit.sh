@@ -10,7 +10,13 @@ rc=$?
 if [ -s "$report" ]; then
   node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
     const failed = r.numFailedTests || (r.success ? 0 : 1);
-    console.log(`${r.numPassedTests} ${failed}`);' "$report" > "$out"
+    console.log(`${r.numPassedTests} ${failed}`);
+    const short = (m) => m.split("\n").slice(0, 6).map((l) => `    ${l}`).join("\n");
+    const failures = r.testResults.flatMap((f) =>
+      f.assertionResults.filter((t) => t.status === "failed")
+        .map((t) => `✖ ${t.fullName} (${f.name})\n${short(t.failureMessages[0] ?? "")}`));
+    require("fs").writeFileSync(process.argv[2], failures.length ? failures.join("\n") + "\n" : "");' \
+    "$report" "$out.failures" > "$out"
 else
   echo "0 1" > "$out"
 fi

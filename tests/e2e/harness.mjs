@@ -181,14 +181,26 @@ export async function eventually(check, what, ms = 10_000) {
   throw new Error(`timed out waiting for ${what}`);
 }
 
-// A pointer drag in small steps, as a hand makes it (the page's drags start after 8 pixels).
-export async function dragTo(page, from, to) {
+// Waits until a drag's live region says `text` (what a screen reader hears of the drag).
+export function dragAnnounced(page, text, timeout = 30_000) {
+  return page.waitForFunction(
+    (t) => [...document.querySelectorAll("[id^=DndLiveRegion]")].some((e) => e.textContent.includes(t)),
+    text,
+    { timeout },
+  );
+}
+
+// A pointer drag in small steps, as a hand makes it (the page's drags start after 8 pixels),
+// let go once the page says the drag is over the row named `overLabel`: the page measures its
+// rows after the drag has started and reads the last move in a later task, so a loaded machine
+// would see a button let go at once land where the pointer was before.
+export async function dragTo(page, from, to, overLabel) {
   const a = await from.boundingBox();
   const b = await to.boundingBox();
   await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
   await page.mouse.down();
   await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2 + 10, { steps: 3 });
   await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 12 });
-  await page.waitForTimeout(150);
+  await dragAnnounced(page, `移到了「${overLabel}」的位置`);
   await page.mouse.up();
 }

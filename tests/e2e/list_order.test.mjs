@@ -53,7 +53,7 @@ describe("orders across a reload", () => {
       assert.deepEqual(await storedInbox(), ["一号", "二号", "三号"]);
 
       // The backend renumbered the list to make room: a drag must place the row by the new numbers.
-      await dragTo(page, inboxList().getByRole("listitem", { name: "三号" }), inboxList().getByRole("listitem", { name: "二号" }));
+      await dragTo(page, inboxList().getByRole("listitem", { name: "三号" }), inboxList().getByRole("listitem", { name: "二号" }), "二号");
       const expected = ["一号", "三号", "二号"];
       await eventually(async () => JSON.stringify(await storedInbox()) === JSON.stringify(expected), "the stored order").catch(
         async (e) => assert.fail(`${e.message}; stored ${JSON.stringify(await storedInbox())}`),
@@ -82,7 +82,7 @@ describe("orders across a reload", () => {
     assert.deepEqual(added.slice(2), ["三号", "四号"], "new rows show at the end");
 
     // The newest row dragged onto the first one.
-    await dragTo(page, inboxList().getByRole("listitem", { name: "四号" }), inboxList().getByRole("listitem", { name: added[0] }));
+    await dragTo(page, inboxList().getByRole("listitem", { name: "四号" }), inboxList().getByRole("listitem", { name: added[0] }), added[0]);
     const expected = ["四号", ...added.slice(0, 3)];
     await eventually(async () => JSON.stringify(await storedInbox()) === JSON.stringify(expected), "the stored order").catch(
       async (e) => assert.fail(`${e.message}; stored ${JSON.stringify(await storedInbox())}`),

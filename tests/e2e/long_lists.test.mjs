@@ -197,7 +197,7 @@ describe("long lists", () => {
     assert.deepEqual(await inboxOrder(), before);
 
     // Onto a row on screen.
-    await dragTo(page, row("收件 0"), row("收件 4"));
+    await dragTo(page, row("收件 0"), row("收件 4"), "收件 4");
     await eventually(
       async () =>
         (await inboxOrder()).slice(0, 5).join() ===

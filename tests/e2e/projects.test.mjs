@@ -159,7 +159,7 @@ describe("the Projects page", () => {
     await openProjects();
     const before = (await call("list_projects", { includeArchived: false })).map((p) => p.name);
     assert.deepEqual(before.slice(1), ["Brand refresh", "Rocket launch"]);
-    await dragTo(page, card("Rocket launch"), card("Brand refresh"));
+    await dragTo(page, card("Rocket launch"), card("Brand refresh"), "Brand refresh");
     await eventually(async () => {
       const names = (await call("list_projects", { includeArchived: false })).map((p) => p.name);
       return names.indexOf("Rocket launch") < names.indexOf("Brand refresh");

@@ -102,7 +102,7 @@ describe("Today's focus slots and the focus session", () => {
 
     // Drag the third card onto the first: the two swap slots.
     const kept = (await call("list_actions", { filter: null })).find((a) => a.title === "Kept slot");
-    await dragTo(page, card("Waiting on Bob").getByRole("button", { name: "拖动 Waiting on Bob" }), card("Kept slot"));
+    await dragTo(page, card("Waiting on Bob").getByRole("button", { name: "拖动 Waiting on Bob" }), card("Kept slot"), "Kept slot");
     await eventually(
       async () => (await slotOf(waiting.id)) === "mit1" && (await slotOf(kept.id)) === "mit3",
       "the swap",

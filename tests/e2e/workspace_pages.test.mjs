@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
-import { bridgeCaller, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { bridgeCaller, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 const pad = (n) => String(n).padStart(2, "0");
@@ -159,13 +159,7 @@ describe("collections, AI assistant, settings and help", () => {
 
     test("are reordered by dragging and deleted after a confirmation", async () => {
       const before = await collections();
-      const from = await item("生活").boundingBox();
-      const to = await item("工作项目").boundingBox();
-      await page.mouse.move(from.x + 40, from.y + from.height / 2);
-      await page.mouse.down();
-      await page.mouse.move(from.x + 40, from.y + from.height / 2 - 10, { steps: 3 });
-      await page.mouse.move(to.x + 40, to.y + 4, { steps: 8 });
-      await page.mouse.up();
+      await dragTo(page, item("生活"), item("工作项目"), "工作项目");
       await eventually(async () => (await collections())[0].name === "生活", "the new order stored");
       const after = await collections();
       const work = after.find((c) => c.name === "工作项目");
@@ -404,8 +398,11 @@ describe("collections, AI assistant, settings and help", () => {
       const m = /\/invoke\/([^?]+)/.exec(r.url());
       if (m) invoked.push(decodeURIComponent(m[1]));
     };
+    // The frame reads the subtasks once the first page has drawn; the help page itself reads nothing.
+    const subtasksRead = page.waitForResponse((r) => r.url().includes("/invoke/list_all_subtasks"));
     await page.goto(`${bridge.url}/help`);
     await page.getByRole("heading", { name: "Action 状态说明" }).waitFor();
+    await subtasksRead;
     page.on("request", onRequest);
     await page.getByRole("button", { name: "Action 状态" }).click();
     await page.getByText("状态流转").waitFor();

@@ -468,6 +468,58 @@ describe("focus slots", () => {
   });
 });
 
+describe("the day's first load", () => {
+  // The list read by the frame races the carry-over of Today: whichever answers first, the rows
+  // shown carry the new day.
+  const yesterday = action({ id: 1, focus_slot: "mit2", focus_date: "2025-01-14" });
+  const carried = action({ id: 1, focus_slot: "mit2", focus_date: "2025-01-15" });
+  it.each([
+    ["the old list answers after the carry-over", true],
+    ["the old list answers before the carry-over", false],
+  ])("%s: the carried day is shown", async (_, listLast) => {
+    let answerOld!: () => void;
+    const oldListAnswered = new Promise<void>((r) => (answerOld = r));
+    let reads = 0;
+    fake
+      .on("list_actions", async () => {
+        reads += 1;
+        if (reads > 1) return [carried];
+        await oldListAnswered;
+        return [yesterday];
+      })
+      .on("list_all_subtasks", () => [])
+      .on("carry_over_focus_actions", () => [carried]);
+    const firstLoad = store().fetchActions();
+    if (!listLast) {
+      answerOld();
+      await firstLoad;
+    }
+    const carry = store().carryOverFocusActions("2025-01-15");
+    if (listLast) {
+      await tick();
+      answerOld();
+    }
+    await Promise.all([firstLoad, carry]);
+    expect(store().actions.map((a) => a.focus_date)).toEqual(["2025-01-15"]);
+    expect(store().loading).toBe(false);
+  });
+
+  it("shows only the newest read's answer when two reads cross", async () => {
+    const answers: ((list: Action[]) => void)[] = [];
+    fake
+      .on("list_actions", () => new Promise<Action[]>((r) => answers.push(r)))
+      .on("list_all_subtasks", () => []);
+    const older = store().fetchActions();
+    const newer = store().fetchActions();
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
+    answers[1]([action({ id: 2, title: "new" })]);
+    await newer;
+    answers[0]([action({ id: 2, title: "old" })]);
+    await older;
+    expect(store().actions.map((a) => a.title)).toEqual(["new"]);
+  });
+});
+
 describe("reordering", () => {
   const four = () => [0, 1000, 2000, 3000].map((sort_order, i) => action({ id: i + 1, sort_order }));
 

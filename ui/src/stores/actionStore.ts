@@ -132,6 +132,9 @@ function groupByParent(list: readonly Action[]): Record<number, Action[]> {
   return groups;
 }
 
+// The number of the newest read of the action list.
+let listReads = 0;
+
 export const useActionStore = create<ActionState>()((set, get) => {
   const putCount = entryBatcher<SubtaskCount>((entries) =>
     set((s) => ({ subtaskCounts: withEntries(s.subtaskCounts, entries) })),
@@ -141,8 +144,17 @@ export const useActionStore = create<ActionState>()((set, get) => {
 
     // The subtasks are asked for once the pages have drawn the actions: their answer (two per
     // action in a long-used database) would otherwise be read before the first rows are drawn.
+    // Only the newest read's answer is shown, so a read that began before a change cannot put
+    // the old rows back after it.
     async fetchActions() {
-      if (!(await loadList(set, "actions", async () => heldAll(await ipc.listActions(null))))) return;
+      const read = ++listReads;
+      const shown = await loadList(
+        set,
+        "actions",
+        async () => heldAll(await ipc.listActions(null)),
+        () => read === listReads,
+      );
+      if (!shown) return;
       set({ loaded: true });
       afterNextPaint(500)
         .then(() => get().fetchAllSubtasks())
@@ -321,6 +333,9 @@ export const useActionStore = create<ActionState>()((set, get) => {
         const apply = (list: Action[]) =>
           list.some((a) => byId.has(a.id)) ? list.map((a) => byId.get(a.id) ?? a) : list;
         set((s) => ({ actions: apply(s.actions), subtasks: mapSubtaskLists(s.subtasks, apply) }));
+        // A read of the list under way (the first load of the day) may have begun before the
+        // carry-over and would show the old days: read the list again.
+        if (get().loading) await get().fetchActions();
       }
       return result;
     },

@@ -72,18 +72,22 @@ export const errorText = (e: unknown): string => String(e);
 type ListState<K extends string, T> = { loading: boolean; error: string | null } & { [F in K]: T[] };
 
 // Loads a store's whole list into `field`. On failure the list stays and the error text is kept
-// for the page; the answer says whether the load succeeded.
+// for the page; the answer says whether the load's list is shown. An answer that `current` calls
+// no longer current (a newer load is under way) changes nothing: the newer one will.
 export async function loadList<K extends string, T>(
   set: (partial: Partial<ListState<K, T>>) => void,
   field: K,
   load: () => Promise<T[]>,
+  current: () => boolean = () => true,
 ): Promise<boolean> {
   set({ loading: true, error: null } as Partial<ListState<K, T>>);
   try {
     const list = await load();
+    if (!current()) return false;
     set({ [field]: list, loading: false } as Partial<ListState<K, T>>);
     return true;
   } catch (e) {
+    if (!current()) return false;
     set({ error: errorText(e), loading: false } as Partial<ListState<K, T>>);
     return false;
   }
