@@ -219,14 +219,22 @@ describe("long lists", () => {
       20_000,
     );
     await page.mouse.move(grip.x + 40, 450, { steps: 12 });
-    // The row it would land on, as a screen reader hears it.
+    // The row it would land on, as a screen reader hears it, once the list has stopped scrolling
+    // and the page has caught up with the pointer: the same place and words over a few reads.
+    let seen = "";
+    let steady = 0;
     const said = await eventually(
-      () =>
-        page.evaluate(() =>
+      async () => {
+        const words = await page.evaluate(() =>
           [...document.querySelectorAll("[id^=DndLiveRegion]")]
             .map((e) => e.textContent)
             .find((t) => t.startsWith("「收件 2」移到了")),
-        ),
+        );
+        const now = `${await scrollBy(0)} ${words}`;
+        steady = words && now === seen ? steady + 1 : 0;
+        seen = now;
+        return steady >= 3 && words;
+      },
       "the announcement of the row under the pointer",
     );
     const target = /移到了「(收件 \d+)」的位置/.exec(said)?.[1];

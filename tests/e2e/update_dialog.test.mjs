@@ -235,7 +235,10 @@ describe("the update dialog", () => {
     state.finishDownload();
 
     const failed = dialog("更新失败");
-    await failed.waitFor({ timeout: 15_000 });
+    await failed.waitFor().catch(async (e) => {
+      const shown = await page.getByRole("dialog").allInnerTexts();
+      assert.fail(`${e.message.split("\n")[0]}; downloads asked: ${state.downloads}; shown: ${JSON.stringify(shown)}`);
+    });
     await failed.getByText(/Invalid update signature/).waitFor();
     await page.screenshot({ path: join(shots, "update-failed.png") });
     // Retry checks again by force: the offer returns.
@@ -309,7 +312,10 @@ describe("the update dialog", () => {
     await eventually(() => state.finishDownload, "the download's last part");
     state.finishDownload();
     const failed = dialog("更新失败");
-    await failed.waitFor({ timeout: 15_000 });
+    await failed.waitFor().catch(async (e) => {
+      const shown = await page.getByRole("dialog").allInnerTexts();
+      assert.fail(`${e.message.split("\n")[0]}; downloads asked: ${state.downloads}; shown: ${JSON.stringify(shown)}`);
+    });
     await failed.getByRole("button", { name: "关闭" }).click();
     await failed.waitFor({ state: "detached" });
   });
@@ -333,7 +339,10 @@ describe("the update dialog", () => {
     await offer.waitFor({ timeout: 30_000 });
     await offer.getByRole("button", { name: "立即更新" }).click();
     const failed = dialog("更新失败");
-    await failed.waitFor({ timeout: 15_000 });
+    await failed.waitFor().catch(async (e) => {
+      const shown = await page.getByRole("dialog").allInnerTexts();
+      assert.fail(`${e.message.split("\n")[0]}; downloads asked: ${state.downloads}; shown: ${JSON.stringify(shown)}`);
+    });
     await failed
       .getByText(`the folder ${folder} that holds the program cannot be written`, { exact: false })
       .waitFor();
