@@ -168,15 +168,21 @@ describe("collections, AI assistant, settings and help", () => {
       assert.equal(after.length, before.length);
 
       await item("生活").click();
+      await page.getByRole("heading", { name: "生活" }).waitFor();
       // Declining sends nothing.
-      page.once("dialog", (d) => d.dismiss());
+      const asked = [];
+      page.once("dialog", (d) => {
+        asked.push(d.message());
+        void d.dismiss();
+      });
       await page.getByRole("button", { name: "删除项目集" }).click();
       assert.equal((await collections()).length, 2);
       page.once("dialog", (d) => {
-        assert.equal(d.message(), "确定要删除项目集「生活」吗？其中的项目不会被删除。");
+        asked.push(d.message());
         void d.accept();
       });
       await page.getByRole("button", { name: "删除项目集" }).click();
+      assert.deepEqual(asked, Array(2).fill("确定要删除项目集「生活」吗？其中的项目不会被删除。"));
       await toast("项目集已删除").first().waitFor();
       await page.getByText("选择一个项目集查看详情").waitFor();
       assert.deepEqual(
