@@ -6,7 +6,14 @@ import { mkdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
-import { root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import {
+  dragAnnounced,
+  dropSettled,
+  root,
+  startBridge,
+  startBrowser,
+  watchedPage,
+} from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 
@@ -867,7 +874,9 @@ describe("capture, rows and the detail panel", () => {
         steps: 4,
       });
       await page.mouse.move(to.x + 40, to.y + 4, { steps: 12 });
+      await dragAnnounced(page, "「子三」移到了「子一」的位置");
       await page.mouse.up();
+      await dropSettled(page);
       await eventually(
         async () => (await subs())[0].title === "子三",
         "the new order",

@@ -203,4 +203,20 @@ export async function dragTo(page, from, to, overLabel) {
   await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 12 });
   await dragAnnounced(page, `移到了「${overLabel}」的位置`);
   await page.mouse.up();
+  await dropSettled(page);
+}
+
+// After a drop the drag library stops every click at the document for a moment (50 ms, far
+// longer on a loaded machine), so that the drop itself clicks nothing; a test's next click would
+// be lost. Waits until a click reaches an element again.
+export function dropSettled(page) {
+  return page.waitForFunction(() => {
+    const probe = document.createElement("div");
+    let reached = false;
+    probe.addEventListener("click", () => (reached = true));
+    document.documentElement.append(probe);
+    probe.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    probe.remove();
+    return reached;
+  });
 }
