@@ -11,7 +11,8 @@
 //                      A subscription resolves once the stream is open, so no event emitted
 //                      after it is missed. "plugin:event|emit" goes to the backend like any call.
 //   channels           a call whose arguments hold a channel waits for the callback stream
-//                      (GET /__bridge/callbacks) to be open; its messages reach the channel.
+//                      (GET /__bridge/callbacks) to be open; its messages reach the channel,
+//                      and its answer is taken after the messages sent before it.
 //   convertFileSrc     "/asset/" + encodeURIComponent(path), the bridge's asset route.
 installKelmora(function (deliver) {
   // The page's subscriptions: event id -> {event, handler}.
@@ -45,8 +46,22 @@ installKelmora(function (deliver) {
   }
 
   // Deliveries to the page's callbacks (channel messages), opened before the first call that
-  // passes a channel.
+  // passes a channel. The messages are numbered (their event ids); `received` is the number of
+  // the last one here, and an answer to a call that passed a channel is taken only once the
+  // messages sent before it have come, as the desktop shell keeps them in order.
   let callbacks = null;
+  let received = 0;
+  const waiting = [];
+  function caughtUp() {
+    for (let i = waiting.length - 1; i >= 0; i--)
+      if (waiting[i].upTo <= received) waiting.splice(i, 1)[0].resume();
+  }
+  function afterCallbacks(upTo) {
+    if (!(upTo > received)) return Promise.resolve();
+    return new Promise(function (resolve) {
+      waiting.push({ upTo: upTo, resume: resolve });
+    });
+  }
   function openCallbacks() {
     if (callbacks) return callbacks;
     callbacks = new Promise(function (resolve, reject) {
@@ -62,7 +77,10 @@ installKelmora(function (deliver) {
       };
       source.onmessage = function (e) {
         const message = JSON.parse(e.data);
-        deliver(message.callback, message.value);
+        // The first event says how many came before this stream; those are not for this page.
+        if (message.callback !== undefined) deliver(message.callback, message.value);
+        received = Math.max(received, Number(e.lastEventId) || 0);
+        caughtUp();
       };
     });
     return callbacks;
@@ -102,7 +120,7 @@ installKelmora(function (deliver) {
     return Promise.resolve(null);
   }
 
-  function post(cmd, args) {
+  function post(cmd, args, ordered) {
     let body;
     let type = "application/json";
     if (args instanceof Uint8Array) {
@@ -117,7 +135,10 @@ installKelmora(function (deliver) {
       body: body,
     }).then(
       function (response) {
-        return response.text().then(function (text) {
+        const sent = Number(response.headers.get("X-Kelmora-Callbacks-Sent"));
+        const before = ordered ? afterCallbacks(sent) : Promise.resolve();
+        return Promise.all([response.text(), before]).then(function (read) {
+          const text = read[0];
           if (response.status !== 200 && response.status !== 400)
             throw "the bridge answered " + response.status + " for " + cmd;
           const value = text === "" ? null : JSON.parse(text);
@@ -137,7 +158,7 @@ installKelmora(function (deliver) {
       if (cmd === "plugin:event|unlisten") return unlisten(args);
       if (passesChannel(args))
         return openCallbacks().then(function () {
-          return post(cmd, args);
+          return post(cmd, args, true);
         });
       return post(cmd, args);
     },

@@ -4,7 +4,9 @@
 //   POST /invoke/<command>   body: the JSON argument object -> 200 result JSON | 400 error string
 //   GET  /events             server-sent events: data: {"event": NAME, "payload": ...}
 //   GET  /__bridge/callbacks server-sent events: data: {"callback": ID, "value": ...}, the
-//                            messages of the channels the page passed (download progress)
+//                            messages of the channels the page passed (download progress),
+//                            numbered by their ids; an answer's header X-Kelmora-Callbacks-Sent
+//                            gives the number of the last message sent before it
 //   GET  /__bridge/recorded  what the headless shell recorded (notifications, opened, analytics,
 //                            window)
 //   POST /__bridge/tray/<id> chooses that tray menu entry
@@ -89,29 +91,37 @@ class MainThread {
     std::thread thread_;
 };
 
+// Every published line is numbered, one count per hub; a subscriber receives the lines published
+// after it subscribed, with their numbers, and first the number reached when it subscribed.
 class EventHub {
   public:
     void publish(std::string line) {
         std::lock_guard lock(mutex_);
-        for (auto& q : queues_) q->push(line);
+        ++published_;
+        for (auto& q : queues_) q->push(published_, line);
+    }
+    std::uint64_t published() {
+        std::lock_guard lock(mutex_);
+        return published_;
     }
     struct Queue {
         std::mutex mutex;
         std::condition_variable cv;
-        std::deque<std::string> lines;
-        void push(std::string l) {
+        std::deque<std::pair<std::uint64_t, std::string>> lines;
+        void push(std::uint64_t number, std::string l) {
             {
                 std::lock_guard lock(mutex);
-                lines.push_back(std::move(l));
+                lines.emplace_back(number, std::move(l));
             }
             cv.notify_one();
         }
     };
-    std::shared_ptr<Queue> subscribe() {
+    // The new queue and the number of lines published before it.
+    std::pair<std::shared_ptr<Queue>, std::uint64_t> subscribe() {
         auto q = std::make_shared<Queue>();
         std::lock_guard lock(mutex_);
         queues_.push_back(q);
-        return q;
+        return {q, published_};
     }
     void unsubscribe(const std::shared_ptr<Queue>& q) {
         std::lock_guard lock(mutex_);
@@ -120,6 +130,7 @@ class EventHub {
 
   private:
     std::mutex mutex_;
+    std::uint64_t published_ = 0;
     std::vector<std::shared_ptr<Queue>> queues_;
 };
 
@@ -191,23 +202,28 @@ ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bo
     return future.get();
 }
 
+// Each line goes with its number as the event's id; the first event, {"published": N}, says how
+// many lines came before.
 void serve_events(EventHub& hub, tcp::socket& socket) {
-    auto queue = hub.subscribe();
+    auto [queue, before] = hub.subscribe();
     std::string head =
         "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
         "Access-Control-Allow-Origin: *\r\nConnection: keep-alive\r\n\r\n: connected\n\n";
+    head += "id: " + std::to_string(before) + "\ndata: {\"published\":" + std::to_string(before) +
+            "}\n\n";
     boost::system::error_code ec;
     asio::write(socket, asio::buffer(head), ec);
     while (!ec) {
         std::unique_lock lock(queue->mutex);
         queue->cv.wait_for(lock, std::chrono::seconds(15), [&] { return !queue->lines.empty(); });
-        std::deque<std::string> lines;
+        std::deque<std::pair<std::uint64_t, std::string>> lines;
         lines.swap(queue->lines);
         lock.unlock();
         std::string out;
         if (lines.empty())
             out = ": keep-alive\n\n";
-        for (auto& l : lines) out += "data: " + l + "\n\n";
+        for (auto& [number, l] : lines)
+            out += "id: " + std::to_string(number) + "\ndata: " + l + "\n\n";
         asio::write(socket, asio::buffer(out), ec);
     }
     hub.unsubscribe(queue);
@@ -323,6 +339,9 @@ void serve(Bridge& bridge, tcp::socket socket) {
             auto type = req[http::field::content_type];
             bool raw = type.substr(0, type.find(';')) == "application/octet-stream";
             auto answer = invoke(bridge, command_name(target.substr(8)), req.body(), raw);
+            // The channel messages sent before the answer: the page takes the answer once it
+            // has received them, as the desktop shell delivers both in one stream.
+            res.set("X-Kelmora-Callbacks-Sent", std::to_string(bridge.callbacks.published()));
             res.result(answer.ok ? http::status::ok : http::status::bad_request);
             res.set(http::field::content_type, "application/json");
             res.body() = std::move(answer.json);
