@@ -202,15 +202,16 @@ ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bo
     return future.get();
 }
 
-// Each line goes with its number as the event's id; the first event, {"published": N}, says how
-// many lines came before.
-void serve_events(EventHub& hub, tcp::socket& socket) {
+// Each line goes with its number as the event's id. With `say_count`, the first event,
+// {"published": N}, says how many lines came before.
+void serve_events(EventHub& hub, tcp::socket& socket, bool say_count) {
     auto [queue, before] = hub.subscribe();
     std::string head =
         "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
         "Access-Control-Allow-Origin: *\r\nConnection: keep-alive\r\n\r\n: connected\n\n";
-    head += "id: " + std::to_string(before) + "\ndata: {\"published\":" + std::to_string(before) +
-            "}\n\n";
+    if (say_count)
+        head += "id: " + std::to_string(before) + "\ndata: {\"published\":" +
+                std::to_string(before) + "}\n\n";
     boost::system::error_code ec;
     asio::write(socket, asio::buffer(head), ec);
     while (!ec) {
@@ -303,11 +304,11 @@ void serve(Bridge& bridge, tcp::socket socket) {
         auto req = parser.release();
         std::string target(req.target());
         if (req.method() == http::verb::get && target == "/events") {
-            serve_events(bridge.events, socket);
+            serve_events(bridge.events, socket, false);
             return;
         }
         if (req.method() == http::verb::get && target == "/__bridge/callbacks") {
-            serve_events(bridge.callbacks, socket);
+            serve_events(bridge.callbacks, socket, true);
             return;
         }
         http::response<http::string_body> res;
