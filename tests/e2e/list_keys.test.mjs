@@ -351,7 +351,11 @@ describe("long lists from the keyboard", () => {
       async () => (await call("get_action", { id: eighth.id })).due_date,
       "the due date stored",
     );
-    assert.equal((await focused()).row, inboxTitle(8));
+    // The picker gives the focus back to its button in a later task.
+    await eventually(
+      async () => (await focused()).row === inboxTitle(8),
+      "the focus back on the eighth row",
+    );
 
     // A dialog of the menu: the row stays while it is open, and Escape closes it.
     await page.keyboard.press("Home");
