@@ -7,8 +7,7 @@ import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
 import {
-  dragAnnounced,
-  dropSettled,
+  dragTo,
   root,
   startBridge,
   startBrowser,
@@ -862,21 +861,12 @@ describe("capture, rows and the detail panel", () => {
         .waitFor();
 
       // Drag 子三 above 子一.
-      const from = await panel()
-        .getByRole("listitem", { name: "子三" })
-        .boundingBox();
-      const to = await panel()
-        .getByRole("listitem", { name: "子一" })
-        .boundingBox();
-      await page.mouse.move(from.x + 40, from.y + from.height / 2);
-      await page.mouse.down();
-      await page.mouse.move(from.x + 40, from.y + from.height / 2 - 12, {
-        steps: 4,
-      });
-      await page.mouse.move(to.x + 40, to.y + 4, { steps: 12 });
-      await dragAnnounced(page, "「子三」移到了「子一」的位置");
-      await page.mouse.up();
-      await dropSettled(page);
+      await dragTo(
+        page,
+        panel().getByRole("listitem", { name: "子三" }),
+        panel().getByRole("listitem", { name: "子一" }),
+        "子一",
+      );
       await eventually(
         async () => (await subs())[0].title === "子三",
         "the new order",

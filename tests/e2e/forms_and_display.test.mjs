@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
-import { bridgeCaller, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { bridgeCaller, dragAnnounced, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 describe("forms and what the page shows", () => {
   let bridge;
@@ -146,23 +146,17 @@ describe("forms and what the page shows", () => {
 
     // Space on the grip lifts the row, the arrow moves it below the next one, Space drops it;
     // each step waits for the drag's announcement of the one before.
-    const announced = (text, timeout = 30_000) =>
-      page.waitForFunction(
-        (t) => [...document.querySelectorAll("[aria-live]")].some((e) => e.textContent.includes(t)),
-        text,
-        { timeout },
-      );
     await grip("键盘一").focus();
     await page.keyboard.press("Space");
     // The lift is announced, and at once where the row stands (over itself).
-    await announced("「键盘一」");
+    await dragAnnounced(page, "「键盘一」");
     // The drag listens for the arrows from its next task on, which a loaded machine may run
     // after the announcement is drawn: an arrow pressed before then is not seen, and is pressed
     // again once the announcement has stayed as it was.
     for (let attempt = 1; ; attempt++) {
       await page.keyboard.press("ArrowDown");
       try {
-        await announced("「键盘一」移到了「键盘二」的位置", 5_000);
+        await dragAnnounced(page, "「键盘一」移到了「键盘二」的位置", 5_000);
         break;
       } catch (e) {
         if (attempt === 3) throw e;

@@ -144,33 +144,27 @@ export function pageSession(problems, assign, { prepare = null } = {}) {
   });
 }
 
-// Polls `check` until it answers something truthy (which it returns), failing after `ms`.
-// The page's list scroller (the nearest scrolling ancestor of its windowed list): where it is,
-// how far it can go, and how tall it shows.
-export function listScroll(page) {
-  return page
-    .locator("main [data-virtual-list]")
-    .first()
-    .evaluate((el) => {
-      let s = el.parentElement;
-      while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
-      return { top: s.scrollTop, max: s.scrollHeight - s.clientHeight, height: s.clientHeight };
-    });
-}
-
-// Scrolls the page's list scroller by `dy` pixels, or to "top" or "end"; answers where it is.
-export function scrollListBy(page, dy) {
+// The page's list scroller (the nearest scrolling ancestor of its windowed list), moved by `dy`
+// pixels or to "top" or "end": where it is then, how far it can go, and how tall it shows.
+function moveListScroller(page, dy) {
   return page
     .locator("main [data-virtual-list]")
     .first()
     .evaluate((el, d) => {
       let s = el.parentElement;
       while (s && !/(auto|scroll)/.test(getComputedStyle(s).overflowY)) s = s.parentElement;
-      s.scrollTop = d === "end" ? s.scrollHeight : d === "top" ? 0 : s.scrollTop + d;
-      return s.scrollTop;
+      if (d !== 0) s.scrollTop = d === "end" ? s.scrollHeight : d === "top" ? 0 : s.scrollTop + d;
+      return { top: s.scrollTop, max: s.scrollHeight - s.clientHeight, height: s.clientHeight };
     }, dy);
 }
 
+// Where the page's list scroller is, how far it can go, and how tall it shows.
+export const listScroll = (page) => moveListScroller(page, 0);
+
+// Scrolls the page's list scroller by `dy` pixels, or to "top" or "end"; answers where it is.
+export const scrollListBy = async (page, dy) => (await moveListScroller(page, dy)).top;
+
+// Polls `check` until it answers something truthy (which it returns), failing after `ms`.
 export async function eventually(check, what, ms = 10_000) {
   const end = Date.now() + ms;
   while (Date.now() < end) {
@@ -209,7 +203,7 @@ export async function dragTo(page, from, to, overLabel) {
 // After a drop the drag library stops every click at the document for a moment (50 ms, far
 // longer on a loaded machine), so that the drop itself clicks nothing; a test's next click would
 // be lost. Waits until a click reaches an element again.
-export function dropSettled(page) {
+function dropSettled(page) {
   return page.waitForFunction(() => {
     const probe = document.createElement("div");
     let reached = false;

@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync 
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { bridgeClient, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { bridgeClient, dragAnnounced, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
 
 const shots = join(root, "build/e2e");
 // A 1 × 1 PNG, named with an upper-case extension, which the backend stores in lower case.
@@ -182,20 +182,14 @@ describe("the Projects page", () => {
     await page.getByRole("heading", { name: "Brand refresh", level: 2 }).waitFor();
     assert.equal(await card("Brand refresh").getAttribute("aria-current"), "true");
 
-    const announced = (text, timeout = 30_000) =>
-      page.waitForFunction(
-        (t) => [...document.querySelectorAll("[aria-live]")].some((e) => e.textContent.includes(t)),
-        text,
-        { timeout },
-      );
     await grip("Rocket launch").focus();
     await page.keyboard.press("Space");
-    await announced("「Rocket launch」");
+    await dragAnnounced(page, "「Rocket launch」");
     // An arrow pressed before the drag listens is not seen: pressed again while nothing moved.
     for (let attempt = 1; ; attempt++) {
       await page.keyboard.press("ArrowDown");
       try {
-        await announced("「Rocket launch」移到了「Brand refresh」的位置", 5_000);
+        await dragAnnounced(page, "「Rocket launch」移到了「Brand refresh」的位置", 5_000);
         break;
       } catch (e) {
         if (attempt === 3) throw e;

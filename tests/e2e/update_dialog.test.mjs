@@ -98,6 +98,14 @@ describe("the update dialog", () => {
   let base;
   let unwritable;
 
+  // Waits for the dialog; failing, says which dialogs the page shows instead.
+  async function shownOrSay(wanted) {
+    await wanted.waitFor().catch(async (e) => {
+      const shown = await page.getByRole("dialog").allInnerTexts();
+      assert.fail(`${e.message.split("\n")[0]}; downloads asked: ${state.downloads}; shown: ${JSON.stringify(shown)}`);
+    });
+  }
+
   before(async () => {
     mkdirSync(shots, { recursive: true });
     dir = mkdtempSync(join(tmpdir(), "kelmora-e2e-update-"));
@@ -235,10 +243,7 @@ describe("the update dialog", () => {
     state.finishDownload();
 
     const failed = dialog("更新失败");
-    await failed.waitFor().catch(async (e) => {
-      const shown = await page.getByRole("dialog").allInnerTexts();
-      assert.fail(`${e.message.split("\n")[0]}; downloads asked: ${state.downloads}; shown: ${JSON.stringify(shown)}`);
-    });
+    await shownOrSay(failed);
     await failed.getByText(/Invalid update signature/).waitFor();
     await page.screenshot({ path: join(shots, "update-failed.png") });
     // Retry checks again by force: the offer returns.
@@ -312,10 +317,7 @@ describe("the update dialog", () => {
     await eventually(() => state.finishDownload, "the download's last part");
     state.finishDownload();
     const failed = dialog("更新失败");
-    await failed.waitFor().catch(async (e) => {
-      const shown = await page.getByRole("dialog").allInnerTexts();
-      assert.fail(`${e.message.split("\n")[0]}; downloads asked: ${state.downloads}; shown: ${JSON.stringify(shown)}`);
-    });
+    await shownOrSay(failed);
     await failed.getByRole("button", { name: "关闭" }).click();
     await failed.waitFor({ state: "detached" });
   });
@@ -339,10 +341,7 @@ describe("the update dialog", () => {
     await offer.waitFor({ timeout: 30_000 });
     await offer.getByRole("button", { name: "立即更新" }).click();
     const failed = dialog("更新失败");
-    await failed.waitFor().catch(async (e) => {
-      const shown = await page.getByRole("dialog").allInnerTexts();
-      assert.fail(`${e.message.split("\n")[0]}; downloads asked: ${state.downloads}; shown: ${JSON.stringify(shown)}`);
-    });
+    await shownOrSay(failed);
     await failed
       .getByText(`the folder ${folder} that holds the program cannot be written`, { exact: false })
       .waitFor();
