@@ -2,6 +2,7 @@
 // request with the text of `reply` cut into small deltas (server-sent events, ending with
 // [DONE]), and a one-shot request with the whole text. Each request body is kept in `requests`.
 // A `status` other than 200 answers every request with that status and an error object.
+// `paceMs` pauses between chunks, as a service writing its answer does.
 // `hold(at)` makes the next streams stop after `at` characters of the reply until `release()`.
 import { createServer } from "node:http";
 
@@ -13,6 +14,9 @@ export async function startFakeAi() {
     chunk: 12,
     status: 200,
     requests: [],
+    // Each stream's first and last byte written (wall-clock ms), and the pause between chunks.
+    streams: [],
+    paceMs: 0,
     holdAt: null,
     hold(at) {
       state.holdAt = at;
@@ -50,18 +54,21 @@ export async function startFakeAi() {
       }
       res.writeHead(200, { "content-type": "text/event-stream", "cache-control": "no-cache" });
       const text = state.reply;
-      const send = (part) => {
+      const stream = { began: Date.now(), ended: null };
+      state.streams.push(stream);
+      const send = async (part) => {
         for (let i = 0; i < part.length; i += state.chunk) {
+          if (state.paceMs > 0 && i > 0) await new Promise((r) => setTimeout(r, state.paceMs));
           const delta = { choices: [{ index: 0, delta: { content: part.slice(i, i + state.chunk) } }] };
           res.write(`data: ${JSON.stringify(delta)}\n\n`);
         }
       };
       const at = state.holdAt ?? text.length;
-      send(text.slice(0, at));
+      await send(text.slice(0, at));
       await open;
-      send(text.slice(at));
+      await send(text.slice(at));
       res.write(`data: ${JSON.stringify({ choices: [{ index: 0, delta: {}, finish_reason: "stop" }] })}\n\n`);
-      res.end("data: [DONE]\n\n");
+      res.end("data: [DONE]\n\n", () => (stream.ended = Date.now()));
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

@@ -228,6 +228,40 @@ describe("collections, AI assistant, settings and help", () => {
       await report().getByRole("heading", { name: "今日复盘" }).waitFor();
     });
 
+    test("a long report streamed in small pieces shows what the stored text shows when opened afresh", async () => {
+      const code = "const total = done.length;\n\n\nreturn total / all;";
+      ai.state.reply = Array.from(
+        { length: 12 },
+        (_, i) =>
+          `## 第 ${i + 1} 节\n\n这一节的*说明*，跨过\n两行。\n\n- 一项\n- 二项\n  - 子项\n\n1. 甲\n\n2. 乙\n\n> 引用\n\n` +
+          (i % 3 === 0 ? "```js\n" + code + "\n```\n\n" : "---\n\n"),
+      ).join("") + "全文完";
+      ai.state.chunk = 7;
+      // On the day before, so that today's report stays for the tests after this one.
+      await page.goto(`${bridge.url}/ai`);
+      await page.getByRole("button", { name: "上一个" }).click();
+      await page.getByRole("button", { name: "生成日报" }).click();
+      await report().getByRole("button", { name: "复制为 Markdown" }).waitFor();
+      const body = () => report().locator("div").first().innerHTML();
+      const streamed = await body();
+      assert.equal(await report().getByRole("heading", { level: 2 }).count(), 12);
+      assert.equal(await report().locator("pre code").first().textContent(), code + "\n");
+      assert.doesNotMatch(streamed, /data-caret/);
+      await page.getByRole("button", { name: "下一个" }).click();
+      await report().getByRole("heading", { name: "今日复盘" }).waitFor();
+      const d = new Date();
+      d.setDate(d.getDate() - 1);
+      await page
+        .getByRole("region", { name: "历史报告" })
+        .getByRole("button", { name: `${d.getMonth() + 1}月${d.getDate()}日` })
+        .click();
+      await report().getByRole("heading", { name: "第 12 节" }).waitFor();
+      assert.equal(await body(), streamed);
+      // Back on today, where the next test goes on.
+      await page.getByRole("button", { name: "下一个" }).click();
+      await report().getByRole("heading", { name: "今日复盘" }).waitFor();
+    });
+
     test("an empty answer keeps the stored report; a failed stream shows its error and saves nothing", async () => {
       const today = localDate();
       const before = (await stored("daily", today)).content;

@@ -4,6 +4,7 @@ import type { MouseEvent, ReactElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { beforeEach, describe, expect, test } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
+import { MarkdownBlockSplitter, splitMarkdownBlocks, type MarkdownBlocks } from "@/lib/markdown_blocks";
 import MarkdownView, { SafeLink, isAssetImage, linkAction } from "./markdown_view";
 
 let shell: FakeShell;
@@ -128,6 +129,7 @@ describe("the caret of a text still arriving", () => {
       /<strong>loud<span[^>]*data-caret[^>]*><\/span><\/strong><\/p><\/div>$/,
     ],
     ["a heading", "# Title", /<h1>Title<span[^>]*data-caret[^>]*><\/span><\/h1><\/div>$/],
+    ["a rule, which holds nothing", "text\n\n***", /<hr\/>\s*<span[^>]*data-caret[^>]*><\/span><\/div>$/],
     ["nothing yet", "", /<div[^>]*><span[^>]*data-caret[^>]*><\/span><\/div>$/],
   ])("in %s", (_name, md, where) => {
     const out = caretHtml(md);
@@ -138,5 +140,89 @@ describe("the caret of a text still arriving", () => {
 
   test("is absent when the text is complete", () => {
     expect(html("done")).not.toContain("data-caret");
+  });
+});
+
+describe("a text that grows at its end, drawn block by block", () => {
+  const inner = (md: string, caret = false) =>
+    renderToStaticMarkup(<MarkdownView caret={caret}>{md}</MarkdownView>).replace(
+      /^<div[^>]*>|<\/div>$/g,
+      "",
+    );
+  // What the view shows from the pieces: the finished blocks and the open one, each rendered alone.
+  const pieces = ({ finished, open }: MarkdownBlocks, caret: boolean) =>
+    [...finished.map((b) => inner(b)), inner(open, caret)].join("\n");
+
+  const REPORT = [
+    "# 今日复盘\n\n## 完成\n\n- 写完**周报**的初稿\n- 和设计对了一遍 `Today` 页面\n  - 子项：颜色\n  - 子项：间距\n\n",
+    "1. 第一件\n2. 第二件\n\n   第二件的补充段落\n3. 第三件\n\n",
+    "```ts\nconst a = 1;\n\n\nconst b = `x`;\n```\n\n> 引用一句\n继续引用（懒惰续行）\n\n",
+    "段落一\n段落一的第二行\n\n设置型标题\n===\n\n段落\n***\n***x 不是分隔线\n\n",
+    "    缩进代码\n    第二行\n\n- a\n+ b\n\n10. 十\n11. 十一\n\n<div>原始 HTML</div>\n\n结尾，没有换行",
+  ].join("");
+
+  // Chunk lengths: every character, the service's small deltas, and uneven pieces.
+  const CHUNKINGS: [string, (i: number) => number][] = [
+    ["one character at a time", () => 1],
+    ["three characters at a time", () => 3],
+    ["uneven pieces", (i) => [5, 1, 17, 2, 40, 9][i % 6]],
+    ["200 characters at a time", () => 200],
+  ];
+
+  test.each(CHUNKINGS)(
+    "shows what the whole text renders after every chunk: %s",
+    (_name, size) => {
+      const splitter = new MarkdownBlockSplitter();
+      let text = "";
+      for (let i = 0; text.length < REPORT.length; i++) {
+        text = REPORT.slice(0, text.length + size(i));
+        const blocks = splitter.update(text);
+        expect(blocks.finished.join("") + blocks.open).toBe(text);
+        expect(pieces(blocks, true)).toBe(inner(text, true));
+      }
+      // The finished part was really kept apart: only the last blocks are parsed again.
+      expect(splitter.update(REPORT).open.length).toBeLessThan(60);
+    },
+    120_000,
+  ); // every character renders the whole text too: slow on a loaded machine
+
+  test.each([
+    ["a rule that a later character turns into text", "a\n\n***", "x more"],
+    ["a fence that a later character turns into text", "a\n\n```", "x ` y\n```"],
+    ["a list item that its next line continues", "- a\n\n", "  b\n\nc"],
+    ["a paragraph that its next line turns into a heading", "a\n\nb\n", "---\n"],
+    ["an empty item that cannot break a paragraph", "a\n\nb\n-", " c\n"],
+    ["a text with Windows line ends", "# t\r\n\r\n- a\r\n", "- b\r\n\r\nc"],
+  ])("%s", (_name, first, then) => {
+    const splitter = new MarkdownBlockSplitter();
+    splitter.update(first);
+    const blocks = splitter.update(first + then);
+    expect(pieces(blocks, false)).toBe(inner(first + then));
+  });
+
+  test("a link reference definition, which may be used above it, keeps the text whole", () => {
+    const splitter = new MarkdownBlockSplitter();
+    expect(splitter.update("# t\n\nsee [the site][s]\n\nmore\n").finished.length).toBeGreaterThan(0);
+    const blocks = splitter.update("# t\n\nsee [the site][s]\n\nmore\n\n[s]: https://example.org/\n");
+    expect(blocks.finished).toEqual([]);
+    expect(inner(blocks.open)).toContain('<a href="https://example.org/"');
+  });
+
+  test("a text that does not continue the last one starts afresh", () => {
+    const splitter = new MarkdownBlockSplitter();
+    splitter.update("# old\n\nold text\n");
+    const blocks = splitter.update("# new\n\n- a\n");
+    expect(blocks.finished.join("") + blocks.open).toBe("# new\n\n- a\n");
+    expect(pieces(blocks, false)).toBe(inner("# new\n\n- a\n"));
+  });
+
+  test("the view renders the same document as the whole text", () => {
+    const out = renderToStaticMarkup(
+      <MarkdownView blocks caret>
+        {REPORT}
+      </MarkdownView>,
+    );
+    expect(out).toBe(renderToStaticMarkup(<MarkdownView caret>{REPORT}</MarkdownView>));
+    expect(splitMarkdownBlocks(REPORT).finished.length).toBeGreaterThan(0);
   });
 });

@@ -2,11 +2,12 @@
 // never rendered, links never navigate the web view (an http or https link opens in the user's
 // browser through the backend, anything else is plain text), and images show only when they come
 // through the shell's asset protocol. Loaded lazily through ./markdown.
-import { useMemo, type ComponentProps, type MouseEvent } from "react";
+import { Fragment, memo, useMemo, useState, type ComponentProps, type MouseEvent } from "react";
 import type { Element, ElementContent, Root } from "hast";
 import ReactMarkdown, { type Components } from "react-markdown";
 import { convertFileSrc, openUrl } from "@/ipc";
 import { cn } from "@/lib/cn";
+import { MarkdownBlockSplitter } from "@/lib/markdown_blocks";
 
 // How a link's address is treated: opened outside, or shown as text only.
 export function linkAction(href: string | undefined): "open" | "text" {
@@ -96,6 +97,9 @@ function caretElement(): Element {
   };
 }
 
+// Elements that hold no children (a text ending in a rule must not put the caret into the <hr>).
+const VOID_TAGS = new Set(["br", "hr", "img"]);
+
 // Puts the caret right after the last word: into the innermost last element that holds text
 // (the last paragraph, the last item of the last list), not under the rendered blocks.
 function appendCaret() {
@@ -107,7 +111,7 @@ function appendCaret() {
         .find(
           (c): c is ElementContent => c.type === "element" || (c.type === "text" && c.value.trim() !== ""),
         );
-      if (!last || last.type !== "element" || last.tagName === "br" || last.tagName === "img") break;
+      if (!last || last.type !== "element" || VOID_TAGS.has(last.tagName)) break;
       parent = last;
     }
     parent.children.push(caretElement());
@@ -120,9 +124,62 @@ export interface MarkdownViewProps {
   onLinkError?: () => void;
   // Shows the caret of a text still arriving after its last word.
   caret?: boolean;
+  // For a text that grows at its end (a streamed report): each finished block is rendered once
+  // and kept, and only the block being written is parsed again. The result is the same.
+  blocks?: boolean;
 }
 
-export default function MarkdownView({ children, className, onLinkError, caret = false }: MarkdownViewProps) {
+const CARET_PLUGINS = [appendCaret];
+
+function Rendered({ text, components, caret }: { text: string; components: Components; caret: boolean }) {
+  return (
+    <ReactMarkdown
+      skipHtml
+      components={components}
+      urlTransform={keepUrl}
+      rehypePlugins={caret ? CARET_PLUGINS : undefined}
+    >
+      {text}
+    </ReactMarkdown>
+  );
+}
+
+// A finished block: drawn again only when the link handler changes.
+const FinishedBlock = memo(function FinishedBlock({
+  text,
+  components,
+}: {
+  text: string;
+  components: Components;
+}) {
+  return <Rendered text={text} components={components} caret={false} />;
+});
+
+function GrowingText({ text, components, caret }: { text: string; components: Components; caret: boolean }) {
+  const [splitter] = useState(() => new MarkdownBlockSplitter());
+  const { finished, open } = useMemo(() => splitter.update(text), [splitter, text]);
+  // The whole text's blocks are separated by a line break; so are the pieces'.
+  return (
+    <>
+      {finished.map((block, i) => (
+        <Fragment key={i}>
+          {i > 0 && "\n"}
+          <FinishedBlock text={block} components={components} />
+        </Fragment>
+      ))}
+      {finished.length > 0 && "\n"}
+      <Rendered text={open} components={components} caret={caret} />
+    </>
+  );
+}
+
+export default function MarkdownView({
+  children,
+  className,
+  onLinkError,
+  caret = false,
+  blocks = false,
+}: MarkdownViewProps) {
   const components: Components = useMemo(
     () => ({ a: (props) => <SafeLink {...props} onLinkError={onLinkError} />, img: SafeImage }),
     [onLinkError],
@@ -137,14 +194,11 @@ export default function MarkdownView({ children, className, onLinkError, caret =
         className,
       )}
     >
-      <ReactMarkdown
-        skipHtml
-        components={components}
-        urlTransform={keepUrl}
-        rehypePlugins={caret ? [appendCaret] : undefined}
-      >
-        {children}
-      </ReactMarkdown>
+      {blocks ? (
+        <GrowingText text={children} components={components} caret={caret} />
+      ) : (
+        <Rendered text={children} components={components} caret={caret} />
+      )}
     </div>
   );
 }

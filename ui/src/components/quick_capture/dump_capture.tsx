@@ -1,6 +1,6 @@
 // Dump mode: free text goes to the AI, task rows stream back one by one, can be edited and are
 // saved together.
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { Loader2, RotateCcw, Sparkles } from "lucide-react";
 import { toast } from "sonner";
 import { Button } from "@/components/ui/button";
@@ -50,6 +50,12 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
   const savingNow = useRef(false);
   const subscribed = useRef<Promise<unknown>>(Promise.resolve());
   const area = useRef<HTMLTextAreaElement>(null);
+  // Stable, so that a row arriving draws only its own card.
+  const updateRow = useCallback(
+    (index: number, r: DumpRow) => setRows((list) => replaceRow(list, index, r)),
+    [],
+  );
+  const dropRow = useCallback((index: number) => setRows((list) => removeRow(list, index)), []);
 
   useEffect(() => {
     void usePersonStore.getState().fetchPersons(false);
@@ -225,8 +231,8 @@ export function DumpCapture({ onSuccess }: { onSuccess: () => void }) {
                 index={i}
                 projects={projects}
                 persons={persons}
-                onUpdate={(index, r) => setRows((list) => replaceRow(list, index, r))}
-                onRemove={(index) => setRows((list) => removeRow(list, index))}
+                onUpdate={updateRow}
+                onRemove={dropRow}
               />
             ))}
           </ul>

@@ -1,4 +1,5 @@
 // One parsed task of the dump, editable before the rows are saved together.
+import { memo } from "react";
 import { Trash2 } from "lucide-react";
 import { DatePicker } from "@/components/date_picker";
 import { ProjectSelect } from "@/components/project_select";
@@ -28,7 +29,15 @@ export interface DumpItemCardProps {
 
 const compact = "h-7 w-auto min-w-0 px-2 text-xs";
 
-export function DumpItemCard({ row, index, projects, persons, onUpdate, onRemove }: DumpItemCardProps) {
+// Drawn again only when its own row (or the lists it offers) changes, not when another row arrives.
+export const DumpItemCard = memo(function DumpItemCard({
+  row,
+  index,
+  projects,
+  persons,
+  onUpdate,
+  onRemove,
+}: DumpItemCardProps) {
   const status = rowStatus(row);
   // A row without a title is not saved; the card says so until it has one.
   const untitled = isUntitled(row);
@@ -105,4 +114,4 @@ export function DumpItemCard({ row, index, projects, persons, onUpdate, onRemove
       {row.notes && <p className="truncate px-1 text-xs text-stone-400">{row.notes}</p>}
     </li>
   );
-}
+});

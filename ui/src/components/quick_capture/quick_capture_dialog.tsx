@@ -44,7 +44,7 @@ export function QuickCaptureDialog({ open, onOpenChange }: QuickCaptureDialogPro
   return (
     <D.Root open={open} onOpenChange={onOpenChange}>
       <D.Portal>
-        <D.Overlay className="fixed inset-0 z-40 bg-black/40 backdrop-blur-[1px]" />
+        <D.Overlay className="fixed inset-0 z-40 bg-black/40" />
         {/* A paste inside the dialog is the dialog's, never the notes images' of an open panel. */}
         <D.Content
           {...{ [OWN_PASTE_ATTR]: "" }}

@@ -41,9 +41,11 @@ export function DialogContent({
     <D.Portal>
       {/* A click on the backdrop closes the dialog also where a host keeps pointer events from
           reaching the document (the row menu stops them so that the row neither opens nor drags),
-          which is where the dialog's own outside-press check listens. */}
+          which is where the dialog's own outside-press check listens. Dimmed, never blurred: a
+          backdrop filter is drawn again over the whole window on every repaint, which WebKit's
+          CPU painter does slowly enough to make typing in the dialog lag. */}
       <D.Close asChild>
-        <D.Overlay className="fixed inset-0 z-40 bg-black/50 backdrop-blur-[1px]" />
+        <D.Overlay className="fixed inset-0 z-40 bg-black/50" />
       </D.Close>
       <D.Content
         onEscapeKeyDown={fieldOwnsEscape}

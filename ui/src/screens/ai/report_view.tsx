@@ -25,7 +25,7 @@ export function ReportView({ content, streaming }: { content: string; streaming:
   return (
     <article aria-label="报告内容" className="rounded-xl border border-stone-200 bg-white shadow-sm">
       <div className="px-6 py-5">
-        <Markdown className="text-sm" caret={streaming}>
+        <Markdown className="text-sm" caret={streaming} blocks>
           {content}
         </Markdown>
       </div>

@@ -52,6 +52,14 @@ export function useReportTab(reportType: TabReportType, period: ReportPeriod): R
   const [history, setHistory] = useState<AiReport[]>([]);
   const sessionId = useRef("");
   const buffer = useRef("");
+  // Chunks can come far faster than frames: the text shown follows the buffer at most once an
+  // animation frame, and at once when the stream ends.
+  const frame = useRef<number | null>(null);
+  const showBuffer = useCallback(() => {
+    frame.current = null;
+    setContent(buffer.current);
+  }, []);
+
   // The listeners read the period of the moment an event arrives.
   const periodRef = useRef(period);
   periodRef.current = period;
@@ -94,6 +102,10 @@ export function useReportTab(reportType: TabReportType, period: ReportPeriod): R
   useEffect(() => {
     let live = true;
     const finish = () => {
+      if (frame.current !== null) {
+        cancelAnimationFrame(frame.current);
+        showBuffer();
+      }
       setStreaming(false);
       setGenerating(false);
     };
@@ -101,7 +113,7 @@ export function useReportTab(reportType: TabReportType, period: ReportPeriod): R
       onBackendEvent("ai-report-chunk", (p) => {
         if (!live || !sessionId.current || p.sessionId !== sessionId.current) return;
         buffer.current += p.content;
-        setContent(buffer.current);
+        frame.current ??= requestAnimationFrame(showBuffer);
       }),
       onBackendEvent("ai-report-done", (p) => {
         if (!live || !sessionId.current || p.sessionId !== sessionId.current) return;
@@ -134,14 +146,18 @@ export function useReportTab(reportType: TabReportType, period: ReportPeriod): R
     return () => {
       live = false;
       endSubscriptions(subs);
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+      frame.current = null;
     };
-  }, [reportType, texts, loadHistory, loadStored]);
+  }, [reportType, texts, loadHistory, loadStored, showBuffer]);
 
   const generate = useCallback(
     async (start: (sessionId: string) => Promise<unknown>) => {
       const id = randomUuid();
       sessionId.current = id;
       buffer.current = "";
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+      frame.current = null;
       setContent("");
       setStreaming(true);
       setGenerating(true);

@@ -12,7 +12,7 @@ export function CollectionEditorDialog({ open, onClose }: { open: boolean; onClo
   return (
     <D.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <D.Portal>
-        <D.Overlay className="fixed inset-0 z-40 bg-black/40 backdrop-blur-sm" />
+        <D.Overlay className="fixed inset-0 z-40 bg-black/40" />
         <D.Content
           className="fixed top-1/2 left-1/2 z-50 max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 overflow-y-auto rounded-xl bg-white shadow-xl focus:outline-none"
           onPointerDownOutside={(e) => e.preventDefault()}

@@ -1,0 +1,351 @@
+// Where the user types and reads, in the real window: each figure beside its goal, for one
+// program or for two side by side (a build before a change and after it, alternated under one X
+// server). Run through bench/responsive.sh; see bench/README.md.
+//
+//   node bench/responsive.mjs --build build-release [--before build-before] [--rounds 1]
+//
+// Typing: from a key's event to the frame after the one that draws it (the character painted),
+// one key at a time at a typist's pace, in the detail panel's title (the yardstick), in quick
+// capture right after the start and again later (dump, single, expanded title and notes), in the
+// row menu's blocker dialog, the new collection's dialog and the notes editor; the longest frame
+// gap of the window at rest with quick capture open.
+// A streamed daily report of some 30,000 Markdown characters from a local chat-completions
+// service: paced (200 characters every 100 ms) the frames a second while it arrives and clicks
+// during it (the page's info button, from the click to the frame that shows its popover);
+// unpaced in 3-character chunks the time from the service's first byte to the frame that shows
+// the last line, beside the service's own send time, and the time to show each 1,000 characters
+// early and late in the stream.
+import { spawn } from "node:child_process";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const { values: opt } = parseArgs({
+  options: {
+    build: { type: "string", default: "build-release" },
+    before: { type: "string" },
+    rounds: { type: "string", default: "1" },
+    worker: { type: "boolean", default: false },
+  },
+});
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.95))];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---- One program (the worker): prints its figures as one JSON line ----
+
+async function measure() {
+  const build = resolve(root, opt.build);
+  process.env.KELMORA_PROGRAM = join(build, "kelmora");
+  const { Key, ProgramWindow } = await import("../tests/e2e/window/harness.mjs");
+  const { startFakeAi } = await import("../tests/e2e/fake_ai.mjs");
+  const ai = await startFakeAi();
+  const w = await ProgramWindow.start();
+  const out = { typing: {}, stream: {} };
+  try {
+    // A loaded machine may take longer to start than one wait of the harness.
+    for (let i = 0; ; i++) {
+      try {
+        await w.find("heading", "今天");
+        break;
+      } catch (e) {
+        if (i === 3) throw e;
+      }
+    }
+    const only = process.env.BENCH_ONLY ?? "";
+    for (const title of ["打字的行动", "第二个行动"]) await w.invoke("create_action", { input: { title } });
+    // The page reads its actions when it starts: started again, on Inbox.
+    await w.go("/inbox");
+
+    // In the page: every key's time from its event to the frame after the one that draws it.
+    const TYPING = `
+window.__typing = [];
+if (!window.__typingOn) {
+  window.__typingOn = true;
+  addEventListener("keydown", (e) => {
+    const at = performance.now();
+    // The event's own time, unless the engine gives none that fits.
+    const t0 = e.timeStamp > 0 && e.timeStamp <= at ? e.timeStamp : at;
+    const rec = { ms: null };
+    window.__typing.push(rec);
+    requestAnimationFrame(() => requestAnimationFrame(() => (rec.ms = performance.now() - t0)));
+  }, { capture: true });
+}`;
+    const KEYS = 16;
+    const typeInto = async (name, field) => {
+      await field.click();
+      await w.session.executeScript(TYPING);
+      for (let i = 0; i < KEYS; i++) {
+        await w.session.actions().sendKeys("abcdefghijklmnop"[i]).perform();
+        await w.eventually(
+          () => w.session.executeScript("return window.__typing[arguments[0]]?.ms != null;", i),
+          "the key's frame",
+        );
+        await sleep(60);
+      }
+      out.typing[name] = await w.session.executeScript("return window.__typing.map((r) => r.ms);");
+    };
+    const GAPS = `
+const done = arguments[arguments.length - 1];
+const gaps = []; let prev = performance.now(); const end = prev + 3000;
+const f = () => { const now = performance.now(); gaps.push(now - prev); prev = now;
+  if (now < end) requestAnimationFrame(f); else done(gaps.slice(1)); };
+requestAnimationFrame(f);`;
+    const capture = async () => {
+      await w.press(Key.CONTROL, "n");
+      return w.find("dialog", "快速记录");
+    };
+    const closeDialog = async (name) => {
+      await w.press(Key.ESCAPE);
+      await w.gone("dialog", name);
+    };
+
+    // Quick capture as the start leaves it: the dump's text area, then the window at rest.
+    // Through the sidebar, not by loading the page again (which would start it afresh).
+    const nav = async (name) =>
+      (await w.find("link", new RegExp(`^${name}`), { within: await w.find("navigation", "主导航") })).click();
+    let d;
+    if (only !== "stream") {
+    d = await capture();
+    await typeInto("quick capture, dump, right after the start", await w.find("textbox", null, { within: d }));
+    out.restGaps = await w.session.executeAsyncScript(GAPS);
+    await closeDialog("快速记录");
+
+
+    // The yardstick: the detail panel's title.
+    const item = await w.find("listitem", "打字的行动", { exact: false });
+    await (await item.findElement({ xpath: ".//*[normalize-space(text())='打字的行动']" })).click();
+    const panel = await w.find("complementary", "任务详情");
+    await w.click("button", "标题: 打字的行动", { within: panel });
+    await typeInto("detail panel title", await w.find("textbox", "标题", { within: panel }));
+    await w.press(Key.ESCAPE);
+    await w.click("button", "备注", { within: panel });
+    let editor = await w.find("dialog", "编辑备注");
+    await typeInto("notes editor", await w.find("textbox", "备注内容", { within: editor }));
+    await w.press(Key.ESCAPE);
+    await w.gone("dialog", "编辑备注");
+    await w.click("button", /^关闭/, { within: panel });
+    await w.gone("complementary", "任务详情");
+
+    d = await capture();
+    await typeInto("quick capture, dump", await w.find("textbox", null, { within: d }));
+    await w.fill(await w.find("textbox", null, { within: d }), "");
+    await w.click("button", "单条", { within: d });
+    await typeInto("quick capture, single", await w.find("textbox", /你在想什么/, { within: d }));
+    await w.press(Key.CONTROL, "e");
+    await typeInto("quick capture, expanded title", await w.find("textbox", "行动标题", { within: d }));
+    await typeInto("quick capture, expanded notes", await w.find("textbox", /备注/, { within: d }));
+    await closeDialog("快速记录");
+
+    const row = await w.find("listitem", "第二个行动", { exact: false });
+    await w.click("button", "更多操作", { within: row });
+    await w.click("menuitem", "标记为阻塞");
+    d = await w.find("dialog", "标记为阻塞");
+    await typeInto("blocker dialog, description", await w.find("textbox", "描述", { within: d }));
+    await closeDialog("标记为阻塞");
+
+    await nav("项目集");
+    await w.click("button", "新建项目集");
+    d = await w.find("dialog", "新建项目集");
+    await typeInto("new collection dialog, name", await w.find("textbox", null, { within: d }));
+    await closeDialog("新建项目集");
+    }
+    if (process.env.BENCH_STYLE)
+      await w.session.executeScript(
+        "const s = document.createElement('style'); s.textContent = arguments[0]; document.head.append(s);",
+        process.env.BENCH_STYLE,
+      );
+
+    // The streamed report.
+    await w.invoke("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "bench-key", modelName: "fake" } });
+    const MARKER = "报告到此结束";
+    ai.state.reply = reportText(30_000) + `\n\n${MARKER}`;
+    out.stream.chars = ai.state.reply.length;
+    await nav("AI 助手");
+    const PROBE = `
+const [marker] = arguments;
+const p = { frames: [], done: false, endAt: null };
+window.__stream = p;
+// The text of the last generation may still show for a moment: counted from when it has gone.
+let cleared = false;
+const tick = () => {
+  const now = performance.now();
+  const art = document.querySelector("article[aria-label='报告内容']");
+  const text = art ? art.textContent : "";
+  if (!cleared && text.includes(marker)) return requestAnimationFrame(tick);
+  cleared = true;
+  p.frames.push([now, text.length]);
+  if (text.includes(marker)) { p.done = true; p.endAt = performance.timeOrigin + now; return; }
+  requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);`;
+    const ARM = `
+const r = { ms: null, fromClick: null };
+window.__click = r;
+let clicked = null;
+addEventListener("click", () => { clicked = performance.now(); }, { capture: true, once: true });
+addEventListener("pointerdown", () => {
+  const t0 = performance.now();
+  const check = () => {
+    if (document.querySelector("[data-radix-popper-content-wrapper]")) {
+      const now = performance.now();
+      r.ms = now - t0; r.fromClick = clicked === null ? null : now - clicked;
+    } else requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);
+}, { capture: true, once: true });`;
+    const generate = async (marker) => {
+      await w.session.executeScript(PROBE, marker);
+      await w.click("button", /生成日报|重新生成/);
+    };
+    const streamDone = () =>
+      w.eventually(() => w.session.executeScript("return window.__stream.done;"), "the whole report shown");
+
+    // The machine's own cadence: frames a second on this page with nothing arriving.
+    out.stream.restFps = (await w.session.executeAsyncScript(GAPS)).length / 3;
+    // Paced: frames a second while it arrives, and clicks during it.
+    ai.state.chunk = 200;
+    ai.state.paceMs = 100;
+    await generate(MARKER);
+    const clicks = [];
+    const info = await w.find("button", "页面说明");
+    for (let k = 0; k < 5; k++) {
+      await sleep(1500);
+      if (await w.session.executeScript("return window.__stream.done;")) break;
+      await w.session.executeScript(ARM);
+      await info.click();
+      const r = await w.eventually(
+        () => w.session.executeScript("return window.__click.fromClick != null ? window.__click : null;"),
+        "the popover",
+      );
+      clicks.push(r.fromClick);
+      await w.press(Key.ESCAPE);
+    }
+    await streamDone();
+    const paced = await w.session.executeScript("return window.__stream.frames;");
+    const first = paced.findIndex(([, n]) => n > 0);
+    const moving = paced.slice(first);
+    out.stream.pacedFps = ((moving.length - 1) * 1000) / (moving.at(-1)[0] - moving[0][0]);
+    if (process.env.BENCH_FRAMES) out.stream.pacedFrames = moving.map(([t, n]) => [Math.round(t), n]);
+    out.stream.clicks = clicks;
+    await w.eventually(() => w.query("button", "复制为 Markdown"), "the report saved");
+
+    // Unpaced, 3 characters a chunk.
+    ai.state.chunk = 3;
+    ai.state.paceMs = 0;
+    const served = ai.state.streams.length;
+    await generate(MARKER);
+    await streamDone();
+    const s = ai.state.streams[served];
+    await w.eventually(async () => s.ended !== null, "the service's end");
+    const { endAt, frames } = await w.session.executeScript("return window.__stream;");
+    out.stream.sendMs = s.ended - s.began;
+    out.stream.shownMs = endAt - s.began;
+    // The time to show 1,000 characters, over the frames that took the shown text from 10 to 40 %
+    // of the whole (early) and from 60 to 90 % (late).
+    const total = frames.at(-1)[1];
+    const rate = (from, to) => {
+      // From the last frame before the first mark (one frame may show a lot at once).
+      const a = frames.findLast(([, n]) => n < from * total) ?? frames[0];
+      const b = frames.find(([, n]) => n >= to * total);
+      return ((b[0] - a[0]) * 1000) / (b[1] - a[1]);
+    };
+    out.stream.early = rate(0.1, 0.4);
+    out.stream.late = rate(0.6, 0.9);
+    out.problems = await w.problems();
+  } finally {
+    await w.stop();
+    await ai.close();
+  }
+  return out;
+}
+
+// Some 30,000 characters of a report as a chat service writes one: sections with a heading, a
+// paragraph and a list, now and then a quote and a code block.
+function reportText(size) {
+  const parts = ["# 工作复盘报告\n"];
+  let length = parts[0].length;
+  for (let s = 1; length < size; s++) {
+    const section = [
+      `## 第 ${s} 部分：项目进展与下一步`,
+      `本部分回顾第 ${s} 组任务的**完成情况**与遇到的问题，并给出 \`下一步\` 的建议。整体节奏稳定，个别任务因等待他人而推迟。`,
+      [1, 2, 3, 4, 5].map((i) => `- 任务 ${s}.${i}：完成了*关键*的一步，耗时约 ${i} 小时，剩余工作已拆分。`).join("\n"),
+      s % 4 === 0 ? "> 提醒：等待超过 7 天的事项需要跟进。" : "",
+      s % 6 === 0 ? "```\n进度 = 已完成 / 总数\n```" : "",
+    ]
+      .filter(Boolean)
+      .join("\n\n");
+    parts.push(section);
+    length += section.length + 2;
+  }
+  return parts.join("\n\n");
+}
+
+if (opt.worker) {
+  console.log(JSON.stringify(await measure()));
+  process.exit(0);
+}
+
+// ---- The comparison: each program in a worker process of its own, alternated ----
+
+function runWorker(build) {
+  return new Promise((done, fail) => {
+    const p = spawn(process.execPath, [fileURLToPath(import.meta.url), "--worker", "--build", build], {
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    let text = "";
+    p.stdout.on("data", (d) => (text += d));
+    p.once("error", fail);
+    p.once("exit", (code) => {
+      const line = text.trim().split("\n").at(-1);
+      if (code !== 0 || !line?.startsWith("{")) fail(new Error(`the worker for ${build} ended with ${code}:\n${text}`));
+      else done(JSON.parse(line));
+    });
+  });
+}
+
+const programs = [...(opt.before ? [["before", opt.before]] : []), ["after", opt.build]];
+const results = Object.fromEntries(programs.map(([name]) => [name, []]));
+for (let r = 0; r < Number(opt.rounds); r++)
+  for (const [name, build] of programs) {
+    console.log(`round ${r + 1}: ${name} (${build})`);
+    results[name].push(await runWorker(build));
+    console.log(JSON.stringify(results[name].at(-1)));
+  }
+
+const ms = (x) => (x == null || Number.isNaN(x) ? "—" : `${Math.round(x)} ms`);
+const verdict = (ok) => (ok ? "met" : "MISSED");
+const lines = [];
+for (const [name] of programs)
+  for (const [r, out] of results[name].entries()) {
+    const title = out.typing["detail panel title"];
+    const base = { m: median(title), p: p95(title) };
+    lines.push(`\n${name}, round ${r + 1}`);
+    for (const [field, times] of Object.entries(out.typing)) {
+      const m = median(times);
+      const p = p95(times);
+      const goal = field === "detail panel title" ? "the yardstick" : `≤ ${ms(1.5 * base.m)} median and ≤ ${ms(2 * base.p)} p95`;
+      const ok = field === "detail panel title" ? null : m <= 1.5 * base.m && p <= 2 * base.p;
+      lines.push(`  typing, ${field}: median ${ms(m)}, p95 ${ms(p)}   [goal ${goal}${ok === null ? "" : `: ${verdict(ok)}`}]`);
+    }
+    lines.push(`  longest frame gap at rest, quick capture open: ${ms(Math.max(...out.restGaps))} (p95 ${ms(p95(out.restGaps))})`);
+    const st = out.stream;
+    const clickMax = Math.max(...st.clicks);
+    lines.push(
+      `  paced stream (200 characters every 100 ms): clicks answered in ${st.clicks.map(ms).join(", ")}   [goal ≤ 200 ms: ${verdict(clickMax <= 200)}]`,
+    );
+    lines.push(
+      `  paced stream: ${st.pacedFps.toFixed(1)} frames a second (the same page with nothing arriving: ${st.restFps.toFixed(1)})   [goal ≥ 20: ${verdict(st.pacedFps >= 20)}]`,
+    );
+    const ratio = st.shownMs / st.sendMs;
+    lines.push(
+      `  unpaced 3-character stream of ${st.chars} characters: shown after ${ms(st.shownMs)}, the service sent it in ${ms(st.sendMs)} = ${ratio.toFixed(1)}×   [goal ≤ 3×: ${verdict(ratio <= 3)}]`,
+    );
+    lines.push(
+      `  unpaced stream, time to show 1,000 characters: early (10–40 %) ${st.early.toFixed(1)} ms, late (60–90 %) ${st.late.toFixed(1)} ms = ${(st.late / st.early).toFixed(2)}×   [goal ≤ 1.2×: ${verdict(st.late <= 1.2 * st.early)}]`,
+    );
+    if (out.problems.length) lines.push(`  page problems: ${out.problems.join("; ")}`);
+  }
+console.log(lines.join("\n"));
