@@ -50,6 +50,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     write_command<&db::actions::batch_create_actions>("batch_create_actions", "state, inputs"),
     write_command<&db::actions::update_action>("update_action", "state, id, input"),
     write_command<&db::actions::change_action_status>("change_action_status", "state, id, input"),
+    write_command<&db::actions::return_action_to_inbox>("return_action_to_inbox", "state, id"),
     write_command<&db::actions::delete_action>("delete_action", "state, id"),
     write_command<&db::actions::set_focus_slot>("set_focus_slot", "state, id, input"),
     write_command<&db::actions::clear_focus_slot>("clear_focus_slot", "state, id"),

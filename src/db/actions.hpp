@@ -158,6 +158,9 @@ Result<void> reorder_actions(sqlite::Connection& c, const std::vector<ReorderAct
 
 Result<Action> change_action_status(sqlite::Connection& c, std::int64_t id,
                                     const ChangeStatusInput& input);
+// Back to the inbox, which holds the actions without a project: the status change and, for a
+// top-level action, leaving its project, as one write (a failure of either leaves both undone).
+Result<Action> return_action_to_inbox(sqlite::Connection& c, std::int64_t id);
 Result<Action> set_focus_slot(sqlite::Connection& c, std::int64_t id,
                               const SetFocusSlotInput& input);
 Result<Action> clear_focus_slot(sqlite::Connection& c, std::int64_t id);

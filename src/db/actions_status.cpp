@@ -1,6 +1,7 @@
 // Status changes with their side effects, the three daily focus slots and their carry-over.
 #include "db/actions.hpp"
 #include "sqlite/query.hpp"
+#include "sqlite/transaction.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::actions {
@@ -41,6 +42,24 @@ Result<Action> change_action_status(sqlite::Connection& c, std::int64_t id,
         KELMORA_TRY(sqlite::exec(
             c, "UPDATE reminders SET is_active = 0 WHERE action_id = ?1 AND is_active = 1", id));
     return get_action(c, id);
+}
+
+Result<Action> return_action_to_inbox(sqlite::Connection& c, std::int64_t id) {
+    // A savepoint of the command's transaction: the command's transaction keeps what went
+    // through before a failure, this move must not be kept half done.
+    auto tx = KELMORA_TRY(sqlite::Transaction::begin(c));
+    auto moved =
+        KELMORA_TRY(change_action_status(c, id, ChangeStatusInput{ActionStatus::inbox, {}}));
+    if (!moved.parent_id && moved.project_id) {
+        KELMORA_TRY(sqlite::exec(
+            c, "UPDATE actions SET project_id = NULL, updated_at = datetime('now') WHERE id = ?1",
+            id));
+        KELMORA_TRY(sqlite::exec(
+            c, "INSERT INTO action_logs (action_id, log_type) VALUES (?1, 'updated')", id));
+        moved = KELMORA_TRY(get_action(c, id));
+    }
+    KELMORA_TRY(tx.commit());
+    return moved;
 }
 
 Result<Action> set_focus_slot(sqlite::Connection& c, std::int64_t id,

@@ -131,6 +131,102 @@ TEST_F(StatusTest, FailedReminderSwitchOffKeepsTheStatusChange) {
     EXPECT_EQ(action(id).at("status"), "ready");
 }
 
+class ReturnToInboxTest : public ActionsTest {
+  protected:
+    std::int64_t project = 0;
+    void SetUp() override {
+        sql("INSERT INTO projects (id, name) VALUES (7, 'P')");
+        project = 7;
+    }
+    testing::Reply back(std::int64_t which) {
+        return b.call("return_action_to_inbox", "{\"id\":" + std::to_string(which) + "}");
+    }
+    std::string logs(std::int64_t which) {
+        return text(
+            "SELECT group_concat(log_type || ':' || IFNULL(new_value, ''), ' ') FROM (SELECT "
+            "* FROM action_logs WHERE log_type != 'created' AND action_id = " +
+            std::to_string(which) + " ORDER BY id)");
+    }
+};
+
+TEST_F(ReturnToInboxTest, ATopLevelActionLeavesItsProjectWithTheStatusChange) {
+    struct Case {
+        const char* name;
+        const char* input;
+        bool keeps_project;
+        const char* logs;
+    } cases[] = {
+        {"with a project", R"({"title":"a","project_id":7,"status":"done"})", false,
+         "status_changed:inbox updated:"},
+        {"without a project", R"({"title":"b","status":"waiting"})", false, "status_changed:inbox"},
+    };
+    for (const auto& c : cases) {
+        auto id = create(c.input);
+        auto r = back(id);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r;
+        auto v = r.value().as_object();
+        EXPECT_EQ(v.at("status"), "inbox") << c.name;
+        EXPECT_TRUE(v.at("project_id").is_null()) << c.name;
+        EXPECT_TRUE(v.at("completed_at").is_null()) << c.name;
+        EXPECT_EQ(json::value(v), json::value(action(id)))
+            << c.name << ": the answer is the stored row";
+        EXPECT_EQ(logs(id), c.logs) << c.name;
+    }
+}
+
+TEST_F(ReturnToInboxTest, ASubtaskKeepsItsParentsProject) {
+    auto parent = create(R"({"title":"p","project_id":7,"status":"ready"})");
+    auto child =
+        create(R"({"title":"c","status":"ready","parent_id":)" + std::to_string(parent) + "}");
+    auto r = back(child);
+    ASSERT_TRUE(r.ok) << r;
+    EXPECT_EQ(r.value().at("status"), "inbox");
+    EXPECT_EQ(r.value().at("project_id"), project);
+    EXPECT_EQ(logs(child), "status_changed:inbox");
+}
+
+TEST_F(ReturnToInboxTest, AFailureOfEitherWriteLeavesTheActionAsItWas) {
+    auto id = create(R"({"title":"a","project_id":7,"status":"ready"})");
+    sql("UPDATE actions SET updated_at = 'old'");
+    struct Case {
+        const char* name;
+        const char* trigger;
+        const char* error;
+    } cases[] = {
+        {"the project write",
+         "BEFORE UPDATE OF project_id ON actions BEGIN SELECT RAISE(ABORT, 'no move'); END",
+         "Database error: no move"},
+        {"the status write",
+         "BEFORE UPDATE OF status ON actions BEGIN SELECT RAISE(ABORT, 'no status'); END",
+         "Database error: no status"},
+        {"the second log row",
+         "BEFORE INSERT ON action_logs WHEN NEW.log_type = 'updated' BEGIN SELECT RAISE(ABORT, 'no "
+         "log'); END",
+         "Database error: no log"},
+    };
+    for (const auto& c : cases) {
+        sql(std::string("CREATE TEMP TRIGGER refuse ") + c.trigger);
+        EXPECT_EQ(back(id).error(), c.error) << c.name;
+        sql("DROP TRIGGER temp.refuse");
+        auto a = action(id);
+        EXPECT_EQ(a.at("status"), "ready") << c.name;
+        EXPECT_EQ(a.at("project_id"), project) << c.name;
+        EXPECT_EQ(a.at("updated_at"), "old") << c.name;
+        EXPECT_EQ(logs(id), "<null>") << c.name;
+    }
+    // Nothing was left open: the move goes through once allowed.
+    ASSERT_TRUE(back(id).ok);
+    EXPECT_TRUE(action(id).at("project_id").is_null());
+}
+
+TEST_F(ReturnToInboxTest, AMissingActionIsRefused) {
+    EXPECT_EQ(back(999).error(), "Database error: Query returned no rows");
+    EXPECT_EQ(b.call("return_action_to_inbox", "{}").error(),
+              "invalid args `id` for command `return_action_to_inbox`: command "
+              "return_action_to_inbox missing required key id");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs"), 0);
+}
+
 class FocusTest : public ActionsTest {
   protected:
     std::int64_t a = 0, b2 = 0;

@@ -1,14 +1,18 @@
-// Behaviour of the whole page that belongs to no screen: the follow-up notification and the
-// reminder toasts. Renders nothing.
+// Behaviour of the whole page that belongs to no screen: the follow-up notification, the
+// reminder toasts, what a fired reminder changes, and the day moving on. Renders nothing.
 import { useNavigate } from "react-router";
+import { useDayClock } from "@/hooks/use_day_clock";
 import { useFollowUpNotifications } from "@/hooks/use_follow_up_notifications";
+import { useReminderFollow } from "@/hooks/use_reminder_follow";
 import { useReminderToasts } from "@/hooks/use_reminder_toasts";
 import { useUiStore } from "@/stores";
 import { showsPanel } from "./routes";
 
 export function GlobalListeners() {
   const navigate = useNavigate();
+  useDayClock();
   useFollowUpNotifications();
+  useReminderFollow();
   useReminderToasts((actionId) => {
     // Pages without a panel would hold it open unseen; Today shows it.
     if (!showsPanel(window.location.pathname)) void navigate("/today");

@@ -31,6 +31,7 @@ const calls: [string, () => Promise<unknown>][] = [
   ["batch_create_actions", () => api.batchCreateActions([{ title: "t" }])],
   ["update_action", () => api.updateAction(1, { title: "t" })],
   ["change_action_status", () => api.changeActionStatus(1, { status: "done" })],
+  ["return_action_to_inbox", () => api.returnActionToInbox(1)],
   ["delete_action", () => api.deleteAction(1)],
   ["set_focus_slot", () => api.setFocusSlot(1, { slot: "mit1", date: "2025-01-01" })],
   ["clear_focus_slot", () => api.clearFocusSlot(1)],

@@ -326,6 +326,7 @@ export interface CommandResult {
   batch_create_actions: Action[];
   update_action: Action;
   change_action_status: Action;
+  return_action_to_inbox: Action;
   delete_action: null;
   set_focus_slot: Action;
   clear_focus_slot: Action;

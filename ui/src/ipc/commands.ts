@@ -47,6 +47,7 @@ export const BACKEND_COMMANDS = [
   "batch_create_actions",
   "update_action",
   "change_action_status",
+  "return_action_to_inbox",
   "delete_action",
   "set_focus_slot",
   "clear_focus_slot",
@@ -151,6 +152,7 @@ export interface CommandArgs {
   batch_create_actions: { inputs: CreateActionInput[] };
   update_action: { id: number; input: UpdateActionInput };
   change_action_status: { id: number; input: ChangeStatusInput };
+  return_action_to_inbox: { id: number };
   delete_action: { id: number };
   set_focus_slot: { id: number; input: SetFocusSlotInput };
   clear_focus_slot: { id: number };
@@ -248,6 +250,7 @@ export const COMMAND_KEYS = {
   batch_create_actions: ["inputs"],
   update_action: ["id", "input"],
   change_action_status: ["id", "input"],
+  return_action_to_inbox: ["id"],
   delete_action: ["id"],
   set_focus_slot: ["id", "input"],
   clear_focus_slot: ["id"],

@@ -3,6 +3,7 @@ import {
   localDateText,
   localDateTimeText,
   monthDayText,
+  msUntilNextMinute,
   parseBackendTime,
   parseLocalDate,
   todayUtc,
@@ -65,5 +66,15 @@ describe("calendar dates", () => {
 describe("monthDayText", () => {
   it("names the month and day of a calendar date", () => {
     expect(monthDayText("2024-05-02")).toMatch(/^5月[12]日$/);
+  });
+});
+
+describe("msUntilNextMinute", () => {
+  it.each([
+    { at: "2025-01-15T23:59:30.000Z", ms: 30_050 },
+    { at: "2025-01-15T23:59:59.990Z", ms: 60 },
+    { at: "2025-01-16T00:00:00.050Z", ms: 60_000 },
+  ])("from $at waits $ms ms, just past the next whole minute", ({ at, ms }) => {
+    expect(msUntilNextMinute(new Date(at))).toBe(ms);
   });
 });

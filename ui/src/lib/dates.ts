@@ -67,3 +67,10 @@ export function addCalendarDays(date: string, days: number): string | null {
 export function localDateTimeText(d: Date): string {
   return `${localDateText(d)} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}`;
 }
+
+// How long from `now` until the next check of the clock: just past the next whole minute, which
+// every midnight (UTC and local) is, so that a day's change is seen at once and a clock set anew
+// or a machine that slept within a minute.
+export function msUntilNextMinute(now: Date): number {
+  return 60_000 - (now.getTime() % 60_000) + 50;
+}

@@ -39,7 +39,12 @@ describe("waiting actions by due date (UTC today)", () => {
     { name: "overdue", select: selectWaitingOverdue, expected: [2] },
     { name: "later or undated", select: selectWaitingLater, expected: [3, 4, 5] },
   ])("$name", ({ select, expected }) => {
-    expect(ids(select(s))).toEqual(expected);
+    expect(ids(select("2025-01-15")(s))).toEqual(expected);
+  });
+
+  it("follows the day it is given, with the same list", () => {
+    expect(ids(selectWaitingDueToday("2025-01-16")(s))).toEqual([3]);
+    expect(ids(selectWaitingOverdue("2025-01-16")(s))).toEqual([1, 2]);
   });
 });
 
@@ -98,7 +103,8 @@ describe("lists with subtasks", () => {
       ],
       { 9: [action({ id: 90, parent_id: 9, ...today })], 4: [action({ id: 40, parent_id: 4, ...today })] },
     );
-    expect(ids(selectTodayFocusActions(s))).toEqual([1, 40, 90]);
+    expect(ids(selectTodayFocusActions("2025-01-15")(s))).toEqual([1, 40, 90]);
+    expect(ids(selectTodayFocusActions("2025-01-16")(s))).toEqual([2]);
   });
 
   it("sorts done actions by completed_at, newest first, undated last", () => {

@@ -2,7 +2,6 @@
 // parts it reads, so `useActionStore(selectX)` re-renders only when those parts change. They
 // look at the top-level actions only, apart from the subtask parts named.
 import type { Action } from "@/ipc";
-import { todayUtc } from "@/lib/dates";
 import type { ActionState } from "./actionStore";
 import { memoLast } from "./memo";
 import { EMPTY_LIST } from "./records";
@@ -23,9 +22,11 @@ export const selectBlockedCount = (s: S) => selectBlockedActions(s).length;
 export const selectWaitingActions = filtered((a) => a.status === "waiting");
 
 // Waiting actions split by their due date against today's UTC date (dates compare as text).
+// Today is given by the caller, from the day store, so that a screen left open turns to the
+// next day with it.
 const waitingBy = (test: (due: string | null, today: string) => boolean) => {
   const run = memoLast((waiting: Action[], today: string) => waiting.filter((a) => test(a.due_date, today)));
-  return (s: S) => run(selectWaitingActions(s), todayUtc());
+  return (today: string) => (s: S) => run(selectWaitingActions(s), today);
 };
 export const selectWaitingDueToday = waitingBy((due, today) => due === today);
 export const selectWaitingOverdue = waitingBy((due, today) => !!due && due < today);
@@ -58,7 +59,7 @@ const todayFocus = memoLast((actions: Action[], subtasks: Record<number, Action[
     .sort((a, b) => a - b);
   return [...actions.filter(inFocus), ...parents.flatMap((p) => subtasks[p].filter(inFocus))];
 });
-export const selectTodayFocusActions = (s: S) => todayFocus(s.actions, s.subtasks, todayUtc());
+export const selectTodayFocusActions = (today: string) => (s: S) => todayFocus(s.actions, s.subtasks, today);
 
 const done = memoLast((actions: Action[]) =>
   actions

@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Action } from "@/ipc";
 import { FakeShell } from "@/ipc/fake_shell";
 import { resetActionStore, selectActionsUnread, useActionStore } from "./actionStore";
-import { action } from "./fake_records";
+import { action, reminderLog } from "./fake_records";
+import { resetReminderLogStore, useReminderLogStore } from "./reminderLogStore";
+import { resetReminderStore, useReminderStore } from "./reminderStore";
 
 let fake: FakeShell;
 const store = () => useActionStore.getState();
@@ -318,29 +320,39 @@ describe("changeStatus", () => {
   });
 
   it.each([
-    { name: "a top-level action with a project leaves it", held: { project_id: 4 }, cleared: true },
-    { name: "an action without a project sends only the status", held: { project_id: null }, cleared: false },
-    { name: "a subtask keeps its parent's project", held: { project_id: 4, parent_id: 9 }, cleared: false },
-  ])("sent back to the inbox, $name", async ({ held, cleared }) => {
-    hold([action({ id: 1, status: "ready", ...held })]);
-    fake
-      .on("change_action_status", () => action({ id: 1, status: "inbox", ...held }))
-      .on("update_action", () => action({ id: 1, status: "inbox", ...held, project_id: null }));
-    const result = await store().changeStatus(1, { status: "inbox" });
-    expect(fake.argsOf("update_action")).toEqual(cleared ? [{ id: 1, input: { project_id: null } }] : []);
-    expect(result.project_id).toBe(cleared ? null : held.project_id);
-    expect(store().actions[0]).toMatchObject({ status: "inbox", project_id: result.project_id });
+    { status: "done", held: true, reads: 1 },
+    { status: "dropped", held: true, reads: 1 },
+    { status: "blocked", held: true, reads: 0 },
+    { status: "done", held: false, reads: 0 },
+  ] as const)("reads the held reminders again after a change to $status (held: $held)", async (c) => {
+    resetReminderStore();
+    hold([action({ id: 1, status: "ready" })]);
+    if (c.held) useReminderStore.setState({ reminders: { 1: [] } });
+    fake.on("change_action_status", () => action({ id: 1, status: c.status })).on("list_reminders", () => []);
+    await store().changeStatus(1, { status: c.status });
+    await vi.waitFor(() => expect(fake.argsOf("list_reminders")).toHaveLength(c.reads));
+    await tick();
+    expect(fake.argsOf("list_reminders")).toHaveLength(c.reads);
   });
 
-  it("keeps the new status when the project cannot be taken away, and rejects", async () => {
+  it("sends an action back to the inbox in one write and holds the answer", async () => {
     hold([action({ id: 1, status: "ready", project_id: 4 })]);
-    fake
-      .on("change_action_status", () => action({ id: 1, status: "inbox", project_id: 4 }))
-      .on("update_action", () => {
-        throw "Database error: disk I/O error";
-      });
+    fake.on("return_action_to_inbox", () => action({ id: 1, status: "inbox", project_id: null }));
+    const result = await store().changeStatus(1, { status: "inbox" });
+    expect(fake.argsOf("return_action_to_inbox")).toEqual([{ id: 1 }]);
+    expect(fake.argsOf("change_action_status")).toEqual([]);
+    expect(fake.argsOf("update_action")).toEqual([]);
+    expect(result.project_id).toBeNull();
+    expect(store().actions[0]).toMatchObject({ status: "inbox", project_id: null });
+  });
+
+  it("puts the action back as it was when the move to the inbox is refused", async () => {
+    hold([action({ id: 1, status: "ready", project_id: 4 })]);
+    fake.on("return_action_to_inbox", () => {
+      throw "Database error: disk I/O error";
+    });
     await expect(store().changeStatus(1, { status: "inbox" })).rejects.toBe("Database error: disk I/O error");
-    expect(store().actions[0]).toMatchObject({ status: "inbox", project_id: 4 });
+    expect(store().actions[0]).toMatchObject({ status: "ready", project_id: 4 });
   });
 
   it("rejects with the error text and records nothing on failure", async () => {
@@ -378,6 +390,30 @@ describe("deleteAction", () => {
     expect(store().actions.map((a) => a.id)).toEqual([2]);
     expect(store().subtasks).toEqual({});
     expect(store().subtaskCounts).toEqual({});
+  });
+
+  it("reads the reminder log again once it was read: the action's firings went with it", async () => {
+    resetReminderLogStore();
+    hold([action({ id: 1 }), action({ id: 2 })]);
+    const page = (logs: ReturnType<typeof reminderLog>[]) => ({
+      logs,
+      total: logs.length,
+      page: 0,
+      page_size: 20,
+      has_more: false,
+    });
+    let logs = [reminderLog(7, 1), reminderLog(8, 2)];
+    fake
+      .on("delete_action", () => null)
+      .on("list_reminder_logs", () => page(logs))
+      .on("list_reminder_logs_by_action", () => page([]));
+    await store().deleteAction(2);
+    expect(fake.argsOf("list_reminder_logs")).toEqual([]);
+    await useReminderLogStore.getState().fetchLogs();
+    logs = [reminderLog(8, 2)];
+    await store().deleteAction(1);
+    await vi.waitFor(() => expect(useReminderLogStore.getState().logs.map((l) => l.id)).toEqual([8]));
+    expect(useReminderLogStore.getState().total).toBe(1);
   });
 
   it("keeps everything when the backend refuses", async () => {

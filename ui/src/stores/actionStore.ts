@@ -19,6 +19,8 @@ import { afterNextPaint } from "@/lib/after_paint";
 import { todayUtc } from "@/lib/dates";
 import { computeReorder } from "@/lib/sortOrder";
 import { findHeldAction } from "./actionSelectors";
+import { useReminderLogStore } from "./reminderLogStore";
+import { useReminderStore } from "./reminderStore";
 import {
   entryBatcher,
   errorText,
@@ -210,7 +212,11 @@ export const useActionStore = create<ActionState>()((set, get) => {
       const painted = guess ? afterNextPaint() : null;
       let action: Action;
       try {
-        action = held(await ipc.changeActionStatus(id, input));
+        // The inbox holds the actions without a project: a top-level action sent back there
+        // leaves its project in the same write, so a failure leaves it wholly where it was.
+        action = held(
+          await (input.status === "inbox" ? ipc.returnActionToInbox(id) : ipc.changeActionStatus(id, input)),
+        );
       } catch (e) {
         if (guess && shown) set((s) => (findHeldAction(s, id) === guess ? withChanged(s, shown) : {}));
         throw e;
@@ -220,19 +226,10 @@ export const useActionStore = create<ActionState>()((set, get) => {
       else if (input.status === "dropped") recordAnalyticsEvent(AnalyticsEvent.ACTION_DROPPED);
       if (before === "blocked" && input.status !== "blocked")
         recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
-      // The inbox holds the actions without a project: a top-level action sent back there leaves
-      // its project. Should that step fail, the new status is kept and the failure passed on.
-      let failure: unknown = null;
-      if (input.status === "inbox" && action.parent_id === null && action.project_id !== null) {
-        try {
-          action = held(await ipc.updateAction(id, { project_id: null }));
-        } catch (e) {
-          failure = e;
-        }
-      }
-      const changed = action;
-      set((s) => withChanged(s, changed));
-      if (failure !== null) throw failure;
+      set((s) => withChanged(s, action));
+      // The backend switched the finished action's reminders off.
+      if (input.status === "done" || input.status === "dropped")
+        void useReminderStore.getState().refreshReminders(id);
       return action;
     },
 
@@ -258,6 +255,8 @@ export const useActionStore = create<ActionState>()((set, get) => {
         subtaskCounts = withoutEntry(subtaskCounts, id);
         return { actions: removeById(s.actions, id), subtasks, subtaskCounts };
       });
+      // The firings of the action and its subtasks went with them.
+      void useReminderLogStore.getState().refresh([id]);
     },
 
     async setFocusSlot(id, input) {

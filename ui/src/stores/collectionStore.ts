@@ -3,6 +3,7 @@ import { create } from "zustand";
 import * as ipc from "@/ipc";
 import type { Collection, CreateCollectionInput, UpdateCollectionInput } from "@/ipc";
 import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
+import { useProjectStore } from "./projectStore";
 import { errorText, keepIfSame, loadList, removeById, replaceById } from "./records";
 
 export interface CollectionState {
@@ -51,6 +52,13 @@ export const useCollectionStore = create<CollectionState>()((set, get) => ({
   async deleteCollection(id) {
     await ipc.deleteCollection(id);
     set((s) => ({ collections: removeById(s.collections, id) }));
+    // The database's foreign key took the collection off its projects; the held ones follow, so
+    // that no list leaves them out as members of a collection that is gone.
+    useProjectStore.setState((s) =>
+      s.projects.some((p) => p.collection_id === id)
+        ? { projects: s.projects.map((p) => (p.collection_id === id ? { ...p, collection_id: null } : p)) }
+        : {},
+    );
   },
 
   async reorderCollections(activeId, overId) {

@@ -12,3 +12,4 @@ export * from "./uiStore";
 export * from "./backupStore";
 export * from "./updateStore";
 export * from "./personStore";
+export * from "./dayStore";

@@ -48,6 +48,55 @@ describe("ReminderLogStore", () => {
     ]);
   });
 
+  it("reads again the pages it holds after a firing, and pages on without repeating an entry", async () => {
+    let all = Array.from({ length: 45 }, (_, i) => reminderLog(100 - i));
+    const backend = (args: Record<string, unknown>): ReminderLogPage => {
+      const page = args.page as number;
+      const size = args.pageSize as number;
+      return {
+        logs: all.slice(page * size, (page + 1) * size),
+        total: all.length,
+        page,
+        page_size: size,
+        has_more: (page + 1) * size < all.length,
+      };
+    };
+    fake.on("list_reminder_logs", backend).on("list_reminder_logs_by_action", backend);
+
+    // Nothing held yet: nothing is asked.
+    await logs().refresh([1]);
+    expect(fake.argsOf("list_reminder_logs")).toEqual([]);
+    expect(fake.argsOf("list_reminder_logs_by_action")).toEqual([]);
+
+    await logs().fetchLogs();
+    await logs().loadMore();
+    await logs().fetchActionLogs(1);
+    await logs().loadMoreActionLogs(1);
+    all = [reminderLog(102), reminderLog(101), ...all];
+    await logs().refresh([1, 2]);
+    expect(fake.argsOf("list_reminder_logs").at(-1)).toEqual({ page: 0, pageSize: 40, projectId: undefined });
+    expect(fake.argsOf("list_reminder_logs_by_action").slice(2)).toEqual([
+      { actionId: 1, page: 0, pageSize: 10 },
+    ]);
+    expect(logs()).toMatchObject({ total: 47, page: 1, hasMore: true, loading: false });
+    expect(
+      logs()
+        .logs.slice(0, 3)
+        .map((l) => l.id),
+    ).toEqual([102, 101, 100]);
+    expect(
+      logs()
+        .actionLogs[1].map((l) => l.id)
+        .slice(0, 2),
+    ).toEqual([102, 101]);
+    expect(logs().actionLogsTotal[1]).toBe(47);
+
+    await logs().loadMore();
+    const ids = logs().logs.map((l) => l.id);
+    expect(ids).toHaveLength(47);
+    expect(new Set(ids).size).toBe(47);
+  });
+
   it("pages one action's log by 5", async () => {
     fake.on("list_reminder_logs_by_action", pagedLogs(7));
     await logs().fetchActionLogs(1);

@@ -11,6 +11,9 @@ export interface ReminderState {
   createReminder(actionId: number, input: CreateReminderInput): Promise<Reminder>;
   updateReminder(actionId: number, id: number, input: UpdateReminderInput): Promise<Reminder>;
   deleteReminder(actionId: number, id: number): Promise<void>;
+  // Reads an action's reminders again when they are held: the backend changed them by itself
+  // (switched off with a finished action, moved on or spent by a firing).
+  refreshReminders(actionId: number): Promise<void>;
 }
 
 const initialState = { reminders: {} as Record<number, Reminder[]>, loading: {} as Record<number, boolean> };
@@ -21,7 +24,7 @@ const byTime = (a: Reminder, b: Reminder) =>
   a.remind_at < b.remind_at ? -1 : a.remind_at > b.remind_at ? 1 : a.id - b.id;
 const inTimeOrder = (list: Reminder[]) => list.slice().sort(byTime);
 
-export const useReminderStore = create<ReminderState>()((set) => ({
+export const useReminderStore = create<ReminderState>()((set, get) => ({
   ...initialState,
 
   fetchReminders: (actionId) => loadPerAction(set, "reminders", actionId, () => ipc.listReminders(actionId)),
@@ -51,6 +54,16 @@ export const useReminderStore = create<ReminderState>()((set) => ({
     set((s) => ({
       reminders: withEntry(s.reminders, actionId, removeById(s.reminders[actionId] ?? [], id)),
     }));
+  },
+
+  async refreshReminders(actionId) {
+    if (get().reminders[actionId] === undefined) return;
+    await get()
+      .fetchReminders(actionId)
+      .then(
+        () => {},
+        (e) => console.error("Failed to read the reminders again:", e),
+      );
   },
 }));
 

@@ -5,11 +5,13 @@ import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { Tooltip } from "@/components/ui/tooltip";
 import { progressAgeText } from "@/lib/action_labels";
 import { parseBackendTime } from "@/lib/dates";
-import { useActionStore, useProgressStore } from "@/stores";
+import { useActionStore, useDayStore, useProgressStore } from "@/stores";
 
 export function LatestProgressBadge({ actionId }: { actionId: number }) {
   const latest = useProgressStore((s) => s.latestProgress[actionId]);
   const fetchLatest = useProgressStore((s) => s.fetchLatestProgress);
+  // Drawn again every minute: the age moves on while the row is drawn.
+  useDayStore((s) => s.minute);
 
   // Asked once per action: later changes come through the store's own operations. A windowed
   // list mounts a row again each time it scrolls into view.

@@ -9,11 +9,11 @@ import { Tooltip } from "@/components/ui/tooltip";
 import type { Action, FocusSlot } from "@/ipc";
 import { focusButton, isInFocus, slotNumber } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
-import { todayUtc } from "@/lib/dates";
-import { selectActionById, selectTodayFocusActions, useActionStore } from "@/stores";
+import { selectActionById, selectTodayFocusActions, useActionStore, useDayStore } from "@/stores";
 
 export function FocusButton({ action }: { action: Action }) {
-  const todayFocus = useActionStore(selectTodayFocusActions);
+  const today = useDayStore((s) => s.utc);
+  const todayFocus = useActionStore(selectTodayFocusActions(today));
   const parent = useActionStore((s) =>
     action.parent_id == null ? undefined : selectActionById(action.parent_id)(s),
   );
@@ -21,7 +21,6 @@ export function FocusButton({ action }: { action: Action }) {
   const setFocusSlot = useActionStore((s) => s.setFocusSlot);
   const clearFocusSlot = useActionStore((s) => s.clearFocusSlot);
   const [replaceOpen, setReplaceOpen] = useState(false);
-  const today = todayUtc();
   const mode = focusButton(action, owner, todayFocus, today);
   const inFocus = isInFocus(owner, today);
   const label = inFocus ? "取消最重要的事" : "设为最重要的事";

@@ -106,6 +106,16 @@ export function ActionDetailPanel({ className }: { className?: string }) {
   }, [shown, ensureAiConfig]);
   const title = useRef<HTMLHeadingElement>(null);
   usePanelFocus(shown, actionId, title);
+  // The sections are made afresh for another action (below): a focus that was inside them (a
+  // subtask row stepped into from the keyboard) goes to the new title, not to the page's body.
+  const focusInSections = useRef(false);
+  const shownActionId = action?.id;
+  useEffect(() => {
+    const active = document.activeElement;
+    if (focusInSections.current && (!active || active === document.body || !active.isConnected))
+      title.current?.focus();
+    focusInSections.current = false;
+  }, [shownActionId]);
 
   // An action deleted while shown closes the panel, so that its place shows what it shows
   // without one; an id that names no action once the list was read gets the not-found state.
@@ -174,17 +184,21 @@ export function ActionDetailPanel({ className }: { className?: string }) {
           onClick={closeDetailPanel}
         />
       </header>
-      <div className="min-h-0 flex-1 overflow-y-auto">
+      {/* Every input of the sections belongs to the action it was typed for: showing another
+          action starts them afresh, so nothing typed for one is shown or saved for another, and
+          a write still under way for the one before ends without touching them. */}
+      <div
+        key={action.id}
+        className="min-h-0 flex-1 overflow-y-auto"
+        onFocus={() => (focusInSections.current = true)}
+        onBlur={(e) => {
+          if (e.relatedTarget && !e.currentTarget.contains(e.relatedTarget)) focusInSections.current = false;
+        }}
+      >
         <div className="mx-auto max-w-[672px] space-y-4 p-4">
-          <TitleSection
-            key={action.id}
-            action={action}
-            ensureAiConfig={ensureAiConfig}
-            drafts={drafts}
-            headingRef={title}
-          />
+          <TitleSection action={action} ensureAiConfig={ensureAiConfig} drafts={drafts} headingRef={title} />
           <Card>
-            <NotesBlock key={action.id} action={action} ensureAiConfig={ensureAiConfig} drafts={drafts} />
+            <NotesBlock action={action} ensureAiConfig={ensureAiConfig} drafts={drafts} />
             <FieldRows action={action} showAll={showAllFields} onShowAll={() => setShowAllFields(true)} />
           </Card>
           {topLevel && (

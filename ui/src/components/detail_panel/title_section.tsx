@@ -18,7 +18,7 @@ export interface TitleSectionProps {
   headingRef?: Ref<HTMLHeadingElement>;
 }
 
-// Keyed by the action's id by its host, so a waiting suggestion is forgotten on a switch.
+// Made afresh for each action by its host, so a waiting suggestion is forgotten on a switch.
 export function TitleSection({ action, ensureAiConfig, drafts, headingRef }: TitleSectionProps) {
   const updateAction = useActionStore((s) => s.updateAction);
   const projectName = useProjectStore(

@@ -23,6 +23,8 @@ export const updateAction = (id: number, input: UpdateActionInput): Promise<Acti
   invoke("update_action", { id, input });
 export const changeActionStatus = (id: number, input: ChangeStatusInput): Promise<Action> =>
   invoke("change_action_status", { id, input });
+// Back to the inbox in one write: the status, and for a top-level action its project taken away.
+export const returnActionToInbox = (id: number): Promise<Action> => invoke("return_action_to_inbox", { id });
 export const deleteAction = (id: number): Promise<null> => invoke("delete_action", { id });
 export const setFocusSlot = (id: number, input: SetFocusSlotInput): Promise<Action> =>
   invoke("set_focus_slot", { id, input });

@@ -12,8 +12,7 @@ import {
   splitBlockedByDate,
   type BlockerMap,
 } from "@/lib/blocked_groups";
-import { todayUtc } from "@/lib/dates";
-import { selectBlockedActions, useActionStore, useProjectStore } from "@/stores";
+import { selectBlockedActions, useActionStore, useDayStore, useProjectStore } from "@/stores";
 
 const INFO = [
   { label: "作用", text: "集中管理所有被障碍卡住的任务，推动问题解决" },
@@ -58,6 +57,7 @@ export default function BlockedPage() {
   const blocked = useActionStore(selectBlockedActions);
   const projects = useProjectStore((s) => s.projects);
   const [view, setView] = useState<View>("type");
+  const today = useDayStore((s) => s.utc);
   const ids = blocked.map((a) => a.id).join(",");
   const { map, loaded } = useBlockerMap(ids);
 
@@ -85,7 +85,7 @@ export default function BlockedPage() {
         color: "text-red-600",
         actions: g.actions,
       }));
-    const split = splitBlockedByDate(blocked, map, todayUtc());
+    const split = splitBlockedByDate(blocked, map, today);
     return [
       {
         key: "overdue",
@@ -109,7 +109,7 @@ export default function BlockedPage() {
         actions: split.later,
       },
     ].filter((s) => s.actions.length > 0);
-  }, [view, blocked, projects, map, loaded]);
+  }, [view, blocked, projects, map, loaded, today]);
 
   return (
     <ListPage

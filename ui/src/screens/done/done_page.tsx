@@ -8,7 +8,7 @@ import { groupedRows, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage, PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
 import { groupDoneByPeriod } from "@/lib/done_periods";
-import { selectDoneActions, useActionStore } from "@/stores";
+import { selectDoneActions, useActionStore, useDayStore } from "@/stores";
 
 const INFO = [
   { label: "作用", text: "查看所有已完成的任务，回顾工作成果" },
@@ -18,7 +18,12 @@ const INFO = [
 
 export default function DonePage() {
   const done = useActionStore(selectDoneActions);
-  const groups = useMemo(() => groupDoneByPeriod(done), [done]);
+  // The periods follow the day while the page stays open (today's turn into yesterday's).
+  const utcDay = useDayStore((s) => s.utc);
+  const localDay = useDayStore((s) => s.local);
+  // The periods are taken from the clock: the days name when to take them again.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const groups = useMemo(() => groupDoneByPeriod(done), [done, utcDay, localDay]);
   const { folded, toggle } = useFoldedGroups();
 
   const rows = useMemo(

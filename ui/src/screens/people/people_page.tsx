@@ -11,7 +11,7 @@ import { IconButton } from "@/components/ui/icon_button";
 import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import { writeClipboardText, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { monthDayText, todayUtc } from "@/lib/dates";
+import { monthDayText } from "@/lib/dates";
 import {
   followUpMessage,
   groupForPeople,
@@ -21,7 +21,7 @@ import {
   waitedDays,
 } from "@/lib/person_groups";
 import { personRecencyText } from "@/lib/relative_days";
-import { selectWaitingActions, useActionStore, usePersonStore, useUiStore } from "@/stores";
+import { selectWaitingActions, useActionStore, useDayStore, usePersonStore, useUiStore } from "@/stores";
 
 const groupKey = (id: number | null) => (id === null ? "none" : String(id));
 
@@ -53,7 +53,10 @@ export default function PeoplePage() {
     void fetchPersons(true);
   }, [fetchPersons]);
 
-  const today = todayUtc();
+  // Today and the minute follow the clock: the due marks and the days waited change while the
+  // page stays open.
+  const today = useDayStore((s) => s.utc);
+  const minute = useDayStore((s) => s.minute);
   const groups = useMemo(() => groupForPeople(waiting, persons, today), [waiting, persons, today]);
   // Whenever a group comes or goes, every group is expanded again.
   const groupSet = groups
@@ -114,7 +117,7 @@ export default function PeoplePage() {
                     </span>
                     {g.person?.updated_at && (
                       <span className="shrink-0 text-xs text-stone-400">
-                        最近: {personRecencyText(g.person.updated_at)}
+                        最近: {personRecencyText(g.person.updated_at, new Date(minute * 60_000))}
                       </span>
                     )}
                   </button>
@@ -137,7 +140,7 @@ export default function PeoplePage() {
           };
         }),
       ),
-    [groups, collapsed, toggle],
+    [groups, collapsed, toggle, minute],
   );
 
   return (
@@ -196,9 +199,12 @@ const WaitingActionCard = memo(function WaitingActionCard({
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   useEffect(() => () => void (timer.current && clearTimeout(timer.current)), []);
 
+  // Drawn again every minute: the days waited move on while the card is drawn.
+  useDayStore((s) => s.minute);
+  const now = new Date();
   const overdue = isOverdue(action, today);
   const dueToday = action.due_date === today;
-  const late = overdueDays(action);
+  const late = overdueDays(action, now);
 
   // The success toast only once the clipboard took the text.
   const copy = async () => {
@@ -278,7 +284,7 @@ const WaitingActionCard = memo(function WaitingActionCard({
               <span>·</span>
             </>
           )}
-          <span>等了 {waitedDays(action)} 天</span>
+          <span>等了 {waitedDays(action, now)} 天</span>
           {overdue && late > 0 ? (
             <>
               <span>·</span>

@@ -9,7 +9,7 @@ import type { ReminderLog } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { groupLogsByDay, logTimeOfDay } from "@/lib/reminder_log_days";
 import { useShallow } from "zustand/react/shallow";
-import { listedProjects, useProjectStore, useReminderLogStore, useUiStore } from "@/stores";
+import { listedProjects, useDayStore, useProjectStore, useReminderLogStore, useUiStore } from "@/stores";
 
 const INFO = [
   { label: "作用", text: "查看所有提醒的触发历史记录" },
@@ -39,7 +39,11 @@ export default function ReminderLogsPage() {
     void fetchLogs();
   }, [fetchLogs]);
 
-  const groups = useMemo(() => groupLogsByDay(logs), [logs]);
+  // 今天 and 昨天 follow the local day while the page stays open.
+  const localDay = useDayStore((s) => s.local);
+  // The groups are taken from the clock: the day names when to take them again.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const groups = useMemo(() => groupLogsByDay(logs), [logs, localDay]);
   const offered = projects.filter((p) => p.status !== "archived");
   // The seeded Inbox project is never shown: an entry of an action that had it has no project.
   const projectNames = useMemo(

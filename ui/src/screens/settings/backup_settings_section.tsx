@@ -33,7 +33,7 @@ import {
 } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { formatBytes, formatDateTime, formatRelativeTime, formatSeconds } from "@/lib/format";
-import { useBackupStore } from "@/stores";
+import { useBackupStore, useDayStore } from "@/stores";
 import { BACKUP_INTERVALS, BACKUP_KEEP_COUNTS, cloudBackupDir } from "./settings_data";
 import { SectionHeading } from "./section_heading";
 
@@ -188,6 +188,8 @@ function ScheduleCard() {
   const config = useBackupStore((s) => s.config);
   const updateConfig = useBackupStore((s) => s.updateConfig);
   const noDir = !config?.backupDir;
+  // Drawn again every minute: the time since the last backup moves on.
+  useDayStore((s) => s.minute);
   // Changes from this card fail silently: the shown values stay as the store holds them.
   const change = (changes: Parameters<typeof updateConfig>[0]) => void updateConfig(changes).catch(() => {});
 

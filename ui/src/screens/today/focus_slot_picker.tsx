@@ -11,9 +11,14 @@ import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/vi
 import type { Action } from "@/ipc";
 import { slotNumber, type Slot } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
-import { todayUtc } from "@/lib/dates";
 import { groupActionsByCollection } from "@/lib/group_actions";
-import { selectActionableWithSubtasks, useActionStore, useCollectionStore, useProjectStore } from "@/stores";
+import {
+  selectActionableWithSubtasks,
+  useActionStore,
+  useCollectionStore,
+  useDayStore,
+  useProjectStore,
+} from "@/stores";
 import { slotCandidates } from "@/components/focus/focus_slots";
 import { PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus/picker_parts";
 
@@ -24,7 +29,7 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
   const collections = useCollectionStore((s) => s.collections);
   const [chosen, setChosen] = useState<number | null>(null);
   const [search, setSearch] = useState("");
-  const today = todayUtc();
+  const today = useDayStore((s) => s.utc);
   const number = slotNumber(slot);
 
   const candidates = useMemo(() => slotCandidates(entries, search, today), [entries, search, today]);

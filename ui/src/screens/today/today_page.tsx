@@ -8,7 +8,7 @@ import { claimFirstVisit } from "@/components/focus/focus_slots";
 import { PomodoroPresetDialog } from "@/components/focus/pomodoro_preset_dialog";
 import { PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
-import { todayUtc } from "@/lib/dates";
+import { parseLocalDate } from "@/lib/dates";
 import { countGroupedActions, groupActionsByCollection } from "@/lib/group_actions";
 import {
   selectReadyOrDoingActions,
@@ -16,6 +16,7 @@ import {
   selectWaitingDueToday,
   useActionStore,
   useCollectionStore,
+  useDayStore,
   useProjectStore,
   useUiStore,
 } from "@/stores";
@@ -31,9 +32,13 @@ function webStorage(): Storage | null {
 }
 
 export default function TodayPage() {
-  const focusActions = useActionStore(selectTodayFocusActions);
+  // The UTC date of the stores and the local one of the header, both following the clock while
+  // the page stays open.
+  const today = useDayStore((s) => s.utc);
+  const localToday = useDayStore((s) => s.local);
+  const focusActions = useActionStore(selectTodayFocusActions(today));
   const actionable = useActionStore(selectReadyOrDoingActions);
-  const waitingToday = useActionStore(selectWaitingDueToday);
+  const waitingToday = useActionStore(selectWaitingDueToday(today));
   const reorderActions = useActionStore((s) => s.reorderActions);
   const carryOver = useActionStore((s) => s.carryOverFocusActions);
   const fetchCollections = useCollectionStore((s) => s.fetchCollections);
@@ -54,13 +59,13 @@ export default function TodayPage() {
   const navigate = useNavigate();
   const [newDay, setNewDay] = useState(false);
   const [presetDialog, setPresetDialog] = useState(false);
-  const today = todayUtc();
 
   useEffect(() => {
     void fetchCollections();
   }, [fetchCollections]);
 
-  // The first drawing of a UTC day carries unfinished focus actions of earlier days over.
+  // The first drawing of a UTC day carries unfinished focus actions of earlier days over, and so
+  // does the change of the day while the page stays open.
   useEffect(() => {
     if (!claimFirstVisit(webStorage(), today)) return;
     setNewDay(true);
@@ -72,11 +77,15 @@ export default function TodayPage() {
     navigate("/focus");
   };
   const reorder = (a: number, b: number) => void reorderActions(a, b);
-  const localDate = new Date().toLocaleDateString("zh-CN", {
-    weekday: "long",
-    month: "long",
-    day: "numeric",
-  });
+  const localDate = useMemo(
+    () =>
+      (parseLocalDate(localToday) ?? new Date()).toLocaleDateString("zh-CN", {
+        weekday: "long",
+        month: "long",
+        day: "numeric",
+      }),
+    [localToday],
+  );
 
   return (
     <div className="relative flex h-full">

@@ -10,6 +10,7 @@ import {
   selectWaitingLater,
   selectWaitingOverdue,
   useActionStore,
+  useDayStore,
   usePersonStore,
 } from "@/stores";
 
@@ -20,9 +21,10 @@ const INFO = [
 ];
 
 export default function WaitingPage() {
-  const overdue = useActionStore(selectWaitingOverdue);
-  const dueToday = useActionStore(selectWaitingDueToday);
-  const later = useActionStore(selectWaitingLater);
+  const today = useDayStore((s) => s.utc);
+  const overdue = useActionStore(selectWaitingOverdue(today));
+  const dueToday = useActionStore(selectWaitingDueToday(today));
+  const later = useActionStore(selectWaitingLater(today));
   const persons = usePersonStore((s) => s.persons);
   const fetchPersons = usePersonStore((s) => s.fetchPersons);
 

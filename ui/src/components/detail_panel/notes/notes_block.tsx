@@ -20,7 +20,7 @@ export interface NotesBlockProps {
 
 const linkError = () => toast.error("无法打开链接");
 
-// Keyed by the action's id by its host, so a waiting suggestion is forgotten on a switch.
+// Made afresh for each action by its host, so a waiting suggestion is forgotten on a switch.
 export function NotesBlock({ action, ensureAiConfig, drafts }: NotesBlockProps) {
   const updateAction = useActionStore((s) => s.updateAction);
   const projectName = useProjectStore(

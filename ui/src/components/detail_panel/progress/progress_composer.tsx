@@ -7,7 +7,6 @@ import { Button } from "@/components/ui/button";
 import { OWN_PASTE_ATTR, takeImagePaste } from "@/hooks/use_image_paste";
 import { aiOptimizeProgress } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { todayUtc } from "@/lib/dates";
 import { errorMessage } from "@/lib/error_text";
 import { fileBytes, sortImageFiles } from "@/lib/image_files";
 import { useProgressStore } from "@/stores";
@@ -26,6 +25,8 @@ export interface ProgressComposerProps {
   actionNotes: string | null;
   projectName: string | null;
   history: () => string[];
+  // Today's UTC date, the date of an entry unless another is picked.
+  today: string;
   aiConfigured: boolean;
   onAdded: () => void;
 }
@@ -35,7 +36,9 @@ export function ProgressComposer(props: ProgressComposerProps) {
   const createProgress = useProgressStore((s) => s.createProgress);
   const uploadImage = useProgressStore((s) => s.uploadImage);
   const [content, setContent] = useState("");
-  const [date, setDate] = useState(() => todayUtc());
+  // A picked date, or none for today's (which moves on with the day while nothing is picked).
+  const [picked, setPicked] = useState<string | null>(null);
+  const date = picked ?? props.today;
   const [images, setImages] = useState<PendingImage[]>([]);
   const [submitting, setSubmitting] = useState(false);
   const [dragging, setDragging] = useState(false);
@@ -102,7 +105,7 @@ export function ProgressComposer(props: ProgressComposerProps) {
       setContent("");
       setImages([]);
       setBeforePolish(null);
-      setDate(todayUtc());
+      setPicked(null);
       props.onAdded();
     } catch (e) {
       toast.error("添加更新失败: " + errorMessage(e));
@@ -170,12 +173,7 @@ export function ProgressComposer(props: ProgressComposerProps) {
           />
           <div className="flex items-center gap-2 text-xs text-stone-500">
             <span>发生日期:</span>
-            <DatePicker
-              compact
-              aria-label="发生日期"
-              value={date}
-              onChange={(d) => setDate(d ?? todayUtc())}
-            />
+            <DatePicker compact aria-label="发生日期" value={date} onChange={setPicked} />
           </div>
           <ImagePreviewStrip images={images} onRemove={removeImage} disabled={submitting} />
           {beforePolish !== null && (

@@ -10,7 +10,9 @@ import {
   selectProgressLoadingOf,
   selectProgressOf,
   selectSubtaskProgressOf,
+  useActionStore,
   useAiConfigStore,
+  useDayStore,
   useProgressStore,
   useUiStore,
 } from "@/stores";
@@ -44,12 +46,19 @@ export function ProgressLog({
   const subtaskEntries = useProgressStore(selectSubtaskProgressOf(actionId));
   const { fetchProgress, fetchSubtaskProgress, updateProgress, deleteProgress } = useProgressStore();
   const stackLength = useUiStore((s) => s.detailNavigationStack.length);
+  // The subtasks as they are held: one added, renamed or deleted changes the entries rolled up.
+  const subtaskKey = useActionStore((s) =>
+    (s.subtasks[actionId] ?? []).map((a) => `${a.id}:${a.title}`).join("|"),
+  );
   const navigateToSubtask = useUiStore((s) => s.navigateToSubtask);
   const loadConfig = useAiConfigStore((s) => s.loadConfig);
   const aiConfigured = useAiConfigStore(selectAiConfigured);
   const [edit, setEdit] = useState<EditState | null>(null);
   const [polishingId, setPolishingId] = useState<number | null>(null);
   const [lightbox, setLightbox] = useState<{ urls: string[]; index: number } | null>(null);
+  // The entries' 今天 and 昨天 and the composer's date follow the day while the panel stays open.
+  useDayStore((s) => s.local);
+  const today = useDayStore((s) => s.utc);
 
   useEffect(() => {
     loadConfig().catch(() => {});
@@ -61,7 +70,7 @@ export function ProgressLog({
   useEffect(() => {
     if (isParentAction)
       fetchSubtaskProgress(actionId).catch((e) => console.error("Failed to load subtask progress:", e));
-  }, [actionId, isParentAction, stackLength, fetchSubtaskProgress]);
+  }, [actionId, isParentAction, stackLength, subtaskKey, fetchSubtaskProgress]);
 
   const shown = useMemo(() => {
     const list: ShownEntry[] = own.map((progress) => ({ progress, source: "self" }));
@@ -132,6 +141,7 @@ export function ProgressLog({
         actionNotes={actionNotes}
         projectName={projectName}
         history={() => history()}
+        today={today}
         aiConfigured={aiConfigured}
         onAdded={() => {
           fetchProgress(actionId).catch((e) => console.error("Failed to load progress:", e));

@@ -3,6 +3,7 @@ import { useState } from "react";
 import { Bell, Check, Pencil, Trash2, X } from "lucide-react";
 import { IconButton } from "@/components/ui/icon_button";
 import { reminderTimeText, repeatRuleText } from "@/lib/reminder_rules";
+import { useDayStore } from "@/stores";
 
 export interface ReminderChipProps {
   remindAt: string;
@@ -22,6 +23,8 @@ export function ReminderChip({
   const [editing, setEditing] = useState(false);
   const [text, setText] = useState("");
   const [saving, setSaving] = useState(false);
+  // Drawn again when the day changes: 明天 turns into 今天 while the panel stays open.
+  useDayStore((s) => s.local);
   const rule = repeatRuleText(repeatRule);
   const line = rule ? `${reminderTimeText(remindAt)} · ${rule}` : reminderTimeText(remindAt);
 
