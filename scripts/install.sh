@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs Kelmora for the current user, without root:
-#   the program          ~/.local/bin/kelmora
-#   its release notes    ~/.local/share/kelmora/CHANGELOG.md (read by the program beside its bin/)
+#   the program          ~/.local/bin/kelmora (its release notes are stored in it)
+#   its manual page      ~/.local/share/man/man1/kelmora.1.gz (man finds it beside ~/.local/bin)
+#   its documents        ~/.local/share/doc/kelmora/: copyright, changelog.gz
 #   its desktop files    $XDG_DATA_HOME (default ~/.local/share): applications/com.kelmora.app.desktop,
 #                        metainfo/com.kelmora.app.metainfo.xml, icons/hicolor/*/apps/com.kelmora.app.*
 # and refreshes the desktop's caches where their tools exist. The program's folder is the user's
@@ -11,8 +12,8 @@
 #                                         installs it
 #   KELMORA_BUILD_DIR=DIR bash scripts/install.sh
 #                                         installs from that existing build instead
-#   bash scripts/install.sh --uninstall   removes exactly what the install put there (the user's
-#                                         data in $XDG_DATA_HOME/com.kelmora.app stay)
+#   bash scripts/install.sh --uninstall   removes exactly what the install put there, and the
+#                                         caches it made (the user's data stay: see README.md)
 #
 # The files are those of `cmake --install` (cmake/install.cmake); the list of what was installed,
 # with the folders and caches the install made, is kept in ~/.local/share/kelmora/installed-files.
@@ -28,16 +29,28 @@ say() { printf 'install.sh: %s\n' "$*" >&2; }
 
 # The caches of the folders we install into: the desktop entries' MIME cache and the icon theme's
 # cache (only where the theme has its index, which the cache needs).
-refresh_caches() {
-  if command -v update-desktop-database >/dev/null 2>&1 && [ -d "$data_home/applications" ]; then
-    update-desktop-database -q "$data_home/applications" || true
-  fi
-  local theme=$data_home/icons/hicolor
-  if command -v gtk-update-icon-cache >/dev/null 2>&1 && [ -f "$theme/index.theme" ]; then
-    gtk-update-icon-cache -q -f "$theme" || true
-  fi
+mime_cache=$data_home/applications/mimeinfo.cache
+icon_cache=$data_home/icons/hicolor/icon-theme.cache
+cache_files=("$mime_cache" "$icon_cache")
+refresh_cache() {
+  case $1 in
+    "$mime_cache")
+      if command -v update-desktop-database >/dev/null 2>&1 && [ -d "$data_home/applications" ]; then
+        update-desktop-database -q "$data_home/applications" || true
+      fi
+      ;;
+    "$icon_cache")
+      local theme=$data_home/icons/hicolor
+      if command -v gtk-update-icon-cache >/dev/null 2>&1 && [ -f "$theme/index.theme" ]; then
+        gtk-update-icon-cache -q -f "$theme" || true
+      fi
+      ;;
+  esac
 }
-cache_files=("$data_home/applications/mimeinfo.cache" "$data_home/icons/hicolor/icon-theme.cache")
+refresh_caches() {
+  local c
+  for c in "${cache_files[@]}"; do refresh_cache "$c"; done
+}
 
 uninstall() {
   if [ ! -f "$record" ]; then
@@ -54,13 +67,14 @@ uninstall() {
     esac
   done < "$record"
   rm -f -- "$record"
-  refresh_caches
-  # A cache the install made goes when its folder holds nothing else.
-  for path in "${caches[@]}"; do
-    [ -f "$path" ] || continue
-    if [ "$(find "$(dirname "$path")" -mindepth 1 -maxdepth 1 ! -name "$(basename "$path")" | head -1)" = "" ]; then
-      rm -f -- "$path"
-    fi
+  # A cache the install made goes, also where the folder holds other programs' files (the desktop
+  # reads them without it, as before the install); one that was there before is brought up to date.
+  local c ours
+  for path in "${caches[@]}"; do rm -f -- "$path"; done
+  for c in "${cache_files[@]}"; do
+    ours=no
+    for path in "${caches[@]}"; do [ "$path" = "$c" ] && ours=yes; done
+    [ "$ours" = yes ] || refresh_cache "$c"
   done
   # The folders the install made, deepest first, where they are empty now.
   local i
@@ -110,17 +124,11 @@ install() {
   for c in "${cache_files[@]}"; do
     [ -e "$c" ] || lines+=("cache $c")
   done
-  local from to rel d
-  while IFS= read -r -d '' from; do
-    rel=${from#"$staged"/}
-    case $rel in
-      bin/* | share/kelmora/*) to=$prefix/$rel ;;
-      share/*) to=$data_home/${rel#share/} ;;
-      *) say "unexpected file in the install set: $rel"; return 1 ;;
-    esac
-    # Every folder this install makes, outermost first.
+  # Makes the folders that the file $1 needs, outermost first, and records them.
+  make_folders_for() {
     local -a made=()
-    d=$(dirname "$to")
+    local d
+    d=$(dirname "$1")
     while [ ! -d "$d" ]; do
       made=("$d" "${made[@]}")
       d=$(dirname "$d")
@@ -129,11 +137,22 @@ install() {
       mkdir -- "$d"
       lines+=("dir $d")
     done
+  }
+  local from to rel
+  while IFS= read -r -d '' from; do
+    rel=${from#"$staged"/}
+    case $rel in
+      bin/* | share/kelmora/* | share/man/* | share/doc/*) to=$prefix/$rel ;;
+      share/*) to=$data_home/${rel#share/} ;;
+      *) say "unexpected file in the install set: $rel"; return 1 ;;
+    esac
+    make_folders_for "$to"
     # Beside the target and renamed over it, as an update does: a running program keeps its file.
     cp -p -- "$from" "$to.installing"
     mv -f -- "$to.installing" "$to"
     lines+=("file $to")
   done < <(find "$staged" -type f -print0 | sort -z)
+  make_folders_for "$record"
   lines+=("file $record")
   printf '%s\n' "${lines[@]}" > "$record"
   refresh_caches

@@ -1,18 +1,30 @@
 #include "commands/changelog.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
-#include <system_error>
 
-#include "shell/shell.hpp"
 #include "base/utf8.hpp"
-#include "util.hpp"
+
+// The release notes are stored in the program, as the page is: the notes shown are always those
+// of the running version, also after an update replaced the executable alone. The assembler
+// reads the file at build time (KELMORA_CHANGELOG_FILE, set by the build).
+asm(".section .rodata\n"
+    ".global kelmora_changelog_begin\n"
+    "kelmora_changelog_begin:\n"
+    ".incbin \"" KELMORA_CHANGELOG_FILE
+    "\"\n"
+    ".global kelmora_changelog_end\n"
+    "kelmora_changelog_end:\n"
+    ".previous\n");
+extern "C" const char kelmora_changelog_begin[];
+extern "C" const char kelmora_changelog_end[];
 
 namespace kelmora::commands {
+
+std::string_view embedded_changelog() {
+    return {kelmora_changelog_begin,
+            static_cast<std::size_t>(kelmora_changelog_end - kelmora_changelog_begin)};
+}
 
 std::vector<ChangelogEntry> parse_changelog(std::string_view text) {
     // Anchored at the start of the line only: text after a match is ignored.
@@ -59,25 +71,8 @@ std::vector<ChangelogEntry> parse_changelog(std::string_view text) {
     return entries;
 }
 
-Result<std::vector<ChangelogEntry>> get_changelog(AppHandle app) {
-    auto dir = app->resource_dir();
-    if (!dir)
-        return std::unexpected(AppError::other(dir.error()));
-    auto path = *dir / "CHANGELOG.md";
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
-        return std::unexpected(AppError::other(cat("CHANGELOG.md not found at ", path.string())));
-    if (std::filesystem::is_directory(status))
-        return std::unexpected(AppError::other("Failed to read CHANGELOG.md: Is a directory"));
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::unexpected(
-            AppError::other(cat("Failed to read CHANGELOG.md: ", std::strerror(errno))));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::unexpected(
-            AppError::other(cat("Failed to read CHANGELOG.md: ", std::strerror(errno))));
+Result<std::vector<ChangelogEntry>> get_changelog(AppHandle) {
+    const std::string_view text = embedded_changelog();
     if (!is_valid_utf8(text))
         return std::unexpected(
             AppError::other("Failed to read CHANGELOG.md: stream did not contain valid UTF-8"));

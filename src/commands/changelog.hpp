@@ -1,5 +1,5 @@
 #pragma once
-// The release notes shown in the settings page, read from the shipped CHANGELOG.md.
+// The release notes shown in the settings page: CHANGELOG.md, stored in the program.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +26,10 @@ KELMORA_RECORD(ChangelogEntry, version, date, sections)
 // Entry headers "## [version] - YYYY-MM-DD", section headings "### Category", items "- text".
 std::vector<ChangelogEntry> parse_changelog(std::string_view text);
 
+// The text of CHANGELOG.md as the program was built with it.
+std::string_view embedded_changelog();
+
+// The entries of the program's own release notes (the handle is the command's key "app").
 Result<std::vector<ChangelogEntry>> get_changelog(AppHandle app);
 
 }  // namespace kelmora::commands

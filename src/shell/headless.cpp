@@ -35,12 +35,6 @@ std::expected<std::filesystem::path, std::string> HeadlessShell::do_app_data_dir
     return Shell::do_app_data_dir();
 }
 
-std::expected<std::filesystem::path, std::string> HeadlessShell::do_resource_dir() const {
-    if (options_.resource_dir)
-        return *options_.resource_dir;
-    return Shell::do_resource_dir();
-}
-
 void HeadlessShell::do_emit_to_windows(std::string_view event, std::string_view payload_json) {
     std::lock_guard lock(mutex_);
     emitted_.push_back({std::string(event), std::string(payload_json)});

@@ -17,7 +17,6 @@ class HeadlessShell : public Shell {
   public:
     struct Options {
         std::optional<std::filesystem::path> app_data_dir;  // default: the XDG rule
-        std::optional<std::filesystem::path> resource_dir;  // default: the program's folder
         bool has_main_window = true;
         bool desktop_notifications = false;  // also send them through libnotify
         std::function<void(int)> on_exit;    // default: std::exit
@@ -57,7 +56,6 @@ class HeadlessShell : public Shell {
 
   protected:
     std::expected<std::filesystem::path, std::string> do_app_data_dir() const override;
-    std::expected<std::filesystem::path, std::string> do_resource_dir() const override;
     void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;
     bool do_show_and_focus_main_window() override;
     void do_exit(int code) override;

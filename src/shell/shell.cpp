@@ -73,13 +73,6 @@ std::expected<std::filesystem::path, std::string> Shell::do_app_data_dir() const
     return xdg_app_data_dir();
 }
 
-std::expected<std::filesystem::path, std::string> Shell::do_resource_dir() const {
-    auto dir = executable_dir();
-    if (!dir)
-        return dir;
-    return resource_dir_for(*dir);
-}
-
 std::expected<void, std::string> Shell::do_open_with_system(const std::string& target) {
     // xdg-open receives the target as one argument; no shell ever sees it.
     std::string program = "xdg-open";
@@ -153,20 +146,6 @@ std::expected<std::filesystem::path, std::string> xdg_app_data_dir() {
         base = std::filesystem::path(home) / ".local" / "share";
     }
     return base / "com.kelmora.app";
-}
-
-std::expected<std::filesystem::path, std::string> executable_dir() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n < 0)
-        return std::unexpected(cat("cannot resolve the program's path: ", std::strerror(errno)));
-    return std::filesystem::path(std::string(buf, static_cast<std::size_t>(n))).parent_path();
-}
-
-std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir) {
-    if (executable_dir.filename() == "bin")
-        return executable_dir.parent_path() / "share" / "kelmora";
-    return executable_dir;
 }
 
 }  // namespace kelmora::shell

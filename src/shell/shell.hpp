@@ -48,10 +48,6 @@ class Shell {
     std::expected<std::filesystem::path, std::string> app_data_dir() const {
         return do_app_data_dir();
     }
-    // The folder that holds the program's resources (CHANGELOG.md).
-    std::expected<std::filesystem::path, std::string> resource_dir() const {
-        return do_resource_dir();
-    }
 
     // The plugins registered by the application builder, and the page's event subscriptions.
     PluginRegistry& plugins() { return *plugins_; }
@@ -106,7 +102,6 @@ class Shell {
 
   protected:
     virtual std::expected<std::filesystem::path, std::string> do_app_data_dir() const;
-    virtual std::expected<std::filesystem::path, std::string> do_resource_dir() const;
     virtual void do_emit_to_windows(std::string_view event, std::string_view payload_json) = 0;
     virtual bool do_show_and_focus_main_window() = 0;
     virtual bool do_show_window(std::string_view label) = 0;
@@ -135,10 +130,5 @@ class Shell {
 
 // The application data directory as the XDG base-directory rules give it.
 std::expected<std::filesystem::path, std::string> xdg_app_data_dir();
-// The folder that holds the running program.
-std::expected<std::filesystem::path, std::string> executable_dir();
-// The folder of the program's resources (CHANGELOG.md) for a program in `executable_dir`: beside
-// it, or "<prefix>/share/kelmora" for an installed program in "<prefix>/bin".
-std::filesystem::path resource_dir_for(const std::filesystem::path& executable_dir);
 
 }  // namespace kelmora::shell

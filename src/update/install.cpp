@@ -13,6 +13,7 @@
 
 #include "base/files.hpp"
 #include "unique_fd.hpp"
+#include "update/package_owner.hpp"
 #include "util.hpp"
 
 namespace kelmora::update {
@@ -116,6 +117,16 @@ std::expected<void, std::string> check_replaceable(const std::filesystem::path& 
                                    "); install the new version the way this one was installed"));
     fd.close();
     ::unlink(probe.c_str());
+    // Root may write anywhere, but a program that a package installed is the package manager's:
+    // replaced behind its back, it would fail the package's verification and be overwritten by
+    // the next upgrade.
+    auto owner = owning_package(target);
+    if (!owner)
+        return std::unexpected(cat("cannot tell whether the package manager owns ", target.string(),
+                                   " (", owner.error(), ")"));
+    if (*owner)
+        return std::unexpected(cat("the program ", target.string(), " belongs to the package ",
+                                   **owner, "; install the new version with the package manager"));
     return {};
 }
 

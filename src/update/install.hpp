@@ -14,9 +14,9 @@ std::expected<std::string, std::string> program_from_artifact(std::string_view a
                                                               std::string_view executable_name);
 
 // Whether `target` can be replaced as `replace_executable` does it: its folder takes a new file
-// (tried with a file made and removed at once, which also holds for root). The error names the
-// folder: one that this user may not write (a program installed for all users), a read-only
-// file system, or a folder that is gone.
+// (tried with a file made and removed at once), and no installed package owns it (root can write
+// into a package's folder). The error names the folder that this user may not write (a program
+// installed for all users), a read-only file system or a folder that is gone, or the package.
 std::expected<void, std::string> check_replaceable(const std::filesystem::path& target);
 
 // Replaces `target` with `program` in one step: written beside it under a temporary name, synced,

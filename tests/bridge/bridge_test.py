@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Drives kelmora-test-bridge as an outside script would: an empty data directory, then the
 settings and changelog commands, the record of side effects, the tray and the dialog answer over
-HTTP."""
+HTTP.
+    bridge_test.py BRIDGE VERSION"""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -11,7 +13,7 @@ import urllib.request
 
 from bridge_client import call, request, start
 
-bridge = sys.argv[1]
+bridge, version = sys.argv[1], sys.argv[2]
 
 
 def nested(depth):
@@ -133,4 +135,24 @@ with tempfile.TemporaryDirectory() as home:
     env = dict(os.environ, XDG_DATA_HOME=home, KELMORA_BRIDGE_DIALOG_ANSWER="relative/path")
     done = subprocess.run([bridge], env=env, capture_output=True, text=True, timeout=30)
     assert done.returncode == 2 and "absolute path" in done.stderr, (done.returncode, done.stderr)
+# An update replaces the executable alone: the program answers the release notes it was built
+# with, never those an earlier version left beside it (in the folder or below share/kelmora).
+with tempfile.TemporaryDirectory() as root:
+    stale = "## [1.13.0] - 2026-01-01\n### Added\n- The old notes\n"
+    os.makedirs(os.path.join(root, "bin"))
+    os.makedirs(os.path.join(root, "share", "kelmora"))
+    for folder in ["bin", os.path.join("share", "kelmora")]:
+        with open(os.path.join(root, folder, "CHANGELOG.md"), "w") as f:
+            f.write(stale)
+    updated = os.path.join(root, "bin", "kelmora-test-bridge")
+    shutil.copy2(bridge, updated)
+    home = os.path.join(root, "data")
+    proc, base = start(updated, home)
+    try:
+        status, changelog = call(base, "get_changelog", {})
+        assert status == 200 and changelog[0]["version"] == version, changelog
+        assert all(e["version"] != "1.13.0" for e in changelog), changelog
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)
 print("bridge: ok")

@@ -1,11 +1,11 @@
-// Release notes: the line patterns and the command's errors.
+// Release notes: the line patterns and the notes the command answers.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "commands/changelog.hpp"
 #include "json/writer.hpp"
-#include "shell/shell.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -43,45 +43,19 @@ TEST(Changelog, Patterns) {
     for (const auto& c : cases) EXPECT_EQ(parsed(c.text), c.json) << c.text;
 }
 
-TEST(Changelog, CommandReadsTheShippedFile) {
+// The notes are those the program was built with, whatever lies beside it: its own version first.
+TEST(Changelog, CommandAnswersTheNotesBuiltIntoTheProgram) {
+    std::ifstream in(std::filesystem::path(KELMORA_SOURCE_DIR) / "CHANGELOG.md", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(commands::embedded_changelog(), source);
+
     testing::Backend b;
     auto r = b.call("get_changelog");
     ASSERT_TRUE(r.ok) << r;
+    EXPECT_EQ(r.json, parsed(source));
     auto entries = r.value().as_array();
     ASSERT_FALSE(entries.empty());
-    EXPECT_TRUE(entries[0].as_object().contains("version"));
-}
-
-// Beside the program in a build; below the prefix's share/ for an installed one (bin/).
-TEST(Changelog, ResourceFolderOfTheProgram) {
-    struct Case {
-        const char* program_dir;
-        const char* resources;
-    } cases[] = {
-        {"/usr/bin", "/usr/share/kelmora"},
-        {"/home/ann/.local/bin", "/home/ann/.local/share/kelmora"},
-        {"/home/ann/kelmora/build", "/home/ann/kelmora/build"},
-        {"/opt/kelmora", "/opt/kelmora"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(shell::resource_dir_for(c.program_dir), c.resources) << c.program_dir;
-}
-
-TEST(Changelog, CommandErrors) {
-    testing::TempDir resources;
-    shell::HeadlessShell::Options options;
-    options.resource_dir = resources.path();
-    testing::Backend b({}, options);
-    auto path = resources.path() / "CHANGELOG.md";
-    EXPECT_EQ(b.call("get_changelog").error(), "CHANGELOG.md not found at " + path.string());
-
-    std::ofstream(path, std::ios::binary) << "## [1.0.0] - 2024-01-01\n- \xff\xfe\n";
-    EXPECT_EQ(b.call("get_changelog").error(),
-              "Failed to read CHANGELOG.md: stream did not contain valid UTF-8");
-
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << "## [3.0.0] - 2025-03-03\n";
-    EXPECT_EQ(b.call("get_changelog").json,
-              R"([{"version":"3.0.0","date":"2025-03-03","sections":[]}])");
+    EXPECT_EQ(entries[0].at("version"), KELMORA_VERSION);
 }
 
 }  // namespace

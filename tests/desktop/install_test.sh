@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# scripts/install.sh into an empty temporary HOME from this build: the installed files are the
-# expected set and the desktop entry is valid; under a private X server and D-Bus session the
+# scripts/install.sh from this build into a temporary HOME whose path holds a blank, "%" and "$"
+# and that has another program's desktop entry: the installed files are the expected set and the
+# desktop entry is valid, its Exec quoted and escaped; under a private X server and D-Bus session the
 # installed program, started through its desktop entry, shows a window whose class is the entry's
 # StartupWMClass with the icon in 32, 128 and 256 pixels, and a desktop notification that names
 # the program and its entry; after an update's one rename beside it the entry still starts it;
-# `--uninstall` then leaves the HOME empty. Prints "install test: ok" at the end.
+# `--uninstall` then leaves the HOME as it was (no cache of the desktop's tools either).
+# Prints "install test: ok" at the end.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -25,20 +27,28 @@ wait_for() {
 }
 
 if [ "${3:-}" != --session ]; then
-  home=$work/home
-  mkdir "$home"
+  home="$work/h 50% \$x"
+  other=org.example.Other.desktop
+  mkdir -p "$home/.local/share/applications"
+  printf '[Desktop Entry]\nType=Application\nName=Other\nExec=true %%F\nMimeType=text/x-other;\n' \
+    > "$home/.local/share/applications/$other"
+  before=$(cd "$home" && find . -mindepth 1 | sort)
   HOME=$home XDG_DATA_HOME='' KELMORA_BUILD_DIR=$build bash "$src/scripts/install.sh"
 
   # The installed set, without the caches the desktop's tools may have written.
-  got=$(cd "$home/.local" && find . -type f ! -name mimeinfo.cache ! -name icon-theme.cache |
-    sed 's|^\./||' | sort)
+  got=$(cd "$home/.local" && find . -type f ! -name mimeinfo.cache ! -name icon-theme.cache \
+    ! -name "$other" | sed 's|^\./||' | sort)
   want=$( (grep -v '^#' "$here/installed_files.txt"; echo share/kelmora/installed-files) | sort)
   [ "$got" = "$want" ] || fail "installed files differ:$(diff <(echo "$want") <(echo "$got") || true)"
   echo "installed:"
   echo "$got" | sed 's/^/  /'
   entry=$home/.local/share/applications/com.kelmora.app.desktop
   desktop-file-validate "$entry" || fail "the installed desktop entry is not valid"
-  grep -qx "Exec=\"$home/.local/bin/kelmora\"" "$entry" || fail "Exec does not name the installed program"
+  # One quoted argument: \ " ` $ escaped and % doubled inside it, then backslashes escaped again;
+  # given to env, since GLib would look for the program before it turns %% into %.
+  exec_value=$(printf '%s' "$home/.local/bin/kelmora" |
+    sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\\\/g')
+  grep -qxF "Exec=env \"$exec_value\"" "$entry" || fail "Exec: $(grep '^Exec=' "$entry")"
 
   # The program's own folders (data, settings, caches), and those of the session's services, lie
   # outside this HOME, so that what stays after the uninstall is only what the install left.
@@ -56,8 +66,8 @@ if [ "${3:-}" != --session ]; then
   [ "$status" = 0 ] || fail "the installed program under Xvfb"
 
   HOME=$home bash "$src/scripts/install.sh" --uninstall
-  left=$(cd "$home" && find . -mindepth 1)
-  [ -z "$left" ] || fail "left after --uninstall: $left"
+  left=$(cd "$home" && find . -mindepth 1 | sort)
+  [ "$left" = "$before" ] || fail "left after --uninstall:$(diff <(echo "$before") <(echo "$left") || true)"
   echo "install test: ok"
   exit 0
 fi

@@ -14,6 +14,7 @@
 #include "support/file_size_limit.hpp"
 #include "support/fixture.hpp"
 #include "support/minisign_keys.hpp"
+#include "support/package_database.hpp"
 #include "support/recording_page.hpp"
 #include "support/test_tls.hpp"
 #include "update/minisign.hpp"
@@ -388,6 +389,21 @@ TEST_F(Updater, AProgramThatCannotBeReplacedFailsBeforeTheDownload) {
     auto rid = std::to_string(offer.value().at("rid").as_int64());
     EXPECT_TRUE(call("plugin:updater|download", "{\"rid\":" + rid + "}").ok);
     EXPECT_EQ(downloads, 1);
+}
+
+// As root the folder takes a new file, so only dpkg's answer stops the update of a packaged
+// program (which "dpkg --verify" would then report as changed).
+TEST_F(Updater, AProgramThatAPackageOwnsIsRefusedBeforeTheDownload) {
+    testing::PackageDatabase packages({folder.path(), installed});
+    use(settings());
+    auto r = check_and_install();
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.error(), cat("Failed to install the update: the program ", installed.string(),
+                             " belongs to the package kelmora; install the new version with the "
+                             "package manager"));
+    EXPECT_EQ(downloads, 0) << "nothing is fetched";
+    EXPECT_TRUE(events().empty());
+    expect_untouched();
 }
 
 TEST_F(Updater, DownloadThenInstallAndBadResourceIds) {

@@ -65,8 +65,6 @@ Backend::Backend(std::filesystem::path data_dir, shell::HeadlessShell::Options o
     runtime_ = std::move(*Runtime::build());
     if (!options.app_data_dir)
         options.app_data_dir = data_dir_;
-    if (!options.resource_dir)
-        options.resource_dir = std::filesystem::path(KELMORA_SOURCE_DIR);
     if (!options.on_exit)
         options.on_exit = [](int) {};
     shell_ = std::make_shared<shell::HeadlessShell>(*runtime_, std::move(options));

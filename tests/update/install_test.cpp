@@ -13,8 +13,10 @@
 
 #include "support/file_size_limit.hpp"
 #include "support/fixture.hpp"
+#include "support/package_database.hpp"
 #include "unique_fd.hpp"
 #include "update/install.hpp"
+#include "update/package_owner.hpp"
 #include "util.hpp"
 
 namespace kelmora::update {
@@ -202,6 +204,69 @@ TEST(CheckReplaceable, NamesTheFolderThatCannotTakeTheNewProgram) {
     EXPECT_EQ(check_replaceable(gone / "kelmora").error(),
               cat("the folder ", gone.string(),
                   " that holds the program cannot be written (No such file or directory)", advice));
+}
+
+// Root writes into any folder: what keeps it from replacing a packaged program is asking dpkg.
+TEST(CheckReplaceable, RefusesAProgramThatAnInstalledPackageOwns) {
+    testing::TempDir dir;
+    const fs::path folder = dir.path() / "usr-bin";
+    fs::create_directory(folder);
+    for (const char* name : {"kelmora", "other", "kel*"}) std::ofstream(folder / name) << "program";
+    fs::create_directory_symlink(folder, dir.path() / "link");
+    testing::PackageDatabase packages({folder, folder / "kelmora"});
+    auto refusal = [&](const fs::path& p) {
+        return cat("the program ", p.string(),
+                   " belongs to the package kelmora; install the new version with the package "
+                   "manager");
+    };
+    struct Case {
+        fs::path target;
+        std::string answer;  // "" when it passes
+    } cases[] = {
+        {folder / "kelmora", refusal(folder / "kelmora")},
+        {dir.path() / "link" / "kelmora", refusal(dir.path() / "link" / "kelmora")},
+        {folder / "other", ""},
+        // A name that dpkg would read as a pattern names only itself.
+        {folder / "kel*", ""},
+    };
+    for (const auto& c : cases) {
+        auto r = check_replaceable(c.target);
+        EXPECT_EQ(r ? std::string() : r.error(), c.answer) << c.target;
+    }
+    EXPECT_EQ(read(folder / "kelmora"), "program");
+}
+
+TEST(CheckReplaceable, ADpkgThatCannotAnswerRefusesAndNoDpkgPasses) {
+    testing::TempDir dir;
+    auto target = dir.path() / "kelmora";
+    std::ofstream(target) << "program";
+    {
+        testing::PackageDatabase broken({target}, "no field here\n\n");
+        auto r = check_replaceable(target);
+        ASSERT_FALSE(r);
+        EXPECT_TRUE(r.error().starts_with(cat("cannot tell whether the package manager owns ",
+                                              target.string(), " (dpkg-query ended with 2: ")))
+            << r.error();
+    }
+    testing::PackageDatabase packages({target});
+    std::string path = std::getenv("PATH");
+    setenv("PATH", dir.path().c_str(), 1);  // no dpkg-query there
+    auto r = check_replaceable(target);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(r) << r.error();
+}
+
+// The system's own database: a program of a package is found under the path it was installed
+// at and through the links of a merged /usr.
+TEST(OwningPackage, AsksTheSystemsDpkg) {
+    if (!fs::exists("/var/lib/dpkg/status"))
+        GTEST_SKIP() << "no dpkg on this system";
+    EXPECT_EQ(owning_package("/bin/sh").value_or("none"), std::optional<std::string>("dash"));
+    testing::TempDir dir;
+    std::ofstream(dir.path() / "kelmora") << "x";
+    auto none = owning_package(dir.path() / "kelmora");
+    ASSERT_TRUE(none) << none.error();
+    EXPECT_EQ(*none, std::nullopt);
 }
 
 TEST(ReplaceExecutable, RefusesWhatIsNoInstalledFile) {
