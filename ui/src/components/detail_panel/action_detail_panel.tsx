@@ -104,7 +104,7 @@ export function ActionDetailPanel({ className }: { className?: string }) {
   useEffect(() => {
     if (shown) void ensureAiConfig();
   }, [shown, ensureAiConfig]);
-  const title = useRef<HTMLHeadingElement>(null);
+  const title = useRef<HTMLButtonElement>(null);
   usePanelFocus(shown, actionId, title);
 
   // An action deleted while shown closes the panel, so that its place shows what it shows
