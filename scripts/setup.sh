@@ -30,8 +30,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The page (ui), its lint tools (ui/lint, with a TypeScript of their own for parsing) and the
-# browser tests (tests/e2e, playwright-core driving Debian's chromium). The lock files pin every
-# version; never fetch a browser of npm's own.
+# browser tests (tests/e2e, playwright-core driving Debian's chromium, axe-core for the
+# accessibility scan). The lock files pin every version; never fetch a browser of npm's own.
 for dir in "$root/ui" "$root/ui/lint" "$root/tests/e2e"; do
   [ -f "$dir/package.json" ] || continue
   if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then

@@ -426,7 +426,7 @@ describe("the page's look", () => {
       const editor = page.getByRole("dialog", { name: "新建项目" });
       await editor.getByRole("button", { name: "选择 Logo" }).click();
       await page.getByPlaceholder("搜索", { exact: true }).fill("rocket");
-      await page.getByRole("button", { name: "🚀", exact: true }).click();
+      await page.getByRole("option", { name: "🚀", exact: true }).click();
       await editor.getByRole("button", { name: "更换 Logo" }).click();
       const remove = page.getByRole("button", { name: "移除 Logo" });
       await remove.waitFor();

@@ -237,7 +237,7 @@ describe("capture, rows and the detail panel", () => {
         .getByRole("textbox", { name: "备注" })
         .fill("写了一半的备注");
       for (const [trigger, open] of [
-        ["状态", page.getByRole("menuitem", { name: "执行中" })],
+        ["状态: 收件箱", page.getByRole("menuitem", { name: "执行中" })],
         ["项目: 无项目", page.getByRole("menuitem", { name: "无项目" })],
         ["截止日期: 选择日期", page.getByRole("button", { name: "一周后" })],
       ]) {

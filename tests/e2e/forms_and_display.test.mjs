@@ -55,7 +55,7 @@ describe("forms and what the page shows", () => {
     await panel().getByRole("button", { name: "标题: 撰写本周工作报告" }).waitFor();
     ai.state.reply = "整理本周进展";
     await panel().getByRole("button", { name: "AI 优化备注" }).click();
-    await panel().getByRole("button", { name: "备注" }).getByText("整理本周进展").waitFor();
+    await panel().getByRole("group", { name: "备注", exact: true }).getByText("整理本周进展").waitFor();
     const notesPrompt = lastPrompt();
     assert.ok(notesPrompt.includes("撰写本周工作报告"), notesPrompt);
     assert.ok(!notesPrompt.includes("写周报"), notesPrompt);
@@ -80,7 +80,7 @@ describe("forms and what the page shows", () => {
     await openInInbox("浇花");
     const reminders = panel().getByRole("region", { name: "提醒" });
     await reminders.getByRole("button", { name: "添加提醒" }).click();
-    await reminders.getByRole("button", { name: "重复" }).click();
+    await reminders.getByRole("button", { name: /^重复: / }).click();
     await page.getByRole("menuitem", { name: "自定义..." }).click();
     const days = reminders.getByRole("spinbutton", { name: "间隔天数" });
     assert.equal(await days.inputValue(), "3");
@@ -97,7 +97,7 @@ describe("forms and what the page shows", () => {
 
     // An emptied field left as it is counts as one day.
     await reminders.getByRole("button", { name: "添加提醒" }).click();
-    await reminders.getByRole("button", { name: "重复" }).click();
+    await reminders.getByRole("button", { name: /^重复: / }).click();
     await page.getByRole("menuitem", { name: "自定义..." }).click();
     await days.fill("");
     await reminders.getByRole("button", { name: "确认" }).click();

@@ -110,7 +110,7 @@ describe("the detail panel's sections", () => {
       const a = await create("写方案");
       await openAction("写方案");
       await card("").count(); // the panel is up
-      await panel().getByRole("button", { name: "备注", exact: true }).click();
+      await panel().getByRole("group", { name: "备注", exact: true }).click();
       const editor = page.getByRole("dialog", { name: "编辑备注" });
       await editor.getByRole("textbox", { name: "备注内容" }).fill("  ## 要点\n\n**先**列提纲 [参考](https://example.org/doc)  ");
       await editor.getByRole("tab", { name: "预览" }).click();
@@ -143,7 +143,7 @@ describe("the detail panel's sections", () => {
         },
       });
       await openAction("危险备注");
-      const box = panel().getByRole("button", { name: "备注", exact: true });
+      const box = panel().getByRole("group", { name: "备注", exact: true });
       // The rendered Markdown (paragraphs), not the plain text shown while its renderer loads.
       await box.locator("p").filter({ hasText: "正文" }).waitFor();
       assert.equal(await box.locator("script, img, iframe").count(), 0);

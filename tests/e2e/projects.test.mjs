@@ -29,7 +29,7 @@ describe("the Projects page", () => {
   const logos = () => (existsSync(join(bridge.dataDir, "logos")) ? readdirSync(join(bridge.dataDir, "logos")) : []);
 
 
-  const listColumn = () => page.getByRole("complementary");
+  const listColumn = () => page.getByRole("complementary", { name: "项目列表" });
   const card = (name) => listColumn().getByRole("listitem", { name, exact: true });
   const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
   const editor = () => page.getByRole("dialog", { name: "新建项目" });
@@ -75,7 +75,7 @@ describe("the Projects page", () => {
     await editor().getByRole("button", { name: "选择 Logo" }).click();
     const search = page.getByPlaceholder("搜索", { exact: true });
     await search.fill("rocket");
-    await page.getByRole("button", { name: "🚀", exact: true }).click();
+    await page.getByRole("option", { name: "🚀", exact: true }).click();
     await editor().getByRole("button", { name: "更换 Logo" }).waitFor();
     await editor().getByPlaceholder("项目描述（可选）").fill("  Go to space  ");
     await editor().getByPlaceholder("项目目标（可选）").fill("Orbit");
@@ -144,7 +144,7 @@ describe("the Projects page", () => {
     await page.getByRole("button", { name: "选择 Logo" }).click();
     await page.getByRole("tab", { name: "Emoji" }).click();
     await page.getByPlaceholder("搜索", { exact: true }).fill("star");
-    await page.getByRole("button", { name: "⭐", exact: true }).click();
+    await page.getByRole("option", { name: "⭐", exact: true }).click();
     await eventually(async () => (await projectNamed("Brand refresh")).icon === "⭐", "the emoji icon");
     await eventually(() => !logos().includes(oldLogo), "the old logo file to go");
 

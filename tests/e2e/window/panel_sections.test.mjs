@@ -48,7 +48,7 @@ describe("the detail panel's sections in the real window", () => {
     const r = await w.find("listitem", "贴到备注");
     await (await r.findElement({ xpath: ".//*[normalize-space(text())='贴到备注']" })).click();
     await inPanel("button", "标题: 贴到备注");
-    await w.click("button", "备注", { within: await panel() });
+    await w.click("group", "备注", { within: await panel() });
     const editor = await w.find("dialog", "编辑备注");
     await (await w.find("textbox", "备注内容", { within: editor })).click();
     await w.press(Key.CONTROL, "v");

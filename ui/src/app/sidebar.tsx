@@ -41,7 +41,10 @@ export function Sidebar() {
   const counts = useMemo(() => sidebarCounts(actions), [actions]);
 
   return (
-    <aside className="flex h-full w-56 shrink-0 flex-col border-r border-stone-200 bg-stone-50">
+    <aside
+      aria-label="侧边栏"
+      className="flex h-full w-56 shrink-0 flex-col border-r border-stone-200 bg-stone-50"
+    >
       <div className="flex items-center gap-2 px-5 pt-5 pb-4">
         <Flame className="size-5 text-amber-500" aria-hidden />
         <span className="text-lg font-semibold tracking-tight text-stone-800">Kelmora</span>

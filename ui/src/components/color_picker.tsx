@@ -59,6 +59,7 @@ export function ColorPicker({ value, onChange }: ColorChoiceProps) {
           align="start"
           sideOffset={8}
           collisionPadding={8}
+          aria-label="选择颜色"
           className="z-50 rounded-lg border border-stone-200 bg-white p-3 shadow-lg"
         >
           <ColorGrid

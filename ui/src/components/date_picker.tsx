@@ -95,7 +95,13 @@ export function DatePicker({
         </div>
       )}
       {open && (
-        <AnchoredPopover anchor={trigger} onOpenChange={setOpen} side="bottom" className="text-base">
+        <AnchoredPopover
+          anchor={trigger}
+          onOpenChange={setOpen}
+          side="bottom"
+          aria-label={ariaLabel ?? placeholder}
+          className="text-base"
+        >
           <div className="mb-2 flex flex-wrap gap-1">
             {datePresets().map((p) => (
               <button

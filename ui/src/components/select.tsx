@@ -24,6 +24,8 @@ export interface SelectProps<V extends string = string> {
   variant?: "default" | "danger";
   // A value drawn grey, like the placeholder (the "none" choice of a list).
   emptyValue?: V;
+  // The field's name; the trigger is read as the name and the value it shows, so that the words
+  // on it also name it.
   "aria-label"?: string;
 }
 
@@ -70,7 +72,7 @@ export function Select<V extends string = string>({
   return (
     <DropdownMenu open={open} onOpenChange={setOpen}>
       <DropdownMenuTrigger
-        aria-label={ariaLabel}
+        aria-label={ariaLabel ? `${ariaLabel}: ${text}` : undefined}
         className={cn(
           "flex h-9 w-full items-center justify-between gap-2 rounded-md border bg-white px-3 text-left text-sm",
           "focus-visible:ring-2 focus-visible:outline-none",

@@ -101,6 +101,7 @@ export function FocusReplacePopover({
           align="end"
           sideOffset={4}
           arrow
+          aria-label="替换哪一个？"
           className="w-64 p-2"
           onClick={(e) => e.stopPropagation()}
         >

@@ -16,7 +16,7 @@ export function PageInfoPopover({ sections }: { sections: readonly PageInfoSecti
       >
         <CircleQuestionMark className="size-4" aria-hidden />
       </PopoverTrigger>
-      <PopoverContent align="start" sideOffset={8} arrow className="w-72 space-y-2">
+      <PopoverContent align="start" sideOffset={8} arrow aria-label="页面说明" className="w-72 space-y-2">
         {sections.map((s) => (
           <div key={s.label}>
             <p className="text-[11px] font-semibold tracking-wide text-stone-400 uppercase">{s.label}</p>

@@ -104,7 +104,7 @@ export function ActionDetailPanel({ className }: { className?: string }) {
   useEffect(() => {
     if (shown) void ensureAiConfig();
   }, [shown, ensureAiConfig]);
-  const title = useRef<HTMLHeadingElement>(null);
+  const title = useRef<HTMLButtonElement>(null);
   usePanelFocus(shown, actionId, title);
   // The sections are made afresh for another action (below): a focus that was inside them (a
   // subtask row stepped into from the keyboard) goes to the new title, not to the page's body.

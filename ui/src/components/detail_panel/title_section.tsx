@@ -15,7 +15,7 @@ export interface TitleSectionProps {
   ensureAiConfig: () => Promise<void>;
   drafts: RefObject<PanelDrafts>;
   // The title while it is not being edited (what takes the focus when the panel opens).
-  headingRef?: Ref<HTMLHeadingElement>;
+  headingRef?: Ref<HTMLButtonElement>;
 }
 
 // Made afresh for each action by its host, so a waiting suggestion is forgotten on a switch.
@@ -89,20 +89,21 @@ export function TitleSection({ action, ensureAiConfig, drafts, headingRef }: Tit
             className="min-w-0 flex-1 rounded-md border border-amber-300 px-2 py-1 text-lg font-semibold text-stone-900 focus:ring-2 focus:ring-amber-200 focus:outline-none"
           />
         ) : (
-          <h2
-            ref={headingRef}
-            role="button"
-            tabIndex={0}
-            aria-label={`标题: ${working || action.title}`}
-            onClick={() => setEditing(true)}
-            onKeyDown={(e) => e.key === "Enter" && setEditing(true)}
-            className={cn(
-              "min-w-0 flex-1 cursor-text rounded-md px-2 py-1 text-lg font-semibold break-words text-stone-900 hover:bg-stone-50",
-              "focus-visible:outline-2 focus-visible:outline-amber-400",
-              previewing && "bg-green-50 ring-1 ring-green-300",
-            )}
-          >
-            {working || action.title}
+          // The heading stays a heading; the button inside it starts the edit.
+          <h2 className="min-w-0 flex-1 text-lg font-semibold text-stone-900">
+            <button
+              ref={headingRef}
+              type="button"
+              aria-label={`标题: ${working || action.title}`}
+              onClick={() => setEditing(true)}
+              className={cn(
+                "w-full cursor-text rounded-md px-2 py-1 text-left break-words hover:bg-stone-50",
+                "focus-visible:outline-2 focus-visible:outline-amber-400",
+                previewing && "bg-green-50 ring-1 ring-green-300",
+              )}
+            >
+              {working || action.title}
+            </button>
           </h2>
         )}
         {!previewing && (

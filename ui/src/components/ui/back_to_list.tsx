@@ -25,3 +25,9 @@ export function BackToList({
     </div>
   );
 }
+
+// The page's title for assistive technology while its list column, which shows it, has folded
+// away; a wide window shows the list and its title again.
+export function FoldedPageTitle({ children }: { children: string }) {
+  return <h1 className="sr-only lg:hidden">{children}</h1>;
+}

@@ -1,6 +1,6 @@
 // The selected collection: its name, colour and description in place, the action numbers over
 // its projects, and its project list with adding and removing.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
 import { Check, Plus, Trash2, X } from "lucide-react";
 import { toast } from "sonner";
@@ -236,6 +236,25 @@ function ProjectList({
     return () => document.removeEventListener("mousedown", onDown);
   }, [menuOpen]);
 
+  // The keyboard as in any menu: the focus goes to its first entry, the arrows move between
+  // entries, Escape closes it and gives the focus back to its button.
+  useEffect(() => {
+    if (menuOpen) menuRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
+  }, [menuOpen]);
+  const menuKeys = (e: KeyboardEvent<HTMLUListElement>) => {
+    const items = [...e.currentTarget.querySelectorAll<HTMLElement>('[role="menuitem"]')];
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    if (e.key === "Escape") {
+      e.preventDefault();
+      setMenuOpen(false);
+      buttonRef.current?.focus();
+    } else if (e.key === "ArrowDown" || e.key === "ArrowUp") {
+      e.preventDefault();
+      const step = e.key === "ArrowDown" ? 1 : -1;
+      items[(at + step + items.length) % items.length]?.focus();
+    }
+  };
+
   const add = async (projectId: number) => {
     try {
       await updateProject(projectId, { collection_id: collectionId });
@@ -281,6 +300,7 @@ function ProjectList({
             ref={menuRef}
             role="menu"
             aria-label="可添加的项目"
+            onKeyDown={menuKeys}
             className="absolute top-8 right-0 z-20 max-h-64 w-56 overflow-y-auto rounded-lg border border-stone-200 bg-white py-1 shadow-lg"
           >
             {addable.map((p) => (

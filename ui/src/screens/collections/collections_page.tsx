@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from "react";
 import { Layers, Plus } from "lucide-react";
 import { ownKeysOnly } from "@/components/action_row/openable_row";
 import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
-import { BackToList } from "@/components/ui/back_to_list";
+import { BackToList, FoldedPageTitle } from "@/components/ui/back_to_list";
 import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -51,6 +51,7 @@ export default function CollectionsPage() {
     <div className="flex h-full">
       <aside
         ref={columns.listRef}
+        aria-label="项目集列表"
         className={cn("shrink-0 flex-col border-r border-stone-200 bg-stone-50/60", columns.listClass)}
       >
         <div className="space-y-3 border-b border-stone-200 p-4">
@@ -100,6 +101,7 @@ export default function CollectionsPage() {
         </div>
       </aside>
       <div className={cn("flex min-w-0 flex-1 flex-col", columns.listOnly && "hidden lg:flex")}>
+        {columns.folded && <FoldedPageTitle>项目集</FoldedPageTitle>}
         {columns.folded && (
           <BackToList ref={columns.backRef} label="返回项目集列表" onClick={columns.showList} />
         )}

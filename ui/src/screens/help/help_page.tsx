@@ -170,10 +170,17 @@ export default function HelpPage() {
           ))}
         </ul>
       </nav>
-      <div className="min-w-0 flex-1 overflow-y-auto">
+      {/* It holds nothing focusable: it takes the focus itself, so the keyboard can scroll it. */}
+      <section
+        tabIndex={0}
+        aria-labelledby="help-topic"
+        className="min-w-0 flex-1 overflow-y-auto focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-amber-400"
+      >
         {topic === "action-status" && (
           <div className="mx-auto max-w-4xl space-y-6 p-6">
-            <h2 className="text-xl font-semibold text-stone-900">Action 状态说明</h2>
+            <h2 id="help-topic" className="text-xl font-semibold text-stone-900">
+              Action 状态说明
+            </h2>
             <StatusFlowCard />
             <h3 className="text-base font-semibold text-stone-800">状态详情</h3>
             <div className="grid grid-cols-1 gap-4 md:grid-cols-2 lg:grid-cols-3">
@@ -183,7 +190,7 @@ export default function HelpPage() {
             </div>
           </div>
         )}
-      </div>
+      </section>
     </div>
   );
 }

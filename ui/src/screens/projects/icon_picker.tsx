@@ -61,6 +61,7 @@ export function IconPicker({ icon, onChange, children }: IconPickerProps) {
         side="bottom"
         align="start"
         sideOffset={8}
+        aria-label="选择图标"
         className="flex w-auto flex-col overflow-hidden p-0"
       >
         {/* In a low window the chosen tab scrolls; the tabs and "移除 Logo" stay in view. */}

@@ -13,7 +13,7 @@ import {
   Plus,
 } from "lucide-react";
 import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
-import { BackToList } from "@/components/ui/back_to_list";
+import { BackToList, FoldedPageTitle } from "@/components/ui/back_to_list";
 import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
 import { useFoldingColumns } from "@/hooks/use_folding_columns";
@@ -160,6 +160,7 @@ export default function ProjectsPage() {
     <div className="flex h-full">
       <aside
         ref={columns.listRef}
+        aria-label="项目列表"
         className={cn("shrink-0 flex-col border-r border-stone-200 bg-stone-50/60", columns.listClass)}
       >
         <header className="space-y-3 border-b border-stone-200 p-4">
@@ -243,6 +244,7 @@ export default function ProjectsPage() {
         </div>
       </aside>
       <section className={cn("min-w-0 flex-1 overflow-y-auto", columns.listOnly && "hidden lg:block")}>
+        {columns.folded && <FoldedPageTitle>项目</FoldedPageTitle>}
         {columns.folded && !panelOpen && (
           <BackToList ref={columns.backRef} label="返回项目列表" onClick={columns.showList} />
         )}

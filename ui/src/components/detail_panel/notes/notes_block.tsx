@@ -1,6 +1,6 @@
 // An action's notes: rendered Markdown (a click opens the large editor), an AI rewrite shown in
 // place until accepted or reverted, and the notes images.
-import { useCallback, useEffect, useState, type RefObject } from "react";
+import { useCallback, useEffect, useId, useState, type RefObject } from "react";
 import { Maximize2 } from "lucide-react";
 import { toast } from "sonner";
 import { Markdown } from "@/components/markdown";
@@ -54,11 +54,14 @@ export function NotesBlock({ action, ensureAiConfig, drafts }: NotesBlockProps) 
     });
   const accept = () => ai.accept((notes) => updateAction(action.id, { notes }).catch(() => {}));
   const previewing = ai.previewing;
+  const labelId = useId();
 
   return (
     <div className="mb-3 border-b border-stone-100 pb-3">
       <div className="mb-1 flex items-center gap-1">
-        <span className="flex-1 text-xs font-medium text-stone-500">备注</span>
+        <span id={labelId} className="flex-1 text-xs font-medium text-stone-500">
+          备注
+        </span>
         {!previewing && (
           <AiButton
             label="AI 优化备注"
@@ -79,10 +82,13 @@ export function NotesBlock({ action, ensureAiConfig, drafts }: NotesBlockProps) 
           </button>
         </Tooltip>
       </div>
+      {/* Not a button: the notes are read as they stand, and their links are links of their
+          own. A click or Enter opens the editor (as the button above does); the focus lets the
+          keyboard scroll long notes. */}
       <div
-        role="button"
+        role="group"
         tabIndex={0}
-        aria-label="备注"
+        aria-labelledby={labelId}
         onClick={() => setEditorOpen(true)}
         onKeyDown={(e) => e.key === "Enter" && e.target === e.currentTarget && setEditorOpen(true)}
         className={cn(
