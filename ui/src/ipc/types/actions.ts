@@ -39,5 +39,6 @@ export type { ReorderActionInput as ReorderItem } from "../command_records";
 
 export type { ActionNotesImage } from "../command_results";
 
-// File bytes as the backend takes them: one number 0..255 per byte.
-export type ImageData = number[];
+// File bytes as the backend takes them: one number 0..255 per byte. A Uint8Array goes as that
+// list too, written by the transport straight from its bytes.
+export type ImageData = number[] | Uint8Array;
