@@ -39,6 +39,6 @@ export type { ReorderActionInput as ReorderItem } from "../command_records";
 
 export type { ActionNotesImage } from "../command_results";
 
-// File bytes as the backend takes them: one number 0..255 per byte. A Uint8Array goes as that
-// list too, written by the transport straight from its bytes.
-export type ImageData = number[] | Uint8Array;
+// File bytes for the upload commands, which take one number 0..255 per byte: the transport writes
+// that list straight from the bytes.
+export type ImageData = Uint8Array;
