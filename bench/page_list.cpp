@@ -5,9 +5,15 @@
 // timer asks for a turn every millisecond). Run under an X server: bench/page_list.sh.
 // The page shows the help page meanwhile (it lists nothing), and the calls start once the page's
 // own start has settled, so the figure is the call's alone.
-// Usage: kelmora_page_list [calls]
+// With "upload" it instead sends images from the page as the notes and progress images go (a
+// Uint8Array of the file's bytes): one of 20 MB and ten of 2 MB, each one's time from invoke to
+// answer; the longest the window's main loop and the page's own thread stood still meanwhile, and
+// the peak of the program's resident memory above what it was before.
+// ("upload-list" sends each as a list of numbers, as the page did before.)
+// Usage: kelmora_page_list [calls] [top-level actions] [upload | upload-list]
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <glib.h>
@@ -23,9 +29,22 @@
 
 namespace {
 
+long status_kib(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::char_traits<char>::length(field));
+    return 0;
+}
+
 struct Measure {
     kelmora::shell::GtkShell* shell = nullptr;
     int calls = 11;
+    int actions = 10000;
+    bool upload = false;
+    bool as_list = false;  // the bytes as a list of numbers, as the page sent them before
+    long base_kib = 0;
     bool started = false;
     gint64 last_turn = 0;
     gint64 longest_stall = 0;  // microseconds
@@ -51,8 +70,9 @@ void on_done(GObject* view, GAsyncResult* result, gpointer data) {
         std::_Exit(1);
     }
     gchar* text = jsc_value_to_string(value);
-    std::printf("{\"page_ms\":%s,\"longest_main_loop_stall_ms\":%.1f}\n", text,
-                static_cast<double>(m->longest_stall) / 1000.0);
+    std::printf("{\"page_ms\":%s,\"longest_main_loop_stall_ms\":%.1f,\"peak_above_start_mb\":%.1f}\n",
+                text, static_cast<double>(m->longest_stall) / 1000.0,
+                (status_kib("VmHWM:") - m->base_kib) / 1024.0);
     std::fflush(nullptr);
     gtk_main_quit();  // the loop's end removes the run's folder
 }
@@ -67,19 +87,50 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         return;
     }
     m->started = true;
-    std::string script = kelmora::cat(R"js(
+    std::string script = m->upload ? kelmora::cat("const asList = ", m->as_list ? "true" : "false", ";", R"js(
+const K = window.__KELMORA__;
+await new Promise((resolve) => setTimeout(resolve, 3000));
+const action = await K.invoke("create_action", {input: {title: "photos"}});
+const entry = await K.invoke("create_progress", {actionId: action.id, input: {content: "c"}});
+const image = (size, seed) => {
+  const bytes = new Uint8Array(size);
+  let x = seed;
+  for (let i = 0; i < size; i++) { x = (Math.imul(x, 1103515245) + 12345) >>> 0; bytes[i] = x >>> 24; }
+  return bytes;
+};
+const big = image(20e6, 1);
+const small = Array.from({length: 10}, (_, i) => image(2e6, 2 + i));
+// The page's thread: the longest time between two turns of a 10 ms timer while the uploads run.
+let last = performance.now(), longest = 0;
+const timer = setInterval(() => { const now = performance.now(); longest = Math.max(longest, now - last); last = now; }, 10);
+const upload = async (bytes) => {
+  const t0 = performance.now();
+  const imageData = asList ? Array.from(bytes) : bytes;
+  await K.invoke("upload_progress_image", {progressId: entry.id, imageData, originalName: "p.jpg"});
+  return performance.now() - t0;
+};
+await upload(small[0]);  // the first call's code warms up
+const big_ms = await upload(big);
+await new Promise((resolve) => setTimeout(resolve, 100));
+const big_page_stall = longest;
+let ten_ms = 0;
+for (const s of small) ten_ms += await upload(s);
+clearInterval(timer);
+return JSON.stringify({big_ms, ten_ms, page_longest_stall_ms: big_page_stall});
+)js")
+                                 : kelmora::cat(R"js(
 const K = window.__KELMORA__;
 // The page's own start (its first lists, the help page's drawing) is let finish first.
 await new Promise((resolve) => setTimeout(resolve, 3000));
 const first = await K.invoke("list_actions", {filter: null});
-if (first.length !== 10000) return JSON.stringify("unexpected length " + first.length);
+if (first.length !== )js", m->actions, R"js() return JSON.stringify("unexpected length " + first.length);
 const times = [];
 for (let i = 0; i < )js",
                                       m->calls, R"js(; i++) {
   const t0 = performance.now();
   const list = await K.invoke("list_actions", {filter: null});
   times.push(performance.now() - t0);
-  if (list.length !== 10000) return JSON.stringify("unexpected length " + list.length);
+  if (list.length !== )js", m->actions, R"js() return JSON.stringify("unexpected length " + list.length);
 }
 return JSON.stringify(times);
 )js");
@@ -87,6 +138,9 @@ return JSON.stringify(times);
     g_timeout_add(
         3000,
         [](gpointer data) {
+            auto* m = static_cast<Measure*>(data);
+            std::ofstream("/proc/self/clear_refs") << "5";  // the peak counts from here
+            m->base_kib = status_kib("VmRSS:");
             g_timeout_add(1, &on_tick, data);
             return G_SOURCE_REMOVE;
         },
@@ -101,13 +155,19 @@ int main(int argc, char** argv) {
     Measure m;
     if (argc > 1)
         m.calls = std::atoi(argv[1]);
+    if (argc > 2)
+        m.actions = std::atoi(argv[2]);
+    m.upload = argc > 3 && std::string(argv[3]).starts_with("upload");
+    m.as_list = argc > 3 && std::string(argv[3]) == "upload-list";
     gchar* home = g_dir_make_tmp("kelmora-page-list-XXXXXX", nullptr);
     g_setenv("XDG_DATA_HOME", home, TRUE);
     std::string data_dir = std::string(home) + "/com.kelmora.app";
     g_mkdir_with_parents(data_dir.c_str(), 0700);
     {
         auto conn = kelmora::db::init_db(data_dir + "/kelmora.db");
-        if (!conn || !conn->execute_batch(kelmora::bench::kFill)) {
+        std::string fill =
+            m.actions == 10000 ? kelmora::bench::kFill : kelmora::bench::list_fill(m.actions);
+        if (!conn || !conn->execute_batch(fill)) {
             std::fprintf(stderr, "cannot fill the database\n");
             return 1;
         }

@@ -5,6 +5,52 @@
 // installKelmora(makeTransport): makeTransport(deliver) answers {invoke(cmd, args),
 // convertFileSrc(path, protocol), extra}, where deliver(id, value) hands a value to the callback
 // with that id and `extra` holds members of the object that only this transport has.
+// The JSON text of a call's arguments, where a Uint8Array (an image's bytes) is written as the
+// array of its byte values, straight from its bytes: a list of one number per byte would take
+// eight times the bytes' size, and writing it out costs more again.
+function jsonText(value) {
+  const arrays = [];
+  const random = new Uint32Array(2);
+  crypto.getRandomValues(random);
+  // A place holder no text of the page holds: its first character is written escaped.
+  const mark = "\u0000bytes " + random[0].toString(36) + random[1].toString(36) + " ";
+  const text = JSON.stringify(value, function (key, v) {
+    if (!(v instanceof Uint8Array)) return v;
+    arrays.push(v);
+    return mark + (arrays.length - 1);
+  });
+  if (arrays.length === 0) return text;
+  const quoted = JSON.stringify(mark);
+  const open = quoted.slice(0, -1);
+  let out = "";
+  let from = 0;
+  arrays.forEach(function (bytes, i) {
+    const place = open + i + '"';
+    const at = text.indexOf(place, from);
+    out += text.slice(from, at) + "[" + byteList(bytes) + "]";
+    from = at + place.length;
+  });
+  return out + text.slice(from);
+}
+
+// "137,80,78,...": the digits are written as characters into one buffer, then read as text once.
+function byteList(bytes) {
+  const out = new Uint8Array(bytes.length * 4);
+  let n = 0;
+  for (let i = 0; i < bytes.length; i++) {
+    const b = bytes[i];
+    if (i) out[n++] = 44;
+    if (b >= 100) {
+      out[n++] = 48 + ((b / 100) | 0);
+      out[n++] = 48 + (((b / 10) | 0) % 10);
+    } else if (b >= 10) {
+      out[n++] = 48 + ((b / 10) | 0);
+    }
+    out[n++] = 48 + (b % 10);
+  }
+  return new TextDecoder().decode(out.subarray(0, n));
+}
+
 function installKelmora(makeTransport) {
   if (window.__KELMORA__) return;
 

@@ -4,7 +4,8 @@
 //   platform                    "linux": the OS plugin's platform value, fixed at load.
 //   invoke(cmd, args = {})      Promise. Calls the backend command or the plugin command
 //                               ("plugin:<plugin>|<command>") named `cmd` with `args`, a plain
-//                               object (JSON), or a Uint8Array / ArrayBuffer sent as raw bytes.
+//                               object (JSON; a Uint8Array inside it goes as the array of its
+//                               byte values), or a Uint8Array / ArrayBuffer sent as raw bytes.
 //                               Resolves with the command's JSON result (null when it has none);
 //                               rejects with the error text, a string.
 //   transformCallback(fn, once = false)
@@ -37,8 +38,8 @@ installKelmora(function (deliver) {
   return {
     invoke: function (cmd, args) {
       const request = args instanceof Uint8Array
-        ? JSON.stringify({ cmd: cmd, bytes: Array.from(args) })
-        : JSON.stringify({ cmd: cmd, args: args });
+        ? '{"cmd":' + JSON.stringify(cmd) + ',"bytes":[' + byteList(args) + "]}"
+        : '{"cmd":' + JSON.stringify(cmd) + ',"args":' + jsonText(args) + "}";
       return window.webkit.messageHandlers.kelmora.postMessage(request).then(function (reply) {
         let answer = JSON.parse(reply);
         if (answer.longAnswer !== undefined) {

@@ -7,6 +7,7 @@
 
 #include "db/data_files.hpp"
 #include "db/schema.hpp"
+#include "db/statistics_indices.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
@@ -246,8 +247,15 @@ sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
     // kept beside the file after a crash holds committed changes; opening the file replays it.
     KELMORA_TRY(conn.execute("PRAGMA journal_mode = WAL"));
     KELMORA_TRY(conn.execute("PRAGMA synchronous = FULL"));
+    // SQLite's default cache of 2 MiB thrashes on a file of a few years' use (tens of MiB): the
+    // statistics read most of it. The cache grows only as pages are read. The file is mapped
+    // for reading besides, which the log leaves safe: writes still go through the log, and
+    // pages the log holds are read from there.
+    KELMORA_TRY(conn.execute(cat("PRAGMA cache_size = -", kCacheKib)));
+    KELMORA_TRY(conn.execute(cat("PRAGMA mmap_size = ", kMmapBytes)));
     KELMORA_TRY(run_migrations(conn));
     add_sort_order_index(conn);
+    add_statistics_indices(conn);
     KELMORA_TRY(conn.execute("PRAGMA foreign_keys = ON;"));
     return conn;
 }

@@ -12,6 +12,9 @@ namespace kelmora::db {
 
 inline constexpr std::int32_t CURRENT_SCHEMA_VERSION = 15;
 inline constexpr const char* kLogTarget = "kelmora_lib::db";
+// The connection's page cache (KiB) and the most of the file it maps (bytes).
+inline constexpr std::int64_t kCacheKib = 64 * 1024;
+inline constexpr std::int64_t kMmapBytes = std::int64_t{512} * 1024 * 1024;
 
 // Opens (creating when absent) the database after `check_startup_database_file`, migrates it and
 // switches foreign keys on.

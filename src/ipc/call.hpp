@@ -48,6 +48,9 @@ struct Call {
     // Keys the payload's text gave twice (its object keeps the last value): an argument with one
     // inside fails its decoding.
     std::vector<DuplicateKey> duplicates = {};
+    // The payload's long byte arrays, kept apart from its tree (paths from the argument object).
+    // The decoder of a byte argument takes its array out, hence mutable.
+    mutable std::vector<ByteArray> byte_arrays = {};
 };
 
 // The answer to a name that is neither a command nor a plugin key: "Command {} not found".

@@ -40,6 +40,13 @@ concept HasTsForm = requires(Surface& s) {
     { TsForm<T>::text(s) } -> std::convertible_to<std::string>;
 };
 
+// Bytes the page sends (an image's) go as a Uint8Array, which the page's transport writes as the
+// list of numbers the decoder reads, straight from its bytes.
+template <>
+struct TsForm<std::vector<std::uint8_t>> {
+    static std::string text(Surface& s) { return s.results ? "number[]" : "Uint8Array"; }
+};
+
 // One argument the page sends: its key and its TypeScript member ("id: number").
 struct PageArg {
     std::string key;

@@ -135,6 +135,60 @@ void answer_page(const std::shared_ptr<PendingReply>& pending, ipc::Answer answe
         post_to_main(std::move(send));
 }
 
+// A message this long (an image's bytes) is parsed on the ordered queue instead of the main
+// thread, where it would hold up the window for as long as the parse takes.
+constexpr std::size_t kParseOffMainBytes = std::size_t{1} << 20;
+
+// Parses the page's message into the call, or answers why it cannot be one.
+bool read_message(std::string_view text, ipc::Call& call) {
+    try {
+        // The message wraps the arguments in one more object.
+        auto parsed = ipc::parse_json(text, ipc::kMaxArgumentDepth + 1, ipc::ByteArrays::Apart);
+        if (!parsed)
+            throw std::invalid_argument(parsed.error());
+        const auto& obj = parsed->value.as_object();
+        call.name = std::string(obj.at("cmd").as_string());
+        if (const auto* bytes = obj.if_contains("bytes")) {
+            auto apart = ipc::byte_arrays_below(std::move(parsed->byte_arrays), "bytes");
+            if (!apart.empty() && apart.back().path.empty()) {
+                call.payload = std::move(apart.back().bytes);
+            } else {
+                std::vector<std::uint8_t> raw;
+                for (const auto& b : bytes->as_array())
+                    raw.push_back(static_cast<std::uint8_t>(b.to_number<int>()));
+                call.payload = std::move(raw);
+            }
+        } else if (const auto* args = obj.if_contains("args")) {
+            call.payload = *args;
+            call.duplicates = ipc::duplicates_below(parsed->duplicates, "args");
+            call.byte_arrays = ipc::byte_arrays_below(std::move(parsed->byte_arrays), "args");
+        }
+    } catch (const std::exception& e) {
+        call.responder.reject(cat("malformed call from the page: ", e.what()));
+        return false;
+    }
+    return true;
+}
+
+// Plugins answer on the main thread, where the window is. Commands are the database's and the
+// disk's work: they run on a worker, one at a time in the order the page sent them and after the
+// setup step (queued first), so the window stays live while they work.
+void route_call(GtkShell* shell, ipc::Call&& call, const CallOrigin& origin, bool on_queue) {
+    if (is_plugin_key(call.name)) {
+        if (!on_queue)
+            return answer_plugin_call(call, origin);
+        auto answer = [call = std::make_shared<ipc::Call>(std::move(call)), origin] {
+            answer_plugin_call(*call, origin);
+        };
+        return post_to_main(std::move(answer));
+    }
+    if (on_queue)
+        return shell->hooks().run_command(std::move(call));
+    shell->runtime().post_in_order([shell, call = std::make_shared<ipc::Call>(std::move(call))] {
+        shell->hooks().run_command(std::move(*call));
+    });
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
     auto* shell = static_cast<GtkShell*>(data);
@@ -162,42 +216,22 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         return TRUE;
     }
     ipc::Call call{{}, boost::json::value(boost::json::object()), shell->handle(), responder};
-    gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
-    try {
-        // The message wraps the arguments in one more object.
-        auto parsed = ipc::parse_json(text ? text : "", ipc::kMaxArgumentDepth + 1);
-        g_free(text);
-        text = nullptr;
-        if (!parsed)
-            throw std::invalid_argument(parsed.error());
-        const auto& obj = parsed->value.as_object();
-        call.name = std::string(obj.at("cmd").as_string());
-        if (const auto* bytes = obj.if_contains("bytes")) {
-            std::vector<std::uint8_t> raw;
-            for (const auto& b : bytes->as_array())
-                raw.push_back(static_cast<std::uint8_t>(b.to_number<int>()));
-            call.payload = std::move(raw);
-        } else if (const auto* args = obj.if_contains("args")) {
-            call.payload = *args;
-            call.duplicates = ipc::duplicates_below(parsed->duplicates, "args");
-        }
-    } catch (const std::exception& e) {
-        g_free(text);
-        responder.reject(cat("malformed call from the page: ", e.what()));
+    CallOrigin origin{shell->context().config->window.label, true, shell->page()};
+    // The text is the message's one copy on this side; it is read where it is parsed.
+    std::shared_ptr<gchar> text(jsc_value_is_string(message) ? jsc_value_to_string(message)
+                                                             : nullptr,
+                                &g_free);
+    std::string_view view = text ? std::string_view(text.get()) : std::string_view();
+    if (view.size() < kParseOffMainBytes) {
+        if (read_message(view, call))
+            route_call(shell, std::move(call), origin, false);
         return TRUE;
     }
-    CallOrigin origin{shell->context().config->window.label, true, shell->page()};
-    // Plugins answer here, on the main thread, where the window is. Commands are the database's
-    // and the disk's work: they run on a worker, one at a time in the order the page sent them
-    // and after the setup step (queued first), so the window stays live while they work.
-    if (is_plugin_key(call.name)) {
-        answer_plugin_call(call, origin);
-    } else {
-        shell->runtime().post_in_order(
-            [shell, call = std::make_shared<ipc::Call>(std::move(call))] {
-                shell->hooks().run_command(std::move(*call));
-            });
-    }
+    shell->runtime().post_in_order(
+        [shell, text, view, origin, call = std::make_shared<ipc::Call>(std::move(call))] {
+            if (read_message(view, *call))
+                route_call(shell, std::move(*call), origin, true);
+        });
     return TRUE;
 }
 

@@ -127,7 +127,7 @@ installKelmora(function (deliver) {
       body = args;
       type = "application/octet-stream";
     } else {
-      body = JSON.stringify(args);
+      body = jsonText(args);
     }
     return fetch("/invoke/" + encodeURIComponent(cmd), {
       method: "POST",

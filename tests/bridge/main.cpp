@@ -177,7 +177,7 @@ ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bo
     if (raw_bytes) {
         payload = std::vector<std::uint8_t>(body.begin(), body.end());
     } else if (!body.empty()) {
-        auto read = ipc::parse_json(body);
+        auto read = ipc::parse_json(body, ipc::kMaxArgumentDepth, ipc::ByteArrays::Apart);
         if (!read) {
             ipc::Answer refused{false, {}};
             json::write_json_string(refused.json, "the request body is not JSON: " + read.error());
@@ -192,7 +192,7 @@ ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bo
     auto call = std::make_shared<ipc::Call>(
         ipc::Call{std::move(name), std::move(payload), bridge.app,
                   ipc::Responder([promise](ipc::Answer a) { promise->set_value(std::move(a)); }),
-                  std::move(parsed.duplicates)});
+                  std::move(parsed.duplicates), std::move(parsed.byte_arrays)});
     bridge.main.post([&bridge, call] {
         if (bridge::route_plugin_call(bridge.app, *call, bridge.page))
             return;

@@ -86,7 +86,8 @@ Backend::~Backend() {
 }
 
 Reply Backend::dispatch(std::string_view name, ipc::Payload payload,
-                        std::vector<ipc::DuplicateKey> duplicates) {
+                        std::vector<ipc::DuplicateKey> duplicates,
+                        std::vector<ipc::ByteArray> byte_arrays) {
     // A synchronous command answers before invoke_handler returns; an asynchronous one from
     // another thread, later.
     struct Pending {
@@ -101,7 +102,7 @@ Reply Backend::dispatch(std::string_view name, ipc::Payload payload,
                        pending->reply.emplace(Reply{a.ok, std::move(a.json)});
                        pending->answered.notify_one();
                    }),
-                   std::move(duplicates)};
+                   std::move(duplicates), std::move(byte_arrays)};
     if (!invoke_handler(call))
         reject_unknown_command(call);
     std::unique_lock lock(pending->mutex);
@@ -113,10 +114,11 @@ Reply Backend::dispatch(std::string_view name, ipc::Payload payload,
 
 Reply Backend::call(std::string_view name, std::string_view args_json) {
     // Parsed as the page's message is, so that keys given twice are known.
-    auto parsed = ipc::parse_json(args_json);
+    auto parsed = ipc::parse_json(args_json, ipc::kMaxArgumentDepth, ipc::ByteArrays::Apart);
     if (!parsed)
         throw std::invalid_argument("test arguments are no JSON: " + parsed.error());
-    return dispatch(name, std::move(parsed->value), std::move(parsed->duplicates));
+    return dispatch(name, std::move(parsed->value), std::move(parsed->duplicates),
+                    std::move(parsed->byte_arrays));
 }
 
 Reply Backend::call_value(std::string_view name, const boost::json::value& args) {

@@ -101,9 +101,9 @@ describe("pasted-image buffer", () => {
     const buffer = ["a", "b", "c"].map((id) => ({ id, file: new File([id], `${id}.png`) }));
     const sent: [number[], string][] = [];
     const removed: string[] = [];
-    const upload = async (bytes: number[], name: string) => {
+    const upload = async (bytes: Uint8Array, name: string) => {
       if (name === "b.png") throw "Database error: disk full";
-      sent.push([bytes, name]);
+      sent.push([[...bytes], name]);
     };
     await expect(uploadInOrder(buffer, upload, (id) => removed.push(id))).rejects.toBe(
       "Database error: disk full",

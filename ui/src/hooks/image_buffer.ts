@@ -1,4 +1,5 @@
 // The logic of the pasted-image buffer, apart from React and the DOM so that it can be tested.
+import { fileBytes } from "@/lib/image_files";
 
 // The image files of a clipboard, in clipboard order, at most `room` of them.
 export function takeImageFiles(
@@ -37,12 +38,11 @@ export async function readClipboardImages(
 // first failure ends the run and is rethrown; the images not yet stored stay buffered.
 export async function uploadInOrder<I extends { id: string; file: File }>(
   images: readonly I[],
-  upload: (bytes: number[], name: string) => Promise<unknown>,
+  upload: (bytes: Uint8Array, name: string) => Promise<unknown>,
   remove: (id: string) => void,
 ): Promise<void> {
   for (const img of images) {
-    const bytes = Array.from(new Uint8Array(await img.file.arrayBuffer()));
-    await upload(bytes, img.file.name);
+    await upload(await fileBytes(img.file), img.file.name);
     remove(img.id);
   }
 }

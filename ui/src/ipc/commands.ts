@@ -162,7 +162,7 @@ export interface CommandArgs {
   reorder_actions: { items: ReorderActionInput[] };
   carry_over_focus_actions: { today: string };
   get_action_notes_images: { actionId: number };
-  upload_action_notes_image: { actionId: number; imageData: number[]; originalName?: string | null };
+  upload_action_notes_image: { actionId: number; imageData: Uint8Array; originalName?: string | null };
   delete_action_notes_image: { id: number; fileName: string };
   list_projects: { includeArchived?: boolean | null };
   create_project: { input: CreateProjectInput };
@@ -209,7 +209,7 @@ export interface CommandArgs {
   get_latest_progress: { actionId: number };
   get_latest_progress_batch: { actionIds: number[] };
   list_subtask_progress: { parentId: number };
-  upload_progress_image: { progressId: number; imageData: number[]; originalName?: string | null };
+  upload_progress_image: { progressId: number; imageData: Uint8Array; originalName?: string | null };
   delete_progress_image: { id: number; fileName: string };
   get_image_path: { fileName: string };
   get_backup_config: Record<string, never>;

@@ -12,6 +12,6 @@ describe("image files", () => {
     const { images, problems } = sortImageFiles(files);
     expect(images.map((f) => f.name)).toEqual(["a.png", "b.gif"]);
     expect(problems).toEqual(["不是图片，未上传: notes.txt", "图片超过 20 MB，未上传: big.jpg"]);
-    expect(await fileBytes(new Blob([new Uint8Array([0, 137, 255])]))).toEqual([0, 137, 255]);
+    expect([...(await fileBytes(new Blob([new Uint8Array([0, 137, 255])])))]).toEqual([0, 137, 255]);
   });
 });

@@ -28,7 +28,7 @@ export function sortImageFiles<F extends FileLike>(files: readonly F[]): { image
   return { images, problems };
 }
 
-// A file's bytes as the list of numbers the upload commands take.
-export async function fileBytes(file: Blob): Promise<number[]> {
-  return Array.from(new Uint8Array(await file.arrayBuffer()));
+// A file's bytes for the upload commands (the transport sends them as their list of numbers).
+export async function fileBytes(file: Blob): Promise<Uint8Array> {
+  return new Uint8Array(await file.arrayBuffer());
 }

@@ -71,9 +71,9 @@ describe("ProgressStore", () => {
     });
     const image = { id: 9, progress_id: 5, file_name: "f.png", original_name: null, created_at: "" };
     fake.on("upload_progress_image", () => image);
-    await p().uploadImage(1, 5, [1, 2, 3], null);
+    await p().uploadImage(1, 5, new Uint8Array([1, 2, 3]), null);
     expect(fake.argsOf("upload_progress_image")).toEqual([
-      { progressId: 5, imageData: [1, 2, 3], originalName: null },
+      { progressId: 5, imageData: new Uint8Array([1, 2, 3]), originalName: null },
     ]);
     expect(p().progress[1].map((e) => e.images.length)).toEqual([1, 0]);
   });

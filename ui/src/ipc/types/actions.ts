@@ -39,5 +39,6 @@ export type { ReorderActionInput as ReorderItem } from "../command_records";
 
 export type { ActionNotesImage } from "../command_results";
 
-// File bytes as the backend takes them: one number 0..255 per byte.
-export type ImageData = number[];
+// File bytes for the upload commands, which take one number 0..255 per byte: the transport writes
+// that list straight from the bytes.
+export type ImageData = Uint8Array;

@@ -14,7 +14,7 @@ import { AcceptRevert, AiButton } from "../ai_suggestion";
 
 interface PendingImage {
   id: string;
-  bytes: number[];
+  bytes: Uint8Array;
   name: string;
   previewUrl: string;
 }

@@ -1,0 +1,239 @@
+// The figures of image uploads and of the statistics over years of data, each beside its goal,
+// with the state before the change measured in the same run:
+// - uploads through the dispatch: a 20 MB image and ten of 2 MB, as the page sends them (a JSON
+//   array of numbers), parsed into one value per byte and decoded (before) or with the byte
+//   array read apart (now); the time and the peak of resident memory above what it was before;
+// - the statistics (`compute_insights`' summary, `get_collection_stats`, a week's report data)
+//   at two sizes of a year of history, on a connection with SQLite's default cache and without
+//   the statistics indices (before), then as the program opens it.
+// Usage: kelmora_data_goals uploads before|now
+//        kelmora_data_goals statistics [small actions] [large actions]   (5000 and 50000)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/database.hpp"
+#include "db/insights.hpp"
+#include "db/reports.hpp"
+#include "db/statistics_indices.hpp"
+#include "ipc/json_parse.hpp"
+#include "state.hpp"
+#include "support/fixture.hpp"
+#include "support/history_fill.hpp"
+#include "util.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kelmora::testing::Backend;
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Resident memory now and its peak since the last reset, in bytes (Linux).
+long status_kib(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::char_traits<char>::length(field));
+    return 0;
+}
+void reset_peak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+double resident_mb() {
+    return status_kib("VmRSS:") / 1024.0;
+}
+double peak_mb() {
+    return status_kib("VmHWM:") / 1024.0;
+}
+
+std::string image_call(std::int64_t entry, std::size_t size, unsigned seed) {
+    std::string text = kelmora::cat("{\"progressId\":", entry, ",\"imageData\":[");
+    text.reserve(size * 4 + 64);
+    unsigned x = seed;
+    for (std::size_t i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        if (i)
+            text += ',';
+        text += std::to_string((x >> 16) & 0xff);
+    }
+    text += "],\"originalName\":\"photo.jpg\"}";
+    return text;
+}
+
+struct Upload {
+    double ms;
+    double peak_above_mb;
+};
+
+// One upload, as before (every byte a value of the tree) or as now.
+Upload upload(Backend& b, const std::string& text, bool before) {
+    reset_peak();
+    double base = resident_mb();
+    auto t0 = Clock::now();
+    kelmora::testing::Reply r;
+    if (before) {
+        auto parsed = kelmora::ipc::parse_json(text);
+        if (!parsed)
+            throw std::runtime_error(parsed.error());
+        r = b.call_value("upload_progress_image", parsed->value);
+    } else {
+        r = b.call("upload_progress_image", text);
+    }
+    double ms = ms_since(t0);
+    if (!r.ok)
+        throw std::runtime_error(r.json);
+    return {ms, peak_mb() - base};
+}
+
+// One way of uploading in a process of its own, so that the memory one way left in the heap
+// does not hide the other's peak.
+void uploads(bool before) {
+    Backend b;
+    auto action = b.call("create_action", R"({"input":{"title":"photos"}})").value();
+    auto entry = b.call("create_progress", kelmora::cat("{\"actionId\":", action.at("id").as_int64(),
+                                                          ",\"input\":{\"content\":\"c\"}}"))
+                     .value()
+                     .at("id")
+                     .as_int64();
+    const std::size_t mb = 1000 * 1000;
+    std::string big = image_call(entry, 20 * mb, 1);
+    std::vector<std::string> small;
+    for (unsigned i = 0; i < 10; ++i) small.push_back(image_call(entry, 2 * mb, 2 + i));
+    upload(b, small[0], before);  // the first call's code and files warm up
+    Upload one = upload(b, big, before);
+    double ten = 0;
+    for (const auto& s : small) ten += upload(b, s, before).ms;
+    std::printf("%-7s 20 MB upload %6.0f ms, ten of 2 MB %6.0f ms: %5.2fx (goal <= 1.5x); peak memory "
+                "%5.0f MB above the start = %5.1fx the image (goal <= 5x); the call's JSON text %.0f MB\n",
+                before ? "before" : "now", one.ms, ten, one.ms / ten, one.peak_above_mb,
+                one.peak_above_mb / 20.0, big.size() / 1e6);
+}
+
+struct Figures {
+    double insights, collection, report;
+};
+
+template <class F>
+double median_ms(int runs, F&& work) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = Clock::now();
+        work();
+        t.push_back(ms_since(t0));
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+template <class F>
+void check(Backend& b, F&& work) {
+    auto r = kelmora::with_connection(b.state(), std::forward<F>(work));
+    if (!r)
+        throw std::runtime_error(r.error().text());
+}
+
+Figures measure(Backend& b, int runs) {
+    Figures f{};
+    f.insights = median_ms(runs, [&] {
+        check(b, [](kelmora::sqlite::Connection& c) {
+            return kelmora::db::insights::compute_insight_summary(c, "2024-12-31");
+        });
+    });
+    f.collection = median_ms(runs, [&] {
+        auto r = b.call("get_collection_stats", R"({"collectionId":1})");
+        if (!r.ok)
+            throw std::runtime_error(r.json);
+    });
+    f.report = median_ms(runs, [&] {
+        check(b, [](kelmora::sqlite::Connection& c) {
+            return kelmora::db::reports::collect_report_data(c, "weekly", "2024-12-23",
+                                                             "2024-12-29");
+        });
+    });
+    return f;
+}
+
+// The connection as it was: SQLite's default cache, no map, none of the statistics indices.
+void as_before(Backend& b) {
+    check(b, [](kelmora::sqlite::Connection& c) -> kelmora::sqlite::Result<void> {
+        for (const auto& index : kelmora::db::statistics_indices())
+            KELMORA_TRY(c.execute(kelmora::cat("DROP INDEX IF EXISTS ", index.name)));
+        KELMORA_TRY(c.execute("PRAGMA cache_size = -2000"));
+        KELMORA_TRY(c.execute("PRAGMA mmap_size = 0"));
+        return c.execute("PRAGMA shrink_memory");
+    });
+}
+
+void as_now(Backend& b) {
+    check(b, [](kelmora::sqlite::Connection& c) -> kelmora::sqlite::Result<void> {
+        kelmora::db::add_statistics_indices(c);
+        KELMORA_TRY(c.execute(kelmora::cat("PRAGMA cache_size = -", kelmora::db::kCacheKib)));
+        return c.execute(kelmora::cat("PRAGMA mmap_size = ", kelmora::db::kMmapBytes));
+    });
+}
+
+void statistics(int small, int large) {
+    Figures before[2], now[2];
+    double file_mb[2];
+    int sizes[2] = {small, large};
+    for (int k = 0; k < 2; ++k) {
+        Backend b;
+        as_before(b);  // filled as the program before filled it
+        check(b, [&](kelmora::sqlite::Connection& c) {
+            return c.execute_batch(kelmora::bench::history_fill(sizes[k]));
+        });
+        auto db = b.data_dir() / "kelmora.db";
+        auto wal = b.data_dir() / "kelmora.db-wal";
+        file_mb[k] = (std::filesystem::file_size(db) +
+                      (std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0)) /
+                     1e6;
+        int runs = sizes[k] > 20000 ? 3 : 7;
+        measure(b, 1);
+        before[k] = measure(b, runs);
+        as_now(b);
+        measure(b, 1);
+        now[k] = measure(b, runs);
+    }
+    std::printf("\nStatistics over a year of history (%d actions: %.1f MB file; %d: %.1f MB)\n",
+                small, file_mb[0], large, file_mb[1]);
+    std::printf("%-28s %10s %10s %8s   %10s %10s %8s  %s\n", "figure", "before", "", "growth",
+                "now", "", "growth", "goal");
+    auto row = [&](const char* name, double Figures::*field) {
+        std::printf("%-28s %7.1f ms %7.1f ms %7.1fx   %7.1f ms %7.1f ms %7.1fx  <= 12x\n", name,
+                    before[0].*field, before[1].*field, before[1].*field / before[0].*field,
+                    now[0].*field, now[1].*field, now[1].*field / now[0].*field);
+    };
+    row("compute_insights", &Figures::insights);
+    row("get_collection_stats", &Figures::collection);
+    row("a week's report data", &Figures::report);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string what = argc > 1 ? argv[1] : "";
+    try {
+        if (what == "uploads") {
+            uploads(argc > 2 && std::string(argv[2]) == "before");
+        } else if (what == "statistics") {
+            statistics(argc > 2 ? std::atoi(argv[2]) : 5000, argc > 3 ? std::atoi(argv[3]) : 50000);
+        } else {
+            std::fprintf(stderr, "usage: kelmora_data_goals uploads before|now | statistics [small large]\n");
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        return 1;
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
