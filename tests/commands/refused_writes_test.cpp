@@ -74,8 +74,8 @@ TEST_F(RefusedWrites, ARefusedAiConfigSaveKeepsTheSavedSettingsEverywhere) {
     for (const auto& r : kRefusals) {
         SCOPED_TRACE(r.what);
         r.refuse(disk, data);
-        auto refused =
-            b->call("set_ai_config", R"({"config":{"apiUrl":"u2","apiKey":"k2","modelName":"m2"}})");
+        auto refused = b->call("set_ai_config",
+                               R"({"config":{"apiUrl":"u2","apiKey":"k2","modelName":"m2"}})");
         EXPECT_TRUE(refused.error().starts_with("Failed to save store: ")) << refused;
         EXPECT_EQ(b->call("get_ai_config").value(), saved);
         r.allow(disk, data);
@@ -89,7 +89,8 @@ TEST_F(RefusedWrites, ARefusedAiConfigSaveKeepsTheSavedSettingsEverywhere) {
     }
     // Nothing is stuck: the next change is saved.
     ASSERT_TRUE(
-        b->call("set_ai_config", R"({"config":{"apiUrl":"u3","apiKey":"k3","modelName":"m3"}})").ok);
+        b->call("set_ai_config", R"({"config":{"apiUrl":"u3","apiKey":"k3","modelName":"m3"}})")
+            .ok);
     restart();
     EXPECT_EQ(b->call("get_ai_config").value().at("apiUrl"), "u3");
 }
@@ -126,9 +127,9 @@ const Upload kUploads[] = {
      "action_notes_images"},
     {"upload_progress_image",
      [](Backend& b) {
-         auto entry = testing::call_ok(b, "create_progress",
-                                       {{"actionId", testing::insert_action(b, "a")},
-                                        {"input", {{"content", "c"}}}});
+         auto entry = testing::call_ok(
+             b, "create_progress",
+             {{"actionId", testing::insert_action(b, "a")}, {"input", {{"content", "c"}}}});
          return boost::json::object{{"progressId", entry.at("id")}};
      },
      "progress_images"},
@@ -155,7 +156,9 @@ TEST_F(RefusedWrites, ARefusedImageUploadLeavesNoFile) {
         }
         restart();
         EXPECT_EQ(testing::names_in(images), std::vector<std::string>{});
-        EXPECT_EQ(testing::query_value<std::int64_t>(*b, std::string("SELECT COUNT(*) FROM ") + u.table), 0);
+        EXPECT_EQ(
+            testing::query_value<std::int64_t>(*b, std::string("SELECT COUNT(*) FROM ") + u.table),
+            0);
         // With room again the same upload is stored whole.
         auto stored = b->call_value(u.command, args);
         ASSERT_TRUE(stored.ok) << stored;
@@ -177,7 +180,9 @@ TEST_F(RefusedWrites, AnUploadIntoAFolderThatTakesNoFileLeavesNothing) {
         EXPECT_EQ(r.error(), "Read-only file system") << r;
         disk.make_writable(images);
         EXPECT_EQ(testing::names_in(images), std::vector<std::string>{});
-        EXPECT_EQ(testing::query_value<std::int64_t>(*b, std::string("SELECT COUNT(*) FROM ") + u.table), 0);
+        EXPECT_EQ(
+            testing::query_value<std::int64_t>(*b, std::string("SELECT COUNT(*) FROM ") + u.table),
+            0);
     }
 }
 

@@ -115,9 +115,9 @@ class SmallDisk {
 };
 
 // Skips the test, with the reason, where the machine gives no small disk.
-#define KELMORA_NEED_SMALL_DISK(disk)                                           \
-    do {                                                                        \
-        if (!(disk).mounted())                                                  \
+#define KELMORA_NEED_SMALL_DISK(disk)                                                  \
+    do {                                                                               \
+        if (!(disk).mounted())                                                         \
             GTEST_SKIP() << "no small file system for this test: " << (disk).reason(); \
     } while (0)
 

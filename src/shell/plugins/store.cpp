@@ -107,7 +107,7 @@ std::optional<boost::json::value> Store::get(std::string_view key) const {
 }
 
 std::expected<void, std::string> Store::set_and_save(std::string_view key,
-                                                    boost::json::value value) {
+                                                     boost::json::value value) {
     std::lock_guard lock(mutex_);
     auto previous = entries_;
     entries_[key] = std::move(value);
