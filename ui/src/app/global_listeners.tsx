@@ -1,14 +1,16 @@
-// Behaviour of the whole page that belongs to no screen: the follow-up notification and the
-// reminder toasts. Renders nothing.
+// Behaviour of the whole page that belongs to no screen: the follow-up notification, the
+// reminder toasts and the word on a restore that failed at this start. Renders nothing.
 import { useNavigate } from "react-router";
 import { useFollowUpNotifications } from "@/hooks/use_follow_up_notifications";
 import { useReminderToasts } from "@/hooks/use_reminder_toasts";
+import { useRestoreFailureToast } from "@/hooks/use_restore_failure_toast";
 import { useUiStore } from "@/stores";
 import { showsPanel } from "./routes";
 
 export function GlobalListeners() {
   const navigate = useNavigate();
   useFollowUpNotifications();
+  useRestoreFailureToast();
   useReminderToasts((actionId) => {
     // Pages without a panel would hold it open unseen; Today shows it.
     if (!showsPanel(window.location.pathname)) void navigate("/today");

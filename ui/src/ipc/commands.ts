@@ -116,6 +116,7 @@ export const BACKEND_COMMANDS = [
   "select_backup_directory",
   "detect_cloud_dirs",
   "reveal_backup_in_folder",
+  "take_restore_failure",
   "get_ai_config",
   "set_ai_config",
   "test_ai_connection",
@@ -220,6 +221,7 @@ export interface CommandArgs {
   select_backup_directory: Record<string, never>;
   detect_cloud_dirs: Record<string, never>;
   reveal_backup_in_folder: { backupPath: string };
+  take_restore_failure: Record<string, never>;
   get_ai_config: Record<string, never>;
   set_ai_config: { config: AiConfig };
   test_ai_connection: Record<string, never>;
@@ -317,6 +319,7 @@ export const COMMAND_KEYS = {
   select_backup_directory: [],
   detect_cloud_dirs: [],
   reveal_backup_in_folder: ["backupPath"],
+  take_restore_failure: [],
   get_ai_config: [],
   set_ai_config: ["config"],
   test_ai_connection: [],
