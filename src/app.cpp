@@ -57,8 +57,9 @@ std::expected<void, std::string> setup_app(AppHandle app) {
         return std::unexpected(writable.error().text());
 
     // A restore left pending replaces the files before anything opens them; a restored database
-    // that does not open gives way to the previous data.
-    auto conn = backup::restore_and_open(paths, &db::init_db);
+    // that does not open gives way to the previous data. A failed restore is told to the page.
+    auto restore_notice = std::make_shared<backup::RestoreNotice>();
+    auto conn = backup::restore_and_open(paths, &db::init_db, *restore_notice);
     if (!conn)
         return std::unexpected(cat("Failed to initialize database: ", conn.error().text()));
     if (auto writable = db::check_writable(*conn, paths.db_file); !writable)
@@ -68,6 +69,7 @@ std::expected<void, std::string> setup_app(AppHandle app) {
     log::info(kLibTarget, cat("Database initialized at ", paths.db_file.string()));
 
     app->states().manage(std::make_shared<AppState>(std::move(*conn)));
+    app->states().manage(restore_notice);
     auto scheduler = backup::init_backup_state(paths.data_dir);
     app->states().manage(scheduler);
     backup::spawn_backup_scheduler(app, scheduler, paths);

@@ -141,6 +141,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     sync_command<&commands::detect_cloud_dirs>("detect_cloud_dirs", ""),
     sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder",
                                                      "scheduler, app, backupPath"),
+    sync_command<&commands::take_restore_failure>("take_restore_failure", "notice"),
     // AI assistant: settings, the connection test, rewriting and dump parsing
     async_command<&commands::get_ai_config>("get_ai_config", "app"),
     async_command<&commands::set_ai_config>("set_ai_config", "app, config"),

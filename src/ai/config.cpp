@@ -27,8 +27,7 @@ std::expected<void, std::string> save_ai_config(const AppHandle& app, const AiCo
     value["apiUrl"] = config.apiUrl;
     value["apiKey"] = config.apiKey;
     value["modelName"] = config.modelName;
-    (*store)->set(kAiConfigKey, std::move(value));
-    if (auto ok = (*store)->save(); !ok)
+    if (auto ok = (*store)->set_and_save(kAiConfigKey, std::move(value)); !ok)
         return std::unexpected(cat("Failed to save store: ", ok.error()));
     return {};
 }

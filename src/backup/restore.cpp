@@ -1,9 +1,12 @@
 #include "backup/restore.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include <boost/json/parse.hpp>
 
@@ -38,9 +41,12 @@ Result<RestoreResult> request_restore(const fs::path& app_data_dir, const fs::pa
     auto checked = extract_database(*zip, probe, RestoreLimits::for_folder(app_data_dir));
     std::error_code ec;
     fs::remove(probe, ec);
+    // Lack of room, or a write the disk refused, says nothing against the archive.
+    if (!checked && !checked.error().archive_fault)
+        return std::unexpected(AppError::other(std::move(checked.error().text)));
     if (!checked)
         return std::unexpected(AppError::invalid_input(
-            cat("Backup file does not contain a valid database: ", checked.error())));
+            cat("Backup file does not contain a valid database: ", checked.error().text)));
     PendingRestore marker{path_text(archive), rfc3339_utc(Clock::now())};
     auto written = replace_file(app_data_dir / kMarkerFileName, pretty_json(marker));
     if (!written)
@@ -60,9 +66,9 @@ struct RemoveMarker {
     }
 };
 
-std::nullopt_t fail(std::string_view text) {
+RestoreOutcome fail(std::string text) {
     log::error(kLogTarget, text);
-    return std::nullopt;
+    return {.failure = std::move(text)};
 }
 
 // Folds the write-ahead log into the database file, so that a copy of the file alone holds every
@@ -87,35 +93,28 @@ std::expected<void, std::string> fold_log(const fs::path& db_path) {
     return {};
 }
 
-// The archive named by the marker, or nullopt (logged) when the marker is unusable.
-std::optional<std::string> marker_archive(const fs::path& marker) {
+// The archive named by the marker, or why the marker is unusable.
+std::expected<std::string, std::string> marker_archive(const fs::path& marker) {
     std::ifstream in(marker, std::ios::binary);
     std::ostringstream text;
     if (in)
         text << in.rdbuf();
-    if (!in || in.bad()) {
-        fail(cat("Failed to read pending_restore.json: ", std::strerror(errno)));
-        return std::nullopt;
-    }
+    if (!in || in.bad())
+        return std::unexpected(cat("Failed to read pending_restore.json: ", std::strerror(errno)));
     boost::system::error_code ec;
     auto value = boost::json::parse(text.str(), ec);
-    if (ec) {
-        fail(cat("Failed to parse pending_restore.json: ", ec.message()));
-        return std::nullopt;
-    }
+    if (ec)
+        return std::unexpected(cat("Failed to parse pending_restore.json: ", ec.message()));
     const auto* obj = value.if_object();
     const auto* member = obj ? obj->if_contains("backup_path") : nullptr;
-    if (!member || !member->is_string()) {
-        fail("No backup_path in pending_restore.json");
-        return std::nullopt;
-    }
+    if (!member || !member->is_string())
+        return std::unexpected(std::string("No backup_path in pending_restore.json"));
     return std::string(member->get_string());
 }
 
 }  // namespace
 
-std::optional<std::string> execute_pending_restore(const DataPaths& t,
-                                                   std::optional<RestoreLimits> limits) {
+RestoreOutcome execute_pending_restore(const DataPaths& t, std::optional<RestoreLimits> limits) {
     auto marker_path = t.data_dir / kMarkerFileName;
     // A swap an earlier start left half done is settled before anything else.
     if (exists_at(swap_plan_file(t))) {
@@ -125,13 +124,13 @@ std::optional<std::string> execute_pending_restore(const DataPaths& t,
         return resumed;
     }
     if (!exists_at(marker_path))
-        return std::nullopt;
+        return {};
     RemoveMarker remove_marker{marker_path};
     log::info(kLogTarget, "Found pending restore, executing...");
 
     auto archive_text = marker_archive(marker_path);
     if (!archive_text)
-        return std::nullopt;
+        return fail(std::move(archive_text.error()));
     fs::path archive = *archive_text;
     if (!exists_at(archive))
         return fail(cat("Backup file not found: ", *archive_text));
@@ -144,8 +143,12 @@ std::optional<std::string> execute_pending_restore(const DataPaths& t,
         fs::copy_file(t.db_file, safety, fs::copy_options::overwrite_existing, ec);
         if (!ec)
             ec = std::error_code(sync_file(safety) ? 0 : EIO, std::generic_category());
-        if (ec)
+        if (ec) {
+            // A part of a copy restores nothing and takes the room the start still needs.
+            std::error_code ignored;
+            fs::remove(safety, ignored);
             return fail(cat("Failed to create safety backup: ", ec.message()));
+        }
         log::info(kLogTarget, cat("Created safety backup at ", path_text(safety)));
     }
 
@@ -167,12 +170,25 @@ std::optional<std::string> execute_pending_restore(const DataPaths& t,
         return fail(ok.error());
     // The staging folder now holds the previous data until the restored database has opened.
     staging.keep();
-    return archive_text;
+    return {.archive = std::move(*archive_text)};
+}
+
+void RestoreNotice::set(std::string reason) const {
+    std::lock_guard lock(mutex_);
+    reason_ = std::move(reason);
+}
+
+std::optional<std::string> RestoreNotice::take() const {
+    std::lock_guard lock(mutex_);
+    return std::exchange(reason_, std::nullopt);
 }
 
 sqlite::Result<sqlite::Connection> restore_and_open(const DataPaths& t, const OpenDatabase& open,
+                                                    const RestoreNotice& notice,
                                                     std::optional<RestoreLimits> limits) {
-    auto archive = execute_pending_restore(t, limits);
+    auto [archive, failure] = execute_pending_restore(t, limits);
+    if (failure)
+        notice.set(std::move(*failure));
     auto conn = open(t.db_file);
     if (!archive)
         return conn;
@@ -187,9 +203,10 @@ sqlite::Result<sqlite::Connection> restore_and_open(const DataPaths& t, const Op
         return conn;
     }
     conn = std::unexpected(sqlite::Error{});  // closes the restored file before it moves
-    log::error(kLogTarget, cat("The restored database could not be opened, the previous data is "
-                               "put back: ",
-                               works.error()));
+    auto text = cat("The restored database could not be opened, the previous data is put back: ",
+                    works.error());
+    log::error(kLogTarget, text);
+    notice.set(std::move(text));
     undo_swap(t);
     return open(t.db_file);
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -142,21 +143,24 @@ std::expected<void, std::string> check_database_entry(const fs::path& path) {
 class Budget {
   public:
     explicit Budget(const RestoreLimits& limits) : limits_(limits) {}
-    // The entry's size, once it fits; the error to log otherwise.
-    std::expected<std::uint64_t, std::string> admit(const ZipEntry& e, bool written) {
+    // The entry's size, once it fits; why not otherwise.
+    std::expected<std::uint64_t, DatabaseRefusal> admit(const ZipEntry& e, bool written) {
         if (++entries_ > limits_.max_entries)
-            return std::unexpected(
-                cat("Too many entries in backup ZIP: more than ", limits_.max_entries));
+            return std::unexpected(DatabaseRefusal{
+                true, cat("Too many entries in backup ZIP: more than ", limits_.max_entries)});
         if (!written)
             return 0;
         if (!e.size)
-            return std::unexpected(cat("Backup ZIP entry without a size: ", e.name));
-        // used_ never passes the budget, so the subtraction cannot wrap.
-        if (*e.size > limits_.budget() - used_)
-            return std::unexpected(cat("Not enough free space to restore the backup: ", e.name,
-                                       " needs ", *e.size, " bytes, ", limits_.free_bytes,
-                                       " are free and ", limits_.margin, " must stay free"));
-        used_ += *e.size;
+            return std::unexpected(
+                DatabaseRefusal{true, cat("Backup ZIP entry without a size: ", e.name)});
+        constexpr auto kMost = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t total = *e.size > kMost - used_ ? kMost : used_ + *e.size;
+        if (!limits_.fits(total))
+            return std::unexpected(DatabaseRefusal{
+                false, cat("Not enough free space to restore the backup: ", e.name, " needs ",
+                           *e.size, " bytes, ", limits_.free_bytes, " are free and ",
+                           limits_.margin_for(total), " must stay free")});
+        used_ = total;
         return *e.size;
     }
 
@@ -198,7 +202,7 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
         if (e.name == "kelmora.db") {
             auto size = budget.admit(e, !have_db);
             if (!size)
-                return std::unexpected(size.error());
+                return std::unexpected(std::move(size.error().text));
             if (have_db)
                 continue;
             if (e.encrypted)
@@ -222,7 +226,7 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
         bool wanted = !target.empty() && !rest.empty() && !e.name.ends_with('/') && e.regular;
         auto size = budget.admit(e, wanted);
         if (!size)
-            return std::unexpected(size.error());
+            return std::unexpected(std::move(size.error().text));
         if (!wanted)
             continue;
         if (e.encrypted)
@@ -247,26 +251,31 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
     return {};
 }
 
-std::expected<void, std::string> extract_database(ZipReader& zip, const fs::path& target,
-                                                  const RestoreLimits& limits) {
+std::expected<void, DatabaseRefusal> extract_database(ZipReader& zip, const fs::path& target,
+                                                      const RestoreLimits& limits) {
     Budget budget(limits);
     for (;;) {
         auto next = zip.next();
         if (!next)
-            return std::unexpected(cat("Failed to read backup ZIP: ", next.error()));
+            return std::unexpected(
+                DatabaseRefusal{true, cat("Failed to read backup ZIP: ", next.error())});
         if (!*next)
-            return std::unexpected(std::string("DB not found in ZIP"));
+            return std::unexpected(DatabaseRefusal{true, "DB not found in ZIP"});
         const ZipEntry& e = **next;
         auto size = budget.admit(e, e.name == "kelmora.db");
         if (!size)
-            return std::unexpected(size.error());
+            return std::unexpected(std::move(size.error()));
         if (e.name != "kelmora.db")
             continue;
         if (e.encrypted)
-            return std::unexpected(std::string("the database entry is encrypted"));
+            return std::unexpected(DatabaseRefusal{true, "the database entry is encrypted"});
         if (auto written = write_entry(zip, target, *size, true); !written)
-            return std::unexpected(database_failure(written.error()));
-        return check_database_entry(target);
+            return std::unexpected(
+                DatabaseRefusal{written.error().reading || written.error().not_sqlite,
+                                database_failure(written.error())});
+        if (auto checked = check_database_entry(target); !checked)
+            return std::unexpected(DatabaseRefusal{true, std::move(checked.error())});
+        return {};
     }
 }
 

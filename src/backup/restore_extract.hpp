@@ -16,15 +16,30 @@ namespace kelmora::backup {
 // component, a backslash, a drive prefix ("C:") or a NUL.
 bool safe_entry_name(std::string_view name);
 
-// What a restore may write: the entries' sizes together stay below the free space of the data
-// folder less a margin, and the entry count is bounded.
+// What a restore may write: the entries' sizes together, with a margin in proportion to them,
+// stay within the free space of the data folder, and the entry count is bounded.
 struct RestoreLimits {
     std::uint64_t free_bytes = 0;
-    std::uint64_t margin = std::uint64_t{256} << 20;
+    // The margin is a quarter of what the restore writes, and never less than this: room for the
+    // log of the restored database while it opens and migrates, and for the work after it.
+    std::uint64_t min_margin = std::uint64_t{1} << 20;
     std::size_t max_entries = 50000;
     // The free space of the file system that holds `dir` (0 when it cannot be read).
     static RestoreLimits for_folder(const std::filesystem::path& dir);
-    std::uint64_t budget() const { return free_bytes > margin ? free_bytes - margin : 0; }
+    std::uint64_t margin_for(std::uint64_t written) const {
+        return written / 4 > min_margin ? written / 4 : min_margin;
+    }
+    // Whether writing `written` bytes in all leaves the margin free.
+    bool fits(std::uint64_t written) const {
+        return written <= free_bytes && margin_for(written) <= free_bytes - written;
+    }
+};
+
+// Why a restore's database entry was refused: a fault of the archive, or not (no room for it, or
+// a write the disk refused), which says nothing against the archive.
+struct DatabaseRefusal {
+    bool archive_fault = true;
+    std::string text;
 };
 
 // "_restore_staging" in the data directory, removed with everything in it when the object goes
@@ -58,8 +73,8 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
                                                     const RestoreLimits& limits);
 
 // Extracts only the database entry to `target` and checks it as a restore would.
-std::expected<void, std::string> extract_database(ZipReader& zip,
-                                                  const std::filesystem::path& target,
-                                                  const RestoreLimits& limits);
+std::expected<void, DatabaseRefusal> extract_database(ZipReader& zip,
+                                                      const std::filesystem::path& target,
+                                                      const RestoreLimits& limits);
 
 }  // namespace kelmora::backup

@@ -186,16 +186,16 @@ std::expected<void, std::string> swap_in(const DataPaths& t, const std::string& 
     return run_from(t, plan, progress);
 }
 
-std::optional<std::string> resume_swap(const DataPaths& t) {
+RestoreOutcome resume_swap(const DataPaths& t) {
     if (!present(swap_plan_file(t)))
-        return std::nullopt;
+        return {};
     auto plan = read_plan(t);
     if (!plan) {
         // Nothing can be known of a damaged plan: everything stays where it is, for a person to
         // sort out, and the staging folder is kept.
-        log::error(kLogTarget,
-                   cat("Unreadable restore plan kept at ", path_text(swap_plan_file(t))));
-        return std::nullopt;
+        auto text = cat("Unreadable restore plan kept at ", path_text(swap_plan_file(t)));
+        log::error(kLogTarget, text);
+        return {.failure = std::move(text)};
     }
     // The plan is rewritten after each rename, so at most the next one may have happened.
     if (plan->done < plan->steps.size()) {
@@ -206,11 +206,12 @@ std::optional<std::string> resume_swap(const DataPaths& t) {
     if (plan->done < plan->steps.size()) {
         log::info(kLogTarget, "Completing an interrupted restore...");
         if (auto ok = run_from(t, *plan, {}); !ok) {
-            log::error(kLogTarget, cat("Failed to complete the interrupted restore: ", ok.error()));
-            return std::nullopt;
+            auto text = cat("Failed to complete the interrupted restore: ", ok.error());
+            log::error(kLogTarget, text);
+            return {.failure = std::move(text)};
         }
     }
-    return plan->archive;
+    return {.archive = plan->archive};
 }
 
 void confirm_swap(const DataPaths& t) {

@@ -20,6 +20,13 @@ inline std::filesystem::path swap_plan_file(const DataPaths& t) {
     return t.restore_staging / "swap_plan.json";
 }
 
+// What a start did with a restore the user asked for: the archive whose data is now in place and
+// awaits its check, or why the restore did not happen (logged). Neither: none was pending.
+struct RestoreOutcome {
+    std::optional<std::string> archive = std::nullopt;
+    std::optional<std::string> failure = std::nullopt;
+};
+
 // Called with the number of renames done, each time the plan records it (0: before the first).
 using SwapProgress = std::function<void(std::size_t)>;
 
@@ -29,8 +36,8 @@ std::expected<void, std::string> swap_in(const DataPaths& t, const std::string& 
                                          const SwapProgress& progress = {});
 
 // A swap found at start: the archive it came from, once any unfinished renames have been
-// completed (or, when that fails, undone: then nullopt, logged). nullopt when there is none.
-std::optional<std::string> resume_swap(const DataPaths& t);
+// completed; or, when that fails, the failure (the renames undone). Neither when there is none.
+RestoreOutcome resume_swap(const DataPaths& t);
 
 // The restored data works: the previous data and the staging folder go.
 void confirm_swap(const DataPaths& t);

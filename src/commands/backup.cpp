@@ -201,4 +201,8 @@ Result<void> reveal_backup_in_folder(const BackupScheduler& scheduler, AppHandle
     return {};
 }
 
+std::optional<std::string> take_restore_failure(const backup::RestoreNotice& notice) {
+    return notice.take();
+}
+
 }  // namespace kelmora::commands

@@ -38,5 +38,7 @@ boost::asio::awaitable<std::optional<std::string>> select_backup_directory(AppHa
 std::vector<backup::CloudDir> detect_cloud_dirs();
 Result<void> reveal_backup_in_folder(const BackupScheduler& scheduler, AppHandle app,
                                      std::string backup_path);
+// Why the restore asked for did not happen at this start, once; null afterwards.
+std::optional<std::string> take_restore_failure(const backup::RestoreNotice& notice);
 
 }  // namespace kelmora::commands

@@ -1,12 +1,16 @@
 #include "commands/image_folders.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "data_paths.hpp"
 #include "shell/shell.hpp"
+#include "unique_fd.hpp"
 #include "base/utf8.hpp"
 #include "util.hpp"
 
@@ -59,14 +63,19 @@ Result<std::string> new_image_file_name(const std::optional<std::string>& origin
 }
 
 Result<void> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out.valid())
         return std::unexpected(AppError::other(std::strerror(errno)));
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        return std::unexpected(AppError::other(std::strerror(errno)));
+    std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Flushed before the row names it; a late refusal of the disk shows here and not after a
+    // power cut.
+    if (!write_all(out.get(), data) || ::fsync(out.get()) != 0 || !out.close()) {
+        std::string text = std::strerror(errno);
+        out.close();
+        // Whatever part fitted would take room that nothing names.
+        ::unlink(path.c_str());
+        return std::unexpected(AppError::other(text));
+    }
     return {};
 }
 

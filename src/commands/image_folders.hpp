@@ -25,7 +25,7 @@ Result<void> check_bare_file_name(std::string_view name);
 // "."), "png" when no name is given. An extension that would name a folder is refused.
 Result<std::string> new_image_file_name(const std::optional<std::string>& original_name);
 
-// Writes `bytes` to `path`, creating or truncating the file.
+// Writes `bytes` to a new file at `path` and flushes it; a write that fails leaves no file.
 Result<void> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // Removes the file at `path` when something is there.

@@ -2,6 +2,7 @@
 // can hold, and crashes in the middle of the final swap.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "backup/config.hpp"
@@ -28,6 +29,7 @@ using testing::to_bytes;
 using testing::write_file_bytes;
 using testing::write_raw_zip;
 
+using testing_world::restore_failure;
 using testing_world::setting;
 using testing_world::text_of;
 
@@ -83,6 +85,7 @@ class RestoreSafety : public testing_world::RestoreWorld {
         EXPECT_EQ(text_of(data / "logos" / "l.png"), "logo");
         EXPECT_FALSE(fs::exists(data / "_restore_staging"));
         EXPECT_FALSE(fs::exists(data / "_pre_restore_safety.db"));
+        EXPECT_TRUE(restore_failure(b).is_null());
     }
 
     Bytes db_bytes;
@@ -151,17 +154,23 @@ TEST_F(RestoreSafety, ARestoredDatabaseThatFailsToOpenPutsThePreviousDataBack) {
                                          "ALTER TABLE actions DROP COLUMN time_estimate")},
          {"images/a.png", to_bytes("image a")}});
     mark_pending(broken);
-    LogCapture logs;
-    expect_current_data();
-    auto errors = errors_of(logs);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0],
-              "The restored database could not be opened, the previous data is put back: no "
-              "such column: actions.time_estimate");
+    {
+        LogCapture logs;
+        Backend b(data);
+        RestoreWorld::expect_current_data(b);
+        auto errors = errors_of(logs);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0],
+                  "The restored database could not be opened, the previous data is put back: no "
+                  "such column: actions.time_estimate");
+        EXPECT_EQ(restore_failure(b), boost::json::value(errors[0]));
+    }
     // The next start is a normal one.
     LogCapture again;
-    expect_current_data();
+    Backend b(data);
+    RestoreWorld::expect_current_data(b);
     EXPECT_TRUE(errors_of(again).empty());
+    EXPECT_TRUE(restore_failure(b).is_null());
 }
 
 TEST_F(RestoreSafety, ACrashAtAnyPointOfTheSwapIsCompletedAtTheNextStart) {
@@ -206,7 +215,9 @@ TEST_F(RestoreSafety, ACrashAtAnyPointOfTheSwapIsCompletedAtTheNextStart) {
 TEST_F(RestoreSafety, ArchivesBeyondTheLimitsAreRefused) {
     // The real database entry and one more entry that would need more than is allowed.
     Bytes zeros(std::size_t{8} << 20, 0);
-    RestoreLimits small{.free_bytes = (std::uint64_t{4} << 20) + (std::uint64_t{256} << 20)};
+    // Room for 8 MiB, but not for the quarter more that must stay free beside them.
+    RestoreLimits small{.free_bytes = std::uint64_t{9} << 20};
+    auto margin = [](std::uint64_t written) { return std::to_string(written / 4); };
     struct Case {
         const char* what;
         std::vector<RawEntry> entries;
@@ -222,12 +233,13 @@ TEST_F(RestoreSafety, ArchivesBeyondTheLimitsAreRefused) {
          {{"kelmora.db", db_bytes}, {"images/bomb.png", zeros, Method::Zstd}},
          small,
          "Not enough free space to restore the backup: images/bomb.png needs 8388608 bytes, "
-         "272629760 are free and 268435456 must stay free"},
-        {"a database larger than the free space",
+         "9437184 are free and " +
+             margin(db_bytes.size() + zeros.size()) + " must stay free"},
+        {"a database larger than the free space less its margin",
          {{"kelmora.db", zeros, Method::Zstd}},
          small,
          "Not enough free space to restore the backup: kelmora.db needs 8388608 bytes, "
-         "272629760 are free and 268435456 must stay free"},
+         "9437184 are free and 2097152 must stay free"},
         {"an entry longer than its header says",
          {{"kelmora.db", db_bytes}, longer},
          RestoreLimits::for_folder(data),
@@ -240,9 +252,34 @@ TEST_F(RestoreSafety, ArchivesBeyondTheLimitsAreRefused) {
         SCOPED_TRACE(c.what);
         mark_pending(archive_with(c.entries));
         LogCapture logs;
-        EXPECT_FALSE(execute_pending_restore(targets(), c.limits).has_value());
+        auto outcome = execute_pending_restore(targets(), c.limits);
+        EXPECT_FALSE(outcome.archive.has_value());
+        EXPECT_EQ(outcome.failure, c.error);
         EXPECT_EQ(errors_of(logs), std::vector<std::string>{c.error});
         expect_current_data();
+    }
+}
+
+TEST(RestoreLimitsTest, TheMarginGrowsWithWhatTheRestoreWrites) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    constexpr std::uint64_t kSmallDb = 180 * 1024;
+    struct Case {
+        const char* what;
+        std::uint64_t free_bytes, written;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a small database on a disk with far less than 256 MiB free", 2 * kMiB, kSmallDb, true},
+        {"at least 1 MiB stays free", kMiB + kSmallDb, kSmallDb, true},
+        {"one byte short of that", kMiB + kSmallDb - 1, kSmallDb, false},
+        {"a quarter of what is written stays free", 10 * kMiB, 8 * kMiB, true},
+        {"one byte short of the quarter", 10 * kMiB - 1, 8 * kMiB, false},
+        {"more than is free", 4 * kMiB, 5 * kMiB, false},
+        {"a size no disk holds", 4 * kMiB, std::numeric_limits<std::uint64_t>::max(), false},
+    };
+    for (const auto& c : cases) {
+        RestoreLimits limits{.free_bytes = c.free_bytes};
+        EXPECT_EQ(limits.fits(c.written), c.fits) << c.what;
     }
 }
 

@@ -21,6 +21,7 @@ using testing::to_bytes;
 using testing::write_file_bytes;
 using testing::write_raw_zip;
 
+using testing_world::restore_failure;
 using testing_world::setting;
 using testing_world::text_of;
 
@@ -32,7 +33,8 @@ class Restore : public testing_world::RestoreWorld {
         EXPECT_FALSE(fs::exists(data / "pending_restore.json"));
     }
 
-    // Starts the program on the pending restore, which must be refused with one logged error.
+    // Starts the program on the pending restore, which must be refused with one logged error;
+    // the page is told the same reason, once.
     std::string start_expecting_refusal() {
         LogCapture logs;
         Backend b(data);
@@ -42,7 +44,11 @@ class Restore : public testing_world::RestoreWorld {
             if (l.error && l.target == "kelmora_lib::backup")
                 errors.push_back(l.message);
         EXPECT_EQ(errors.size(), 1u);
-        return errors.empty() ? "" : errors[0];
+        if (errors.empty())
+            return "";
+        EXPECT_EQ(restore_failure(b), boost::json::value(errors[0]));
+        EXPECT_TRUE(restore_failure(b).is_null());
+        return errors[0];
     }
 };
 
@@ -75,6 +81,7 @@ TEST_F(Restore, PendingRestoreIsAppliedAtStartBeforeTheDatabaseOpens) {
     EXPECT_EQ(lines[0], "Found pending restore, executing...");
     EXPECT_EQ(lines[1], "Created safety backup at " + (data / "_pre_restore_safety.db").string());
     EXPECT_EQ(lines[2], "Restore completed successfully from: " + archive.string());
+    EXPECT_TRUE(restore_failure(b).is_null()) << "a restore that worked needs no word";
 }
 
 TEST_F(Restore, DamagedDatabaseEntryLeavesTheDataIntact) {
@@ -179,6 +186,7 @@ TEST(RestoreStart, NoMarkerTouchesNothing) {
     LogCapture logs;
     Backend b;
     EXPECT_TRUE(logs.messages("kelmora_lib::backup").empty());
+    EXPECT_TRUE(restore_failure(b).is_null());
 }
 
 TEST(RestoreStart, FirstStartWithoutDatabaseTakesTheArchive) {

@@ -28,6 +28,13 @@ inline std::string setting(testing::Backend& b, const char* key) {
     return r.json;
 }
 
+// What the page learns of a restore that failed at this start: the reason, once; else null.
+inline boost::json::value restore_failure(testing::Backend& b) {
+    auto r = b.call("take_restore_failure");
+    EXPECT_TRUE(r.ok) << r;
+    return r.ok ? r.value() : boost::json::value();
+}
+
 class RestoreWorld : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -163,7 +163,7 @@ TEST_F(StoredAiConfigTest, SeesTheSameStoreOnEveryOpenUntilTheProgramEnds) {
     EXPECT_EQ(read_file(file()), "{\n  \"ai_config\": [\n    \"u\",\n    \"k\",\n    \"m\"\n  ]\n}");
 }
 
-TEST_F(StoredAiConfigTest, ASaveThatFailsKeepsTheNewValueInMemory) {
+TEST_F(StoredAiConfigTest, ASaveThatFailsLeavesTheStoreAsItWas) {
     auto b = start_with(R"({"ai_config":["u","k","m"]})");
     ok(*b, "get_ai_config", "{}");
     // A folder in the way of the temporary file's rename.
@@ -172,7 +172,11 @@ TEST_F(StoredAiConfigTest, ASaveThatFailsKeepsTheNewValueInMemory) {
     std::filesystem::create_directory(file() / "x");
     auto r = b->call("set_ai_config", R"({"config":{"apiUrl":"new","apiKey":"k","modelName":"m"}})");
     EXPECT_TRUE(r.error().starts_with("Failed to save store: ")) << r;
-    EXPECT_EQ(ok(*b, "get_ai_config", "{}").at("apiUrl"), "new");
+    EXPECT_EQ(ok(*b, "get_ai_config", "{}").at("apiUrl"), "u");
+    // Nor does the save at exit bring the refused value back.
+    std::filesystem::remove_all(file());
+    b->app()->exit(0);
+    EXPECT_EQ(read_file(file()), "{\n  \"ai_config\": [\n    \"u\",\n    \"k\",\n    \"m\"\n  ]\n}");
 }
 
 }  // namespace

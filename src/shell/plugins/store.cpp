@@ -62,19 +62,15 @@ void write_pretty(std::string& out, const boost::json::value& v, std::size_t dep
     }
 }
 
-// Writes `text` to `path` through a temporary file beside it, so that a crash leaves either the
-// old file or the new one; only the owner may read the result.
-std::expected<void, std::string> replace_file(const fs::path& path, std::string_view text) {
-    auto replaced = replace_file_atomically(path, text, {.unique_tag = ".", .mode = 0600});
-    if (replaced)
-        return {};
-    return std::unexpected(describe(replaced.error(), path,
-                                    {.create = "cannot create a file in {folder}: {error}",
-                                     .mode = "cannot restrict {path}: {error}",
-                                     .write = "cannot write {path}: {error}",
-                                     .short_write = "cannot write {path}: {error}",
-                                     .rename = "cannot replace {path}: {error}",
-                                     .sync_folder = "cannot write {folder}: {error}"}));
+// The wording of a failed replacement of the store file at `path`.
+std::string replace_failure(const ReplaceError& error, const fs::path& path) {
+    return describe(error, path,
+                    {.create = "cannot create a file in {folder}: {error}",
+                     .mode = "cannot restrict {path}: {error}",
+                     .write = "cannot write {path}: {error}",
+                     .short_write = "cannot write {path}: {error}",
+                     .rename = "cannot replace {path}: {error}",
+                     .sync_folder = "cannot write {folder}: {error}"});
 }
 
 }  // namespace
@@ -110,30 +106,61 @@ std::optional<boost::json::value> Store::get(std::string_view key) const {
     return std::nullopt;
 }
 
-void Store::set(std::string_view key, boost::json::value value) {
+std::expected<void, std::string> Store::set_and_save(std::string_view key,
+                                                     boost::json::value value) {
     std::lock_guard lock(mutex_);
+    auto previous = entries_;
     entries_[key] = std::move(value);
+    auto saved = save_locked();
+    if (saved)
+        return {};
+    entries_ = std::move(previous);
+    // The new file was renamed into place before the failure: the previous values go back.
+    if (saved.error().file_replaced)
+        (void)save_locked();
+    return std::unexpected(std::move(saved.error().text));
 }
 
 std::expected<void, std::string> Store::save() {
     std::lock_guard lock(mutex_);
+    auto saved = save_locked();
+    if (!saved)
+        return std::unexpected(std::move(saved.error().text));
+    return {};
+}
+
+// Written through a temporary file beside it, so that a crash leaves either the old file or the
+// new one; only the owner may read the result.
+std::expected<void, Store::SaveFailure> Store::save_locked() {
     std::error_code ec;
     fs::create_directories(path_.parent_path(), ec);
     if (ec)
-        return std::unexpected(cat("cannot create ", path_.parent_path(), ": ", ec.message()));
-    if (keep_unreadable_) {
-        fs::path aside = path_;
-        aside += ".broken";
-        if (fs::exists(path_, ec)) {
-            fs::rename(path_, aside, ec);
-            if (ec)
-                return std::unexpected(
-                    cat("cannot keep the unreadable ", path_, " as ", aside, ": ", ec.message()));
-            log::error(kStoreLogTarget, cat("Kept the unreadable store file as ", aside));
-        }
-        keep_unreadable_ = false;
+        return std::unexpected(
+            SaveFailure{cat("cannot create ", path_.parent_path(), ": ", ec.message())});
+    fs::path aside = path_;
+    aside += ".broken";
+    bool put_aside = false;
+    if (keep_unreadable_ && fs::exists(path_, ec)) {
+        fs::rename(path_, aside, ec);
+        if (ec)
+            return std::unexpected(SaveFailure{
+                cat("cannot keep the unreadable ", path_, " as ", aside, ": ", ec.message())});
+        put_aside = true;
     }
-    return replace_file(path_, pretty_json(boost::json::value(entries_)));
+    auto replaced = replace_file_atomically(path_, pretty_json(boost::json::value(entries_)),
+                                            {.unique_tag = ".", .mode = 0600});
+    bool in_place = replaced || replaced.error().step == ReplaceError::Step::SyncFolder;
+    if (put_aside && !in_place) {
+        // The unreadable file stays where it was, to be kept aside by the next save.
+        fs::rename(aside, path_, ec);
+        return std::unexpected(SaveFailure{replace_failure(replaced.error(), path_)});
+    }
+    if (put_aside)
+        log::error(kStoreLogTarget, cat("Kept the unreadable store file as ", aside));
+    keep_unreadable_ = false;
+    if (!replaced)
+        return std::unexpected(SaveFailure{replace_failure(replaced.error(), path_), in_place});
+    return {};
 }
 
 bool StorePlugin::handle(const PluginCall&) {

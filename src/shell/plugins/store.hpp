@@ -34,13 +34,22 @@ class Store {
     const std::filesystem::path& path() const { return path_; }
     // A copy of the value of `key`.
     std::optional<boost::json::value> get(std::string_view key) const;
-    void set(std::string_view key, boost::json::value value);
+    // Sets `key` and saves at once. A save that fails leaves the store as it was, in memory and
+    // in its file: a refused change must not come back in a later read or the save at exit.
+    std::expected<void, std::string> set_and_save(std::string_view key, boost::json::value value);
     // Writes every key to the file (mode 0600, through a temporary file and a rename), creating
     // the folder when it is missing. A file that was there but could not be read is kept beside
     // it as "<name>.broken" first.
     std::expected<void, std::string> save();
 
   private:
+    struct SaveFailure {
+        std::string text;
+        bool file_replaced = false;  // the new file is in place, only its folder was not flushed
+    };
+    // save() for a holder of the lock.
+    std::expected<void, SaveFailure> save_locked();
+
     std::filesystem::path path_;
     mutable std::mutex mutex_;
     boost::json::object entries_;

@@ -101,6 +101,7 @@ const calls: [string, () => Promise<unknown>][] = [
   ["select_backup_directory", () => api.selectBackupDirectory()],
   ["detect_cloud_dirs", () => api.detectCloudDirs()],
   ["reveal_backup_in_folder", () => api.revealBackupInFolder("/b.zip")],
+  ["take_restore_failure", () => api.takeRestoreFailure()],
   ["get_ai_config", () => api.getAiConfig()],
   ["set_ai_config", () => api.setAiConfig(aiConfig)],
   ["test_ai_connection", () => api.testAiConnection()],

@@ -396,6 +396,7 @@ export interface CommandResult {
   select_backup_directory: string | null;
   detect_cloud_dirs: CloudDir[];
   reveal_backup_in_folder: null;
+  take_restore_failure: string | null;
   get_ai_config: AiConfig;
   set_ai_config: null;
   test_ai_connection: ConnectionTestResult;

@@ -117,6 +117,7 @@ export const BACKEND_COMMANDS = [
   "select_backup_directory",
   "detect_cloud_dirs",
   "reveal_backup_in_folder",
+  "take_restore_failure",
   "get_ai_config",
   "set_ai_config",
   "test_ai_connection",
@@ -222,6 +223,7 @@ export interface CommandArgs {
   select_backup_directory: Record<string, never>;
   detect_cloud_dirs: Record<string, never>;
   reveal_backup_in_folder: { backupPath: string };
+  take_restore_failure: Record<string, never>;
   get_ai_config: Record<string, never>;
   set_ai_config: { config: AiConfig };
   test_ai_connection: Record<string, never>;
@@ -320,6 +322,7 @@ export const COMMAND_KEYS = {
   select_backup_directory: [],
   detect_cloud_dirs: [],
   reveal_backup_in_folder: ["backupPath"],
+  take_restore_failure: [],
   get_ai_config: [],
   set_ai_config: ["config"],
   test_ai_connection: [],

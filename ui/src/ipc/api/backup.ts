@@ -17,3 +17,5 @@ export const selectBackupDirectory = (): Promise<string | null> => invoke("selec
 export const detectCloudDirs = (): Promise<CloudDir[]> => invoke("detect_cloud_dirs");
 export const revealBackupInFolder = (backupPath: string): Promise<null> =>
   invoke("reveal_backup_in_folder", { backupPath });
+// Why the restore asked for did not happen at this start; the backend tells it once, then null.
+export const takeRestoreFailure = (): Promise<string | null> => invoke("take_restore_failure");
