@@ -13,11 +13,15 @@ const run = promisify(execFile);
 describe("Ctrl+Q in the real window", () => {
   let w;
 
-  // Presses `keys` (xdotool's names) in the program's window, given the keyboard focus first.
+  // Presses `keys` (xdotool's names) in the program's window, once it has the keyboard focus.
   async function keyboard(...keys) {
-    const { stdout } = await run("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(w.pid)]);
+    const { stdout } = await run("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(w.pid), "--name", "^Kelmora$"]);
     const window = stdout.trim().split("\n")[0];
-    await run("xdotool", ["windowfocus", "--sync", window, "key", ...keys]);
+    await run("xdotool", ["windowfocus", "--sync", window]);
+    await w.eventually(async () => (await run("xdotool", ["getwindowfocus"])).stdout.trim() === window, "the window to have the focus");
+    // The page's field has the focus inside the window again.
+    await w.eventually(() => w.session.executeScript("return document.hasFocus() && document.activeElement?.tagName === 'INPUT';"), "the field to have the focus");
+    await run("xdotool", ["key", ...keys]);
   }
 
   before(async () => {
