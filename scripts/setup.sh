@@ -12,10 +12,10 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 notification-daemon imagemagick xclip
-  desktop-file-utils appstream librsvg2-bin x11-utils libglib2.0-bin gtk-update-icon-cache lintian
+  desktop-file-utils appstream librsvg2-bin x11-utils xdotool libglib2.0-bin gtk-update-icon-cache lintian
   chromium chromium-driver webkit2gtk-driver
   fonts-wqy-microhei fonts-noto-color-emoji
-  zip unzip zstd bzip2 xz-utils python3 openssl minisign
+  zip unzip zstd bzip2 xz-utils python3 python3-gi openssl minisign
 )
 
 missing=()

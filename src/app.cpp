@@ -30,9 +30,9 @@ namespace {
 
 std::expected<void, std::string> build_tray(AppHandle app) {
     shell::TrayMenu menu;
-    menu.icon_png = shell::tray_glyph_png();
+    menu.icon_svg = shell::tray_glyph_svg();
     menu.items = {
-        {"capture", "Quick Capture (Cmd+N)"},
+        {"capture", "Quick Capture (Ctrl+N)"},
         {"", ""},
         {"show", "Show Window"},
         {"quit", "Quit"},
@@ -113,7 +113,10 @@ std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins() {
 
 namespace {
 
-// Fatal ends carry the exit code of an abnormal end.
+// The exit codes (README, "Exit codes"): an unknown argument, no display, an abnormal end
+// (the data folder or the database unusable among them).
+constexpr int kUsage = 2;
+constexpr int kNoDisplay = 1;
 constexpr int kFatal = 101;
 
 int fatal(const std::string& message) {
@@ -124,6 +127,22 @@ int fatal(const std::string& message) {
 }  // namespace
 
 int run(std::span<char* const> args) {
+    // What the command line asks for needs neither a display nor the data.
+    auto line = shell::parse_command_line(args);
+    switch (line.action) {
+        case shell::CommandLine::Action::help:
+            std::fputs(shell::usage_text(), stdout);
+            return 0;
+        case shell::CommandLine::Action::version:
+            std::printf("kelmora %s\n", KELMORA_VERSION);
+            return 0;
+        case shell::CommandLine::Action::unknown:
+            std::fprintf(stderr, "kelmora: unknown option '%s'\n%s", line.unknown.c_str(),
+                         shell::usage_text());
+            return kUsage;
+        case shell::CommandLine::Action::run:
+            break;
+    }
     try {
         // Before anything can replace the executable (an update), remember how we were started.
         (void)shell::process_image();
@@ -146,10 +165,16 @@ int run(std::span<char* const> args) {
             return fatal("the generated application context failed during its creation");
         }
 
-        auto desktop = shell::make_desktop_shell(**runtime, std::move(*context),
-                                                 shell::parse_desktop_options(args));
+        auto desktop = shell::make_desktop_shell(**runtime, std::move(*context), line.options);
+        if (!desktop && desktop.error().no_display) {
+            std::fprintf(stderr, "%s\n", desktop.error().message.c_str());
+            return kNoDisplay;
+        }
         if (!desktop)
-            return fatal(cat("error while running the application: ", desktop.error()));
+            return fatal(cat("error while running the application: ", desktop.error().message));
+        // A second start raises the first one's window and ends before it opens anything.
+        if (!(*desktop)->claim_application_id())
+            return 0;
         for (auto& plugin : plugins) (*desktop)->plugins().add(std::move(plugin));
 
         AppHandle app(*desktop);

@@ -4,12 +4,16 @@
 #include "log.hpp"
 #include "runtime.hpp"
 #include "shell/page_outbox.hpp"
+#include "util.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib-unix.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 
 namespace kelmora::shell {
@@ -107,6 +111,13 @@ void GtkShell::build_window() {
     gtk_window_set_icon_list(window_, icon_list);
     g_list_free(icon_list);
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkShell::on_destroy), this);
+    // Ctrl+Q quits as the tray's "Quit" does. The window takes its accelerators before the page
+    // sees the key, and Ctrl+Q means nothing in the page's fields.
+    GtkAccelGroup* keys = gtk_accel_group_new();
+    gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags{},
+                            g_cclosure_new(G_CALLBACK(&GtkShell::on_quit_key), this, nullptr));
+    gtk_window_add_accel_group(window_, keys);
+    g_object_unref(keys);
 
     if (auto folder = RunFolder::make(g_get_user_runtime_dir()))
         run_folder_.emplace(std::move(*folder));
@@ -127,6 +138,11 @@ void GtkShell::build_window() {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(GTK_WIDGET(window_));
     window_open_ = true;
+}
+
+gboolean GtkShell::on_quit_key(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer self) {
+    static_cast<GtkShell*>(self)->exit(0);
+    return TRUE;
 }
 
 // Closing the window ends the process: nothing keeps it alive without one.
@@ -155,12 +171,42 @@ void GtkShell::start() {
     std::string url = std::string(kPageOrigin) + "/" + page;
     webkit_web_view_load_uri(view_, url.c_str());
     runtime().post_in_order([this] {
-        if (auto ok = hooks_.setup(handle()); !ok) {
-            std::fprintf(stderr, "%s\n", ok.error().c_str());
-            std::fflush(nullptr);
-            std::_Exit(101);
-        }
+        if (auto ok = hooks_.setup(handle()); !ok)
+            fail_start(ok.error());
     });
+}
+
+void GtkShell::fail_start(const std::string& reason) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::fflush(nullptr);
+    start_failed_ = true;
+    post_to_main([this, reason] { show_start_failure(reason); });
+    for (;;) ::pause();
+}
+
+// Started from the application menu there is no terminal to read the reason in.
+void GtkShell::show_start_failure(const std::string& reason) {
+    // The page cannot work without its data.
+    if (window_)
+        gtk_widget_hide(GTK_WIDGET(window_));
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE,
+                               "%s could not start", context_.config->product_name.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", reason.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), context_.config->product_name.c_str());
+    if (window_) {
+        GList* icons = gtk_window_get_icon_list(window_);
+        gtk_window_set_icon_list(GTK_WINDOW(dialog), icons);
+        g_list_free(icons);
+    }
+    // Closing it in any way (the button, Escape, the window's close) ends the process.
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint, gpointer) {
+                         std::fflush(nullptr);
+                         std::_Exit(101);
+                     }),
+                     nullptr);
+    failure_dialog_ = GTK_WINDOW(dialog);
+    gtk_window_present(failure_dialog_);
 }
 
 // A logout's SIGTERM, a hang-up or Ctrl+C in a terminal ends the program as closing its window
@@ -168,6 +214,10 @@ void GtkShell::start() {
 // happens.
 gboolean GtkShell::on_end_signal(gpointer self) {
     auto* shell = static_cast<GtkShell*>(self);
+    if (shell->start_failed_) {
+        std::fflush(nullptr);
+        std::_Exit(101);
+    }
     if (shell->window_)
         gtk_widget_destroy(GTK_WIDGET(shell->window_));  // on_destroy ends the loop
     else
@@ -180,6 +230,8 @@ int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
     hooks_ = std::move(hooks);
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         g_unix_signal_add(signal, &GtkShell::on_end_signal, this);
+    // Asked for before the window exists, so the page mostly draws in the right scheme at once.
+    follow_desktop_color_scheme();
     build_window();
     // The page and the setup step start once the loop turns.
     post_to_main([this] { start(); });
@@ -264,7 +316,19 @@ void GtkShell::do_exit(int code) {
     post_to_main([] { gtk_main_quit(); });
 }
 
-std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(
+namespace {
+
+// The display GTK was asked to open, as the user set it.
+std::string display_name() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return value;
+    return "(unset)";
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<DesktopShell>, DesktopShellError> make_desktop_shell(
     Runtime& runtime, AppContext context, DesktopOptions options) {
     // The desktop knows the program by its identifier: the window's class (X11) and application
     // id (Wayland) name the desktop entry "com.kelmora.app.desktop", so the running window groups
@@ -273,7 +337,8 @@ std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(
     g_set_prgname(config.identifier.c_str());
     g_set_application_name(config.product_name.c_str());
     if (!gtk_init_check(nullptr, nullptr))
-        return std::unexpected(std::string("cannot open the display"));
+        return std::unexpected(
+            DesktopShellError{true, cat("kelmora: cannot open display '", display_name(), "'")});
     // After the initialisation, which would set the class to the capitalised program name.
     gdk_set_program_class(config.identifier.c_str());
     return std::make_shared<GtkShell>(runtime, std::move(context), options);

@@ -5,9 +5,10 @@
 
 namespace kelmora::shell {
 
-std::expected<std::shared_ptr<DesktopShell>, std::string> make_desktop_shell(Runtime&, AppContext,
-                                                                             DesktopOptions) {
-    return std::unexpected(std::string("this build has no desktop shell"));
+std::expected<std::shared_ptr<DesktopShell>, DesktopShellError> make_desktop_shell(Runtime&,
+                                                                                   AppContext,
+                                                                                   DesktopOptions) {
+    return std::unexpected(DesktopShellError{false, "this build has no desktop shell"});
 }
 
 }  // namespace kelmora::shell

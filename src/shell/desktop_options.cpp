@@ -5,13 +5,33 @@
 
 namespace kelmora::shell {
 
-DesktopOptions parse_desktop_options(std::span<char* const> args) {
-    DesktopOptions options;
-    // Other arguments are ignored, as they always were.
-    for (std::size_t i = 1; i < args.size(); ++i)
-        if (args[i] && std::string_view(args[i]) == "--automation")
-            options.automation = true;
-    return options;
+CommandLine parse_command_line(std::span<char* const> args) {
+    CommandLine line;
+    bool asked = false;  // "--help" or "--version" seen
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string_view arg = args[i] ? args[i] : "";
+        if (arg == "--automation") {
+            line.options.automation = true;
+        } else if (arg == "-h" || arg == "--help" || arg == "-V" || arg == "--version") {
+            if (!asked)
+                line.action = arg == "-h" || arg == "--help" ? CommandLine::Action::help
+                                                             : CommandLine::Action::version;
+            asked = true;
+        } else {
+            line.action = CommandLine::Action::unknown;
+            line.unknown = std::string(arg);
+            return line;
+        }
+    }
+    return line;
+}
+
+const char* usage_text() {
+    return "Usage: kelmora [-h | --help] [-V | --version]\n"
+           "Starts Kelmora, or raises its window when it already runs.\n"
+           "\n"
+           "  -h, --help     print this help and exit\n"
+           "  -V, --version  print the version and exit\n";
 }
 
 }  // namespace kelmora::shell

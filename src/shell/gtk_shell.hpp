@@ -42,6 +42,7 @@ class GtkShell : public DesktopShell {
   public:
     GtkShell(Runtime& runtime, AppContext context, DesktopOptions options);
     ~GtkShell() override;
+    bool claim_application_id() override;  // single_instance_gtk.cpp
     int run_event_loop(AppHandle self, DesktopHooks hooks) override;
 
     const AppContext& context() const { return context_; }
@@ -76,8 +77,16 @@ class GtkShell : public DesktopShell {
   private:
     void build_window();
     void start();  // in the loop: the page, and the setup step on a worker
+    // The setup step failed (a worker): the reason on standard error, then in a dialog; closing
+    // it ends the process (101). Never returns: the page's commands queued behind the setup
+    // step must not run.
+    [[noreturn]] void fail_start(const std::string& reason);
+    void show_start_failure(const std::string& reason);  // main thread
+    // A later start asked this one to come forward (main thread).
+    static void on_second_start(GApplication*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_end_signal(gpointer self);
+    static gboolean on_quit_key(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer self);
 
     AppContext context_;
     DesktopOptions options_;
@@ -87,6 +96,9 @@ class GtkShell : public DesktopShell {
     WebKitWebView* view_ = nullptr;
     std::shared_ptr<GtkPageLink> page_;
     std::atomic<bool> window_open_{false};
+    std::atomic<bool> start_failed_{false};
+    GtkWindow* failure_dialog_ = nullptr;     // main thread
+    GObjectRef<GtkApplication> application_;  // owns the application id on the session bus
     std::atomic<int> exit_code_{0};
     std::shared_ptr<void> tray_;           // the tray icon and its menu (tray_gtk.cpp)
     std::optional<RunFolder> run_folder_;  // the tray glyph, the page extension; none: not made
@@ -105,5 +117,8 @@ WebKitWebView* new_web_view(const DesktopOptions& options);
 void allow_automation(GtkShell& shell);
 // KELMORA_SELFTEST=1: drive the page once it has loaded, print the outcome, exit.
 void start_selftest_if_asked(GtkShell& shell);
+// The page's light or dark scheme follows the desktop's colour-scheme preference from the
+// settings portal, live; where no portal answers (or it states none), GTK's own setting.
+void follow_desktop_color_scheme();
 
 }  // namespace kelmora::shell

@@ -14,7 +14,7 @@
     extern "C" const std::uint8_t symbol##_begin[]; \
     extern "C" const std::uint8_t symbol##_end[]
 
-KELMORA_EMBED(kelmora_tray_glyph, "tray-glyph.png");
+KELMORA_EMBED(kelmora_tray_glyph, "tray-symbolic.svg");
 KELMORA_EMBED(kelmora_icon_32, "32x32.png");
 KELMORA_EMBED(kelmora_icon_128, "128x128.png");
 KELMORA_EMBED(kelmora_icon_256, "128x128@2x.png");
@@ -29,7 +29,7 @@ std::span<const std::uint8_t> between(const std::uint8_t* begin, const std::uint
 
 }  // namespace
 
-std::span<const std::uint8_t> tray_glyph_png() {
+std::span<const std::uint8_t> tray_glyph_svg() {
     return between(kelmora_tray_glyph_begin, kelmora_tray_glyph_end);
 }
 

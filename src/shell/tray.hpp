@@ -16,8 +16,9 @@ struct TrayMenuItem {
 };
 
 struct TrayMenu {
-    std::span<const std::uint8_t>
-        icon_png;  // the glyph, PNG; the icon goes without it when unusable
+    // The glyph, a symbolic SVG icon (the panel recolours it); the icon goes without it when
+    // it cannot be stored.
+    std::span<const std::uint8_t> icon_svg;
     std::vector<TrayMenuItem> items;
     std::function<void(std::string_view id)> on_select;  // runs on the main thread
 };

@@ -1,5 +1,6 @@
-// The tray icon (Ayatana AppIndicator) with its menu. The indicator takes its image from a file,
-// so the stored glyph is written into this run's folder first.
+// The tray icon (Ayatana AppIndicator) with its menu. The indicator takes its image by icon name
+// from a folder, so the stored glyph is written into this run's folder first. Its name ends in
+// "-symbolic": panels draw it in their own text colour, so it reads on light and dark panels.
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <fstream>
@@ -19,14 +20,15 @@ struct TrayIcon {
     std::vector<GtkWidget*> items;  // the menu items of `ids`, owned by `menu`
 };
 
-// The glyph's folder (icon name "kelmora-tray"); nullopt when it cannot be stored or is not a
-// usable image.
+constexpr const char* kGlyphName = "kelmora-tray-symbolic";
+
+// The glyph's folder (icon kGlyphName); nullopt when it cannot be stored.
 std::optional<std::filesystem::path> store_glyph(const std::optional<RunFolder>& folder,
-                                                 std::span<const std::uint8_t> png) {
-    if (!folder || !decode_png(png))
+                                                 std::span<const std::uint8_t> svg) {
+    if (!folder || svg.empty())
         return std::nullopt;
-    std::ofstream out(folder->path() / "kelmora-tray.png", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream out(folder->path() / cat(kGlyphName, ".svg"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(svg.data()), static_cast<std::streamsize>(svg.size()));
     if (!out)
         return std::nullopt;
     return folder->path();
@@ -74,9 +76,9 @@ std::expected<void, std::string> GtkShell::do_build_tray(TrayMenu menu) {
     gtk_widget_show_all(tray->menu);
 
     // Without a usable glyph the icon goes without an image.
-    auto dir = store_glyph(run_folder_, menu.icon_png);
+    auto dir = store_glyph(run_folder_, menu.icon_svg);
     tray->indicator = GObjectRef<AppIndicator>(
-        dir ? app_indicator_new_with_path("kelmora", "kelmora-tray",
+        dir ? app_indicator_new_with_path("kelmora", kGlyphName,
                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS, dir->c_str())
             : app_indicator_new("kelmora", "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
     if (!tray->indicator)

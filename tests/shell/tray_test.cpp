@@ -13,11 +13,11 @@ TEST(Tray, MenuEntriesInOrder) {
     ASSERT_TRUE(items);
     std::vector<std::pair<std::string, std::string>> got;
     for (const auto& i : *items) got.emplace_back(i.id, i.label);
-    EXPECT_EQ(
-        got, (std::vector<std::pair<std::string, std::string>>{{"capture", "Quick Capture (Cmd+N)"},
-                                                               {"", ""},
-                                                               {"show", "Show Window"},
-                                                               {"quit", "Quit"}}));
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                       {"capture", "Quick Capture (Ctrl+N)"},
+                       {"", ""},
+                       {"show", "Show Window"},
+                       {"quit", "Quit"}}));
 }
 
 struct TrayCase {

@@ -185,12 +185,65 @@ export function sessionEndTest(get) {
   });
 }
 
+// A session bus of its own, for a program and the stand-in services a test gives it. It starts
+// nothing on demand, so only what the test starts answers on it.
+export async function privateBus() {
+  const dir = mkdtempSync(join(tmpdir(), "kelmora-bus-"));
+  const config = join(dir, "bus.conf");
+  writeFileSync(
+    config,
+    [
+      "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"",
+      ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">',
+      "<busconfig>",
+      "  <type>session</type>",
+      `  <listen>unix:dir=${dir}</listen>`,
+      "  <auth>EXTERNAL</auth>",
+      '  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>',
+      "</busconfig>",
+      "",
+    ].join("\n"),
+  );
+  const daemon = spawn("dbus-daemon", [`--config-file=${config}`, "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await firstLine(daemon, "dbus-daemon");
+  return {
+    address,
+    stop() {
+      daemon.kill();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// The first line `child` writes to its standard output.
+export function firstLine(child, what) {
+  return new Promise((resolveLine, reject) => {
+    let text = "";
+    const timer = setTimeout(() => reject(new Error(`${what} wrote no line within ${WAIT_MS} ms`)), WAIT_MS);
+    child.stdout.setEncoding("utf8");
+    const onData = (d) => {
+      text += d;
+      const end = text.indexOf("\n");
+      if (end < 0) return;
+      clearTimeout(timer);
+      child.stdout.off("data", onData);
+      resolveLine(text.slice(0, end));
+    };
+    child.stdout.on("data", onData);
+    child.once("exit", (code) => reject(new Error(`${what} ended with ${code} before its first line`)));
+  });
+}
+
 export class ProgramWindow {
-  // `prepare(dataHome)` may fill the data directory (XDG_DATA_HOME) before the program starts.
-  static async start({ prepare = null } = {}) {
+  // `prepare(dataHome, home)` may fill the data directory (XDG_DATA_HOME) and the configuration
+  // folder (`home`/config, XDG_CONFIG_HOME) before the program starts; `env` is added to the
+  // program's environment.
+  static async start({ prepare = null, env = {} } = {}) {
     const home = mkdtempSync(join(tmpdir(), "kelmora-window-"));
     for (const d of ["data", "config", "cache", "runtime"]) mkdirSync(join(home, d), { mode: 0o700 });
-    if (prepare) await prepare(join(home, "data"));
+    if (prepare) await prepare(join(home, "data"), home);
     // The program is started by WebKitWebDriver; a wrapper records its process id, its output
     // and how it ended.
     const wrapper = join(home, "kelmora.sh");
@@ -217,6 +270,7 @@ export class ProgramWindow {
         XDG_CACHE_HOME: join(home, "cache"),
         XDG_RUNTIME_DIR: join(home, "runtime"),
         LANG: "C.UTF-8",
+        ...env,
       },
       stdio: ["ignore", "ignore", "inherit"],
     });
@@ -259,7 +313,8 @@ export class ProgramWindow {
     const exitFile = join(this.home, "exit");
     let ended = "running";
     try {
-      await this.session.quit();
+      // A program that has ended by itself (Ctrl+Q) has no session left to end.
+      if (!existsSync(exitFile)) await this.session.quit();
       const end = Date.now() + WAIT_MS;
       while (Date.now() < end && !existsSync(exitFile)) await new Promise((r) => setTimeout(r, 100));
       if (existsSync(exitFile)) ended = readFileSync(exitFile, "utf8").trim();
@@ -286,6 +341,13 @@ export class ProgramWindow {
       }
     }
     return ended;
+  }
+
+  // Waits for the program to end by itself (not through the session) and answers its exit status.
+  async exited() {
+    const exitFile = join(this.home, "exit");
+    await this.eventually(() => existsSync(exitFile), "the program to end");
+    return readFileSync(exitFile, "utf8").trim();
   }
 
   programLog() {

@@ -1,0 +1,17 @@
+# Sourced by a desktop test: runs the test script again inside an X server of its own, on a
+# display it picks itself (free for certain, unlike xvfb-run -a beside other tests starting
+# theirs), and a private D-Bus session; the script then ends with the inner run's status.
+if [ -z "${KELMORA_TEST_INSIDE:-}" ]; then
+  desktop_dir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$desktop_dir/display" >/dev/null 2>&1 &
+  desktop_xvfb=$!
+  i=0
+  until [ -s "$desktop_dir/display" ] || [ $i -ge 300 ]; do sleep 0.1; i=$((i + 1)); done
+  desktop_status=0
+  DISPLAY=:$(cat "$desktop_dir/display") KELMORA_TEST_INSIDE=1 dbus-run-session -- sh "$0" "$@" ||
+    desktop_status=$?
+  kill "$desktop_xvfb"
+  wait "$desktop_xvfb" 2>/dev/null || true
+  rm -rf "$desktop_dir"
+  exit $desktop_status
+fi
