@@ -101,10 +101,12 @@ TEST_F(TextStreamTest, AReadErrorEndsTheStreamAfterThePiecesSentSoFar) {
         got[3].payload,
         (boost::json::value{{"sessionId", "s-1"},
                             {"error", "流式接收失败: the stream ended before its end marker"}}));
+    // The stream's own lines: the backup loop of the start-up logs its first line whenever a
+    // worker gets to it, which on a busy machine can be after the capture began.
     auto lines = logs.lines();
+    std::erase_if(lines, [](const auto& l) { return l.target != "kelmora_lib::ai::service"; });
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].error);
-    EXPECT_EQ(lines[0].target, "kelmora_lib::ai::service");
     EXPECT_EQ(lines[0].message, "[AI] 流式接收出错: the stream ended before its end marker");
 }
 

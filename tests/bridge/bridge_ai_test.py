@@ -12,7 +12,7 @@ import sys
 import tempfile
 import threading
 
-from bridge_client import call, start
+from bridge_client import call, start, stop
 
 bridge = sys.argv[1]
 
@@ -135,8 +135,10 @@ with tempfile.TemporaryDirectory() as home:
         assert stat.S_IMODE(os.stat(stored).st_mode) == 0o600
         with open(stored, encoding="utf-8") as f:
             assert json.load(f) == {"ai_config": config}
+        stop(proc)
     finally:
-        proc.terminate()
-        proc.wait(timeout=10)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=10)
         service.shutdown()
 print("bridge ai: ok")

@@ -2,6 +2,7 @@
 over HTTP."""
 import json
 import os
+import signal
 import subprocess
 import urllib.error
 import urllib.request
@@ -31,3 +32,12 @@ def start(bridge, home, **extra):
     first = proc.stdout.readline().strip()
     assert first.startswith("listening on http://127.0.0.1:"), first
     return proc, first[len("listening on "):]
+
+
+def stop(proc):
+    """Ends the bridge as the test runners do, by SIGTERM, and checks that the signal ended it: in
+    the sanitizer build the bridge first looks for leaked memory, and a leak ends it with the
+    sanitizer's report (on standard error) and exit code instead."""
+    proc.terminate()
+    code = proc.wait(timeout=60)
+    assert code == -signal.SIGTERM, f"the bridge ended with {code} on SIGTERM, not by the signal"

@@ -11,7 +11,7 @@ import tempfile
 import urllib.parse
 import urllib.request
 
-from bridge_client import call, request, start
+from bridge_client import call, request, start, stop
 
 bridge, version = sys.argv[1], sys.argv[2]
 
@@ -126,9 +126,11 @@ with tempfile.TemporaryDirectory() as home:
     try:
         assert call(base, "select_backup_directory", {}) == (200, chosen)
         assert call(base, "plugin:dialog|open", {"options": {"multiple": False}}) == (200, chosen)
+        stop(proc)
     finally:
-        proc.terminate()
-        proc.wait(timeout=10)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=10)
 
 # A relative answer is refused at start.
 with tempfile.TemporaryDirectory() as home:

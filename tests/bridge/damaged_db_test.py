@@ -8,7 +8,7 @@ import subprocess
 import sys
 import tempfile
 
-from bridge_client import call, start
+from bridge_client import call, start, stop
 
 bridge = sys.argv[1]
 
@@ -79,7 +79,9 @@ with tempfile.TemporaryDirectory() as home:
         assert status == 200, (status, listed)
         titles = sorted(a["title"] for a in listed)
         assert titles == sorted(f"title {i}" for i in range(20)), titles
+        stop(proc)
     finally:
-        proc.terminate()
-        proc.wait(timeout=30)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=30)
 print("damaged database: ok")

@@ -38,6 +38,7 @@
 #include <boost/beast/http.hpp>
 
 #include "app.hpp"
+#include "bridge_exit.hpp"
 #include "bridge_routes.hpp"
 #include "command_table.hpp"
 #include "ipc/json_parse.hpp"
@@ -370,6 +371,7 @@ void serve(Bridge& bridge, tcp::socket socket) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bridge::take_end_signals();  // before the run time starts its threads
     unsigned short port = 0;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--port")
@@ -388,8 +390,7 @@ int main(int argc, char** argv) {
     options.on_exit = [](int code) {
         std::thread([code] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            std::fflush(nullptr);
-            std::_Exit(code);
+            bridge::end_process(code);
         }).detach();
     };
     auto shell = std::make_shared<shell::HeadlessShell>(**runtime, options);

@@ -3,6 +3,7 @@
 of a program that starts and then fails every save. Run as root, the bridge runs as an ordinary
 user, for whom file modes count."""
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -21,7 +22,8 @@ def start(home):
     first = proc.stdout.readline().strip()
     if first.startswith("listening on "):
         proc.terminate()
-        proc.wait(timeout=30)
+        code = proc.wait(timeout=60)
+        assert code == -signal.SIGTERM, f"ended with {code} on SIGTERM: {proc.stderr.read()}"
         return None, first
     code = proc.wait(timeout=30)
     return code, proc.stderr.read().strip()
