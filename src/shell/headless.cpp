@@ -36,6 +36,8 @@ std::expected<std::filesystem::path, std::string> HeadlessShell::do_app_data_dir
 }
 
 void HeadlessShell::do_emit_to_windows(std::string_view event, std::string_view payload_json) {
+    if (!options_.record_events)
+        return;
     std::lock_guard lock(mutex_);
     emitted_.push_back({std::string(event), std::string(payload_json)});
 }

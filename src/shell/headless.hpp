@@ -20,6 +20,9 @@ class HeadlessShell : public Shell {
         bool has_main_window = true;
         bool desktop_notifications = false;  // also send them through libnotify
         std::function<void(int)> on_exit;    // default: std::exit
+        // Keep every emitted event for emitted(). A long-running host that hands events on by
+        // itself (the test bridge) turns this off, or the record grows with every AI stream.
+        bool record_events = true;
     };
 
     HeadlessShell(Runtime& runtime, Options options);

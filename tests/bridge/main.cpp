@@ -385,6 +385,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     shell::HeadlessShell::Options options;
+    // Events reach the page through the event stream; nothing here reads the shell's record.
+    options.record_events = false;
     // An exit (the tray's "quit", the process plugin) lets the answer of the call that asked for it
     // go out first.
     options.on_exit = [](int code) {
