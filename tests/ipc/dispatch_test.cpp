@@ -100,7 +100,7 @@ TEST(Dispatch, ErrorResultDoesNotPoison) {
 // entry's first argument the page sends. Entries without such an argument would run, so are left.
 TEST(Dispatch, EveryHandlerDecodesItsOwnKeys) {
     Backend b;
-    const std::set<std::string> supplied = {"state", "scheduler", "app", "appHandle"};
+    const std::set<std::string> supplied = {"state", "scheduler", "notice", "app", "appHandle"};
     for (const auto& spec : command_table()) {
         std::string first;
         for (std::size_t i = 0; first.empty(); ++i) {
