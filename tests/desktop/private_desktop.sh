@@ -1,6 +1,7 @@
 # Sourced by a desktop test: runs the test script again inside an X server of its own, on a
 # display it picks itself (free for certain, unlike xvfb-run -a beside other tests starting
 # theirs), and a private D-Bus session; the script then ends with the inner run's status.
+# It also gives the script wait_for and shown (below).
 if [ -z "${KELMORA_TEST_INSIDE:-}" ]; then
   desktop_dir=$(mktemp -d)
   Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$desktop_dir/display" >/dev/null 2>&1 &
@@ -15,3 +16,15 @@ if [ -z "${KELMORA_TEST_INSIDE:-}" ]; then
   rm -rf "$desktop_dir"
   exit $desktop_status
 fi
+
+# Runs the command until it succeeds, 30 s at most.
+wait_for() {
+  i=0
+  until "$@" >/dev/null 2>&1; do
+    i=$((i + 1))
+    [ $i -le 300 ] || return 1
+    sleep 0.1
+  done
+}
+# The ids of the program's windows that are shown.
+shown() { xdotool search --onlyvisible --name '^Kelmora$' 2>/dev/null || true; }

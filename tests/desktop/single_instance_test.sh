@@ -22,16 +22,6 @@ fail() {
   for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done
   exit 1
 }
-# Runs the command until it succeeds, 30 s at most.
-wait_for() {
-  i=0
-  until "$@" >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -le 300 ] || return 1
-    sleep 0.1
-  done
-}
-shown() { xdotool search --onlyvisible --name '^Kelmora$' 2>/dev/null || true; }
 shown_count() { [ "$(shown | wc -l)" = "$1" ]; }
 owned() {
   gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \

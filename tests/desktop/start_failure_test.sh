@@ -21,15 +21,6 @@ fail() {
   echo "--- standard error"; cat "$work/err" 2>/dev/null || true
   exit 1
 }
-wait_for() {
-  i=0
-  until "$@" >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -le 300 ] || return 1
-    sleep 0.1
-  done
-}
-shown() { xdotool search --onlyvisible --name '^Kelmora$' 2>/dev/null || true; }
 is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
 # The one window shown is a dialog (the main window may show for a moment before it).
 dialog_alone() {

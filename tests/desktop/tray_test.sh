@@ -24,14 +24,6 @@ fail() {
   echo "--- the tray"; cat "$work/tray.log"
   exit 1
 }
-wait_for() {
-  i=0
-  until "$@" >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -le 300 ] || return 1
-    sleep 0.1
-  done
-}
 
 /usr/bin/python3 "$source_dir/tests/desktop/status_notifier_watcher.py" >"$work/tray.log" 2>&1 &
 tray=$!

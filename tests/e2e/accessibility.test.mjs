@@ -186,6 +186,23 @@ function smallDatabaseGroups() {
         },
         menuState("the panel's energy menu", (p) => fromPanel(p).getByRole("button", { name: /^精力等级/ })),
         {
+          name: "the panel's reminder form",
+          open: clickAndWait(
+            (p) => fromPanel(p).getByRole("button", { name: "添加提醒" }),
+            (p) => fromPanel(p).getByRole("group", { name: "添加提醒" }),
+          ),
+          close: async () => {},
+        },
+        menuState("the reminder form's repeat menu", (p) => fromPanel(p).getByRole("button", { name: /^重复/ })),
+        {
+          name: "the panel's link form",
+          open: clickAndWait(
+            (p) => fromPanel(p).getByRole("button", { name: "添加链接" }),
+            (p) => fromPanel(p).getByRole("textbox", { name: "链接地址" }),
+          ),
+          close: async () => {},
+        },
+        {
           name: "the panel's waiting form",
           open: async (page) => {
             await statusMenuButton(page).click();
