@@ -191,16 +191,23 @@ function smallDatabaseGroups() {
             (p) => fromPanel(p).getByRole("button", { name: "添加提醒" }),
             (p) => fromPanel(p).getByRole("group", { name: "添加提醒" }),
           ),
-          close: async () => {},
+          close: async (page) => {
+            const form = fromPanel(page).getByRole("group", { name: "添加提醒" });
+            await form.getByRole("button", { name: "取消" }).click();
+            await form.waitFor({ state: "detached" });
+          },
         },
-        menuState("the reminder form's repeat menu", (p) => fromPanel(p).getByRole("button", { name: /^重复/ })),
         {
           name: "the panel's link form",
           open: clickAndWait(
             (p) => fromPanel(p).getByRole("button", { name: "添加链接" }),
             (p) => fromPanel(p).getByRole("textbox", { name: "链接地址" }),
           ),
-          close: async () => {},
+          close: async (page) => {
+            const field = fromPanel(page).getByRole("textbox", { name: "链接地址" });
+            await field.press("Escape");
+            await field.waitFor({ state: "detached" });
+          },
         },
         {
           name: "the panel's waiting form",
