@@ -7,7 +7,6 @@ Runs CALLS (default 3000) streamed dump parses, then as many one-shot title rewr
 for to its end, and prints the bridge's resident memory, descriptors and threads every tenth of the
 way, with the growth per call over the second half of each kind (where a heap that merely warms up
 has levelled off)."""
-import http.client
 import http.server
 import json
 import os
@@ -17,7 +16,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "bridge"))
-from bridge_client import call, start, stop  # noqa: E402
+from bridge_client import call, read_events, start, stop  # noqa: E402
 
 ANSWER = '[{"title":"交报告","dueDate":"2026-12-18"},{"title":"联系张三"}]'
 
@@ -50,18 +49,6 @@ class ChatService(http.server.BaseHTTPRequestHandler):
         self.wfile.write(reply)
 
 
-def events_of(base, out, ready):
-    host, port = base[len("http://"):].split(":")
-    conn = http.client.HTTPConnection(host, int(port), timeout=120)
-    conn.request("GET", "/events")
-    resp = conn.getresponse()
-    ready.set()
-    while line := resp.readline():
-        line = line.decode().strip()
-        if line.startswith("data: "):
-            out.put(json.loads(line[len("data: "):]))
-
-
 def sample(pid):
     with open(f"/proc/{pid}/status") as f:
         fields = dict(line.split(":", 1) for line in f)
@@ -79,7 +66,7 @@ def main():
         proc, base = start(os.path.join(build, "tests", "bridge", "kelmora-test-bridge"), home)
         try:
             events, ready = queue.Queue(), threading.Event()
-            threading.Thread(target=events_of, args=(base, events, ready), daemon=True).start()
+            threading.Thread(target=read_events, args=(base, events, ready), daemon=True).start()
             ready.wait()
             assert call(base, "set_ai_config", {"config": config})[0] == 200
             context = {"text": "周五前交报告", "projects": [], "persons": [], "today": "2026-12-15"}

@@ -25,6 +25,7 @@
 #include "state.hpp"
 #include "support/fixture.hpp"
 #include "support/history_fill.hpp"
+#include "support/proc_status.hpp"
 #include "util.hpp"
 
 namespace {
@@ -36,15 +37,8 @@ double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// Resident memory now and its peak since the last reset, in bytes (Linux).
-long status_kib(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::char_traits<char>::length(field));
-    return 0;
-}
+using kelmora::bench::status_kib;
+
 void reset_peak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }

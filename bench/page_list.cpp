@@ -25,18 +25,13 @@
 #include "shell/gtk_shell.hpp"
 #include "shell/web_assets.hpp"
 #include "support/fill.hpp"
+#include "support/proc_status.hpp"
 #include "util.hpp"
 
 namespace {
 
-long status_kib(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::char_traits<char>::length(field));
-    return 0;
-}
+using kelmora::bench::status_kib;
+
 
 struct Measure {
     kelmora::shell::GtkShell* shell = nullptr;

@@ -2,7 +2,6 @@
 """Drives kelmora-test-bridge's AI commands against a chat-completions service on 127.0.0.1:
 the settings, the connection test, the three rewrites, the one-shot dump parse and the streamed
 dump parse with its events read from the bridge's event stream."""
-import http.client
 import http.server
 import json
 import os
@@ -12,7 +11,7 @@ import sys
 import tempfile
 import threading
 
-from bridge_client import call, start, stop
+from bridge_client import call, read_events, start, stop
 
 bridge = sys.argv[1]
 
@@ -54,21 +53,6 @@ class ChatService(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(reply)
 
-
-
-def read_events(base, out, ready):
-    host, port = base[len("http://"):].split(":")
-    conn = http.client.HTTPConnection(host, int(port), timeout=30)
-    conn.request("GET", "/events")
-    resp = conn.getresponse()
-    ready.set()
-    while True:
-        line = resp.readline()
-        if not line:
-            return
-        line = line.decode().strip()
-        if line.startswith("data: "):
-            out.put(json.loads(line[len("data: "):]))
 
 
 service = http.server.ThreadingHTTPServer(("127.0.0.1", 0), ChatService)

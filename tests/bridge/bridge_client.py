@@ -1,5 +1,6 @@
 """What the bridge scripts share: starting kelmora-test-bridge on a data directory and calling it
 over HTTP."""
+import http.client
 import json
 import os
 import signal
@@ -41,3 +42,17 @@ def stop(proc):
     proc.terminate()
     code = proc.wait(timeout=60)
     assert code == -signal.SIGTERM, f"the bridge ended with {code} on SIGTERM, not by the signal"
+
+
+def read_events(base, out, ready):
+    """Puts each event of the bridge's stream into the queue `out` as {"event", "payload"}; sets
+    `ready` once the stream is open. Runs until the bridge ends the stream."""
+    host, port = base[len("http://"):].split(":")
+    conn = http.client.HTTPConnection(host, int(port), timeout=120)
+    conn.request("GET", "/events")
+    resp = conn.getresponse()
+    ready.set()
+    while line := resp.readline():
+        line = line.decode().strip()
+        if line.startswith("data: "):
+            out.put(json.loads(line[len("data: "):]))
