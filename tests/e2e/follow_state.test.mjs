@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { eventually, pageSession, watchedPage } from "./harness.mjs";
+import { eventually, pageSession, startBrowser, watchedPage } from "./harness.mjs";
 
 // A 1×1 PNG.
 const PNG = Buffer.from(
@@ -15,11 +15,10 @@ const PNG = Buffer.from(
 
 describe("the page keeps each input with its action and follows the backend and the day", () => {
   let bridge;
-  let browser;
   let page;
   let call;
   const problems = [];
-  pageSession(problems, (s) => ({ bridge, call, browser, page } = s));
+  pageSession(problems, (s) => ({ bridge, call, page } = s));
 
   const sql = (text) =>
     execFileSync("sqlite3", [join(bridge.dataDir, "kelmora.db"), text], {
@@ -260,7 +259,10 @@ describe("the page keeps each input with its action and follows the backend and 
     });
     sql(`UPDATE actions SET completed_at = '${next} 08:00:00' WHERE id = ${done.id}`);
 
-    const p = await watchedPage(browser, problems);
+    // A browser of its own: the clock below is the whole context's, and the session's page, open
+    // on Today, would otherwise jump to the same day and claim its first visit.
+    const own = await startBrowser();
+    const p = await watchedPage(own, problems);
     try {
       const sent = sentCommands(p);
       const carryOvers = () => sent.filter((n) => n === "carry_over_focus_actions").length;
@@ -315,7 +317,7 @@ describe("the page keeps each input with its action and follows the backend and 
       await composerDate("2030-03-12").waitFor();
       assert.equal(carryOvers(), 2, "the Done page carries nothing over");
     } finally {
-      await p.close();
+      await own.close();
     }
     assert.deepEqual(problems, []);
   });
