@@ -8,6 +8,7 @@
 #include "backup/scheduler.hpp"
 #include "command_table.hpp"
 #include "data_paths.hpp"
+#include "event_table.hpp"
 #include "db/database.hpp"
 #include "log.hpp"
 #include "reminder_scheduler.hpp"
@@ -90,7 +91,7 @@ void handle_tray_menu_event(AppHandle app, std::string_view id) {
         app->show_and_focus_main_window();
     } else if (id == "capture") {
         if (app->show_and_focus_main_window())
-            app->emit("open-quick-capture", "null");
+            emit_event(app, events::kOpenQuickCapture, Unit{});
     }
 }
 

@@ -5,7 +5,8 @@
 //   struct Person { std::int64_t id; std::string name; std::optional<std::string> email; };
 //   KELMORA_RECORD(Person, id, name, email)
 //
-// Enumerations are declared with BOOST_DESCRIBE_ENUM; their enumerator names are their texts.
+// Enumerations are declared with KELMORA_ENUM (BOOST_DESCRIBE_ENUM and a name); their
+// enumerator names are their texts, and the page gets each as a type and a list of its texts.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,12 @@
         return #Type;                                                                     \
     }
 
+#define KELMORA_ENUM(Type, ...)                                                         \
+    BOOST_DESCRIBE_ENUM(Type, __VA_ARGS__)                                              \
+    [[maybe_unused]] inline constexpr std::string_view kelmora_enum_name(const Type*) { \
+        return #Type;                                                                   \
+    }
+
 namespace kelmora {
 
 template <class T>
@@ -32,6 +39,17 @@ concept Record = requires(const T* p) {
 
 template <class T>
 concept Enumeration = std::is_enum_v<T> && boost::describe::has_describe_enumerators<T>::value;
+
+// An enumeration declared with KELMORA_ENUM, which the page knows by name.
+template <class T>
+concept NamedEnumeration = Enumeration<T> && requires(const T* p) {
+    { kelmora_enum_name(p) } -> std::convertible_to<std::string_view>;
+};
+
+template <NamedEnumeration T>
+constexpr std::string_view enum_name() {
+    return kelmora_enum_name(static_cast<const T*>(nullptr));
+}
 
 template <Record T>
 constexpr std::string_view record_name() {

@@ -14,7 +14,7 @@
 
 #include "db/reminder_logs.hpp"
 #include "db/reminders.hpp"
-#include "ipc/emit.hpp"
+#include "event_table.hpp"
 #include "log.hpp"
 #include "record.hpp"
 #include "repeat_rule.hpp"
@@ -24,14 +24,6 @@
 #include "util.hpp"
 
 namespace kelmora {
-
-struct ReminderTriggeredPayload {
-    std::int64_t reminder_id = 0;
-    std::int64_t action_id = 0;
-    std::string action_title;
-    std::optional<std::string> custom_title;
-};
-KELMORA_RECORD(ReminderTriggeredPayload, reminder_id, action_id, action_title, custom_title)
 
 namespace {
 
@@ -46,8 +38,8 @@ void announce(const AppHandle& app, const DueReminder& due) {
     if (auto shown = app->notify({"提醒", body}); !shown)
         log::error(kReminderTarget,
                    cat("Failed to show notification for reminder ", r.id, ": ", shown.error()));
-    ipc::emit_json(app, "reminder-triggered",
-                   ReminderTriggeredPayload{r.id, r.action_id, due.action_title, r.custom_title});
+    emit_event(app, events::kReminderTriggered,
+               ReminderTriggeredPayload{r.id, r.action_id, due.action_title, r.custom_title});
 }
 
 void record_firing(sqlite::Connection& c, const DueReminder& due) {

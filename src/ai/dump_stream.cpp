@@ -166,7 +166,7 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     DumpAnswerReader reader;
     std::uint64_t sent = 0;
     auto send = [&](const ParsedAction& item) {
-        emit_event(task.app, kDumpItemEvent, DumpParseItemPayload{task.session_id, item, sent});
+        emit_event(task.app, events::kDumpParseItem, DumpParseItemPayload{task.session_id, item, sent});
         ++sent;
     };
     const std::function<void()> on_open = [] {
@@ -181,13 +181,13 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     auto outcome = co_await client.create_stream(request, on_text, &on_open, &keep_reading);
     if (outcome.end == StreamEnd::Refused) {
         log::error(kAiLogTarget, cat("[AI] 创建倾倒解析流式请求失败: ", outcome.error));
-        emit_event(task.app, kDumpErrorEvent,
+        emit_event(task.app, events::kDumpParseError,
                    StreamErrorPayload{task.session_id, cat("AI 请求失败: ", outcome.error)});
         co_return;
     }
     if (outcome.end == StreamEnd::Failed) {
         log::error(kAiLogTarget, cat("[AI] 倾倒解析流式接收出错: ", outcome.error));
-        emit_event(task.app, kDumpErrorEvent,
+        emit_event(task.app, events::kDumpParseError,
                    StreamErrorPayload{task.session_id, cat("流式接收失败: ", outcome.error)});
         co_return;
     }
@@ -201,7 +201,7 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     if (!items) {
         log::error(kAiLogTarget,
                    cat("[AI] 倾倒解析最终 JSON 解析失败: ", items.error(), ", 原始内容: ", buffer));
-        emit_event(task.app, kDumpErrorEvent,
+        emit_event(task.app, events::kDumpParseError,
                    StreamErrorPayload{task.session_id,
                                       cat("AI 返回的内容无法解析为 JSON: ", items.error())});
         co_return;
@@ -210,7 +210,7 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     log::info(kAiLogTarget,
               cat("[AI] 倾倒解析最终解析成功, 共", n, "条, 待发送", n > sent ? n - sent : 0, "条"));
     for (std::uint64_t i = sent; i < n; ++i) send((*items)[i]);
-    emit_event(task.app, kDumpDoneEvent, DumpParseDonePayload{task.session_id, n});
+    emit_event(task.app, events::kDumpParseDone, DumpParseDonePayload{task.session_id, n});
 }
 
 void spawn_dump_parse_stream(DumpStream task) {

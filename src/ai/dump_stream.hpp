@@ -29,10 +29,6 @@ struct DumpParseDonePayload {
 };
 KELMORA_RECORD(DumpParseDonePayload, sessionId, total)
 
-inline constexpr std::string_view kDumpItemEvent = "dump-parse-item";
-inline constexpr std::string_view kDumpDoneEvent = "dump-parse-done";
-inline constexpr std::string_view kDumpErrorEvent = "dump-parse-error";
-
 struct DumpStream {
     AppHandle app;
     AiConfig config;

@@ -73,24 +73,24 @@ boost::asio::awaitable<void> stream_text(TextStream task) {
     std::string buffer;
     const std::function<void(std::string_view)> on_text = [&](std::string_view piece) {
         buffer += piece;
-        emit_event(task.app, kReportChunkEvent,
+        emit_event(task.app, events::kAiReportChunk,
                    StreamTextPayload{task.session_id, std::string(piece)});
     };
     auto outcome = co_await client.create_stream(request, on_text);
     switch (outcome.end) {
         case StreamEnd::Finished:
         case StreamEnd::Stopped:  // not asked for here
-            emit_event(task.app, kReportDoneEvent,
+            emit_event(task.app, events::kAiReportDone,
                        StreamTextPayload{task.session_id, std::move(buffer)});
             break;
         case StreamEnd::Refused:
             log::error(kAiLogTarget, cat(task.logs.open, outcome.error));
-            emit_event(task.app, kReportErrorEvent,
+            emit_event(task.app, events::kAiReportError,
                        StreamErrorPayload{task.session_id, cat("AI 请求失败: ", outcome.error)});
             break;
         case StreamEnd::Failed:
             log::error(kAiLogTarget, cat(task.logs.read, outcome.error));
-            emit_event(task.app, kReportErrorEvent,
+            emit_event(task.app, events::kAiReportError,
                        StreamErrorPayload{task.session_id, cat("流式接收失败: ", outcome.error)});
             break;
     }

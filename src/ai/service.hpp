@@ -12,7 +12,7 @@
 #include "ai/config.hpp"
 #include "app_handle.hpp"
 #include "error.hpp"
-#include "ipc/emit.hpp"
+#include "event_table.hpp"
 #include "record.hpp"
 
 namespace kelmora::ai {
@@ -59,10 +59,6 @@ struct StreamErrorPayload {
 };
 KELMORA_RECORD(StreamErrorPayload, sessionId, error)
 
-inline constexpr std::string_view kReportChunkEvent = "ai-report-chunk";
-inline constexpr std::string_view kReportDoneEvent = "ai-report-done";
-inline constexpr std::string_view kReportErrorEvent = "ai-report-error";
-
 // The log texts of a stream's failures; each is followed by the client's text.
 struct StreamLogTexts {
     std::string_view open;  // the client refused to open the stream
@@ -91,11 +87,5 @@ struct TextStream {
 boost::asio::awaitable<void> stream_text(TextStream task);
 // Starts `stream_text` on the run time and returns at once.
 void spawn_text_stream(TextStream task);
-
-// Sends an event to every window; its outcome is not looked at.
-template <class Payload>
-void emit_event(const AppHandle& app, std::string_view event, const Payload& payload) {
-    ipc::emit_json(app, event, payload);
-}
 
 }  // namespace kelmora::ai

@@ -12,7 +12,7 @@
 #include "backup/create.hpp"
 #include "backup/listing.hpp"
 #include "backup/time.hpp"
-#include "ipc/emit.hpp"
+#include "event_table.hpp"
 #include "log.hpp"
 #include "shell/shell.hpp"
 #include "util.hpp"
@@ -20,11 +20,6 @@
 namespace kelmora::backup {
 
 namespace {
-
-struct BackupFailed {
-    std::string error;
-};
-KELMORA_RECORD(BackupFailed, error)
 
 // The path as an optional value is written in the log: Some("path").
 std::string some_text(const std::string& text) {
@@ -56,7 +51,7 @@ boost::asio::awaitable<void> run_backup_pass(AppHandle app,
     if (!result) {
         auto text = result.error().text();
         log::error(kSchedulerLogTarget, cat("Scheduled backup failed: ", text));
-        ipc::emit_json(app, "backup-failed", BackupFailed{text});
+        emit_event(app, events::kBackupFailed, BackupFailedPayload{text});
         co_return;
     }
     log::info(kSchedulerLogTarget,
@@ -74,7 +69,7 @@ boost::asio::awaitable<void> run_backup_pass(AppHandle app,
     if (!pruned)
         log::error(kSchedulerLogTarget,
                    cat("Failed to cleanup old backups: ", pruned.error().text()));
-    ipc::emit_json(app, "backup-completed", *result);
+    emit_event(app, events::kBackupCompleted, *result);
 }
 
 boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,

@@ -16,13 +16,13 @@
 namespace kelmora::db::actions {
 
 enum class ActionStatus { inbox, ready, doing, blocked, waiting, done, dropped };
-BOOST_DESCRIBE_ENUM(ActionStatus, inbox, ready, doing, blocked, waiting, done, dropped)
+KELMORA_ENUM(ActionStatus, inbox, ready, doing, blocked, waiting, done, dropped)
 
 enum class EnergyLevel { high, medium, low };
-BOOST_DESCRIBE_ENUM(EnergyLevel, high, medium, low)
+KELMORA_ENUM(EnergyLevel, high, medium, low)
 
 enum class FocusSlot { mit1, mit2, mit3 };
-BOOST_DESCRIBE_ENUM(FocusSlot, mit1, mit2, mit3)
+KELMORA_ENUM(FocusSlot, mit1, mit2, mit3)
 
 // The texts of the enumerations, as stored and as sent.
 std::string_view text_of(ActionStatus status);

@@ -12,7 +12,7 @@
 namespace kelmora::db::blockers {
 
 enum class BlockerType { action, external, time, resource, decision };
-BOOST_DESCRIBE_ENUM(BlockerType, action, external, time, resource, decision)
+KELMORA_ENUM(BlockerType, action, external, time, resource, decision)
 
 struct Blocker {
     std::int64_t id = 0;

@@ -15,10 +15,10 @@ namespace kelmora::db::projects {
 
 // The older classification; every project made by the program is active.
 enum class ProjectType { inbox, active, someday, reference };
-BOOST_DESCRIBE_ENUM(ProjectType, inbox, active, someday, reference)
+KELMORA_ENUM(ProjectType, inbox, active, someday, reference)
 
 enum class ProjectStatus { pending, active, on_hold, completed, archived };
-BOOST_DESCRIBE_ENUM(ProjectStatus, pending, active, on_hold, completed, archived)
+KELMORA_ENUM(ProjectStatus, pending, active, on_hold, completed, archived)
 
 struct Project {
     std::int64_t id = 0;

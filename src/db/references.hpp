@@ -12,7 +12,7 @@
 namespace kelmora::db::references {
 
 enum class ReferenceType { file, folder, url };
-BOOST_DESCRIBE_ENUM(ReferenceType, file, folder, url)
+KELMORA_ENUM(ReferenceType, file, folder, url)
 
 struct ActionReference {
     std::int64_t id = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The page's view of the command surface: the TypeScript type of each argument the table decodes
 // and of each result it answers, written from the C++ types, with the TypeScript records they
-// name. tools/ipc_surface writes ui/src/ipc/commands.ts, command_records.ts and
-// command_results.ts from it; tests check that the checked-in files are current.
+// name. tools/ipc_surface writes the generated files of ui/src/ipc/ from it; tests check that
+// the checked-in files are current.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -25,9 +25,12 @@ namespace kelmora::ipc {
 // The TypeScript text of the records met so far, by name. An argument record may leave out an
 // optional field; a result record always has every field (json/writer.hpp writes an absent one as
 // null), so `results` writes `name: T | null` instead of `name?: T | null`.
+// A named enumeration (KELMORA_ENUM) is written by its name, and its texts kept in
+// `enumerations` for the page's list of them.
 struct Surface {
     bool results = false;
     std::map<std::string, std::string, std::less<>> records;
+    std::map<std::string, std::vector<std::string>, std::less<>> enumerations = {};
 };
 
 // The TypeScript form of a type the JSON writer writes by a JsonWriter of its own: specialise
@@ -142,12 +145,18 @@ std::string ts_type(Surface& surface) {
         return "Record<string, " + ts_type<typename detail::is_string_map<T>::mapped>(surface) +
                ">";
     } else if constexpr (Enumeration<T>) {
-        std::string out;
-        boost::mp11::mp_for_each<boost::describe::describe_enumerators<T>>([&](auto e) {
-            out += out.empty() ? "" : " | ";
-            out += std::string("\"") + e.name + "\"";
-        });
-        return out;
+        std::vector<std::string> texts;
+        boost::mp11::mp_for_each<boost::describe::describe_enumerators<T>>(
+            [&](auto e) { texts.emplace_back(e.name); });
+        if constexpr (NamedEnumeration<T>) {
+            std::string name(enum_name<T>());
+            surface.enumerations.emplace(name, std::move(texts));
+            return name;
+        } else {
+            std::string out;
+            for (const auto& text : texts) out += (out.empty() ? "\"" : " | \"") + text + "\"";
+            return out;
+        }
     } else {
         static_assert(Record<T>, "no TypeScript form for this type");
         std::string name(record_name<T>());

@@ -1,10 +1,18 @@
 // The records the backend's commands take as arguments, written by tools/ipc_surface from
 // their C++ declarations. Do not edit: run scripts/generate_ipc_surface.sh.
+import type {
+  ActionStatus,
+  BlockerType,
+  EnergyLevel,
+  FocusSlot,
+  ProjectStatus,
+  ReferenceType,
+} from "./enumerations";
 
 export interface ActionReference {
   id: number;
   action_id: number;
-  ref_type: "file" | "folder" | "url";
+  ref_type: ReferenceType;
   path: string;
   title?: string | null;
   created_at: string;
@@ -25,7 +33,7 @@ export interface BackupConfig {
 }
 
 export interface ChangeStatusInput {
-  status: "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped";
+  status: ActionStatus;
   waiting_for_person_id?: number | null;
 }
 
@@ -34,8 +42,8 @@ export interface CreateActionInput {
   notes?: string | null;
   project_id?: number | null;
   parent_id?: number | null;
-  status?: "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped" | null;
-  energy_level?: "high" | "medium" | "low" | null;
+  status?: ActionStatus | null;
+  energy_level?: EnergyLevel | null;
   time_estimate?: number | null;
   due_date?: string | null;
   scheduled_date?: string | null;
@@ -43,7 +51,7 @@ export interface CreateActionInput {
 
 export interface CreateBlockerInput {
   action_id: number;
-  blocker_type: "action" | "external" | "time" | "resource" | "decision";
+  blocker_type: BlockerType;
   description: string;
   blocking_action_id?: number | null;
   expected_resolve_date?: string | null;
@@ -69,7 +77,7 @@ export interface CreateProgressInput {
 
 export interface CreateProjectInput {
   name: string;
-  status?: "pending" | "active" | "on_hold" | "completed" | "archived" | null;
+  status?: ProjectStatus | null;
   color?: string | null;
   icon?: string | null;
   description?: string | null;
@@ -78,7 +86,7 @@ export interface CreateProjectInput {
 }
 
 export interface CreateReferenceInput {
-  ref_type: "file" | "folder" | "url";
+  ref_type: ReferenceType;
   path: string;
   title?: string | null;
 }
@@ -120,7 +128,7 @@ export interface GetReportInput {
 }
 
 export interface ListActionsFilter {
-  status?: "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped" | null;
+  status?: ActionStatus | null;
   project_id?: number | null;
   parent_id?: number | null;
   focus_date?: string | null;
@@ -169,7 +177,7 @@ export interface SaveReportInput {
 }
 
 export interface SetFocusSlotInput {
-  slot: "mit1" | "mit2" | "mit3";
+  slot: FocusSlot;
   date: string;
 }
 
@@ -184,7 +192,7 @@ export interface UpdateActionInput {
   title?: string | null;
   notes?: string | null;
   project_id?: number | null;
-  energy_level?: "high" | "medium" | "low" | null;
+  energy_level?: EnergyLevel | null;
   time_estimate?: number | null;
   due_date?: string | null;
   scheduled_date?: string | null;
@@ -192,7 +200,7 @@ export interface UpdateActionInput {
 }
 
 export interface UpdateBlockerInput {
-  blocker_type?: "action" | "external" | "time" | "resource" | "decision" | null;
+  blocker_type?: BlockerType | null;
   description?: string | null;
   blocking_action_id?: number | null;
   expected_resolve_date?: string | null;
@@ -220,7 +228,7 @@ export interface UpdateProgressInput {
 
 export interface UpdateProjectInput {
   name?: string | null;
-  status?: "pending" | "active" | "on_hold" | "completed" | "archived" | null;
+  status?: ProjectStatus | null;
   color?: string | null;
   icon?: string | null;
   sort_order?: number | null;

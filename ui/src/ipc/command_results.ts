@@ -1,5 +1,14 @@
 // What the backend's commands answer with, and the records in it, written by tools/ipc_surface
 // from the command table's return types. Do not edit: run scripts/generate_ipc_surface.sh.
+import type {
+  ActionStatus,
+  BlockerType,
+  EnergyLevel,
+  FocusSlot,
+  ProjectStatus,
+  ProjectType,
+  ReferenceType,
+} from "./enumerations";
 
 export interface Action {
   id: number;
@@ -7,15 +16,15 @@ export interface Action {
   notes: string | null;
   project_id: number | null;
   parent_id: number | null;
-  status: "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped";
-  energy_level: "high" | "medium" | "low" | null;
+  status: ActionStatus;
+  energy_level: EnergyLevel | null;
   time_estimate: number | null;
   due_date: string | null;
   scheduled_date: string | null;
   completed_at: string | null;
   waiting_for_person_id: number | null;
   waiting_since: string | null;
-  focus_slot: "mit1" | "mit2" | "mit3" | null;
+  focus_slot: FocusSlot | null;
   focus_date: string | null;
   sort_order: number;
   created_at: string;
@@ -42,7 +51,7 @@ export interface ActionProgress {
 export interface ActionReference {
   id: number;
   action_id: number;
-  ref_type: "file" | "folder" | "url";
+  ref_type: ReferenceType;
   path: string;
   title: string | null;
   created_at: string;
@@ -91,7 +100,7 @@ export interface BackupResult {
 export interface Blocker {
   id: number;
   action_id: number;
-  blocker_type: "action" | "external" | "time" | "resource" | "decision";
+  blocker_type: BlockerType;
   description: string;
   blocking_action_id: number | null;
   expected_resolve_date: string | null;
@@ -230,8 +239,8 @@ export interface ProgressImage {
 export interface Project {
   id: number;
   name: string;
-  project_type: "inbox" | "active" | "someday" | "reference";
-  status: "pending" | "active" | "on_hold" | "completed" | "archived";
+  project_type: ProjectType;
+  status: ProjectStatus;
   color: string | null;
   icon: string | null;
   sort_order: number;

@@ -1,31 +1,7 @@
-// The backend's events by name, with their payloads, and a typed subscription that hands the
-// handler the payload alone.
+// A typed subscription to the backend's events (their names and payloads are generated into
+// event_surface.ts) that hands the handler the payload alone.
 import { listen, type UnlistenFn } from "./event";
-import type {
-  AiErrorPayload,
-  AiReportChunkPayload,
-  AiReportDonePayload,
-  BackupFailedPayload,
-  BackupResult,
-  DumpParseDonePayload,
-  DumpParseItemPayload,
-  ReminderTriggeredPayload,
-} from "./types";
-
-export interface BackendEvents {
-  "open-quick-capture": null;
-  "reminder-triggered": ReminderTriggeredPayload;
-  "backup-completed": BackupResult;
-  "backup-failed": BackupFailedPayload;
-  "ai-report-chunk": AiReportChunkPayload;
-  "ai-report-done": AiReportDonePayload;
-  "ai-report-error": AiErrorPayload;
-  "dump-parse-item": DumpParseItemPayload;
-  "dump-parse-done": DumpParseDonePayload;
-  "dump-parse-error": AiErrorPayload;
-}
-
-export type BackendEventName = keyof BackendEvents;
+import type { BackendEventName, BackendEvents } from "./event_surface";
 
 // Resolves to the function that ends the subscription; call it (after awaiting) on unmount.
 export function onBackendEvent<E extends BackendEventName>(

@@ -1,22 +1,8 @@
 // Action records as the backend sends them (snake_case keys, in the backend's field order),
 // written from its declarations into ../command_results.ts.
 
-import type { Action } from "../command_results";
-
-export type ActionStatus = Action["status"];
-export const ACTION_STATUSES: readonly ActionStatus[] = [
-  "inbox",
-  "ready",
-  "doing",
-  "blocked",
-  "waiting",
-  "done",
-  "dropped",
-];
-
-export type EnergyLevel = NonNullable<Action["energy_level"]>;
-export type FocusSlot = NonNullable<Action["focus_slot"]>;
-export const FOCUS_SLOTS: readonly FocusSlot[] = ["mit1", "mit2", "mit3"];
+// Their enumerations (ActionStatus, EnergyLevel, FocusSlot) and the lists of their texts are in
+// ../enumerations.ts.
 
 // Dates are "YYYY-MM-DD" (the empty text once cleared); created_at and updated_at UTC
 // "YYYY-MM-DD HH:MM:SS".

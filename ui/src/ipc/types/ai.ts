@@ -1,6 +1,5 @@
 // AI settings, requests, streamed results and stored reports.
 import type * as Generated from "../command_records";
-import type { ParsedAction } from "../command_results";
 
 export type { AiConfig } from "../command_records";
 
@@ -32,22 +31,3 @@ export type { SaveReportInput } from "../command_records";
 export type { GetReportInput } from "../command_records";
 
 export type { ListReportsInput } from "../command_records";
-
-export interface AiReportChunkPayload {
-  sessionId: string;
-  content: string;
-}
-export type AiReportDonePayload = AiReportChunkPayload;
-export interface AiErrorPayload {
-  sessionId: string;
-  error: string;
-}
-export interface DumpParseItemPayload {
-  sessionId: string;
-  item: ParsedAction;
-  index: number;
-}
-export interface DumpParseDonePayload {
-  sessionId: string;
-  total: number;
-}

@@ -1,4 +1,4 @@
-// Backup records (camelCase keys) and the payloads of the backup loop's events.
+// Backup records (camelCase keys).
 
 // backupDir null: the folder "backups" of the data directory for manual backups, none for the
 // loop; lastBackupAt RFC 3339 UTC.
@@ -6,7 +6,3 @@ export type { BackupConfig } from "../command_results";
 
 // backupPath is null for a failure; createdAt RFC 3339 UTC, or "".
 export type { BackupInfo, BackupResult, CloudDir, RestoreResult } from "../command_results";
-
-export interface BackupFailedPayload {
-  error: string;
-}

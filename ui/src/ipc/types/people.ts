@@ -1,5 +1,5 @@
 // Persons, blockers, references and progress entries as the backend sends them.
-import type { ActionReference, Blocker, CommandResult } from "../command_results";
+import type { CommandResult } from "../command_results";
 
 export type { Person } from "../command_results";
 
@@ -7,16 +7,11 @@ export type { CreatePersonInput } from "../command_records";
 
 export type { UpdatePersonInput } from "../command_records";
 
-export type BlockerType = Blocker["blocker_type"];
-export const BLOCKER_TYPES: readonly BlockerType[] = ["action", "external", "time", "resource", "decision"];
-
 export type { Blocker } from "../command_results";
 
 export type { CreateBlockerInput } from "../command_records";
 
 export type { UpdateBlockerInput } from "../command_records";
-
-export type ReferenceType = ActionReference["ref_type"];
 
 export type { ActionReference } from "../command_results";
 

@@ -1,16 +1,4 @@
 // Project and collection records as the backend sends them.
-import type { Project } from "../command_results";
-
-export type ProjectStatus = Project["status"];
-export const PROJECT_STATUSES: readonly ProjectStatus[] = [
-  "pending",
-  "active",
-  "on_hold",
-  "completed",
-  "archived",
-];
-
-export type ProjectType = Project["project_type"];
 
 // The seeded Inbox project, never listed by the page: no dropdown offers it, and an action that
 // has it reads as having no project.

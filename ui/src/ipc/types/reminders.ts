@@ -1,4 +1,4 @@
-// Reminders, their trigger log and the event the reminder loop sends.
+// Reminders and their trigger log.
 
 // remind_at local "YYYY-MM-DD HH:MM:SS"; repeat_rule the JSON text of a RepeatRule, or null for a
 // one-shot reminder.
@@ -17,10 +17,3 @@ export type { UpdateReminderInput } from "../command_records";
 
 // triggered_at local "YYYY-MM-DD HH:MM:SS".
 export type { ReminderLog, ReminderLogPage } from "../command_results";
-
-export interface ReminderTriggeredPayload {
-  reminder_id: number;
-  action_id: number;
-  action_title: string;
-  custom_title?: string | null;
-}

@@ -1,5 +1,5 @@
 // The shell's updater, process, app and OS plugins, as the update flow and the settings page use them.
-import { createChannel, invoke } from "../shell";
+import { createChannel, invoke } from "./shell";
 
 // An update the manifest offers; `rid` names it in the updater for the download.
 export interface UpdateOffer {

@@ -1,6 +1,6 @@
 // The shell's desktop plugins the page calls itself: desktop notifications, its own window and
 // the file dialog.
-import { createChannel, invoke } from "../shell";
+import { createChannel, invoke } from "./shell";
 
 export interface NotificationOptions {
   title: string;
