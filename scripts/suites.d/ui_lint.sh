@@ -15,14 +15,24 @@ check() {
 }
 check "${eslint[@]}" --max-warnings 0 src
 check node lint/node_modules/prettier/bin/prettier.cjs --check src lint/eslint.config.js
-# The import rules refuse what they should: a probe file's import must fail with the message.
+# The import rules refuse what they should: a probe file's import must fail with the message (and
+# the one import they allow must pass).
 refused() {
   local file=$1 source=$2 message=$3 report
   report=$(printf '%s\nexport const x = probe;\n' "$source" | "${eslint[@]}" --stdin --stdin-filename "$file" 2>&1)
   [ $? -ne 0 ] && grep -q "$message" <<<"$report"
 }
+accepted() {
+  printf '%s\nexport type X = probe;\n' "$2" | "${eslint[@]}" --stdin --stdin-filename "$1" >/dev/null
+}
 check refused src/components/ui/probe.tsx 'import { useActionStore as probe } from "@/stores";' \
   "src/components/ui may not import src/stores"
+# Below ipc only the types of its generated files may be imported.
+check refused src/lib/probe.ts 'import { BLOCKER_TYPES as probe } from "@/ipc/enumerations";' \
+  "src/lib may not import src/ipc"
+check refused src/lib/probe.ts 'import { type BlockerType, invoke as probe } from "@/ipc";' \
+  "src/lib may not import src/ipc"
+check accepted src/lib/probe.ts 'import type { BlockerType as probe } from "@/ipc/enumerations";'
 check refused src/screens/focus/probe.tsx 'import probe from "@/screens/today/today_page";' \
   "A screen may not import another screen"
 echo "$passed $failed" > "$out"

@@ -20,6 +20,12 @@ const allowed = {
 };
 const folders = Object.keys(allowed);
 
+// The files of ipc that tools/ipc_surface writes: the records, results and enumerations the
+// backend declares. Folders below ipc may import their types (never values), so that a rule of
+// lib or a primitive names the backend's type instead of a copy of it.
+const generatedIpc = "(commands|command_records|command_results|enumerations|event_surface)";
+const typesFrom = { lib: ["ipc"], "components/ui": ["ipc"] };
+
 // "components" covers "@/components/x" but not "@/components/ui/x", which is its own folder.
 function patternsOf(folder) {
   if (folder === "components") return { regex: "^@/components(/(?!ui(/|$)).*)?$" };
@@ -40,19 +46,29 @@ const screenPatterns = [
 
 function boundaryRule(folder) {
   const banned = folders.filter((f) => f !== folder && !allowed[folder].includes(f));
+  const message = (f) =>
+    `src/${folder} may not import src/${f} (see "Layout of the page" in docs/architecture.md).`;
+  const bannedPatterns = (f) =>
+    (typesFrom[folder] ?? []).includes(f)
+      ? [
+          {
+            regex: `^@/${f}/${generatedIpc}$`,
+            allowTypeImports: true,
+            message: `${message(f)} Only its types.`,
+          },
+          { regex: `^@/${f}(?!/${generatedIpc}$)(/.*)?$`, message: message(f) },
+        ]
+      : [{ ...patternsOf(f), message: message(f) }];
   return {
     files: [`src/${folder}/**/*.{ts,tsx}`],
     ignores: folder === "components" ? ["src/components/ui/**"] : [],
     rules: {
-      "no-restricted-imports": [
+      "@typescript-eslint/no-restricted-imports": [
         "error",
         {
           patterns: [
             ...banned.flatMap((f) => [
-              {
-                ...patternsOf(f),
-                message: `src/${folder} may not import src/${f} (see "Layout of the page" in docs/architecture.md).`,
-              },
+              ...bannedPatterns(f),
               {
                 regex: `^(\\.\\./)+${f}(/|$)`,
                 message: `src/${folder} may not import src/${f}; import across folders through "@/…".`,
@@ -96,7 +112,7 @@ export default tseslint.config(
     files: ["src/**/*.test.{ts,tsx}", "src/**/fake_*.ts"],
     languageOptions: { globals: { ...globals.browser, ...globals.node } },
     rules: {
-      "no-restricted-imports": "off",
+      "@typescript-eslint/no-restricted-imports": "off",
       "no-restricted-properties": "off",
       "@typescript-eslint/no-this-alias": "off",
     },

@@ -1,5 +1,16 @@
 import { describe, expect, test } from "vitest";
-import { groupBlockedByProject, groupBlockedByType, splitBlockedByDate } from "./blocked_groups";
+import { BLOCKER_TYPES } from "@/ipc/enumerations";
+import {
+  BLOCKER_TYPE_ORDER,
+  groupBlockedByProject,
+  groupBlockedByType,
+  splitBlockedByDate,
+} from "./blocked_groups";
+
+// A type the backend adds must get its place, or its blocked actions would vanish from the view.
+test("the display order holds every blocker type of the backend once", () => {
+  expect([...BLOCKER_TYPE_ORDER].sort()).toEqual([...BLOCKER_TYPES].sort());
+});
 
 describe("blocked views", () => {
   const b = (id: number, project: number | null) => ({ id, project_id: project });

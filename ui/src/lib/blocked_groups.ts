@@ -1,8 +1,8 @@
 // The Blocked page's three views: by the newest blocker's type, by project, by expected date.
+import type { BlockerType } from "@/ipc/enumerations";
 
-export type BlockerKind = "action" | "external" | "time" | "resource" | "decision";
-
-export const BLOCKER_TYPE_ORDER: readonly BlockerKind[] = [
+// The order the types are shown in, here and in the blocker form: every type once.
+export const BLOCKER_TYPE_ORDER: readonly BlockerType[] = [
   "external",
   "time",
   "resource",
@@ -10,7 +10,8 @@ export const BLOCKER_TYPE_ORDER: readonly BlockerKind[] = [
   "action",
 ];
 
-export const BLOCKER_TYPE_LABELS: Record<BlockerKind, string> = {
+// The Blocked page's heading of each type.
+export const BLOCKER_TYPE_LABELS: Record<BlockerType, string> = {
   external: "外部因素",
   time: "时间相关",
   resource: "资源不足",
@@ -23,7 +24,7 @@ interface BlockedFields {
   project_id: number | null;
 }
 interface BlockerFields {
-  blocker_type: BlockerKind;
+  blocker_type: BlockerType;
   expected_resolve_date: string | null;
 }
 interface ProjectFields {
@@ -41,7 +42,7 @@ export interface LabelledGroup<A> {
 }
 
 export function groupBlockedByType<A extends BlockedFields>(actions: readonly A[], blockers: BlockerMap) {
-  const byType = new Map<BlockerKind, A[]>();
+  const byType = new Map<BlockerType, A[]>();
   const unclassified: A[] = [];
   for (const a of actions) {
     const first = blockers.get(a.id)?.[0];

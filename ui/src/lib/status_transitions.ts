@@ -1,7 +1,8 @@
 // The named transitions between action statuses, shared by the row menu and the detail panel's
 // status bar. Pure data; the components carry them out.
+import type { ActionStatus } from "@/ipc/enumerations";
 
-export type Status = "inbox" | "ready" | "doing" | "blocked" | "waiting" | "done" | "dropped";
+export type Status = ActionStatus;
 
 export interface PrimaryTransition {
   label: string;

@@ -4,6 +4,7 @@ import { toast } from "sonner";
 import { Select, type SelectOption } from "@/components/select";
 import { Button } from "@/components/ui/button";
 import { Input, Textarea } from "@/components/ui/input";
+import { BLOCKER_TYPE_ORDER } from "@/lib/blocked_groups";
 import {
   AnalyticsEvent,
   type BlockerType,
@@ -13,13 +14,19 @@ import {
   updateBlocker,
 } from "@/ipc";
 
-export const BLOCKER_TYPE_OPTIONS: readonly SelectOption<BlockerType>[] = [
-  { value: "external", label: "外部因素", description: "等待外部的东西" },
-  { value: "time", label: "时间相关", description: "需要等到某个日期" },
-  { value: "resource", label: "资源不足", description: "缺少工具或权限" },
-  { value: "decision", label: "等待决策", description: "需要先做一个决定" },
-  { value: "action", label: "依赖其他任务", description: "依赖另一个行动" },
-];
+// The form's own wording of each type (the Blocked page's headings are shorter).
+const BLOCKER_TYPE_TEXTS: Record<BlockerType, { label: string; description: string }> = {
+  external: { label: "外部因素", description: "等待外部的东西" },
+  time: { label: "时间相关", description: "需要等到某个日期" },
+  resource: { label: "资源不足", description: "缺少工具或权限" },
+  decision: { label: "等待决策", description: "需要先做一个决定" },
+  action: { label: "依赖其他任务", description: "依赖另一个行动" },
+};
+
+export const BLOCKER_TYPE_OPTIONS: readonly SelectOption<BlockerType>[] = BLOCKER_TYPE_ORDER.map((value) => ({
+  value,
+  ...BLOCKER_TYPE_TEXTS[value],
+}));
 
 export interface BlockerFormProps {
   actionId: number;
