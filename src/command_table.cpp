@@ -48,14 +48,17 @@ constexpr ipc::CommandSpec kCommands[] = {
     read_command<&db::actions::get_action>("get_action", "state, id"),
     write_command<&db::actions::create_action>("create_action", "state, input"),
     write_command<&db::actions::batch_create_actions>("batch_create_actions", "state, inputs"),
+    // A `project_id` of null takes the project away; absent keeps it.
     write_command<&db::actions::update_action>("update_action", "state, id, input"),
     write_command<&db::actions::change_action_status>("change_action_status", "state, id, input"),
+    // In one write: the status, and for a top-level action its project taken away.
     write_command<&db::actions::return_action_to_inbox>("return_action_to_inbox", "state, id"),
     write_command<&db::actions::delete_action>("delete_action", "state, id"),
     write_command<&db::actions::set_focus_slot>("set_focus_slot", "state, id, input"),
     write_command<&db::actions::clear_focus_slot>("clear_focus_slot", "state, id"),
     read_command<&db::actions::list_all_subtasks>("list_all_subtasks", "state"),
     read_command<&db::actions::list_subtasks>("list_subtasks", "state, parentId"),
+    // [total, done]
     sync_command<&commands::count_subtasks>("count_subtasks", "state, parentId"),
     write_command<&db::actions::reorder_actions>("reorder_actions", "state, items"),
     write_command<&db::actions::carry_over_focus_actions>("carry_over_focus_actions",
@@ -73,6 +76,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     // Archiving sets status archived; unarchiving always restores active.
     write_command<&db::projects::archive_project>("archive_project", "state, id, archived"),
     write_command<&db::projects::reorder_projects>("reorder_projects", "state, items"),
+    // Copies the chosen file into the logos folder; answers the icon text "image:<file>".
     sync_command<&commands::upload_project_logo>("upload_project_logo", "appHandle, filePath"),
     sync_command<&commands::delete_project_logo>("delete_project_logo", "appHandle, fileName"),
     sync_command<&commands::get_logo_path>("get_logo_path", "appHandle, fileName"),
@@ -91,6 +95,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     write_command<&db::reminders::create_reminder>("create_reminder", "state, actionId, input"),
     write_command<&db::reminders::update_reminder>("update_reminder", "state, id, input"),
     write_command<&db::reminders::delete_reminder>("delete_reminder", "state, id"),
+    // projectId absent: the logs of every project.
     sync_command<&commands::list_reminder_logs>("list_reminder_logs",
                                                 "state, page, pageSize, projectId"),
     sync_command<&commands::list_reminder_logs_by_action>("list_reminder_logs_by_action",
@@ -111,6 +116,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     write_command<&db::references::delete_reference>("delete_reference", "state, id"),
     // The opener needs the shell; `app` is supplied by it, never sent by the page.
     sync_command<&commands::open_reference>("open_reference", "app, reference"),
+    // Only http:// and https:// addresses are opened.
     sync_command<&commands::open_url>("open_url", "app, url"),
     async_command<&commands::fetch_url_title>("fetch_url_title", "app, url"),
     // The progress log.
@@ -120,6 +126,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     write_command<&db::progress::update_progress>("update_progress", "state, id, input"),
     sync_command<&commands::delete_progress>("delete_progress", "appHandle, state, id"),
     read_command<&db::progress::get_latest_progress>("get_latest_progress", "state, actionId"),
+    // At most 500 ids a call; an id asked twice is answered once.
     sync_command<&commands::get_latest_progress_batch>("get_latest_progress_batch",
                                                        "state, actionIds"),
     read_command<&db::progress::list_subtask_progress>("list_subtask_progress", "state, parentId"),
@@ -127,6 +134,7 @@ constexpr ipc::CommandSpec kCommands[] = {
         "upload_progress_image", "appHandle, state, progressId, imageData, originalName"),
     sync_command<&commands::delete_progress_image>("delete_progress_image",
                                                    "appHandle, state, id, fileName"),
+    // The absolute path of a notes or progress image (the page makes an address of it).
     sync_command<&commands::get_image_path>("get_image_path", "appHandle, fileName"),
     // backup and restore
     async_command<&commands::get_backup_config>("get_backup_config", "scheduler"),
@@ -137,10 +145,12 @@ constexpr ipc::CommandSpec kCommands[] = {
     async_command<&commands::restore_from_backup>("restore_from_backup",
                                                   "app, scheduler, backupPath"),
     async_command<&commands::delete_backup>("delete_backup", "scheduler, app, backupPath"),
+    // The chosen folder, or null when the dialog was cancelled.
     async_command<&commands::select_backup_directory>("select_backup_directory", "app"),
     sync_command<&commands::detect_cloud_dirs>("detect_cloud_dirs", ""),
     sync_command<&commands::reveal_backup_in_folder>("reveal_backup_in_folder",
                                                      "scheduler, app, backupPath"),
+    // Why the restore asked for did not happen at this start: told once, then null.
     sync_command<&commands::take_restore_failure>("take_restore_failure", "notice"),
     // AI assistant: settings, the connection test, rewriting and dump parsing
     async_command<&commands::get_ai_config>("get_ai_config", "app"),
