@@ -1,5 +1,4 @@
 // AI settings, requests, streamed results and stored reports.
-import type * as Generated from "../command_records";
 
 export type { AiConfig } from "../command_records";
 
@@ -10,16 +9,8 @@ export type { DumpParseContext, OptimizeContext, ProgressOptimizeContext } from 
 
 export type { ParsedAction } from "../command_results";
 
-export type ReportType = "daily" | "weekly";
-
-// The page only asks for daily and weekly reports; the backend takes any text and refuses others.
-export interface GenerateReportInput extends Generated.GenerateReportInput {
-  reportType: ReportType;
-}
-
-export interface StreamReportInput extends Generated.StreamReportInput {
-  reportType: ReportType;
-}
+// `reportType`: the page asks for "daily" and "weekly" reports; the backend refuses other texts.
+export type { GenerateReportInput, StreamReportInput } from "../command_records";
 
 export type { InsightSummary } from "../command_results";
 
