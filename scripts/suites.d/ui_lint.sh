@@ -25,6 +25,8 @@ check refused src/components/ui/probe.tsx 'import { useActionStore as probe } fr
   "src/components/ui may not import src/stores"
 check refused src/screens/focus/probe.tsx 'import probe from "@/screens/today/today_page";' \
   "A screen may not import another screen"
+check refused src/screens/focus/probe.tsx 'import { ActionList as probe } from "@/components/action_row/action_list";' \
+  "Import a component folder through its index"
 # The shell's object and the web view's storage are refused through an alias as well.
 check refused src/lib/probe.ts $'const w = globalThis.window;\nconst probe = w?.__KELMORA__;' \
   "Reach the shell through @/ipc."

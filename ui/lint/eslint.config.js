@@ -56,6 +56,15 @@ const storageGlobals = ["localStorage", "sessionStorage"].map((name) => ({
   message: "Keep page settings in @/lib/local_settings.",
 }));
 
+// Screens and the frame take a component folder through its public face (its index.ts), never
+// its insides; the files directly in src/components are their own faces.
+const componentFaces = [
+  {
+    regex: "^@/components/[^/]+/",
+    message: 'Import a component folder through its index ("@/components/<folder>"), not its insides.',
+  },
+];
+
 function boundaryRule(folder) {
   const banned = folders.filter((f) => f !== folder && !allowed[folder].includes(f));
   return {
@@ -77,6 +86,7 @@ function boundaryRule(folder) {
               },
             ]),
             ...(folder === "screens" ? screenPatterns : []),
+            ...(folder === "screens" || folder === "app" ? componentFaces : []),
           ],
         },
       ],

@@ -13,7 +13,7 @@ import {
   X,
 } from "lucide-react";
 import { SubtaskCountBadge } from "@/components/action_row/badges";
-import { DetailStatusBar } from "@/components/status/detail_status_bar";
+import { DetailStatusBar } from "@/components/status";
 import { IconButton } from "@/components/ui/icon_button";
 import { useToastClearance } from "@/hooks/use_toast_clearance";
 import { cn } from "@/lib/cn";

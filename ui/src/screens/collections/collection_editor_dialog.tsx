@@ -4,7 +4,7 @@ import { Dialog as D } from "radix-ui";
 import { X } from "lucide-react";
 import { toast } from "sonner";
 import { ColorGrid } from "@/components/color_picker";
-import { Button } from "@/components/ui/button";
+import { Button } from "@/components/ui";
 import { DEFAULT_COLOR_KEY } from "@/lib/palette";
 import { useCollectionStore } from "@/stores";
 

@@ -2,9 +2,8 @@
 // selected one.
 import { useEffect, useMemo, useState } from "react";
 import { Layers, Plus } from "lucide-react";
-import { ownKeysOnly } from "@/components/action_row/openable_row";
-import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
-import { BackToList, FoldedPageTitle } from "@/components/ui/back_to_list";
+import { ownKeysOnly, SortableFrame, SortableItem } from "@/components/action_row";
+import { BackToList, FoldedPageTitle } from "@/components/ui";
 import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";

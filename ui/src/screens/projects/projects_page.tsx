@@ -12,10 +12,8 @@ import {
   List,
   Plus,
 } from "lucide-react";
-import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
-import { BackToList, FoldedPageTitle } from "@/components/ui/back_to_list";
-import { Button } from "@/components/ui/button";
-import { IconButton } from "@/components/ui/icon_button";
+import { ActionDetailPanel } from "@/components/detail_panel";
+import { BackToList, FoldedPageTitle, Button, IconButton } from "@/components/ui";
 import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import { listProjects, type ActionStatus, type Project } from "@/ipc";
 import { cn } from "@/lib/cn";

@@ -3,14 +3,12 @@
 import { useEffect, useState } from "react";
 import { CircleCheck, CircleX, Eye, EyeOff, LoaderCircle, Sparkles } from "lucide-react";
 import { toast } from "sonner";
-import { Button } from "@/components/ui/button";
-import { Input } from "@/components/ui/input";
+import { Button, Input, Card } from "@/components/ui";
 import type { AiConfig } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useAiConfigStore } from "@/stores";
 import { AI_PROVIDER_PRESETS, DEFAULT_AI_FORM, aiFormDirty } from "./settings_data";
 import { SectionHeading } from "./section_heading";
-import { Card } from "@/components/ui/card";
 
 export function AiSettingsSection() {
   const config = useAiConfigStore((s) => s.config);

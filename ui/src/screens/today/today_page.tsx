@@ -3,10 +3,9 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
-import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel/action_detail_panel";
-import { claimFirstVisit } from "@/components/focus/focus_slots";
+import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel";
+import { claimFirstVisit, PomodoroPresetDialog } from "@/components/focus";
 import { webStorage } from "@/lib/local_settings";
-import { PomodoroPresetDialog } from "@/components/focus/pomodoro_preset_dialog";
 import { PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
 import { parseLocalDate } from "@/lib/dates";
