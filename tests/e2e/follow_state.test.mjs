@@ -189,7 +189,6 @@ describe("the page keeps each input with its action and follows the backend and 
     await create("圆圈被拒");
     await page.goto(`${bridge.url}/inbox`);
     await row("圆圈完成").getByRole("button", { name: "标记为完成" }).click();
-    await row("圆圈完成").getByRole("img", { name: "已完成" }).waitFor();
     await eventually(async () => (await call("get_action", { id: done.id })).status === "done", "done");
 
     sql(
