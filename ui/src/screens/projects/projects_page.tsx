@@ -227,10 +227,11 @@ export default function ProjectsPage() {
               />
             </section>
           ))}
-          <button
-            type="button"
+          <Button
+            variant="link"
+            size="text"
+            className="flex px-1 text-xs"
             onClick={() => setShowCompleted(!showCompleted)}
-            className="flex items-center gap-1 px-1 text-xs text-stone-500 hover:text-stone-800"
           >
             {showCompleted ? (
               <ChevronDown className="size-3.5" aria-hidden />
@@ -238,7 +239,7 @@ export default function ProjectsPage() {
               <ChevronRight className="size-3.5" aria-hidden />
             )}
             {`${showCompleted ? "隐藏" : "显示"}已完成/已归档 (${hiddenCount})`}
-          </button>
+          </Button>
         </div>
       </aside>
       <section className={cn("min-w-0 flex-1 overflow-y-auto", columns.listOnly && "hidden lg:block")}>
