@@ -32,5 +32,12 @@ check refused src/lib/probe.ts $'const w = globalThis.window;\nconst probe = w?.
   "Reach the shell through @/ipc."
 check refused src/hooks/probe.ts $'const { localStorage: s } = globalThis;\nconst probe = s;' \
   "Keep page settings in @/lib/local_settings."
+# One naming style for the page's files: snake_case (READMEs apart).
+snake_case_files() {
+  local odd
+  odd=$(find src -type f ! -name README.md -name '*[A-Z]*')
+  [ -z "$odd" ] || { echo "not snake_case: $odd"; return 1; }
+}
+check snake_case_files
 echo "$passed $failed" > "$out"
 [ "$failed" -eq 0 ]

@@ -3,7 +3,7 @@
 import { checkForUpdates, downloadAndInstallUpdate, exitProcess, getOsType, restartProcess } from "@/ipc";
 import { errorMessage } from "@/lib/error_text";
 import { LOCAL_SETTING_KEYS, readLocalSetting, writeLocalSetting } from "@/lib/local_settings";
-import { NO_PROGRESS, useUpdateStore } from "@/stores/updateStore";
+import { NO_PROGRESS, useUpdateStore } from "@/stores/update_store";
 
 export const SKIPPED_VERSION_KEY = LOCAL_SETTING_KEYS.skippedVersion;
 

@@ -5,7 +5,7 @@ import { persist } from "zustand/middleware";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
 import { todayUtc } from "@/lib/dates";
 import { LOCAL_SETTING_KEYS } from "@/lib/local_settings";
-import { useActionStore } from "./actionStore";
+import { useActionStore } from "./action_store";
 import { versionedLocalStorage } from "./persistence";
 
 export type ProjectsViewMode = "grouped" | "flat" | "collection";
