@@ -10,7 +10,7 @@ import type { Action } from "@/ipc";
 import { completionText } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
 import { stripMarkdown } from "@/lib/strip_markdown";
-import { ROW_STATUS_TEXTS, useStatusCommands } from "@/hooks/use_status_commands";
+import { ROW_STATUS_TEXTS, changeStatusTelling } from "@/hooks/use_status_commands";
 import { useActionStore, useProjectStore, useUiStore } from "@/stores";
 import { ActionStatusMenu } from "./action_status_menu";
 import { LatestProgressBadge, SubtaskCountBadge } from "./badges";
@@ -111,7 +111,6 @@ function Quiet({ children }: { children: ReactNode }) {
 }
 
 function StatusMark({ action }: { action: Action }) {
-  const { change } = useStatusCommands(action.id, ROW_STATUS_TEXTS);
   switch (action.status) {
     case "done":
       return <GlyphIcon glyph={rowIcons.circleCheck} size={20} className="text-green-500" label="已完成" />;
@@ -129,7 +128,7 @@ function StatusMark({ action }: { action: Action }) {
             className="size-5 rounded-full border-2 border-stone-300 hover:border-green-500 hover:bg-green-50"
             icon={null}
             // Done at once; should the backend refuse, the row comes back with the reason.
-            onClick={() => void change("done")}
+            onClick={() => void changeStatusTelling(action.id, "done", ROW_STATUS_TEXTS)}
           />
         </Quiet>
       );
