@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The page's lint: ESLint (with the import boundaries between the folders of ui/src) and Prettier.
-# Three checks: the sources pass ESLint, they are formatted, and the boundary rule still refuses
-# a forbidden import (so that a broken configuration cannot pass silently). Writes "PASSED FAILED"
+# Checks: the sources pass ESLint, they are formatted, and the boundary and reach rules still
+# refuse a forbidden import or access (so that a broken configuration cannot pass silently). Writes "PASSED FAILED"
 # to $1.
 set -uo pipefail
 out=${1:?usage: ui_lint.sh OUTPUT_FILE}
@@ -35,5 +35,19 @@ check refused src/lib/probe.ts 'import { type BlockerType, invoke as probe } fro
 check accepted src/lib/probe.ts 'import type { BlockerType as probe } from "@/ipc/enumerations";'
 check refused src/screens/focus/probe.tsx 'import probe from "@/screens/today/today_page";' \
   "A screen may not import another screen"
+check refused src/screens/focus/probe.tsx 'import { ActionList as probe } from "@/components/action_row/action_list";' \
+  "Import a component folder through its index"
+# The shell's object and the web view's storage are refused through an alias as well.
+check refused src/lib/probe.ts $'const w = globalThis.window;\nconst probe = w?.__KELMORA__;' \
+  "Reach the shell through @/ipc."
+check refused src/hooks/probe.ts $'const { localStorage: s } = globalThis;\nconst probe = s;' \
+  "Keep page settings in @/lib/local_settings."
+# One naming style for the page's files: snake_case (READMEs apart).
+snake_case_files() {
+  local odd
+  odd=$(find src -type f ! -name README.md -name '*[A-Z]*')
+  [ -z "$odd" ] || { echo "not snake_case: $odd"; return 1; }
+}
+check snake_case_files
 echo "$passed $failed" > "$out"
 [ "$failed" -eq 0 ]

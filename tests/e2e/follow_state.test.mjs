@@ -184,6 +184,33 @@ describe("the page keeps each input with its action and follows the backend and 
     assert.deepEqual(problems, []);
   });
 
+  test("the row's circle tells a refusal with its reason and a done action by the row alone", async () => {
+    const done = await create("圆圈完成");
+    await create("圆圈被拒");
+    await page.goto(`${bridge.url}/inbox`);
+    await row("圆圈完成").getByRole("button", { name: "标记为完成" }).click();
+    await eventually(async () => (await call("get_action", { id: done.id })).status === "done", "done");
+
+    sql(
+      "CREATE TRIGGER refuse_done BEFORE UPDATE OF status ON actions " +
+        "BEGIN SELECT RAISE(ABORT, 'done refused'); END",
+    );
+    try {
+      await row("圆圈被拒").getByRole("button", { name: "标记为完成" }).click();
+      await toast("操作失败: ").filter({ hasText: "done refused" }).waitFor();
+      // The one toast: the done action said nothing.
+      assert.equal(await toast("").count(), 1);
+      // The row is back as it is stored.
+      await row("圆圈被拒").getByRole("button", { name: "标记为完成" }).waitFor();
+    } finally {
+      sql("DROP TRIGGER refuse_done");
+    }
+    assert.deepEqual(
+      problems.filter((p) => !p.includes("status of 400")),
+      [],
+    );
+  });
+
   test("退回收件箱 is one write, and a refused one leaves the action where it was", async () => {
     const project = await call("create_project", {
       input: { name: "回收项目" },

@@ -44,10 +44,37 @@ const screenPatterns = [
   },
 ];
 
+// The shell's object is reached only by ipc/ (and its platform by lib/shell_platform.ts), and the
+// web view's storage only by lib/local_settings.ts. Matched by property name, so an alias of
+// window or globalThis (`const w = globalThis.window; w.__KELMORA__`) is caught as well.
+const shellObject = [
+  "MemberExpression[property.name='__KELMORA__']",
+  "MemberExpression[property.value='__KELMORA__']",
+  "ObjectPattern > Property[key.name='__KELMORA__']",
+].map((selector) => ({ selector, message: "Reach the shell through @/ipc." }));
+const webStorage = [
+  "MemberExpression[property.name=/^(local|session)Storage$/]",
+  "MemberExpression[property.value=/^(local|session)Storage$/]",
+  "ObjectPattern > Property[key.name=/^(local|session)Storage$/]",
+].map((selector) => ({ selector, message: "Keep page settings in @/lib/local_settings." }));
+const storageGlobals = ["localStorage", "sessionStorage"].map((name) => ({
+  name,
+  message: "Keep page settings in @/lib/local_settings.",
+}));
+
+// Screens and the frame take a component folder through its public face (its index.ts), never
+// its insides; the files directly in src/components are their own faces.
+const componentFaces = [
+  {
+    regex: "^@/components/[^/]+/",
+    message: 'Import a component folder through its index ("@/components/<folder>"), not its insides.',
+  },
+];
+
 function boundaryRule(folder) {
   const banned = folders.filter((f) => f !== folder && !allowed[folder].includes(f));
   const message = (f) =>
-    `src/${folder} may not import src/${f} (see "Layout of the page" in docs/architecture.md).`;
+    `src/${folder} may not import src/${f} (see "Layers" in docs/architecture.md).`;
   const bannedPatterns = (f) =>
     (typesFrom[folder] ?? []).includes(f)
       ? [
@@ -75,6 +102,7 @@ function boundaryRule(folder) {
               },
             ]),
             ...(folder === "screens" ? screenPatterns : []),
+            ...(folder === "screens" || folder === "app" ? componentFaces : []),
           ],
         },
       ],
@@ -94,18 +122,18 @@ export default tseslint.config(
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
-      // Only the page interface client may reach the shell's object.
-      "no-restricted-properties": [
-        "error",
-        { object: "window", property: "__KELMORA__", message: "Reach the shell through @/ipc." },
-        { object: "globalThis", property: "__KELMORA__", message: "Reach the shell through @/ipc." },
-      ],
+      "no-restricted-syntax": ["error", ...shellObject, ...webStorage],
+      "no-restricted-globals": ["error", ...storageGlobals],
     },
   },
   ...folders.map(boundaryRule),
   {
-    files: ["src/ipc/**/*.ts"],
-    rules: { "no-restricted-properties": "off" },
+    files: ["src/ipc/**/*.ts", "src/lib/shell_platform.ts"],
+    rules: { "no-restricted-syntax": ["error", ...webStorage] },
+  },
+  {
+    files: ["src/lib/local_settings.ts"],
+    rules: { "no-restricted-syntax": ["error", ...shellObject], "no-restricted-globals": "off" },
   },
   {
     // Tests and their fakes may reach across folders to set up what they check.
@@ -113,7 +141,8 @@ export default tseslint.config(
     languageOptions: { globals: { ...globals.browser, ...globals.node } },
     rules: {
       "@typescript-eslint/no-restricted-imports": "off",
-      "no-restricted-properties": "off",
+      "no-restricted-syntax": "off",
+      "no-restricted-globals": "off",
       "@typescript-eslint/no-this-alias": "off",
     },
   },

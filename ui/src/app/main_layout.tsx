@@ -6,7 +6,8 @@ import { useQuickCaptureTriggers } from "@/hooks/use_quick_capture_triggers";
 import { useActionStore, useCollectionStore, useProjectStore, useUiStore } from "@/stores";
 import { Sidebar } from "./sidebar";
 
-// Loaded when it is first opened, so the entry chunk stays small.
+// Loaded when it is first opened, so the entry chunk stays small: by its own file, as the
+// folder's face is in the entry chunk.
 const QuickCaptureDialog = lazy(() =>
   import("@/components/quick_capture/quick_capture_dialog").then((m) => ({ default: m.QuickCaptureDialog })),
 );

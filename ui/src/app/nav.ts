@@ -14,7 +14,7 @@ import {
   Sun,
   Users,
 } from "lucide-react";
-import type { BadgeTone } from "@/components/ui/badge";
+import type { BadgeTone } from "@/components/ui";
 import type { SidebarCounts } from "./sidebar_counts";
 
 export interface NavEntry {

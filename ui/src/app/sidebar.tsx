@@ -2,7 +2,7 @@
 import { useMemo } from "react";
 import { NavLink } from "react-router";
 import { Flame, Plus } from "lucide-react";
-import { Badge } from "@/components/ui/badge";
+import { Badge } from "@/components/ui";
 import { cn } from "@/lib/cn";
 import { keyHint } from "@/lib/shortcuts";
 import { useActionStore, useUiStore } from "@/stores";

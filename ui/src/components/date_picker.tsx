@@ -9,6 +9,7 @@ import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { cn } from "@/lib/cn";
 import { datePresets, formatDateSlashes } from "@/lib/date_presets";
 import { localDateText, parseLocalDate } from "@/lib/dates";
+import { Button } from "@/components/ui/button";
 
 export interface DatePickerProps {
   value: string | null | undefined;
@@ -104,14 +105,9 @@ export function DatePicker({
         >
           <div className="mb-2 flex flex-wrap gap-1">
             {datePresets().map((p) => (
-              <button
-                key={p.label}
-                type="button"
-                onClick={() => choose(p.date)}
-                className="rounded-md bg-stone-100 px-2 py-1 text-xs text-stone-600 hover:bg-amber-100 hover:text-amber-800"
-              >
+              <Button variant="chip" size="xs" key={p.label} onClick={() => choose(p.date)}>
                 {p.label}
-              </button>
+              </Button>
             ))}
           </div>
           <DayPicker
@@ -128,13 +124,14 @@ export function DatePicker({
             className="text-sm [--rdp-accent-background-color:var(--color-amber-100)] [--rdp-accent-color:var(--color-amber-500)] [--rdp-day-height:2rem] [--rdp-day-width:2rem] [--rdp-day_button-border:1px_solid_transparent] [--rdp-day_button-height:1.875rem] [--rdp-day_button-width:1.875rem] [--rdp-nav-height:2rem] [--rdp-nav_button-height:1.75rem] [--rdp-nav_button-width:1.75rem] [--rdp-selected-border:1px_solid_transparent] [--rdp-today-color:var(--color-amber-600)]"
           />
           {selected && (
-            <button
-              type="button"
+            <Button
+              variant="quiet"
+              size="xs"
+              className="mt-2 w-full justify-center"
               onClick={() => choose(null)}
-              className="mt-2 w-full rounded-md py-1 text-xs text-stone-500 hover:bg-stone-100 hover:text-stone-800"
             >
               清除日期
-            </button>
+            </Button>
           )}
         </AnchoredPopover>
       )}

@@ -1,5 +1,6 @@
 // Thumbnails of pasted images waiting to be uploaded, each with a remove button.
 import { X } from "lucide-react";
+import { Button } from "@/components/ui/button";
 
 export interface PreviewImage {
   id: string;
@@ -23,14 +24,14 @@ export function ImagePreviewStrip({ images, onRemove, disabled = false }: ImageP
         >
           <img src={img.previewUrl} alt="preview" className="size-full object-cover" />
           {!disabled && (
-            <button
-              type="button"
+            <Button
+              variant="remove"
+              className="absolute top-0.5 right-0.5 size-4"
               aria-label="移除图片"
               onClick={() => onRemove(img.id)}
-              className="absolute top-0.5 right-0.5 flex size-4 items-center justify-center rounded-full bg-red-500 text-white opacity-0 transition-opacity group-hover:opacity-100 focus-visible:opacity-100"
             >
               <X className="size-3" aria-hidden />
-            </button>
+            </Button>
           )}
         </li>
       ))}

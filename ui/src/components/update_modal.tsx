@@ -6,7 +6,7 @@ import { CircleAlert, Clock, Download, LoaderCircle, RefreshCw, SkipForward, X }
 import { isWindows } from "@/hooks/update_flow";
 import { cn } from "@/lib/cn";
 import { formatTransferSize } from "@/lib/format";
-import type { UpdateInfo, UpdateProgress, UpdateStatus } from "@/stores/updateStore";
+import type { UpdateInfo, UpdateProgress, UpdateStatus } from "@/stores/update_store";
 
 export interface UpdateModalProps {
   open: boolean;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
-import { useUpdateStore } from "@/stores/updateStore";
+import { useUpdateStore } from "@/stores/update_store";
 import {
   SKIPPED_VERSION_KEY,
   checkForUpdate,

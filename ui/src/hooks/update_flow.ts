@@ -2,9 +2,10 @@
 // and the dialog's choices. Plain functions, so that the store's transitions can be tested alone.
 import { checkForUpdates, downloadAndInstallUpdate, exitProcess, getOsType, restartProcess } from "@/ipc";
 import { errorMessage } from "@/lib/error_text";
-import { NO_PROGRESS, useUpdateStore } from "@/stores/updateStore";
+import { LOCAL_SETTING_KEYS, readLocalSetting, writeLocalSetting } from "@/lib/local_settings";
+import { NO_PROGRESS, useUpdateStore } from "@/stores/update_store";
 
-export const SKIPPED_VERSION_KEY = "kelmora_version_skipped";
+export const SKIPPED_VERSION_KEY = LOCAL_SETTING_KEYS.skippedVersion;
 
 export type CheckResult =
   | { status: "skipped" }
@@ -22,13 +23,8 @@ function downloadUnderWay(): boolean {
   return status === "downloading" || status === "installing";
 }
 
-function skippedVersion(): string | null {
-  try {
-    return globalThis.localStorage?.getItem(SKIPPED_VERSION_KEY) ?? null;
-  } catch {
-    return null; // unreadable storage: nothing counts as skipped
-  }
-}
+// Unreadable storage: nothing counts as skipped.
+const skippedVersion = (): string | null => readLocalSetting(SKIPPED_VERSION_KEY);
 
 export async function isWindows(): Promise<boolean> {
   return (await getOsType()) === "windows";
@@ -109,11 +105,8 @@ function closeToIdle() {
 export function skipVersion(): void {
   const info = useUpdateStore.getState().updateInfo;
   if (info) {
-    try {
-      localStorage.setItem(SKIPPED_VERSION_KEY, info.version);
-    } catch (e) {
-      console.error("Failed to remember the skipped version:", e);
-    }
+    if (!writeLocalSetting(SKIPPED_VERSION_KEY, info.version))
+      console.error("Failed to remember the skipped version");
   }
   closeToIdle();
 }

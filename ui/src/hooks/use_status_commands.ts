@@ -1,5 +1,8 @@
-// The status commands an action's row menu and the detail panel's status bar both run: a plain
-// status change, waiting for someone, blocked, and deletion. Each place keeps its own texts.
+// The one path of a status change on the page: the row's circle, the row menu, the detail panel's
+// status bar and the subtask checklists run their status changes (and waiting, blocked and
+// deletion) through it. It
+// decides what each place tells the user (the texts below); what is read again afterwards (a
+// finished action's reminders) the store's changeStatus does for every caller.
 import { toast } from "sonner";
 import type { Status } from "@/lib/status_transitions";
 import { useActionStore } from "@/stores";
@@ -10,6 +13,40 @@ export interface StatusCommandTexts {
   // The notices of a refused change and of a refused deletion.
   failed: (e: unknown) => string;
   deleteFailed: (e: unknown) => string;
+}
+
+// A row (its circle and its menu) names what went wrong.
+export const ROW_STATUS_TEXTS: StatusCommandTexts = {
+  waiting: "已标记为等待",
+  failed: (e) => `操作失败: ${String(e)}`,
+  deleteFailed: (e) => `删除失败: ${String(e)}`,
+};
+
+// The detail panel's status bar says only that it failed.
+export const PANEL_STATUS_TEXTS: StatusCommandTexts = {
+  waiting: "已标记为等待中",
+  failed: () => "操作失败",
+  deleteFailed: () => "删除失败",
+};
+
+// A subtask's checkbox shows nothing: a refusal leaves the box as it was.
+export const QUIET_STATUS_TEXTS = null;
+
+// Changes one action's status and tells what `texts` say: the success text, if any, once it went
+// through; the failure text (none with QUIET_STATUS_TEXTS) when refused. Never rejects.
+export async function changeStatusTelling(
+  actionId: number,
+  status: Status,
+  texts: StatusCommandTexts | typeof QUIET_STATUS_TEXTS,
+  success?: string,
+): Promise<void> {
+  try {
+    await useActionStore.getState().changeStatus(actionId, { status });
+  } catch (e) {
+    if (texts) toast.error(texts.failed(e));
+    return;
+  }
+  if (success !== undefined) toast.success(success);
 }
 
 export interface StatusCommandEvents {
@@ -26,14 +63,8 @@ export function useStatusCommands(
   const changeStatus = useActionStore((s) => s.changeStatus);
   const deleteAction = useActionStore((s) => s.deleteAction);
 
-  const change = async (status: Status, success: string) => {
-    try {
-      await changeStatus(actionId, { status });
-      toast.success(success);
-    } catch (e) {
-      toast.error(texts.failed(e));
-    }
-  };
+  // Without a success text the change shows itself (the row's circle: the row turns done at once).
+  const change = (status: Status, success?: string) => changeStatusTelling(actionId, status, texts, success);
 
   // The forms' submissions: a failure is shown here and passed on to the form.
   const mark = async (input: Parameters<typeof changeStatus>[1], success: string) => {

@@ -1,7 +1,7 @@
 // The update flow for components: its state and operations, and the one check after start.
 import { useEffect } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { useUpdateStore } from "@/stores/updateStore";
+import { useUpdateStore } from "@/stores/update_store";
 import {
   checkForUpdate,
   closeModal,

@@ -3,6 +3,7 @@
 // shortcut is `macCmdOnly` and the page runs on macOS. `shift` left undefined means the shortcut
 // does not care about the Shift key. Keys compare with the event's key value exactly, so
 // Ctrl+Shift+N (key "N") is not Ctrl+N.
+import { shellPlatform } from "./shell_platform";
 
 export interface KeyLike {
   key: string;
@@ -22,13 +23,7 @@ export interface Shortcut {
   macCmdOnly?: boolean;
 }
 
-// The shell's platform value ("linux", "macos", "windows"), or the browser's outside the shell.
-function currentPlatform(): string {
-  const w = globalThis.window;
-  return w?.__KELMORA__?.platform ?? globalThis.navigator?.platform ?? "";
-}
-
-export function isMacPlatform(platform: string = currentPlatform()): boolean {
+export function isMacPlatform(platform: string = shellPlatform()): boolean {
   return /^(mac|darwin)/i.test(platform);
 }
 

@@ -1,26 +1,26 @@
 // Local storage for persisted stores that never throws: when the web view's storage cannot be
 // used (absent, refused, full) the store simply keeps its state in memory.
 import type { PersistStorage, StorageValue } from "zustand/middleware";
-
-function localStorageOrNull(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
+import {
+  type LocalSettingKey,
+  readLocalSetting,
+  removeLocalSetting,
+  webStorage,
+  writeLocalSetting,
+} from "@/lib/local_settings";
 
 // Reads only records written with `version`; any other record (another version, no version,
-// unreadable JSON) is ignored so the store starts from its initial values.
+// unreadable JSON) is ignored so the store starts from its initial values. The store's name is
+// its key of @/lib/local_settings.
 export function versionedLocalStorage<S>(
   version: number,
-  storage: () => Storage | null = localStorageOrNull,
+  storage: () => Storage | null = webStorage,
 ): PersistStorage<S> {
   return {
     getItem(name) {
+      const text = readLocalSetting(name as LocalSettingKey, storage());
+      if (!text) return null;
       try {
-        const text = storage()?.getItem(name);
-        if (!text) return null;
         const record = JSON.parse(text) as Partial<StorageValue<S>> | null;
         if (!record || typeof record !== "object" || record.version !== version) return null;
         if (!record.state || typeof record.state !== "object") return null;
@@ -29,19 +29,9 @@ export function versionedLocalStorage<S>(
         return null;
       }
     },
-    setItem(name, value) {
-      try {
-        storage()?.setItem(name, JSON.stringify(value));
-      } catch {
-        // Full or refused: the state lives on in memory.
-      }
-    },
-    removeItem(name) {
-      try {
-        storage()?.removeItem(name);
-      } catch {
-        // As above.
-      }
-    },
+    // Full or refused: the state lives on in memory.
+    setItem: (name, value) =>
+      void writeLocalSetting(name as LocalSettingKey, JSON.stringify(value), storage()),
+    removeItem: (name) => removeLocalSetting(name as LocalSettingKey, storage()),
   };
 }

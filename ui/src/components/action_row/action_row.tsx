@@ -2,7 +2,6 @@
 // the due date and the menu. A click on the row opens it in the detail panel unless the host
 // says otherwise.
 import type { ReactNode } from "react";
-import { toast } from "sonner";
 import { DatePicker } from "@/components/date_picker";
 import { rowIcons } from "@/components/row_icons";
 import { IconButton } from "@/components/ui/icon_button";
@@ -11,6 +10,7 @@ import type { Action } from "@/ipc";
 import { completionText } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
 import { stripMarkdown } from "@/lib/strip_markdown";
+import { ROW_STATUS_TEXTS, changeStatusTelling } from "@/hooks/use_status_commands";
 import { useActionStore, useProjectStore, useUiStore } from "@/stores";
 import { ActionStatusMenu } from "./action_status_menu";
 import { LatestProgressBadge, SubtaskCountBadge } from "./badges";
@@ -111,7 +111,6 @@ function Quiet({ children }: { children: ReactNode }) {
 }
 
 function StatusMark({ action }: { action: Action }) {
-  const changeStatus = useActionStore((s) => s.changeStatus);
   switch (action.status) {
     case "done":
       return <GlyphIcon glyph={rowIcons.circleCheck} size={20} className="text-green-500" label="已完成" />;
@@ -129,9 +128,7 @@ function StatusMark({ action }: { action: Action }) {
             className="size-5 rounded-full border-2 border-stone-300 hover:border-green-500 hover:bg-green-50"
             icon={null}
             // Done at once; should the backend refuse, the row comes back with the reason.
-            onClick={() =>
-              changeStatus(action.id, { status: "done" }).catch((e) => toast.error(`操作失败: ${String(e)}`))
-            }
+            onClick={() => void changeStatusTelling(action.id, "done", ROW_STATUS_TEXTS)}
           />
         </Quiet>
       );

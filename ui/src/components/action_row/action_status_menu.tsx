@@ -6,8 +6,7 @@ import { Check, FolderOpen } from "lucide-react";
 import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
 import { openedFrom } from "@/components/detail_panel/panel_focus";
-import { BlockerForm } from "@/components/status/blocker_form";
-import { WaitingForForm } from "@/components/status/waiting_for_form";
+import { BlockerForm, WaitingForForm } from "@/components/status";
 import { rowIcons } from "@/components/row_icons";
 import { ConfirmDialog } from "@/components/ui/confirm_dialog";
 import { Dialog, DialogContent } from "@/components/ui/dialog";
@@ -25,7 +24,7 @@ import { useRowHold } from "@/components/ui/row_hold";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
-import { useStatusCommands, type StatusCommandTexts } from "@/hooks/use_status_commands";
+import { ROW_STATUS_TEXTS, useStatusCommands } from "@/hooks/use_status_commands";
 import { primaryStatusAction, statusTransitions } from "@/lib/status_transitions";
 import { selectListedProjects, useActionStore, useProjectStore, useUiStore } from "@/stores";
 
@@ -126,13 +125,6 @@ export function ActionStatusMenu({ action }: { action: Action }) {
   );
 }
 
-// The menu's notices name what went wrong.
-const MENU_TEXTS: StatusCommandTexts = {
-  waiting: "已标记为等待",
-  failed: (e) => `操作失败: ${String(e)}`,
-  deleteFailed: (e) => `删除失败: ${String(e)}`,
-};
-
 function MenuItems({
   action,
   onEdit,
@@ -146,7 +138,7 @@ function MenuItems({
   onInteractOutside: () => void;
   onCloseAutoFocus: (e: Event) => void;
 }) {
-  const { change } = useStatusCommands(action.id, MENU_TEXTS);
+  const { change } = useStatusCommands(action.id, ROW_STATUS_TEXTS);
   const updateAction = useActionStore((s) => s.updateAction);
   const listed = useProjectStore(selectListedProjects);
   const openDetailPanel = useUiStore((s) => s.openDetailPanel);
@@ -239,7 +231,7 @@ function MenuDialogs({
   dialog: OpenDialog;
   onClose: () => void;
 }) {
-  const { markWaiting, markBlocked, remove } = useStatusCommands(action.id, MENU_TEXTS, {
+  const { markWaiting, markBlocked, remove } = useStatusCommands(action.id, ROW_STATUS_TEXTS, {
     onMarked: close,
     onDeleted: close,
   });

@@ -3,8 +3,8 @@
 import { rowIcons } from "@/components/row_icons";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
 import type { Action, ActionStatus } from "@/ipc";
+import { QUIET_STATUS_TEXTS, changeStatusTelling } from "@/hooks/use_status_commands";
 import { cn } from "@/lib/cn";
-import { useActionStore } from "@/stores";
 
 const toggled = (status: ActionStatus): ActionStatus => (status === "done" ? "ready" : "done");
 
@@ -17,7 +17,6 @@ export function SubtaskChecklist({
   onOpen: (id: number) => void;
   className?: string;
 }) {
-  const changeStatus = useActionStore((s) => s.changeStatus);
   if (subtasks.length === 0) return null;
   return (
     <ul className={cn("mt-2 space-y-1 pl-9", className)} aria-label="子任务">
@@ -32,8 +31,7 @@ export function SubtaskChecklist({
               aria-label={s.title}
               onClick={(e) => {
                 e.stopPropagation();
-                // A failure leaves the store as it was; nothing is shown.
-                changeStatus(s.id, { status: toggled(s.status) }).catch(() => {});
+                void changeStatusTelling(s.id, toggled(s.status), QUIET_STATUS_TEXTS);
               }}
               className={cn(
                 "flex size-4 shrink-0 items-center justify-center rounded border transition-colors",

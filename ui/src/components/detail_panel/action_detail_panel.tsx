@@ -13,7 +13,7 @@ import {
   X,
 } from "lucide-react";
 import { SubtaskCountBadge } from "@/components/action_row/badges";
-import { DetailStatusBar } from "@/components/status/detail_status_bar";
+import { DetailStatusBar } from "@/components/status";
 import { IconButton } from "@/components/ui/icon_button";
 import { useToastClearance } from "@/hooks/use_toast_clearance";
 import { cn } from "@/lib/cn";
@@ -34,6 +34,7 @@ import { ReminderEditor } from "./reminders/reminder_editor";
 import { usePanelFocus } from "./panel_focus";
 import { SubtaskSection } from "./subtask_section";
 import { TitleSection } from "./title_section";
+import { Button } from "@/components/ui/button";
 
 // The status bar's place: the toasts stay above it, so that they never cover its buttons.
 function StatusBarSlot({ fullscreen, children }: { fullscreen: boolean; children: ReactNode }) {
@@ -156,14 +157,10 @@ export function ActionDetailPanel({ className }: { className?: string }) {
     >
       <header className="flex items-center gap-2 border-b border-stone-100 px-3 py-2">
         {stack.length > 0 && (
-          <button
-            type="button"
-            onClick={navigateBack}
-            className="inline-flex min-w-0 items-center gap-1 rounded-md px-2 py-1 text-sm text-stone-600 hover:bg-stone-100"
-          >
+          <Button variant="plain" size="compact" className="min-w-0" onClick={navigateBack}>
             <ArrowLeft className="size-4 shrink-0" aria-hidden />
             <span className="truncate">返回: {backTitle ?? "父任务"}</span>
-          </button>
+          </Button>
         )}
         <span className="flex-1" />
         <IconButton

@@ -90,22 +90,20 @@ export function AiButton({ label, configured, busy, disabled = false, onClick, c
   return (
     <Tooltip content={configured ? label : "请先在设置中配置 AI"}>
       <span tabIndex={configured ? -1 : 0} className="inline-flex">
-        <button
-          type="button"
+        <Button
+          variant="warm"
+          size="icon-xs"
           aria-label={label}
           disabled={!configured || disabled}
           onClick={onClick}
-          className={cn(
-            "inline-flex size-6 items-center justify-center rounded-md text-amber-500 hover:bg-amber-50 disabled:cursor-not-allowed disabled:text-stone-300",
-            className,
-          )}
+          className={className}
         >
           {busy ? (
             <Loader2 className="size-3.5 animate-spin" aria-hidden />
           ) : (
             <Sparkles className="size-3.5" aria-hidden />
           )}
-        </button>
+        </Button>
       </span>
     </Tooltip>
   );

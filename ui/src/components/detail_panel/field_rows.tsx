@@ -10,6 +10,7 @@ import { Tooltip } from "@/components/ui/tooltip";
 import type { Action, EnergyLevel, UpdateActionInput } from "@/ipc";
 import { emptyFieldCount, estimateFromInput, filledFields } from "@/lib/action_labels";
 import { useActionStore, useProjectStore } from "@/stores";
+import { Button } from "@/components/ui/button";
 
 const ENERGY_OPTIONS: readonly SelectOption<"" | EnergyLevel>[] = [
   { value: "", label: "未设置" },
@@ -88,9 +89,9 @@ export function FieldRows({ action, showAll, onShowAll }: FieldRowsProps) {
         </div>
       )}
       {!showAll && missing > 0 && (
-        <button type="button" onClick={onShowAll} className="text-sm text-stone-500 hover:text-amber-600">
+        <Button variant="link" size="text" className="text-sm" onClick={onShowAll}>
           + 添加更多字段 ({missing})
-        </button>
+        </Button>
       )}
     </div>
   );

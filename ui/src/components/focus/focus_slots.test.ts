@@ -77,7 +77,7 @@ describe("the slot chooser's candidates", () => {
 
 describe("the first visit of a day", () => {
   const storage = (initial?: string) => {
-    const data = new Map(initial ? [[LAST_VISIT_KEY, initial]] : []);
+    const data = new Map<string, string>(initial ? [[LAST_VISIT_KEY, initial]] : []);
     return {
       data,
       getItem: (k: string) => data.get(k) ?? null,

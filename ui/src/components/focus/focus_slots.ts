@@ -2,9 +2,10 @@
 import type { Action } from "@/ipc";
 import { matchesActionSearch } from "@/lib/action_search";
 import { SLOTS, type Slot } from "@/lib/action_labels";
+import { LOCAL_SETTING_KEYS, readLocalSetting, writeLocalSetting } from "@/lib/local_settings";
 import type { ActionWithSubtasks } from "@/stores";
 
-export const LAST_VISIT_KEY = "kelmora_last_visit_date";
+export const LAST_VISIT_KEY = LOCAL_SETTING_KEYS.lastVisitDate;
 
 // The action each slot's card shows, in slot order: the first of today's focus actions that
 // holds that slot.
@@ -53,12 +54,8 @@ type DateStorage = Pick<Storage, "getItem" | "setItem">;
 // outcome. Without a usable storage every check counts as the first (the carry-over is harmless
 // to repeat).
 export function claimFirstVisit(storage: DateStorage | null, today: string): boolean {
-  if (!storage) return true;
-  try {
-    if (storage.getItem(LAST_VISIT_KEY) === today) return false;
-    storage.setItem(LAST_VISIT_KEY, today);
-  } catch {
-    // A refused storage: as without one.
-  }
+  if (readLocalSetting(LAST_VISIT_KEY, storage) === today) return false;
+  // A refused or missing storage: as if it were the first.
+  writeLocalSetting(LAST_VISIT_KEY, today, storage);
   return true;
 }

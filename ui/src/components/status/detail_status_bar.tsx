@@ -11,16 +11,10 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
 import type { Action } from "@/ipc";
-import { useStatusCommands, type StatusCommandTexts } from "@/hooks/use_status_commands";
+import { PANEL_STATUS_TEXTS, useStatusCommands } from "@/hooks/use_status_commands";
 import { STATUS_BAR_TOAST, primaryStatusAction, statusTransitions } from "@/lib/status_transitions";
 import { BlockerForm } from "./blocker_form";
 import { WaitingForForm } from "./waiting_for_form";
-
-const BAR_TEXTS: StatusCommandTexts = {
-  waiting: "已标记为等待中",
-  failed: () => "操作失败",
-  deleteFailed: () => "删除失败",
-};
 
 export interface DetailStatusBarProps {
   action: Action;
@@ -36,7 +30,7 @@ export function DetailStatusBar({ action, onClose }: DetailStatusBarProps) {
 function StatusBarOf({ action, onClose }: DetailStatusBarProps) {
   const [form, setForm] = useState<"none" | "waiting" | "blocker">("none");
   const [confirming, setConfirming] = useState(false);
-  const { change, markWaiting, markBlocked, remove } = useStatusCommands(action.id, BAR_TEXTS, {
+  const { change, markWaiting, markBlocked, remove } = useStatusCommands(action.id, PANEL_STATUS_TEXTS, {
     onMarked: () => setForm("none"),
     onDeleted: onClose,
   });

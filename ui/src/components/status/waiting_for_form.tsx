@@ -126,14 +126,10 @@ export function WaitingForForm({ onSubmit, onCancel }: WaitingForFormProps) {
           </Button>
         </div>
       ) : (
-        <button
-          type="button"
-          onClick={() => setShowAdd(true)}
-          className="inline-flex items-center gap-1 text-sm text-amber-600 hover:text-amber-700"
-        >
+        <Button variant="accent" size="text" className="text-sm" onClick={() => setShowAdd(true)}>
           <Plus className="size-3.5" aria-hidden />
           添加联系人
-        </button>
+        </Button>
       )}
       {showAdd && existing && (
         <p className="text-xs text-stone-500">已有联系人「{existing.name}」，将选择此人</p>

@@ -1,6 +1,7 @@
 // The way back to a list column that has folded away in a narrow window; shown only there.
 import type { Ref } from "react";
 import { ChevronLeft } from "lucide-react";
+import { Button } from "./button";
 
 export function BackToList({
   ref,
@@ -13,15 +14,10 @@ export function BackToList({
 }) {
   return (
     <div className="border-b border-stone-200 px-4 py-2 lg:hidden">
-      <button
-        ref={ref}
-        type="button"
-        onClick={onClick}
-        className="inline-flex items-center gap-1 rounded-md px-1.5 py-1 text-sm text-stone-600 hover:bg-stone-100 hover:text-stone-900"
-      >
+      <Button variant="plain" size="compact" className="px-1.5" ref={ref} onClick={onClick}>
         <ChevronLeft className="size-4" aria-hidden />
         {label}
-      </button>
+      </Button>
     </div>
   );
 }

@@ -1,9 +1,9 @@
 // The AI assistant: daily and weekly reports and insight summaries, streamed in and kept.
 import { useEffect, useState } from "react";
 import { Bot } from "lucide-react";
-import { PageInfoPopover } from "@/components/action_row/page_info_popover";
+import { PageInfoPopover } from "@/components/action_row";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
-import { Tabs } from "@/components/ui/tabs";
+import { Tabs } from "@/components/ui";
 import { DailyReportTab, InsightsTab, WeeklyReportTab } from "./report_tabs";
 
 const PAGE_INFO = [

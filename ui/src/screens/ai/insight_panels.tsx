@@ -11,7 +11,7 @@ import {
   TriangleAlert,
 } from "lucide-react";
 import { InfoTooltip } from "@/components/info_tooltip";
-import { Tooltip } from "@/components/ui/tooltip";
+import { Tooltip } from "@/components/ui";
 import type { InsightSummary } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";

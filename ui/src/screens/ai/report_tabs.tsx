@@ -1,8 +1,7 @@
 // The three tabs of the AI assistant: daily report, weekly report and insights.
 import { useMemo, useState, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, Clock, FileText, LoaderCircle, Sparkles } from "lucide-react";
-import { Button } from "@/components/ui/button";
-import { IconButton } from "@/components/ui/icon_button";
+import { Button, IconButton } from "@/components/ui";
 import { aiGenerateInsightsStream, aiGenerateReportStream, type AiReport, type InsightSummary } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { monthDayText, todayLocal } from "@/lib/dates";

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { Check, Copy } from "lucide-react";
 import { toast } from "sonner";
 import { Markdown } from "@/components/markdown";
+import { Button } from "@/components/ui";
 
 export function ReportView({ content, streaming }: { content: string; streaming: boolean }) {
   const [copied, setCopied] = useState(false);
@@ -31,18 +32,14 @@ export function ReportView({ content, streaming }: { content: string; streaming:
       </div>
       {!streaming && content !== "" && (
         <footer className="flex justify-end border-t border-stone-100 px-4 py-2">
-          <button
-            type="button"
-            onClick={() => void copy()}
-            className="inline-flex items-center gap-1.5 rounded-md px-2 py-1 text-xs text-stone-500 hover:bg-stone-100 hover:text-stone-800"
-          >
+          <Button variant="quiet" size="xs" className="gap-1.5" onClick={() => void copy()}>
             {copied ? (
               <Check className="size-3.5 text-green-600" aria-hidden />
             ) : (
               <Copy className="size-3.5" aria-hidden />
             )}
             复制为 Markdown
-          </button>
+          </Button>
         </footer>
       )}
     </article>

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { AlertTriangle, Calendar, CircleAlert, Clock, Folder, Layers, Shield } from "lucide-react";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { ListPage, PageActionList, SectionHeading } from "@/components/list_page";
-import { Tabs, type TabOption } from "@/components/ui/tabs";
+import { Tabs, type TabOption } from "@/components/ui";
 import { listBlockersForAction, type Action, type Blocker } from "@/ipc";
 import {
   groupBlockedByProject,

@@ -5,8 +5,7 @@ import { useNavigate } from "react-router";
 import { Check, Plus, Trash2, X } from "lucide-react";
 import { toast } from "sonner";
 import { ColorPicker } from "@/components/color_picker";
-import { IconButton } from "@/components/ui/icon_button";
-import { Tooltip } from "@/components/ui/tooltip";
+import { Button, IconButton, Tooltip } from "@/components/ui";
 import { getCollectionStats, type Collection, type CollectionStats, type UpdateCollectionInput } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -187,23 +186,20 @@ function DescriptionEditor({
         className="w-full resize-none rounded-md border border-amber-300 px-3 py-2 text-sm focus:outline-none"
       />
       <div className="flex gap-2">
-        <button
-          type="button"
+        <Button
+          variant="primary"
+          size="xs"
+          className="px-3"
           onClick={() => {
             if (text !== stored) onSave(text.trim());
             setEditing(false);
           }}
-          className="rounded-md bg-amber-500 px-3 py-1 text-xs font-medium text-white hover:bg-amber-600"
         >
           保存
-        </button>
-        <button
-          type="button"
-          onClick={cancel}
-          className="rounded-md border border-stone-200 px-3 py-1 text-xs text-stone-600 hover:bg-stone-50"
-        >
+        </Button>
+        <Button variant="option" size="xs" className="px-3" onClick={cancel}>
           取消
-        </button>
+        </Button>
       </div>
     </div>
   );
@@ -282,17 +278,18 @@ function ProjectList({
         <Tooltip content={addable.length === 0 ? "没有可添加的项目" : "添加项目到此项目集"}>
           {/* A disabled button gets no pointer events; the wrapper keeps the tooltip working. */}
           <span className="inline-flex">
-            <button
+            <Button
+              variant="option"
+              size="xs"
+              className="px-2.5 font-medium disabled:opacity-50"
               ref={buttonRef}
-              type="button"
               disabled={addable.length === 0}
               aria-expanded={menuOpen}
               onClick={() => setMenuOpen((o) => !o)}
-              className="inline-flex items-center gap-1 rounded-md border border-stone-200 px-2.5 py-1 text-xs font-medium text-stone-600 hover:bg-stone-50 disabled:cursor-not-allowed disabled:opacity-50"
             >
               <Plus className="size-3.5" aria-hidden />
               添加项目
-            </button>
+            </Button>
           </span>
         </Tooltip>
         {menuOpen && (

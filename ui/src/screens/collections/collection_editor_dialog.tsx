@@ -4,7 +4,7 @@ import { Dialog as D } from "radix-ui";
 import { X } from "lucide-react";
 import { toast } from "sonner";
 import { ColorGrid } from "@/components/color_picker";
-import { Button } from "@/components/ui/button";
+import { Button } from "@/components/ui";
 import { DEFAULT_COLOR_KEY } from "@/lib/palette";
 import { useCollectionStore } from "@/stores";
 
@@ -55,14 +55,9 @@ function EditorForm({ onClose }: { onClose(): void }) {
     <form onSubmit={(e) => void submit(e)}>
       <div className="flex items-center justify-between border-b border-stone-100 px-5 py-4">
         <D.Title className="text-base font-semibold text-stone-800">新建项目集</D.Title>
-        <button
-          type="button"
-          aria-label="关闭"
-          onClick={onClose}
-          className="inline-flex size-7 items-center justify-center rounded-md text-stone-400 hover:bg-stone-100 hover:text-stone-700"
-        >
+        <Button variant="subtle" size="icon-sm" aria-label="关闭" onClick={onClose}>
           <X className="size-4" aria-hidden />
-        </button>
+        </Button>
       </div>
       <div className="space-y-4 px-5 py-4">
         <label className="block">

@@ -2,9 +2,8 @@
 // selected one.
 import { useEffect, useMemo, useState } from "react";
 import { Layers, Plus } from "lucide-react";
-import { ownKeysOnly } from "@/components/action_row/openable_row";
-import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
-import { BackToList, FoldedPageTitle } from "@/components/ui/back_to_list";
+import { ownKeysOnly, SortableFrame, SortableItem } from "@/components/action_row";
+import { BackToList, Button, FoldedPageTitle } from "@/components/ui";
 import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -59,14 +58,14 @@ export default function CollectionsPage() {
             <Layers className="size-5 text-amber-500" aria-hidden />
             项目集
           </h1>
-          <button
-            type="button"
+          <Button
+            variant="primary"
+            className="w-full justify-center gap-1.5 rounded-lg"
             onClick={() => setEditorOpen(true)}
-            className="flex w-full items-center justify-center gap-1.5 rounded-lg bg-amber-500 px-3 py-2 text-sm font-medium text-white hover:bg-amber-600"
           >
             <Plus className="size-4" aria-hidden />
             新建项目集
-          </button>
+          </Button>
         </div>
         <div className="min-h-0 flex-1 overflow-y-auto p-2">
           {collections.length === 0 ? (

@@ -2,7 +2,7 @@
 // one windowed list.
 import { useMemo } from "react";
 import { ChevronDown, ChevronRight, CircleCheck } from "lucide-react";
-import { actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row/action_list";
+import { actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { groupedRows, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage, PageActionList } from "@/components/list_page";

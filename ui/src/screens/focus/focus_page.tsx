@@ -3,11 +3,10 @@
 import { useEffect, useState } from "react";
 import { Navigate, useNavigate } from "react-router";
 import { ArrowLeft, Coffee, Folder, Play, Plus, SkipForward, Square, Target, Trash2, X } from "lucide-react";
-import { SubtaskChecklist } from "@/components/action_row/subtask_checklist";
-import { subtaskCounter } from "@/components/focus/focus_slots";
+import { SubtaskChecklist } from "@/components/action_row";
+import { subtaskCounter } from "@/components/focus";
 import { WorkViewFrame } from "@/components/list_page";
-import { Button } from "@/components/ui/button";
-import { IconButton } from "@/components/ui/icon_button";
+import { Button, IconButton } from "@/components/ui";
 import { cn } from "@/lib/cn";
 import { useActionStore, useProjectStore, useUiStore } from "@/stores";
 import { PomodoroCountdown } from "./pomodoro_countdown";

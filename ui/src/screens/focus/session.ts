@@ -5,7 +5,7 @@ import { notificationPermissionGranted } from "@/hooks/notification_permission";
 import { matchesActionSearch } from "@/lib/action_search";
 import { presetMinutes, useActionStore, useUiStore, type ActionWithSubtasks } from "@/stores";
 import { playPhaseEndBeep } from "./beep";
-import { shownSubtasks } from "@/components/focus/focus_slots";
+import { shownSubtasks } from "@/components/focus";
 
 async function notify(title: string, body: string): Promise<void> {
   try {

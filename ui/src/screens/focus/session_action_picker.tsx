@@ -1,14 +1,13 @@
 // Adds actions to the focus session: a flat, searchable list of the actionable actions.
 import { memo, useMemo, useState } from "react";
 import { Folder, Plus } from "lucide-react";
-import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent } from "@/components/ui/dialog";
+import { Button, Dialog, DialogContent } from "@/components/ui";
 import { sameProps, VirtualList, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action, Project } from "@/ipc";
 import type { ActionWithSubtasks } from "@/stores";
 import { cn } from "@/lib/cn";
 import { selectActionableWithSubtasks, useActionStore, useProjectStore, useUiStore } from "@/stores";
-import { PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus/picker_parts";
+import { PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus";
 import { addToSession, sessionCandidates } from "./session";
 
 const STATUS_PILL: Record<string, { label: string; className: string }> = {

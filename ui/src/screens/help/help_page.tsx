@@ -13,6 +13,7 @@ import {
   type LucideProps,
 } from "lucide-react";
 import { cn } from "@/lib/cn";
+import { Button } from "@/components/ui";
 
 const HELP_TOPICS = [{ id: "action-status", label: "Action 状态" }] as const;
 
@@ -153,19 +154,15 @@ export default function HelpPage() {
         <ul className="space-y-1">
           {HELP_TOPICS.map((t) => (
             <li key={t.id}>
-              <button
-                type="button"
+              <Button
+                variant="nav"
+                size="item"
+                selected={topic === t.id}
                 aria-current={topic === t.id ? "page" : undefined}
                 onClick={() => setTopic(t.id)}
-                className={cn(
-                  "w-full rounded-md px-3 py-2 text-left text-sm transition-colors",
-                  topic === t.id
-                    ? "bg-amber-100 font-medium text-amber-800"
-                    : "text-stone-600 hover:bg-stone-100",
-                )}
               >
                 {t.label}
-              </button>
+              </Button>
             </li>
           ))}
         </ul>

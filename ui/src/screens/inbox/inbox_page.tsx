@@ -3,7 +3,7 @@
 import { Inbox } from "lucide-react";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { ListPage, PageActionList } from "@/components/list_page";
-import { QuickAddInput } from "@/components/quick_capture/quick_add_input";
+import { QuickAddInput } from "@/components/quick_capture";
 import { keyHint } from "@/lib/shortcuts";
 import { selectInboxActions, useActionStore } from "@/stores";
 

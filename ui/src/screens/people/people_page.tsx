@@ -4,10 +4,10 @@ import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "reac
 import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-react";
 import { toast } from "sonner";
 import { ActionsEmptyState } from "@/components/actions_unread";
-import { openedFrom } from "@/components/detail_panel/panel_focus";
+import { openedFrom } from "@/components/detail_panel";
 import { GroupedList, groupedRows, itemListFrame, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage } from "@/components/list_page";
-import { IconButton } from "@/components/ui/icon_button";
+import { IconButton } from "@/components/ui";
 import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import { writeClipboardText, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";

@@ -1,6 +1,6 @@
 // A project's actions (or those without project) in sections by status, each folding.
 import { ChevronDown, ChevronRight } from "lucide-react";
-import { ActionList } from "@/components/action_row/action_list";
+import { ActionList } from "@/components/action_row";
 import type { Action, ActionStatus } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useActionStore, useUiStore } from "@/stores";

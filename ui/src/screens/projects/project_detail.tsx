@@ -6,7 +6,7 @@ import { Box, FileText, Layers, Target } from "lucide-react";
 import { ColorPicker } from "@/components/color_picker";
 import { DatePicker } from "@/components/date_picker";
 import { ProjectIcon } from "@/components/project_icon";
-import { QuickAddInput } from "@/components/quick_capture/quick_add_input";
+import { QuickAddInput } from "@/components/quick_capture";
 import { type Action, type ActionStatus, type Project, type UpdateProjectInput } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";

@@ -1,9 +1,8 @@
 // The list column's cards: one drag-sortable list per section. A card is chosen with a click or
 // Enter; the keyboard drag lives on its grip.
-import { OpenableRow } from "@/components/action_row/openable_row";
-import { SortableFrame, SortableItem } from "@/components/action_row/sortable_frame";
+import { OpenableRow, SortableFrame, SortableItem } from "@/components/action_row";
 import { ProjectIcon } from "@/components/project_icon";
-import { Tooltip } from "@/components/ui/tooltip";
+import { Tooltip } from "@/components/ui";
 import type { Project } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { NO_TASKS, type ProjectTaskCount } from "./project_lists";

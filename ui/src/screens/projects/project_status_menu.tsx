@@ -1,12 +1,7 @@
 // A project's status as a coloured pill that opens the list of statuses.
 import { useState } from "react";
 import { Check, ChevronDown } from "lucide-react";
-import {
-  DropdownMenu,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuTrigger,
-} from "@/components/ui/dropdown_menu";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui";
 import { PROJECT_STATUSES, type ProjectStatus } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { PROJECT_STATUS_LABEL } from "./project_lists";

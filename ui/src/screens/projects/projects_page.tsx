@@ -12,10 +12,8 @@ import {
   List,
   Plus,
 } from "lucide-react";
-import { ActionDetailPanel } from "@/components/detail_panel/action_detail_panel";
-import { BackToList, FoldedPageTitle } from "@/components/ui/back_to_list";
-import { Button } from "@/components/ui/button";
-import { IconButton } from "@/components/ui/icon_button";
+import { ActionDetailPanel } from "@/components/detail_panel";
+import { BackToList, FoldedPageTitle, Button, IconButton } from "@/components/ui";
 import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import { listProjects, type ActionStatus, type Project } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -229,10 +227,11 @@ export default function ProjectsPage() {
               />
             </section>
           ))}
-          <button
-            type="button"
+          <Button
+            variant="link"
+            size="text"
+            className="flex px-1 text-xs"
             onClick={() => setShowCompleted(!showCompleted)}
-            className="flex items-center gap-1 px-1 text-xs text-stone-500 hover:text-stone-800"
           >
             {showCompleted ? (
               <ChevronDown className="size-3.5" aria-hidden />
@@ -240,7 +239,7 @@ export default function ProjectsPage() {
               <ChevronRight className="size-3.5" aria-hidden />
             )}
             {`${showCompleted ? "隐藏" : "显示"}已完成/已归档 (${hiddenCount})`}
-          </button>
+          </Button>
         </div>
       </aside>
       <section className={cn("min-w-0 flex-1 overflow-y-auto", columns.listOnly && "hidden lg:block")}>

@@ -2,14 +2,13 @@
 import type { MouseEvent } from "react";
 import { RefreshCw } from "lucide-react";
 import { toast } from "sonner";
-import { Button } from "@/components/ui/button";
+import { Button, Card } from "@/components/ui";
 import { useVersionCheck } from "@/hooks/use_version_check";
 import { openReference } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
 import { SUPPORT_EMAIL } from "./settings_data";
 import { SectionHeading } from "./section_heading";
-import { Card } from "@/components/ui/card";
 
 // `version` is the version text, or null while it is read, or "" when it could not be read.
 export function AboutSection({ version }: { version: string | null }) {

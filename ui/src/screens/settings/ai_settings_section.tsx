@@ -3,14 +3,12 @@
 import { useEffect, useState } from "react";
 import { CircleCheck, CircleX, Eye, EyeOff, LoaderCircle, Sparkles } from "lucide-react";
 import { toast } from "sonner";
-import { Button } from "@/components/ui/button";
-import { Input } from "@/components/ui/input";
+import { Button, Input, Card } from "@/components/ui";
 import type { AiConfig } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { useAiConfigStore } from "@/stores";
 import { AI_PROVIDER_PRESETS, DEFAULT_AI_FORM, aiFormDirty } from "./settings_data";
 import { SectionHeading } from "./section_heading";
-import { Card } from "@/components/ui/card";
 
 export function AiSettingsSection() {
   const config = useAiConfigStore((s) => s.config);
@@ -95,20 +93,16 @@ export function AiSettingsSection() {
           <p className="mb-2 text-xs font-medium text-stone-500">快速选择</p>
           <div className="flex flex-wrap gap-2">
             {AI_PROVIDER_PRESETS.map((p) => (
-              <button
+              <Button
+                variant="option"
+                size="option"
+                selected={form.apiUrl === p.apiUrl}
                 key={p.label}
-                type="button"
                 aria-pressed={form.apiUrl === p.apiUrl}
                 onClick={() => edit({ ...form, apiUrl: p.apiUrl, modelName: p.modelName })}
-                className={cn(
-                  "rounded-md border px-3 py-1.5 text-xs font-medium transition-colors",
-                  form.apiUrl === p.apiUrl
-                    ? "border-amber-300 bg-amber-50 text-amber-800"
-                    : "border-stone-200 text-stone-600 hover:bg-stone-50",
-                )}
               >
                 {p.label}
-              </button>
+              </Button>
             ))}
           </div>
         </div>
@@ -134,18 +128,19 @@ export function AiSettingsSection() {
               onChange={(e) => edit({ ...form, apiKey: e.target.value })}
               className="pr-10"
             />
-            <button
-              type="button"
+            <Button
+              variant="hint"
+              size="text"
+              className="absolute top-1/2 right-2 -translate-y-1/2"
               aria-label={keyVisible ? "隐藏 API Key" : "显示 API Key"}
               onClick={() => setKeyVisible((v) => !v)}
-              className="absolute top-1/2 right-2 -translate-y-1/2 text-stone-400 hover:text-stone-700"
             >
               {keyVisible ? (
                 <EyeOff className="size-4" aria-hidden />
               ) : (
                 <Eye className="size-4" aria-hidden />
               )}
-            </button>
+            </Button>
           </div>
         </div>
         <label className="block">

@@ -14,11 +14,7 @@ import {
   TriangleAlert,
 } from "lucide-react";
 import { toast } from "sonner";
-import { Button } from "@/components/ui/button";
-import { Card } from "@/components/ui/card";
-import { ConfirmDialog } from "@/components/ui/confirm_dialog";
-import { Segmented } from "@/components/ui/segmented";
-import { Switch } from "@/components/ui/switch";
+import { Button, Card, ConfirmDialog, Segmented, Switch } from "@/components/ui";
 import {
   createBackupNow,
   endSubscriptions,

@@ -1,11 +1,10 @@
 // Desktop notifications for waiting actions that fall due: one switch, stored as a setting.
 import { Bell } from "lucide-react";
 import { toast } from "sonner";
-import { Switch } from "@/components/ui/switch";
+import { Switch, Card } from "@/components/ui";
 import { requestNotificationPermission } from "@/hooks/notification_permission";
 import { setSetting } from "@/ipc";
 import { SectionHeading } from "./section_heading";
-import { Card } from "@/components/ui/card";
 
 export function NotificationSection({
   enabled,

@@ -4,13 +4,13 @@ import { useEffect, useState, type ComponentType } from "react";
 import { Bell, Bot, FileText, HardDrive, Info, Settings, type LucideProps } from "lucide-react";
 import { toast } from "sonner";
 import { getAppVersion, getChangelog, getSetting, type ChangelogEntry } from "@/ipc";
-import { cn } from "@/lib/cn";
 import { AboutSection } from "./about_section";
 import { AiSettingsSection } from "./ai_settings_section";
 import { BackupSettingsSection } from "./backup_settings_section";
 import { ChangelogSection } from "./changelog_section";
 import { NotificationSection } from "./notification_section";
 import { notificationsOn, type SettingsSectionKey } from "./settings_data";
+import { Button } from "@/components/ui";
 
 const SETTINGS_SECTIONS: readonly {
   key: SettingsSectionKey;
@@ -75,23 +75,19 @@ export default function SettingsPage() {
         <ul className="space-y-1">
           {SETTINGS_SECTIONS.map(({ key, label, icon: Icon }) => (
             <li key={key}>
-              <button
-                type="button"
+              <Button
+                variant="nav"
+                size="item"
+                selected={section === key}
                 aria-current={section === key ? "page" : undefined}
                 onClick={() => {
                   setSection(key);
                   if (key === "changelog") loadChangelog();
                 }}
-                className={cn(
-                  "flex w-full items-center gap-2 rounded-md px-3 py-2 text-left text-sm transition-colors",
-                  section === key
-                    ? "bg-amber-100 font-medium text-amber-800"
-                    : "text-stone-600 hover:bg-stone-100",
-                )}
               >
                 <Icon className="size-4" aria-hidden />
                 {label}
-              </button>
+              </Button>
             </li>
           ))}
         </ul>

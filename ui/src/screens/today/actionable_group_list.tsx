@@ -2,12 +2,7 @@
 // collection group folds.
 import { useMemo } from "react";
 import { ChevronDown } from "lucide-react";
-import {
-  ActionList,
-  actionGroupFrame,
-  actionRows,
-  type ActionListRow,
-} from "@/components/action_row/action_list";
+import { ActionList, actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row";
 import { ActionsRead } from "@/components/actions_unread";
 import { groupedRows, useFoldedGroups } from "@/components/grouped_rows";
 import { ProjectIcon } from "@/components/project_icon";

@@ -5,9 +5,8 @@ import { DndContext, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, X } from "lucide-react";
-import { dragAccessibility, dragCollision, useRowSensors } from "@/components/action_row/drag";
-import { SubtaskChecklist } from "@/components/action_row/subtask_checklist";
-import { IconButton } from "@/components/ui/icon_button";
+import { dragAccessibility, dragCollision, useRowSensors, SubtaskChecklist } from "@/components/action_row";
+import { IconButton } from "@/components/ui";
 import type { Action } from "@/ipc";
 import type { Slot } from "@/lib/action_labels";
 import { cn } from "@/lib/cn";
@@ -15,7 +14,7 @@ import { paletteColor } from "@/lib/palette";
 import { stripMarkdown } from "@/lib/strip_markdown";
 import { useActionStore, useProjectStore } from "@/stores";
 import { FocusSlotPicker } from "./focus_slot_picker";
-import { shownSubtasks, slotOwners, slotSwap, subtaskCounter } from "@/components/focus/focus_slots";
+import { shownSubtasks, slotOwners, slotSwap, subtaskCounter } from "@/components/focus";
 
 export interface FocusSlotListProps {
   focusActions: readonly Action[];

@@ -5,8 +5,7 @@ import { Check, Circle } from "lucide-react";
 import { toast } from "sonner";
 import { GroupedList, groupedRows, itemListFrame } from "@/components/grouped_rows";
 import { ProjectIcon } from "@/components/project_icon";
-import { Button } from "@/components/ui/button";
-import { Dialog, DialogContent } from "@/components/ui/dialog";
+import { Button, Dialog, DialogContent } from "@/components/ui";
 import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
 import { slotNumber, type Slot } from "@/lib/action_labels";
@@ -19,8 +18,7 @@ import {
   useDayStore,
   useProjectStore,
 } from "@/stores";
-import { slotCandidates } from "@/components/focus/focus_slots";
-import { PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus/picker_parts";
+import { slotCandidates, PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus";
 
 export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
   const entries = useActionStore(selectActionableWithSubtasks);

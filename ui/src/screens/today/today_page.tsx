@@ -3,9 +3,9 @@
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
-import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel/action_detail_panel";
-import { claimFirstVisit } from "@/components/focus/focus_slots";
-import { PomodoroPresetDialog } from "@/components/focus/pomodoro_preset_dialog";
+import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel";
+import { claimFirstVisit, PomodoroPresetDialog } from "@/components/focus";
+import { webStorage } from "@/lib/local_settings";
 import { PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
 import { parseLocalDate } from "@/lib/dates";
@@ -22,14 +22,6 @@ import {
 } from "@/stores";
 import { ActionableGroupList } from "./actionable_group_list";
 import { FocusSlotList } from "./focus_slot_list";
-
-function webStorage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
 
 export default function TodayPage() {
   // The UTC date of the stores and the local one of the header, both following the clock while

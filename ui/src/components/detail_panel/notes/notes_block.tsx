@@ -11,6 +11,7 @@ import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore }
 import { AcceptRevert, AiButton, useAiSuggestion, useDraft, type PanelDrafts } from "../ai_suggestion";
 import { NotesEditorDialog } from "./notes_editor_dialog";
 import { NotesImages } from "./notes_images";
+import { Button } from "@/components/ui/button";
 
 export interface NotesBlockProps {
   action: Action;
@@ -72,14 +73,14 @@ export function NotesBlock({ action, ensureAiConfig, drafts }: NotesBlockProps) 
           />
         )}
         <Tooltip content="全屏编辑备注">
-          <button
-            type="button"
+          <Button
+            variant="subtle"
+            size="icon-xs"
             aria-label="全屏编辑备注"
             onClick={() => setEditorOpen(true)}
-            className="inline-flex size-6 items-center justify-center rounded-md text-stone-400 hover:bg-stone-100 hover:text-stone-700"
           >
             <Maximize2 className="size-3.5" aria-hidden />
-          </button>
+          </Button>
         </Tooltip>
       </div>
       {/* Not a button: the notes are read as they stand, and their links are links of their

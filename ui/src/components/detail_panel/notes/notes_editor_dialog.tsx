@@ -88,14 +88,9 @@ export function NotesEditorDialog({ open, value, onSave, onCancel, onLinkError }
             {tabButton("preview", "预览")}
           </div>
           <span className="flex-1 text-xs text-stone-400">支持 Markdown 语法</span>
-          <button
-            type="button"
-            aria-label="关闭"
-            onClick={onCancel}
-            className="inline-flex size-7 items-center justify-center rounded-md text-stone-400 hover:bg-stone-100 hover:text-stone-700"
-          >
+          <Button variant="subtle" size="icon-sm" aria-label="关闭" onClick={onCancel}>
             <X className="size-4" aria-hidden />
-          </button>
+          </Button>
         </header>
         <div className="min-h-0 flex-1 overflow-y-auto p-4">
           {tab === "edit" ? (

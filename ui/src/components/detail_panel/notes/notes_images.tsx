@@ -10,6 +10,7 @@ import { useImageUrls } from "@/hooks/use_image_urls";
 import { cn } from "@/lib/cn";
 import { fileBytes, sortImageFiles } from "@/lib/image_files";
 import { selectNotesImagesOf, useActionStore } from "@/stores";
+import { Button } from "@/components/ui/button";
 
 export function NotesImages({ actionId }: { actionId: number }) {
   const images = useActionStore(selectNotesImagesOf(actionId));
@@ -83,21 +84,18 @@ export function NotesImages({ actionId }: { actionId: number }) {
         }}
       />
       {images.length === 0 && !dragging ? (
-        <button
-          type="button"
-          onClick={pick}
-          className="flex items-center gap-1.5 text-xs text-stone-400 hover:text-amber-600"
-        >
+        <Button variant="hint" size="text" className="flex gap-1.5 text-xs" onClick={pick}>
           <ImagePlus className="size-3.5" aria-hidden />
           添加图片，或拖拽、粘贴
-        </button>
+        </Button>
       ) : (
         <ul className="flex flex-wrap gap-2">
           {images.map((img, i) => (
             <li key={img.id} className="group relative size-16">
               <ImageTile url={urls[img.file_name]} name={img.original_name} onOpen={() => setLightbox(i)} />
-              <button
-                type="button"
+              <Button
+                variant="remove"
+                className="absolute -top-1.5 -right-1.5 size-5 p-0 shadow"
                 aria-label="删除图片"
                 onClick={(e) => {
                   e.stopPropagation();
@@ -105,21 +103,15 @@ export function NotesImages({ actionId }: { actionId: number }) {
                     console.error("Failed to delete notes image:", err),
                   );
                 }}
-                className="absolute -top-1.5 -right-1.5 flex size-5 items-center justify-center rounded-full bg-red-500 text-white opacity-0 shadow group-hover:opacity-100 focus-visible:opacity-100"
               >
                 <X className="size-3" aria-hidden />
-              </button>
+              </Button>
             </li>
           ))}
           <li>
-            <button
-              type="button"
-              onClick={pick}
-              aria-label="添加图片"
-              className="flex size-16 items-center justify-center rounded-md border border-dashed border-stone-300 text-stone-400 hover:border-amber-400 hover:text-amber-500"
-            >
+            <Button variant="dashed" className="size-16 p-0" onClick={pick} aria-label="添加图片">
               <Plus className="size-5" aria-hidden />
-            </button>
+            </Button>
           </li>
         </ul>
       )}

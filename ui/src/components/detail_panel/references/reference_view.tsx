@@ -9,6 +9,7 @@ import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
 import { isWebUrl, referenceDisplayName } from "@/lib/references";
 import { LinkForm } from "./link_form";
+import { Button } from "@/components/ui/button";
 
 export interface ReferenceEntry extends ActionReference {
   sourceName?: string;
@@ -93,14 +94,10 @@ export function ReferenceView(props: ReferenceViewProps) {
 
 function AddButton({ icon, children, onClick }: { icon: ReactNode; children: string; onClick: () => void }) {
   return (
-    <button
-      type="button"
-      onClick={onClick}
-      className="inline-flex items-center gap-1 rounded-md px-2 py-1 text-xs text-stone-500 hover:bg-stone-100 hover:text-stone-800"
-    >
+    <Button variant="quiet" size="xs" onClick={onClick}>
       {icon}
       {children}
-    </button>
+    </Button>
   );
 }
 

@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { ChevronDown, ChevronRight, History } from "lucide-react";
 import { useReminderLogStore } from "@/stores";
+import { Button } from "@/components/ui/button";
 
 const NONE: never[] = [];
 
@@ -21,11 +22,12 @@ export function ActionReminderLog({ actionId }: { actionId: number }) {
   if (total === 0 && !loading) return null;
   return (
     <div className="mt-3 border-t border-stone-100 pt-2">
-      <button
-        type="button"
+      <Button
+        variant="link"
+        size="text"
+        className="flex text-xs"
         aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
-        className="flex items-center gap-1 text-xs text-stone-500 hover:text-stone-800"
       >
         {open ? (
           <ChevronDown className="size-3.5" aria-hidden />
@@ -34,7 +36,7 @@ export function ActionReminderLog({ actionId }: { actionId: number }) {
         )}
         <History className="size-3.5" aria-hidden />
         提醒记录 ({total})
-      </button>
+      </Button>
       {open && (
         <div className="mt-1 space-y-0.5 pl-5">
           <ul aria-label="提醒记录">
@@ -51,14 +53,15 @@ export function ActionReminderLog({ actionId }: { actionId: number }) {
             })}
           </ul>
           {hasMore && (
-            <button
-              type="button"
+            <Button
+              variant="quiet"
+              size="xs"
+              className="mt-1 w-full justify-center disabled:opacity-50"
               disabled={loading}
               onClick={() => void loadMore(actionId)}
-              className="mt-1 w-full rounded-md py-1 text-xs text-stone-500 hover:bg-stone-100 disabled:opacity-50"
             >
               {loading ? "加载中..." : "查看更多"}
-            </button>
+            </Button>
           )}
         </div>
       )}

@@ -6,7 +6,6 @@ import { DatePicker } from "@/components/date_picker";
 import { Select } from "@/components/select";
 import { Button } from "@/components/ui/button";
 import { RadioGroup } from "@/components/ui/radio_group";
-import { cn } from "@/lib/cn";
 import {
   buildRepeatRule,
   choiceOfType,
@@ -109,14 +108,10 @@ export function ReminderEditor({ actionId, actionTitle }: { actionId: number; ac
         </ul>
       )}
       {!form ? (
-        <button
-          type="button"
-          onClick={openForm}
-          className="flex w-full items-center justify-center gap-1 rounded-lg border border-dashed border-stone-300 py-1.5 text-xs text-stone-500 hover:border-amber-400 hover:text-amber-600"
-        >
+        <Button variant="dashed" size="xs" className="w-full rounded-lg py-1.5" onClick={openForm}>
           <Plus className="size-3.5" aria-hidden />
           添加提醒
-        </button>
+        </Button>
       ) : (
         <div role="group" aria-label="添加提醒" className="space-y-2 rounded-lg border border-stone-200 p-2">
           <DatePicker
@@ -181,9 +176,12 @@ export function ReminderEditor({ actionId, actionTitle }: { actionId: number; ac
                   {WEEKDAY_NAMES.map((name, day) => {
                     const on = form.weekdays.includes(day);
                     return (
-                      <button
+                      <Button
+                        variant="toggle"
+                        size="icon-sm"
+                        selected={on}
+                        className="rounded-full text-xs"
                         key={day}
-                        type="button"
                         aria-pressed={on}
                         aria-label={`周${name}`}
                         onClick={() =>
@@ -191,13 +189,9 @@ export function ReminderEditor({ actionId, actionTitle }: { actionId: number; ac
                             weekdays: on ? form.weekdays.filter((d) => d !== day) : [...form.weekdays, day],
                           })
                         }
-                        className={cn(
-                          "size-7 rounded-full text-xs",
-                          on ? "bg-amber-500 text-white" : "bg-white text-stone-600 ring-1 ring-stone-200",
-                        )}
                       >
                         {name}
-                      </button>
+                      </Button>
                     );
                   })}
                 </div>

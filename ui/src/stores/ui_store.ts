@@ -4,13 +4,14 @@ import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
 import { todayUtc } from "@/lib/dates";
-import { useActionStore } from "./actionStore";
+import { LOCAL_SETTING_KEYS } from "@/lib/local_settings";
+import { useActionStore } from "./action_store";
 import { versionedLocalStorage } from "./persistence";
 
 export type ProjectsViewMode = "grouped" | "flat" | "collection";
 export type PomodoroState = "idle" | "working" | "breaking";
 
-export const UI_STORAGE_KEY = "kelmora-ui";
+export const UI_STORAGE_KEY = LOCAL_SETTING_KEYS.ui;
 
 // The persisted fields, in the order they are written.
 export interface PersistedUiState {

@@ -10,7 +10,7 @@ import {
   selectWaitingLater,
   selectWaitingOverdue,
   selectWaitingPersonCount,
-} from "./actionSelectors";
+} from "./action_selectors";
 import { action } from "./fake_records";
 
 const ids = (list: readonly { id: number }[]) => list.map((a) => a.id);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { computeReorder, sortBySortOrder } from "./sortOrder";
+import { computeReorder, sortBySortOrder } from "./sort_order";
 
 const rows = (...orders: number[]) => orders.map((sort_order, i) => ({ id: i + 1, sort_order }));
 const ids = (list: { id: number }[]) => list.map((r) => r.id);

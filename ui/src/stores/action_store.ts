@@ -17,10 +17,10 @@ import {
 } from "@/ipc";
 import { afterNextPaint } from "@/lib/after_paint";
 import { todayUtc } from "@/lib/dates";
-import { computeReorder } from "@/lib/sortOrder";
-import { findHeldAction } from "./actionSelectors";
-import { useReminderLogStore } from "./reminderLogStore";
-import { useReminderStore } from "./reminderStore";
+import { computeReorder } from "@/lib/sort_order";
+import { findHeldAction } from "./action_selectors";
+import { useReminderLogStore } from "./reminder_log_store";
+import { useReminderStore } from "./reminder_store";
 import {
   entryBatcher,
   errorText,

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
 import { project } from "./fake_records";
-import { resetProjectStore, selectProjectsByStatus, useProjectStore } from "./projectStore";
+import { resetProjectStore, selectProjectsByStatus, useProjectStore } from "./project_store";
 
 let fake: FakeShell;
 const projects = () => useProjectStore.getState();

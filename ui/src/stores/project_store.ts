@@ -11,7 +11,7 @@ import {
   type ProjectStatus,
   type UpdateProjectInput,
 } from "@/ipc";
-import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
+import { computeReorder, sortBySortOrder } from "@/lib/sort_order";
 import { memoLast } from "./memo";
 import { errorText, loadList, replaceById } from "./records";
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
-import { resetAiConfigStore, selectAiConfigured, useAiConfigStore } from "./aiConfigStore";
+import { resetAiConfigStore, selectAiConfigured, useAiConfigStore } from "./ai_config_store";
 
 let fake: FakeShell;
 

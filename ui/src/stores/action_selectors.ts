@@ -2,7 +2,7 @@
 // parts it reads, so `useActionStore(selectX)` re-renders only when those parts change. They
 // look at the top-level actions only, apart from the subtask parts named.
 import type { Action } from "@/ipc";
-import type { ActionState } from "./actionStore";
+import type { ActionState } from "./action_store";
 import { memoLast } from "./memo";
 import { EMPTY_LIST } from "./records";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { useDayStore } from "./dayStore";
+import { useDayStore } from "./day_store";
 
 describe("DayStore", () => {
   it("tells its subscribers of a new date or minute only, never of the same again", () => {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActionReference } from "@/ipc";
 import { FakeShell } from "@/ipc/fake_shell";
-import { resetReferenceStore, selectReferencesOf, useReferenceStore } from "./referenceStore";
+import { resetReferenceStore, selectReferencesOf, useReferenceStore } from "./reference_store";
 
 let fake: FakeShell;
 

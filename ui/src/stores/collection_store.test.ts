@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
-import { resetCollectionStore, useCollectionStore } from "./collectionStore";
+import { resetCollectionStore, useCollectionStore } from "./collection_store";
 import { collection, project } from "./fake_records";
-import { useProjectStore } from "./projectStore";
+import { useProjectStore } from "./project_store";
 
 let fake: FakeShell;
 const collections = () => useCollectionStore.getState();

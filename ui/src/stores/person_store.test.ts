@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
-import { resetPersonStore, usePersonStore } from "./personStore";
+import { resetPersonStore, usePersonStore } from "./person_store";
 
 let fake: FakeShell;
 

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ReminderLogPage } from "@/ipc";
 import { FakeShell } from "@/ipc/fake_shell";
 import { reminderLog } from "./fake_records";
-import { resetReminderLogStore, useReminderLogStore } from "./reminderLogStore";
+import { resetReminderLogStore, useReminderLogStore } from "./reminder_log_store";
 
 let fake: FakeShell;
 

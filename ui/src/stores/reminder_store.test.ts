@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
-import { resetReminderStore, useReminderStore } from "./reminderStore";
+import { resetReminderStore, useReminderStore } from "./reminder_store";
 
 let fake: FakeShell;
 

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
-import { resetActionStore, useActionStore } from "./actionStore";
+import { resetActionStore, useActionStore } from "./action_store";
 import { action } from "./fake_records";
 import { versionedLocalStorage } from "./persistence";
-import { createUiStore, type PersistedUiState, UI_STORAGE_KEY } from "./uiStore";
+import { createUiStore, type PersistedUiState, UI_STORAGE_KEY } from "./ui_store";
 
 // A local storage of the web view's kind, held in memory.
 class MemoryStorage implements Storage {

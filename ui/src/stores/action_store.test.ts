@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Action } from "@/ipc";
 import { FakeShell } from "@/ipc/fake_shell";
-import { resetActionStore, selectActionsUnread, useActionStore } from "./actionStore";
+import { resetActionStore, selectActionsUnread, useActionStore } from "./action_store";
 import { action, reminderLog } from "./fake_records";
-import { resetReminderLogStore, useReminderLogStore } from "./reminderLogStore";
-import { resetReminderStore, useReminderStore } from "./reminderStore";
+import { resetReminderLogStore, useReminderLogStore } from "./reminder_log_store";
+import { resetReminderStore, useReminderStore } from "./reminder_store";
 
 let fake: FakeShell;
 const store = () => useActionStore.getState();

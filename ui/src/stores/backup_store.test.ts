@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
 import type { BackupConfig } from "@/ipc";
-import { resetBackupStore, useBackupStore } from "./backupStore";
+import { resetBackupStore, useBackupStore } from "./backup_store";
 
 let fake: FakeShell;
 const store = () => useBackupStore.getState();

@@ -6,7 +6,7 @@ import {
   selectProgressLoadingOf,
   selectProgressOf,
   useProgressStore,
-} from "./progressStore";
+} from "./progress_store";
 
 let fake: FakeShell;
 

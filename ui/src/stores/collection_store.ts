@@ -2,8 +2,8 @@
 import { create } from "zustand";
 import * as ipc from "@/ipc";
 import type { Collection, CreateCollectionInput, UpdateCollectionInput } from "@/ipc";
-import { computeReorder, sortBySortOrder } from "@/lib/sortOrder";
-import { useProjectStore } from "./projectStore";
+import { computeReorder, sortBySortOrder } from "@/lib/sort_order";
+import { useProjectStore } from "./project_store";
 import { errorText, keepIfSame, loadList, removeById, replaceById } from "./records";
 
 export interface CollectionState {

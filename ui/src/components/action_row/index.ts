@@ -1,0 +1,8 @@
+// The action rows and lists, the face that screens and the frame import them through.
+export { ActionList, actionGroupFrame, actionRows } from "./action_list";
+export type { ActionListRow } from "./action_list";
+export { dragAccessibility, dragCollision, useRowSensors } from "./drag";
+export { OpenableRow, ownKeysOnly } from "./openable_row";
+export { PageInfoPopover } from "./page_info_popover";
+export { SortableFrame, SortableItem } from "./sortable_frame";
+export { SubtaskChecklist } from "./subtask_checklist";
