@@ -73,8 +73,7 @@ const componentFaces = [
 
 function boundaryRule(folder) {
   const banned = folders.filter((f) => f !== folder && !allowed[folder].includes(f));
-  const message = (f) =>
-    `src/${folder} may not import src/${f} (see "Layers" in docs/architecture.md).`;
+  const message = (f) => `src/${folder} may not import src/${f} (see "Layers" in docs/architecture.md).`;
   const bannedPatterns = (f) =>
     (typesFrom[folder] ?? []).includes(f)
       ? [
