@@ -3,10 +3,10 @@
 #include "ai/insight_prompt.hpp"
 #include "ai/report_prompt.hpp"
 #include "ai/service.hpp"
-#include "commands/reports.hpp"
+#include "base/local_time.hpp"
 #include "base/utf8.hpp"
+#include "commands/reports.hpp"
 #include "db/reports.hpp"
-#include "local_time.hpp"
 #include "runtime.hpp"
 #include "util.hpp"
 

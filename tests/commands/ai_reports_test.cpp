@@ -13,7 +13,7 @@
 #include "ai/service.hpp"
 #include "db/insights.hpp"
 #include "db/reports.hpp"
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 #include "support/calls.hpp"
 #include "support/fake_chat_server.hpp"
 #include "support/fixture.hpp"

@@ -1,4 +1,4 @@
-#include "repeat_rule.hpp"
+#include "reminders/repeat_rule.hpp"
 
 #include <ctime>
 #include <optional>
@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 #include "support/time_zone.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 namespace {
 
 LocalDateTime at(std::string_view text, std::int32_t nanos = 0) {
@@ -153,4 +153,4 @@ TEST(LocalTime, NowFollowsTheTimeZone) {
 }
 
 }  // namespace
-}  // namespace kelmora
+}  // namespace kelmora::reminders

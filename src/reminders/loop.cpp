@@ -1,4 +1,4 @@
-#include "reminder_scheduler.hpp"
+#include "reminders/loop.hpp"
 
 #include <exception>
 #include <memory>
@@ -17,13 +17,13 @@
 #include "ipc/emit.hpp"
 #include "log.hpp"
 #include "record.hpp"
-#include "repeat_rule.hpp"
+#include "reminders/repeat_rule.hpp"
 #include "runtime.hpp"
 #include "shell/shell.hpp"
 #include "state.hpp"
 #include "util.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 
 struct ReminderTriggeredPayload {
     std::int64_t reminder_id = 0;
@@ -148,4 +148,4 @@ bool ReminderLoopStatus::wait_for_passes(std::uint64_t count,
     return changed_.wait_for(lock, timeout, [&] { return passes_ >= count; });
 }
 
-}  // namespace kelmora
+}  // namespace kelmora::reminders

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app_handle.hpp"
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 
 inline constexpr const char* kReminderTarget = "kelmora_lib::reminder_scheduler";
 
@@ -41,4 +41,4 @@ void start_reminder_scheduler(AppHandle app);
 std::expected<void, std::string> check_due_reminders(const AppHandle& app,
                                                      const LocalClock& clock = local_now);
 
-}  // namespace kelmora
+}  // namespace kelmora::reminders
