@@ -65,6 +65,11 @@ void record_firing(sqlite::Connection& c, const DueReminder& due) {
                                    "', deactivate=", deactivate ? "true" : "false"));
 }
 
+// A poisoned lock is named by its bare text, as the pass has always logged it.
+std::string pass_error(const AppError& e) {
+    return e.kind() == AppError::Kind::Lock ? e.inner() : e.text();
+}
+
 std::expected<void, std::string> run_pass(const AppHandle& app, const LocalClock& clock) {
     try {
         return check_due_reminders(app, clock);
@@ -104,16 +109,11 @@ std::expected<void, std::string> check_due_reminders(const AppHandle& app,
     if (!state)
         return std::unexpected(std::string("application state is not managed"));
 
-    std::vector<DueReminder> due;
-    {
-        auto guard = state->db.lock();
-        if (!guard)
-            return std::unexpected(std::string(kPoisonedLock));
-        auto rows = db::reminders::get_due_reminders(**guard);
-        if (!rows)
-            return std::unexpected(rows.error().text());
-        due = std::move(*rows);
-    }
+    auto rows = with_connection(
+        *state, [](sqlite::Connection& c) { return db::reminders::get_due_reminders(c); });
+    if (!rows)
+        return std::unexpected(pass_error(rows.error()));
+    std::vector<DueReminder> due = std::move(*rows);
 
     std::erase_if(due, [&](const DueReminder& d) {
         return !is_reminder_due(d.reminder.last_triggered_at, d.reminder.repeat_rule, clock());
@@ -122,10 +122,12 @@ std::expected<void, std::string> check_due_reminders(const AppHandle& app,
     if (due.empty())
         return {};
 
-    auto guard = state->db.lock();
-    if (!guard)
-        return std::unexpected(std::string(kPoisonedLock));
-    for (const auto& d : due) record_firing(**guard, d);
+    auto recorded = with_transaction(*state, [&](sqlite::Connection& c) -> Result<void> {
+        for (const auto& d : due) record_firing(c, d);
+        return {};
+    });
+    if (!recorded)
+        return std::unexpected(pass_error(recorded.error()));
     return {};
 }
 
