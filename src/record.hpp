@@ -8,6 +8,7 @@
 // Enumerations are declared with BOOST_DESCRIBE_ENUM; their enumerator names are their texts.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -32,6 +33,14 @@ concept Record = requires(const T* p) {
 
 template <class T>
 concept Enumeration = std::is_enum_v<T> && boost::describe::has_describe_enumerators<T>::value;
+
+// An enumeration that stands where the page once sent a text checked by hand keeps that text's
+// answers: it is read as a string, and a text it does not know answers the whole call with
+// `kelmora_enum_refusal(const E*, text)`, declared beside it.
+template <class T>
+concept RefusingEnumeration = Enumeration<T> && requires(const T* p, std::string_view text) {
+    { kelmora_enum_refusal(p, text) } -> std::convertible_to<std::string>;
+};
 
 template <Record T>
 constexpr std::string_view record_name() {

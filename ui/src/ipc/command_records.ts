@@ -108,7 +108,7 @@ export interface DumpProjectInfo {
 }
 
 export interface GenerateReportInput {
-  reportType: string;
+  reportType: "daily" | "weekly";
   startDate: string;
   endDate: string;
 }
@@ -174,7 +174,7 @@ export interface SetFocusSlotInput {
 }
 
 export interface StreamReportInput {
-  reportType: string;
+  reportType: "daily" | "weekly";
   startDate: string;
   endDate: string;
   sessionId: string;

@@ -1,5 +1,4 @@
 // AI settings, requests, streamed results and stored reports.
-import type * as Generated from "../command_records";
 import type { ParsedAction } from "../command_results";
 
 export type { AiConfig } from "../command_records";
@@ -11,16 +10,7 @@ export type { DumpParseContext, OptimizeContext, ProgressOptimizeContext } from 
 
 export type { ParsedAction } from "../command_results";
 
-export type ReportType = "daily" | "weekly";
-
-// The page only asks for daily and weekly reports; the backend takes any text and refuses others.
-export interface GenerateReportInput extends Generated.GenerateReportInput {
-  reportType: ReportType;
-}
-
-export interface StreamReportInput extends Generated.StreamReportInput {
-  reportType: ReportType;
-}
+export type { GenerateReportInput, StreamReportInput } from "../command_records";
 
 export type { InsightSummary } from "../command_results";
 
