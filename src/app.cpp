@@ -11,7 +11,7 @@
 #include "event_table.hpp"
 #include "db/database.hpp"
 #include "log.hpp"
-#include "reminder_scheduler.hpp"
+#include "reminders/loop.hpp"
 #include "runtime.hpp"
 #include "shell/app_context.hpp"
 #include "shell/desktop.hpp"
@@ -76,7 +76,7 @@ std::expected<void, std::string> setup_app(AppHandle app) {
     backup::spawn_backup_scheduler(app, scheduler, paths);
 
     // The loop's first pass comes at once and needs AppState.
-    start_reminder_scheduler(app);
+    reminders::start_reminder_scheduler(app);
 
     // The tray comes last.
     if (auto ok = build_tray(app); !ok)

@@ -14,7 +14,7 @@
 #include "commands/ai_reports.hpp"
 #include "commands/backup.hpp"
 #include "commands/changelog.hpp"
-#include "commands/notes_images.hpp"
+#include "commands/images.hpp"
 #include "commands/persons.hpp"
 #include "commands/progress.hpp"
 #include "commands/projects.hpp"

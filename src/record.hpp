@@ -9,6 +9,7 @@
 // enumerator names are their texts, and the page gets each as a type and a list of its texts.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -50,6 +51,14 @@ template <NamedEnumeration T>
 constexpr std::string_view enum_name() {
     return kelmora_enum_name(static_cast<const T*>(nullptr));
 }
+
+// An enumeration that stands where the page once sent a text checked by hand keeps that text's
+// answers: it is read as a string, and a text it does not know answers the whole call with
+// `kelmora_enum_refusal(const E*, text)`, declared beside it.
+template <class T>
+concept RefusingEnumeration = Enumeration<T> && requires(const T* p, std::string_view text) {
+    { kelmora_enum_refusal(p, text) } -> std::convertible_to<std::string>;
+};
 
 template <Record T>
 constexpr std::string_view record_name() {

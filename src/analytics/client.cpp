@@ -8,7 +8,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "log.hpp"
-#include "system_info.hpp"
+#include "base/system_info.hpp"
 #include "util.hpp"
 
 namespace kelmora::analytics {

@@ -18,7 +18,7 @@
 #include "backup/time.hpp"
 #include "backup/zip.hpp"
 #include "sqlite/query.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {

@@ -16,7 +16,7 @@
 #include "db/schema_check.hpp"
 #include "log.hpp"
 #include "sqlite/query.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {

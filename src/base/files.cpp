@@ -1,5 +1,5 @@
 #include "base/files.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

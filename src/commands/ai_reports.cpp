@@ -1,12 +1,14 @@
 #include "commands/ai_reports.hpp"
 
+#include <boost/describe/enum_to_string.hpp>
+
 #include "ai/insight_prompt.hpp"
 #include "ai/report_prompt.hpp"
 #include "ai/service.hpp"
-#include "commands/reports.hpp"
+#include "base/local_time.hpp"
 #include "base/utf8.hpp"
+#include "commands/reports.hpp"
 #include "db/reports.hpp"
-#include "local_time.hpp"
 #include "runtime.hpp"
 #include "util.hpp"
 
@@ -18,21 +20,15 @@ constexpr std::uint32_t kReportMaxTokens = 2000;
 constexpr std::uint32_t kInsightMaxTokens = 800;
 constexpr float kTemperature = 0.5f;
 
-Result<void> check_report_type(const std::string& type) {
-    if (type != "daily" && type != "weekly")
-        return std::unexpected(AppError::invalid_input(cat("不支持的报告类型: ", type)));
-    return {};
-}
-
-// The settings, then the report type, then the period's data under the lock: the first failure
-// wins, and nothing has been sent.
+// The settings, then the period's data under the lock: the first failure wins, and nothing has
+// been sent.
 Result<std::pair<ai::AiConfig, db::reports::ReportData>> prepare_report(const AppHandle& app,
                                                                         const AppState& state,
-                                                                        const std::string& type,
+                                                                        ReportType report_type,
                                                                         const std::string& start,
                                                                         const std::string& end) {
     auto config = KELMORA_TRY(ai::load_complete_config(app));
-    KELMORA_TRY(check_report_type(type));
+    const std::string type = boost::describe::enum_to_string(report_type, "");
     auto data = KELMORA_TRY(with_connection(
         state,
         [&](sqlite::Connection& c) {
@@ -44,6 +40,10 @@ Result<std::pair<ai::AiConfig, db::reports::ReportData>> prepare_report(const Ap
 
 }  // namespace
 
+std::string kelmora_enum_refusal(const ReportType*, std::string_view text) {
+    return AppError::invalid_input(cat("不支持的报告类型: ", text)).text();
+}
+
 boost::asio::awaitable<Result<std::string>> ai_generate_report(AppHandle app,
                                                                const AppState& state,
                                                                GenerateReportInput input) {
@@ -51,7 +51,7 @@ boost::asio::awaitable<Result<std::string>> ai_generate_report(AppHandle app,
     if (!prepared)
         co_return std::unexpected(std::move(prepared.error()));
     auto& [config, data] = *prepared;
-    const ai::OneShot shot{ai::prompts::build_report_system_prompt(input.reportType),
+    const ai::OneShot shot{ai::prompts::build_report_system_prompt(data.report_type),
                            ai::prompts::build_report_prompt(data), kReportMaxTokens, kTemperature,
                            "[AI] 报告生成请求失败: "};
     // Named, not a default argument: a temporary inside the co_await expression would be

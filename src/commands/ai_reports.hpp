@@ -3,6 +3,7 @@
 // streamed commands. Each does its checks and its database work first; a stream then runs as a
 // task of its own and the command answers at once.
 #include <string>
+#include <string_view>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -14,15 +15,21 @@
 
 namespace kelmora::commands {
 
+// The reports the chat service writes. Any other text is refused as
+// "Invalid input: 不支持的报告类型: <text>", and only a string is read.
+enum class ReportType { daily, weekly };
+BOOST_DESCRIBE_ENUM(ReportType, daily, weekly)
+std::string kelmora_enum_refusal(const ReportType*, std::string_view text);
+
 struct GenerateReportInput {
-    std::string reportType;  // "daily" or "weekly"
+    ReportType reportType;
     std::string startDate;
     std::string endDate;
 };
 KELMORA_RECORD(GenerateReportInput, reportType, startDate, endDate)
 
 struct StreamReportInput {
-    std::string reportType;
+    ReportType reportType;
     std::string startDate;
     std::string endDate;
     std::string sessionId;

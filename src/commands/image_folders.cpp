@@ -10,7 +10,7 @@
 
 #include "data_paths.hpp"
 #include "shell/shell.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "base/utf8.hpp"
 #include "util.hpp"
 

@@ -10,7 +10,7 @@
 #include "app_handle.hpp"
 #include "error.hpp"
 #include "base/utf8.hpp"
-#include "uuid.hpp"
+#include "base/uuid.hpp"
 
 namespace kelmora::commands {
 

@@ -22,14 +22,4 @@ inline constexpr std::size_t kLatestProgressBatchMax = 500;
 Result<std::map<std::string, std::optional<db::progress::ActionProgress>>>
 get_latest_progress_batch(const AppState& state, std::vector<std::int64_t> action_ids);
 
-// Progress images. The file is written before its row, and removed before its row is deleted.
-Result<db::progress::ProgressImage> upload_progress_image(AppHandle app, const AppState& state,
-                                                          std::int64_t progress_id,
-                                                          std::vector<std::uint8_t> image_data,
-                                                          std::optional<std::string> original_name);
-Result<void> delete_progress_image(AppHandle app, const AppState& state, std::int64_t id,
-                                   std::string file_name);
-// The absolute path of a file in the images folder, whether or not it exists.
-Result<std::string> get_image_path(AppHandle app, std::string file_name);
-
 }  // namespace kelmora::commands

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "commands/image_folders.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {

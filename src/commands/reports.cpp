@@ -1,6 +1,6 @@
 #include "commands/reports.hpp"
 
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 
 namespace kelmora::commands {
 

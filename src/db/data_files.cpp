@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "base/files.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::db {

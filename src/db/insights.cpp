@@ -1,7 +1,7 @@
 #include "db/insights.hpp"
 
 #include "db/query.hpp"
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::insights {

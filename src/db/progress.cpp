@@ -3,7 +3,7 @@
 #include <ranges>
 
 #include "db/partial_update.hpp"
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
 

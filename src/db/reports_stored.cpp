@@ -7,7 +7,7 @@
 #include "db/reports.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
-#include "uuid.hpp"
+#include "base/uuid.hpp"
 
 namespace kelmora::db::reports {
 

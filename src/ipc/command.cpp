@@ -8,6 +8,8 @@ std::string state_not_managed(std::string_view key, std::string_view command) {
 }
 
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view cause) {
+    if (auto whole = as_whole_answer(cause))
+        return std::string(*whole);
     return cat("invalid args `", key, "` for command `", command, "`: ", cause);
 }
 

@@ -107,6 +107,21 @@ std::string unknown_variant(std::string_view variant,
     return cat("unknown variant `", variant, "`, expected ", expected);
 }
 
+namespace {
+// Marks a refusal that is the call's whole answer; no decoding error begins with it otherwise.
+constexpr char kWholeAnswer = '\x1e';
+}  // namespace
+
+std::string whole_answer(std::string_view text) {
+    return cat(std::string(1, kWholeAnswer), text);
+}
+
+std::optional<std::string_view> as_whole_answer(std::string_view error) {
+    if (error.empty() || error.front() != kWholeAnswer)
+        return std::nullopt;
+    return error.substr(1);
+}
+
 std::string array_form_text(std::string_view record, std::size_t fields) {
     return cat("struct ", record, " with ", fields, fields == 1 ? " element" : " elements");
 }

@@ -37,6 +37,10 @@ std::string unknown_variant(std::string_view variant,
                             const std::vector<std::string_view>& accepted);
 // "struct Name with N elements" ("with 1 element" for one field)
 std::string array_form_text(std::string_view record, std::size_t fields);
+// A refusal that answers the call as it stands, not inside "invalid args `key` ...".
+std::string whole_answer(std::string_view text);
+// The answer of `whole_answer`'s text, or nullopt for any other decoding error.
+std::optional<std::string_view> as_whole_answer(std::string_view error);
 
 template <class T>
 struct Decoder;
@@ -195,8 +199,21 @@ std::vector<std::string_view> enum_texts() {
     return out;
 }
 
-template <Enumeration E>
+template <RefusingEnumeration E>
 struct Decoder<E> {
+    static Decoded<E> decode(const boost::json::value& v) {
+        auto text = Decoder<std::string>::decode(v);
+        if (!text)
+            return std::unexpected(std::move(text.error()));
+        if (auto found = enum_from_text<E>(*text))
+            return *found;
+        return std::unexpected(
+            whole_answer(kelmora_enum_refusal(static_cast<const E*>(nullptr), *text)));
+    }
+};
+
+template <Enumeration E>
+requires(!RefusingEnumeration<E>) struct Decoder<E> {
     static Decoded<E> decode(const boost::json::value& v) {
         std::string_view text;
         if (v.is_string()) {

@@ -1,8 +1,10 @@
 #pragma once
-// An owning reference to a GObject (GTK, GDK, GIO, WebKit, JavaScriptCore, libnotify objects):
-// copies take a reference, the last one drops it.
+// Owners of what GLib hands over: a reference to a GObject (GTK, GDK, GIO, WebKit,
+// JavaScriptCore, libnotify objects), whose copies take a reference and the last one drops it;
+// a string to free with g_free; an error to free with g_error_free.
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
 namespace kelmora::shell {
@@ -39,5 +41,14 @@ class GObjectRef {
   private:
     T* p_ = nullptr;
 };
+
+struct GFree {
+    void operator()(gpointer p) const { g_free(p); }
+};
+struct GErrorFree {
+    void operator()(GError* e) const { g_error_free(e); }
+};
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 }  // namespace kelmora::shell

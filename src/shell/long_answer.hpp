@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace kelmora::shell {
 

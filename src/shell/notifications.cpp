@@ -36,20 +36,17 @@ std::expected<void, std::string> Shell::do_notify(const Notification& n) {
         return std::unexpected(std::string("notification service unavailable"));
     // A server with body markup would read "<b>x</b>" in a title as markup: escape it there so
     // it shows as typed. A server without it shows the body as plain text, entities included.
-    gchar* body =
-        server_reads_markup() ? g_markup_escape_text(n.body.c_str(), -1) : g_strdup(n.body.c_str());
+    GCharPtr body(server_reads_markup() ? g_markup_escape_text(n.body.c_str(), -1)
+                                        : g_strdup(n.body.c_str()));
     GObjectRef<NotifyNotification> note(
-        notify_notification_new(n.title.c_str(), body, config.identifier.c_str()));
-    g_free(body);
+        notify_notification_new(n.title.c_str(), body.get(), config.identifier.c_str()));
+    body.reset();
     notify_notification_set_hint_string(note.get(), "desktop-entry", config.identifier.c_str());
-    GError* error = nullptr;
-    gboolean shown = notify_notification_show(note.get(), &error);
-    if (!shown) {
-        std::string text = error ? error->message : "notification failed";
-        if (error)
-            g_error_free(error);
-        return std::unexpected(std::move(text));
-    }
+    GError* raw = nullptr;
+    gboolean shown = notify_notification_show(note.get(), &raw);
+    GErrorPtr error(raw);
+    if (!shown)
+        return std::unexpected(std::string(error ? error->message : "notification failed"));
     return {};
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "shell/gtk_shell.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "util.hpp"
 
 // The module's bytes, between these two symbols (the assembler reads the built file).

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace kelmora::shell {
 

@@ -107,19 +107,14 @@ void finish(bool ok) {
 }
 
 std::string result_text(GObject* view, GAsyncResult* result) {
-    GError* error = nullptr;
-    GObjectRef<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
-        WEBKIT_WEB_VIEW(view), result, &error));
-    if (!value) {
-        std::string text = std::string("script failed: ") + (error ? error->message : "?");
-        if (error)
-            g_error_free(error);
-        return text;
-    }
-    gchar* s = jsc_value_to_string(value.get());
-    std::string text = s ? s : "";
-    g_free(s);
-    return text;
+    GError* raw = nullptr;
+    GObjectRef<JSCValue> value(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+    GErrorPtr error(raw);
+    if (!value)
+        return std::string("script failed: ") + (error ? error->message : "?");
+    GCharPtr s(jsc_value_to_string(value.get()));
+    return s ? s.get() : "";
 }
 
 void run_script(Selftest* t, const char* body, GAsyncReadyCallback done) {

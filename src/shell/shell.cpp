@@ -93,21 +93,14 @@ std::expected<void, std::string> Shell::do_open_with_system(const std::string& t
 
 namespace {
 
-struct GErrorFree {
-    void operator()(GError* e) const { g_error_free(e); }
-};
-struct GFree {
-    void operator()(gpointer p) const { g_free(p); }
-};
-
 // Asks the desktop's file manager to show `file` selected (the freedesktop FileManager1 interface).
 bool show_in_file_manager(const std::filesystem::path& file) {
     GError* raw = nullptr;
     GObjectRef<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    std::unique_ptr<GError, GErrorFree> error(raw);
+    GErrorPtr error(raw);
     if (!bus)
         return false;
-    std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+    GCharPtr uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
     if (!uri)
         return false;
     GVariantBuilder items;

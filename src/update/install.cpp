@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "base/files.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "update/package_owner.hpp"
 #include "util.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "util.hpp"
 
 extern char** environ;

@@ -13,7 +13,7 @@
 #include "ai/service.hpp"
 #include "db/insights.hpp"
 #include "db/reports.hpp"
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 #include "support/calls.hpp"
 #include "support/fake_chat_server.hpp"
 #include "support/fixture.hpp"
@@ -273,6 +273,16 @@ TEST_F(AiReportsTest, RefusalsBeforeTheTaskStartsSendNoEvent) {
         {"ai_generate_report",
          R"({"input":{"reportType":"monthly","startDate":"a","endDate":"b"}})",
          "Invalid input: 不支持的报告类型: monthly"},
+        // Only a string is read, as before the type was an enumeration.
+        {"ai_generate_report", R"({"input":{"reportType":7,"startDate":"a","endDate":"b"}})",
+         "invalid args `input` for command `ai_generate_report`: invalid type: integer `7`, "
+         "expected a string"},
+        {"ai_generate_report",
+         R"({"input":{"reportType":{"daily":null},"startDate":"a","endDate":"b"}})",
+         "invalid args `input` for command `ai_generate_report`: invalid type: map, expected a "
+         "string"},
+        {"ai_generate_report", R"({"input":["weekly ","a","b"]})",
+         "Invalid input: 不支持的报告类型: weekly "},
         {"ai_generate_report_stream",
          R"({"input":{"reportType":"daily","startDate":"a","endDate":"b"}})",
          "invalid args `input` for command `ai_generate_report_stream`: missing field `sessionId`"},
@@ -282,15 +292,19 @@ TEST_F(AiReportsTest, RefusalsBeforeTheTaskStartsSendNoEvent) {
     };
     for (const auto& c : bad_type) EXPECT_EQ(b.call(c.command, c.args).error(), c.error) << c.args;
 
-    // Incomplete settings come before the report type.
+    // Incomplete settings come before the period's data; the arguments, the report type among
+    // them, are read before either.
     configure(server.base_url(), "sk-test", "");
     const Case unconfigured[] = {
         {"ai_generate_report_stream",
-         R"({"input":{"reportType":"monthly","startDate":"a","endDate":"b","sessionId":"r2"}})",
+         R"({"input":{"reportType":"daily","startDate":"a","endDate":"b","sessionId":"r2"}})",
+         "请先在设置中配置 AI"},
+        {"ai_generate_report",
+         R"({"input":{"reportType":"weekly","startDate":"a","endDate":"b"}})",
          "请先在设置中配置 AI"},
         {"ai_generate_report",
          R"({"input":{"reportType":"monthly","startDate":"a","endDate":"b"}})",
-         "请先在设置中配置 AI"},
+         "Invalid input: 不支持的报告类型: monthly"},
         {"ai_generate_insights_stream", R"({"sessionId":"r3"})", "请先在设置中配置 AI"},
     };
     for (const auto& c : unconfigured)

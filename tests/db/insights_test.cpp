@@ -6,7 +6,7 @@
 
 #include "db/insight_world.hpp"
 #include "db/insights.hpp"
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 #include "util.hpp"
 
 namespace kelmora {

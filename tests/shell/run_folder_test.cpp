@@ -11,7 +11,7 @@
 
 #include "shell/run_folder.hpp"
 #include "support/fixture.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
 namespace kelmora::shell {
 namespace {

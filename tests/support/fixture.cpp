@@ -13,7 +13,7 @@
 #include "command_table.hpp"
 #include "ipc/json_parse.hpp"
 #include "log.hpp"
-#include "reminder_scheduler.hpp"
+#include "reminders/loop.hpp"
 
 namespace kelmora::testing {
 
@@ -76,7 +76,7 @@ Backend::Backend(std::filesystem::path data_dir, shell::HeadlessShell::Options o
         throw std::runtime_error(ok.error());
     // The reminder loop's first pass runs at once; waiting for it keeps it out of the test's
     // way (the next one comes 60 seconds later).
-    if (auto loop = app_.state<ReminderLoopStatus>();
+    if (auto loop = app_.state<reminders::ReminderLoopStatus>();
         loop && !loop->wait_for_passes(1, std::chrono::seconds(30)))
         throw std::runtime_error("the reminder loop did not run its first pass");
 }

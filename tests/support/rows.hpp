@@ -11,7 +11,7 @@
 
 #include <boost/json/value.hpp>
 
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 #include "sqlite/query.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unique_fd.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/fixture.hpp"
 #include "support/package_database.hpp"
-#include "unique_fd.hpp"
 #include "update/install.hpp"
 #include "update/package_owner.hpp"
 #include "util.hpp"

@@ -4,7 +4,7 @@
 
 #include "shell/app_config.hpp"
 #include "shell/plugins/plugins.hpp"
-#include "system_info.hpp"
+#include "base/system_info.hpp"
 
 namespace kelmora::shell::plugins {
 

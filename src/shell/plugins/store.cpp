@@ -12,7 +12,7 @@
 #include "json/writer.hpp"
 #include "log.hpp"
 #include "shell/shell.hpp"
-#include "unique_fd.hpp"
+#include "base/unique_fd.hpp"
 #include "util.hpp"
 
 namespace kelmora::shell::plugins {

@@ -116,7 +116,7 @@ export interface DumpProjectInfo {
 }
 
 export interface GenerateReportInput {
-  reportType: string;
+  reportType: "daily" | "weekly";
   startDate: string;
   endDate: string;
 }
@@ -182,7 +182,7 @@ export interface SetFocusSlotInput {
 }
 
 export interface StreamReportInput {
-  reportType: string;
+  reportType: "daily" | "weekly";
   startDate: string;
   endDate: string;
   sessionId: string;

@@ -1,3 +1,5 @@
 #include "commands/actions.hpp"
 #include "sqlite/query.hpp"
 #include "util.hpp"
+#include "app.hpp"
+#include "build_settings.hpp"

@@ -1,0 +1,2 @@
+#include "util.hpp"
+#include "state.hpp"

@@ -9,7 +9,6 @@ export type { DumpParseContext, OptimizeContext, ProgressOptimizeContext } from 
 
 export type { ParsedAction } from "../command_results";
 
-// `reportType`: the page asks for "daily" and "weekly" reports; the backend refuses other texts.
 export type { GenerateReportInput, StreamReportInput } from "../command_records";
 
 export type { InsightSummary } from "../command_results";

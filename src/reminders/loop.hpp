@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app_handle.hpp"
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 
 inline constexpr const char* kReminderTarget = "kelmora_lib::reminder_scheduler";
 
@@ -36,9 +36,10 @@ class ReminderLoopStatus {
 // Spawns the loop on the run time (first pass at once, then every 60 seconds) and returns.
 void start_reminder_scheduler(AppHandle app);
 
-// One pass. Takes the database lock for the due query and, when something fired, once more for
-// the marks and history rows; never across the notifications. The error is the pass's text.
+// One pass. Reads the due reminders under the database lock and, when something fired, writes
+// the marks and history rows in one transaction; never holds it across the notifications. The
+// error is the pass's text.
 std::expected<void, std::string> check_due_reminders(const AppHandle& app,
                                                      const LocalClock& clock = local_now);
 
-}  // namespace kelmora
+}  // namespace kelmora::reminders

@@ -1,4 +1,4 @@
-#include "reminder_scheduler.hpp"
+#include "reminders/loop.hpp"
 
 #include <exception>
 #include <memory>
@@ -17,13 +17,13 @@
 #include "event_table.hpp"
 #include "log.hpp"
 #include "record.hpp"
-#include "repeat_rule.hpp"
+#include "reminders/repeat_rule.hpp"
 #include "runtime.hpp"
 #include "shell/shell.hpp"
 #include "state.hpp"
 #include "util.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 
 namespace {
 
@@ -55,6 +55,11 @@ void record_firing(sqlite::Connection& c, const DueReminder& due) {
                                         written.error().text()));
     log::info(kReminderTarget, cat("Reminder triggered: id=", r.id, ", action='", due.action_title,
                                    "', deactivate=", deactivate ? "true" : "false"));
+}
+
+// A poisoned lock is named by its bare text, as the pass has always logged it.
+std::string pass_error(const AppError& e) {
+    return e.kind() == AppError::Kind::Lock ? e.inner() : e.text();
 }
 
 std::expected<void, std::string> run_pass(const AppHandle& app, const LocalClock& clock) {
@@ -96,16 +101,11 @@ std::expected<void, std::string> check_due_reminders(const AppHandle& app,
     if (!state)
         return std::unexpected(std::string("application state is not managed"));
 
-    std::vector<DueReminder> due;
-    {
-        auto guard = state->db.lock();
-        if (!guard)
-            return std::unexpected(std::string(kPoisonedLock));
-        auto rows = db::reminders::get_due_reminders(**guard);
-        if (!rows)
-            return std::unexpected(rows.error().text());
-        due = std::move(*rows);
-    }
+    auto rows = with_connection(
+        *state, [](sqlite::Connection& c) { return db::reminders::get_due_reminders(c); });
+    if (!rows)
+        return std::unexpected(pass_error(rows.error()));
+    std::vector<DueReminder> due = std::move(*rows);
 
     std::erase_if(due, [&](const DueReminder& d) {
         return !is_reminder_due(d.reminder.last_triggered_at, d.reminder.repeat_rule, clock());
@@ -114,10 +114,12 @@ std::expected<void, std::string> check_due_reminders(const AppHandle& app,
     if (due.empty())
         return {};
 
-    auto guard = state->db.lock();
-    if (!guard)
-        return std::unexpected(std::string(kPoisonedLock));
-    for (const auto& d : due) record_firing(**guard, d);
+    auto recorded = with_transaction(*state, [&](sqlite::Connection& c) -> Result<void> {
+        for (const auto& d : due) record_firing(c, d);
+        return {};
+    });
+    if (!recorded)
+        return std::unexpected(pass_error(recorded.error()));
     return {};
 }
 
@@ -140,4 +142,4 @@ bool ReminderLoopStatus::wait_for_passes(std::uint64_t count,
     return changed_.wait_for(lock, timeout, [&] { return passes_ >= count; });
 }
 
-}  // namespace kelmora
+}  // namespace kelmora::reminders

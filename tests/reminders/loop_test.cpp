@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 #include <boost/json/parse.hpp>
 
-#include "reminder_scheduler.hpp"
+#include "reminders/loop.hpp"
 #include "support/fixture.hpp"
 #include "support/rows.hpp"
 #include "support/time_zone.hpp"
 #include "util.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 namespace {
 
 using testing::Backend;
@@ -83,4 +83,4 @@ TEST(ReminderLoop, PassUsesLocalTimeOfTheZone) {
 }
 
 }  // namespace
-}  // namespace kelmora
+}  // namespace kelmora::reminders

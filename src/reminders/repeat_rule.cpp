@@ -1,4 +1,4 @@
-#include "repeat_rule.hpp"
+#include "reminders/repeat_rule.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -6,7 +6,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 
-namespace kelmora {
+namespace kelmora::reminders {
 namespace {
 
 constexpr std::int64_t kWeek = 7 * kSecondsPerDay;
@@ -96,4 +96,4 @@ bool is_reminder_due(std::optional<std::string_view> last_triggered_at,
     return next && now >= *next;
 }
 
-}  // namespace kelmora
+}  // namespace kelmora::reminders

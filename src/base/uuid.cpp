@@ -1,4 +1,4 @@
-#include "uuid.hpp"
+#include "base/uuid.hpp"
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>

@@ -1,4 +1,4 @@
-#include "reminder_scheduler.hpp"
+#include "reminders/loop.hpp"
 
 #include <chrono>
 #include <string>
@@ -11,7 +11,7 @@
 #include "support/rows.hpp"
 #include "util.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 namespace {
 
 using testing::Backend;
@@ -250,4 +250,4 @@ TEST_F(ReminderPass, FailuresEndThePassWithTheirText) {
 }
 
 }  // namespace
-}  // namespace kelmora
+}  // namespace kelmora::reminders

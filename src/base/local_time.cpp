@@ -1,4 +1,4 @@
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 
 #include <chrono>
 #include <cstdio>

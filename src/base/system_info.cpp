@@ -1,4 +1,4 @@
-#include "system_info.hpp"
+#include "base/system_info.hpp"
 
 #include <cstdlib>
 #include <fstream>

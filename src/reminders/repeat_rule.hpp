@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
-#include "local_time.hpp"
+#include "base/local_time.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 
 // `last_triggered_at` is the local time of the last firing ("%Y-%m-%d %H:%M:%S"), `repeat_rule`
 // the rule's JSON text, `now` the local wall-clock time.
 bool is_reminder_due(std::optional<std::string_view> last_triggered_at,
                      std::optional<std::string_view> repeat_rule, LocalDateTime now);
 
-}  // namespace kelmora
+}  // namespace kelmora::reminders

@@ -5,13 +5,13 @@
 
 #include <boost/json/parse.hpp>
 
-#include "reminder_scheduler.hpp"
+#include "reminders/loop.hpp"
 #include "support/desktop_session.hpp"
 #include "support/fixture.hpp"
 #include "support/rows.hpp"
 #include "util.hpp"
 
-namespace kelmora {
+namespace kelmora::reminders {
 namespace {
 
 using namespace std::chrono_literals;
@@ -93,4 +93,4 @@ TEST(ReminderNotification, MissingSessionBusFailsOnlyTheNotification) {
 }
 
 }  // namespace
-}  // namespace kelmora
+}  // namespace kelmora::reminders

@@ -1,0 +1,3 @@
+#include "commands/actions.hpp"
+#include "state.hpp"
+#include "app.hpp"

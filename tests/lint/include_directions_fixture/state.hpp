@@ -1,0 +1,3 @@
+#include "sqlite/query.hpp"
+#include "commands/actions.hpp"
+#include "app_handle.hpp"
