@@ -8,9 +8,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "ai/json_reader.hpp"
 #include "ai/sse.hpp"
 #include "ipc/decode.hpp"
+#include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "runtime.hpp"
 #include "util.hpp"
@@ -176,16 +176,16 @@ ChatRequest chat_request(std::string model, std::string system, std::string user
 
 std::string request_body(const ChatRequest& request, bool stream) {
     std::string out = "{\"messages\":";
-    kelmora::json::write_json(out, request.messages);
+    json::write_json(out, request.messages);
     out += ",\"model\":";
-    kelmora::json::write_json_string(out, request.model);
+    json::write_json_string(out, request.model);
     out += ",\"max_tokens\":";
-    kelmora::json::write_json_uint(out, request.max_tokens);
+    json::write_json_uint(out, request.max_tokens);
     if (stream)
         out += ",\"stream\":true";
     if (request.temperature) {
         out += ",\"temperature\":";
-        kelmora::json::write_json_float(out, *request.temperature);
+        json::write_json_float(out, *request.temperature);
     }
     out += '}';
     return out;
