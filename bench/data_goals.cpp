@@ -21,7 +21,7 @@
 #include "db/insights.hpp"
 #include "db/reports.hpp"
 #include "db/statistics_indices.hpp"
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
 #include "support/history_fill.hpp"
@@ -75,7 +75,7 @@ Upload upload(Backend& b, const std::string& text, bool before) {
     auto t0 = Clock::now();
     kelmora::testing::Reply r;
     if (before) {
-        auto parsed = kelmora::ipc::parse_json(text);
+        auto parsed = kelmora::json::parse_json(text);
         if (!parsed)
             throw std::runtime_error(parsed.error());
         r = b.call_value("upload_progress_image", parsed->value);

@@ -8,9 +8,10 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "ai/json_reader.hpp"
-#include "ai/sse.hpp"
+#include "ai/chat_answer.hpp"
+#include "ai/chat_stream.hpp"
 #include "ipc/decode.hpp"
+#include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "runtime.hpp"
 #include "util.hpp"
@@ -19,9 +20,7 @@ namespace kelmora::ai {
 
 namespace {
 
-constexpr std::string_view kDeserialize = "failed to deserialize api response: ";
 constexpr std::string_view kReplyTooLong = "the answer of the service is longer than 8 MiB";
-constexpr std::string_view kStreamTooLong = "the streamed answer is longer than 8 MiB";
 
 class SteadyRetryClock : public RetryClock {
   public:
@@ -37,98 +36,6 @@ class SteadyRetryClock : public RetryClock {
 double random_unit() {
     thread_local std::mt19937_64 engine{std::random_device{}()};
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
-}
-
-using Object = boost::json::object;
-
-// A member that must be a string when present; null counts as absent.
-std::expected<std::optional<std::string>, std::string> optional_string(const Object& o,
-                                                                       std::string_view key) {
-    const auto* v = o.if_contains(key);
-    if (!v || v->is_null())
-        return std::optional<std::string>{};
-    if (!v->is_string())
-        return std::unexpected(ipc::invalid_type(*v, "a string"));
-    return std::optional<std::string>(std::string(v->get_string()));
-}
-
-// The text of an error object, or why the value is none.
-std::expected<std::string, std::string> error_object_text(const boost::json::value& v) {
-    if (!v.is_object())
-        return std::unexpected(ipc::invalid_type(v, "an error object"));
-    const auto* inner = v.get_object().if_contains("error");
-    if (!inner)
-        return std::unexpected(ipc::missing_field("error"));
-    if (!inner->is_object())
-        return std::unexpected(ipc::invalid_type(*inner, "an error object"));
-    const auto& e = inner->get_object();
-    const auto* message = e.if_contains("message");
-    if (!message)
-        return std::unexpected(ipc::missing_field("message"));
-    if (!message->is_string())
-        return std::unexpected(ipc::invalid_type(*message, "a string"));
-    auto type = optional_string(e, "type");
-    auto param = optional_string(e, "param");
-    auto code = optional_string(e, "code");
-    for (auto* part : {&type, &param, &code})
-        if (!*part)
-            return std::unexpected(part->error());
-    std::string text;
-    auto add = [&](std::string_view piece) {
-        if (!text.empty())
-            text += ' ';
-        text += piece;
-    };
-    if (const auto& t = *type)
-        add(cat(*t, ":"));
-    add(std::string(message->get_string()));
-    if (const auto& p = *param)
-        add(cat("(param: ", *p, ")"));
-    if (const auto& c = *code)
-        add(cat("(code: ", *c, ")"));
-    return text;
-}
-
-struct Choice {
-    bool present = false;
-    std::optional<std::string> content;
-    bool finished = false;
-};
-
-// The first element of "choices", with the content of its "message" (one-shot) or "delta"
-// (streamed).
-std::expected<Choice, std::string> first_choice(const Object& o, std::string_view holder,
-                                                bool choices_required) {
-    const auto* choices = o.if_contains("choices");
-    if (!choices) {
-        if (choices_required)
-            return std::unexpected(ipc::missing_field("choices"));
-        return Choice{};
-    }
-    if (!choices->is_array())
-        return std::unexpected(ipc::invalid_type(*choices, "a sequence"));
-    const auto& list = choices->get_array();
-    if (list.empty())
-        return Choice{};
-    const auto& first = list[0];
-    if (!first.is_object())
-        return std::unexpected(ipc::invalid_type(first, "a choice"));
-    Choice out;
-    out.present = true;
-    const auto* message = first.get_object().if_contains(holder);
-    if (message && !message->is_null()) {
-        if (!message->is_object())
-            return std::unexpected(ipc::invalid_type(*message, "a message"));
-        auto content = optional_string(message->get_object(), "content");
-        if (!content)
-            return std::unexpected(content.error());
-        out.content = std::move(*content);
-    }
-    auto finish = optional_string(first.get_object(), "finish_reason");
-    if (!finish)
-        return std::unexpected(finish.error());
-    out.finished = finish->has_value();
-    return out;
 }
 
 std::expected<ChatReply, std::string> read_reply(std::string_view body) {
@@ -147,20 +54,6 @@ std::expected<ChatReply, std::string> read_reply(std::string_view body) {
     return ChatReply{choice->present, std::move(choice->content), std::move(*model)};
 }
 
-bool is_success(long status) {
-    return status >= 200 && status <= 299;
-}
-
-bool is_event_stream(std::string_view content_type) {
-    constexpr std::string_view kType = "text/event-stream";
-    if (content_type.size() < kType.size())
-        return false;
-    for (std::size_t i = 0; i < kType.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(content_type[i])) != kType[i])
-            return false;
-    return true;
-}
-
 }  // namespace
 
 ChatRequest chat_request(std::string model, std::string system, std::string user,
@@ -176,16 +69,16 @@ ChatRequest chat_request(std::string model, std::string system, std::string user
 
 std::string request_body(const ChatRequest& request, bool stream) {
     std::string out = "{\"messages\":";
-    kelmora::json::write_json(out, request.messages);
+    json::write_json(out, request.messages);
     out += ",\"model\":";
-    kelmora::json::write_json_string(out, request.model);
+    json::write_json_string(out, request.model);
     out += ",\"max_tokens\":";
-    kelmora::json::write_json_uint(out, request.max_tokens);
+    json::write_json_uint(out, request.max_tokens);
     if (stream)
         out += ",\"stream\":true";
     if (request.temperature) {
         out += ",\"temperature\":";
-        kelmora::json::write_json_float(out, *request.temperature);
+        json::write_json_float(out, *request.temperature);
     }
     out += '}';
     return out;
@@ -295,100 +188,16 @@ boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
         co_return StreamOutcome{StreamEnd::Refused, ok.error()};
     const std::string body = request_body(request, true);
     const std::vector<std::string> head_lines = headers(true);
-    SseReader reader;
-    bool decided = false;
-    bool events = false;
-    bool done = false;
-    bool finished = false;
-    std::optional<std::string> failure;
-    std::string other_body;
-    bool stopped = false;
-    std::size_t answer_bytes = 0;
-    auto sink = [&](const http::Head& head, std::string_view bytes) {
-        using http::Taken;
-        if (!decided) {
-            decided = true;
-            events = is_success(head.status) && is_event_stream(head.content_type);
-        }
-        if (!events) {
-            // An error page or a proxy's body: what fits is read, then the connection goes.
-            other_body.append(bytes.substr(0, kMaxErrorBody - other_body.size()));
-            return other_body.size() < kMaxErrorBody ? Taken::Progress : Taken::Stop;
-        }
-        // Only answer text counts against the idle limit: keep-alive comments, chunks without
-        // text and chunks with only a finish reason never keep a stream open.
-        Taken taken = Taken::Filler;
-        for (const auto& event : reader.feed(bytes)) {
-            if (event.data == "[DONE]") {
-                done = true;
-                return Taken::Stop;
-            }
-            auto doc = json::read_document(event.data);
-            if (!doc) {
-                failure = cat(kDeserialize, doc.error().text());
-                return Taken::Stop;
-            }
-            if (!doc->is_object()) {
-                failure = cat(kDeserialize, ipc::invalid_type(*doc, "a chat completion chunk"));
-                return Taken::Stop;
-            }
-            if (doc->get_object().contains("error")) {
-                auto text = error_object_text(*doc);
-                failure = text ? *text : cat(kDeserialize, text.error());
-                return Taken::Stop;
-            }
-            auto choice = first_choice(doc->get_object(), "delta", false);
-            if (!choice) {
-                failure = cat(kDeserialize, choice.error());
-                return Taken::Stop;
-            }
-            if (choice->content) {
-                if (choice->content->size() > kMaxReplyBytes - answer_bytes) {
-                    failure = std::string(kStreamTooLong);
-                    return Taken::Stop;
-                }
-                answer_bytes += choice->content->size();
-                on_text(*choice->content);
-                if (!choice->content->empty())
-                    taken = Taken::Progress;
-                if (keep_reading && !(*keep_reading)()) {
-                    stopped = true;
-                    return Taken::Stop;
-                }
-            }
-            if (choice->finished)
-                finished = true;
-        }
-        if (reader.failure()) {
-            failure = *reader.failure();
-            return Taken::Stop;
-        }
-        return taken;
+    ChatStreamDecoder decoder(on_text, keep_reading);
+    const http::BodySink sink = [&decoder](const http::Head& head, std::string_view bytes) {
+        return decoder.feed(head, bytes);
     };
     // The stream is open from here on: every later failure is one of reading it.
     if (on_open)
         (*on_open)();
-    const http::BodySink body_sink = std::move(sink);
-    auto transfer = http::post(runtime_.io(), url_, head_lines, body, options_.limits, body_sink);
+    auto transfer = http::post(runtime_.io(), url_, head_lines, body, options_.limits, sink);
     auto outcome = co_await std::move(transfer);
-    if (stopped)
-        co_return StreamOutcome{StreamEnd::Stopped, {}};
-    if (failure)
-        co_return StreamOutcome{StreamEnd::Failed, std::move(*failure)};
-    if (done)
-        co_return StreamOutcome{};
-    if (!outcome)
-        co_return StreamOutcome{StreamEnd::Failed, cat("http error: ", outcome.error())};
-    const auto& head = outcome->head;
-    if (!is_success(head.status))
-        co_return StreamOutcome{StreamEnd::Failed, error_body_text(other_body)};
-    if (!is_event_stream(head.content_type))
-        co_return StreamOutcome{StreamEnd::Failed, cat("invalid content type \"", head.content_type,
-                                                       "\", expected text/event-stream")};
-    if (finished)
-        co_return StreamOutcome{};
-    co_return StreamOutcome{StreamEnd::Failed,
-                            std::string("the stream ended before its end marker")};
+    co_return decoder.outcome(outcome);
 }
 
 }  // namespace kelmora::ai

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <limits>
 
-#include "ai/json_reader.hpp"
 #include "base/utf8.hpp"
 #include "ipc/decode.hpp"
+#include "json/reader.hpp"
 #include "util.hpp"
 
 namespace kelmora::ai {

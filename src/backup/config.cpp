@@ -6,7 +6,7 @@
 
 #include "base/files.hpp"
 #include "ipc/decode.hpp"
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 #include "util.hpp"
 
 namespace kelmora::backup {
@@ -23,7 +23,7 @@ BackupConfig load_backup_config(const std::filesystem::path& dir) {
     if (!in && !in.eof())
         return {};
     // A key given twice makes the file as unusable as any other decoding failure.
-    auto parsed = ipc::parse_json(text.str());
+    auto parsed = json::parse_json(text.str());
     if (!parsed || !parsed->duplicates.empty())
         return {};
     auto config = ipc::decode<BackupConfig>(parsed->value);

@@ -1,5 +1,6 @@
 #pragma once
 // One IPC call as the dispatch table receives it, and its one answer.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,9 +11,12 @@
 #include <boost/json/value.hpp>
 
 #include "app_handle.hpp"
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 
 namespace kelmora::ipc {
+
+// The nesting a call's arguments may have; the page's message wraps them in one more object.
+inline constexpr std::size_t kMaxArgumentDepth = json::kDefaultMaxDepth;
 
 // Normally a JSON object of arguments; the shell may deliver raw bytes instead.
 using Payload = std::variant<boost::json::value, std::vector<std::uint8_t>>;
@@ -47,10 +51,10 @@ struct Call {
     Responder responder;
     // Keys the payload's text gave twice (its object keeps the last value): an argument with one
     // inside fails its decoding.
-    std::vector<DuplicateKey> duplicates = {};
+    std::vector<json::DuplicateKey> duplicates = {};
     // The payload's long byte arrays, kept apart from its tree (paths from the argument object).
     // The decoder of a byte argument takes its array out, hence mutable.
-    mutable std::vector<ByteArray> byte_arrays = {};
+    mutable std::vector<json::ByteArray> byte_arrays = {};
 };
 
 // The answer to a name that is neither a command nor a plugin key: "Command {} not found".

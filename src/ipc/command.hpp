@@ -116,10 +116,10 @@ std::expected<Slot<P>, std::string> obtain(const Call& call, std::string_view co
         }
         for (const auto& d : call.duplicates)
             if (d.path.empty() ? d.key == key : d.path.front() == key)
-                return std::unexpected(invalid_args(key, command, duplicate_field(d.key)));
+                return std::unexpected(invalid_args(key, command, json::duplicate_field(d.key)));
         // A byte array kept apart is this argument's value as it stands; anywhere else its
         // numbers are put back, so that every decoder reads the value the page sent.
-        std::vector<const ByteArray*> apart;
+        std::vector<const json::ByteArray*> apart;
         for (auto& a : call.byte_arrays)
             if (!a.path.empty() && a.path.front() == key) {
                 if constexpr (std::is_same_v<Bare, std::vector<std::uint8_t>>)
@@ -128,7 +128,7 @@ std::expected<Slot<P>, std::string> obtain(const Call& call, std::string_view co
                 apart.push_back(&a);
             }
         if (!apart.empty()) {
-            auto whole = with_byte_arrays(*found, apart, 1);
+            auto whole = json::with_byte_arrays(*found, apart, 1);
             auto decoded = Decoder<Bare>::decode(whole);
             if (!decoded)
                 return std::unexpected(invalid_args(key, command, decoded.error()));

@@ -18,6 +18,7 @@
 #include <boost/json/value.hpp>
 #include <boost/mp11/algorithm.hpp>
 
+#include "json/describe.hpp"
 #include "record.hpp"
 
 namespace kelmora::ipc {
@@ -26,10 +27,8 @@ using DecodeResult = std::expected<void, std::string>;
 template <class T>
 using Decoded = std::expected<T, std::string>;
 
-// How a JSON value is named in messages: "null", "boolean `true`", "integer `5`",
-// "floating point `1.5`", "string \"x\"", "sequence", "map".
-std::string describe_found(const boost::json::value& v);
-std::string invalid_type(const boost::json::value& found, std::string_view expected);
+using json::describe_found;
+using json::invalid_type;
 std::string invalid_value(std::string_view found, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);
 std::string missing_field(std::string_view field);

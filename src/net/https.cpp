@@ -5,14 +5,13 @@
 #include <memory>
 
 #include "net/curl.hpp"
+#include "net/curl_policy.hpp"
 
 #include "util.hpp"
 
 namespace kelmora::net {
 
 namespace {
-
-constexpr long kMaxRedirects = 10;
 
 struct Transfer {
     CURL* easy = nullptr;
@@ -61,13 +60,7 @@ std::expected<Response, std::string> perform(const std::string& url, const Https
     bool ok =
         curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        apply_transport_policy(h, Protocols::Https) &&
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms) == CURLE_OK &&
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.timeout_ms) == CURLE_OK &&
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 #include "json/writer.hpp"
 #include "runtime.hpp"
 #include "shell/asset_scope.hpp"
@@ -143,13 +143,13 @@ constexpr std::size_t kParseOffMainBytes = std::size_t{1} << 20;
 bool read_message(std::string_view text, ipc::Call& call) {
     try {
         // The message wraps the arguments in one more object.
-        auto parsed = ipc::parse_json(text, ipc::kMaxArgumentDepth + 1, ipc::ByteArrays::Apart);
+        auto parsed = json::parse_json(text, ipc::kMaxArgumentDepth + 1, json::ByteArrays::Apart);
         if (!parsed)
             throw std::invalid_argument(parsed.error());
         const auto& obj = parsed->value.as_object();
         call.name = std::string(obj.at("cmd").as_string());
         if (const auto* bytes = obj.if_contains("bytes")) {
-            auto apart = ipc::byte_arrays_below(std::move(parsed->byte_arrays), "bytes");
+            auto apart = json::byte_arrays_below(std::move(parsed->byte_arrays), "bytes");
             if (!apart.empty() && apart.back().path.empty()) {
                 call.payload = std::move(apart.back().bytes);
             } else {
@@ -160,8 +160,8 @@ bool read_message(std::string_view text, ipc::Call& call) {
             }
         } else if (const auto* args = obj.if_contains("args")) {
             call.payload = *args;
-            call.duplicates = ipc::duplicates_below(parsed->duplicates, "args");
-            call.byte_arrays = ipc::byte_arrays_below(std::move(parsed->byte_arrays), "args");
+            call.duplicates = json::duplicates_below(parsed->duplicates, "args");
+            call.byte_arrays = json::byte_arrays_below(std::move(parsed->byte_arrays), "args");
         }
     } catch (const std::exception& e) {
         call.responder.reject(cat("malformed call from the page: ", e.what()));

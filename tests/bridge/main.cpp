@@ -41,7 +41,7 @@
 #include "bridge_exit.hpp"
 #include "bridge_routes.hpp"
 #include "command_table.hpp"
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 #include "json/writer.hpp"
 #include "log.hpp"
 #include "runtime.hpp"
@@ -173,12 +173,12 @@ struct Bridge {
 // not JSON is refused before any command sees it), or raw bytes sent as
 // "application/octet-stream".
 ipc::Answer invoke(Bridge& bridge, std::string name, const std::string& body, bool raw_bytes) {
-    ipc::ParsedJson parsed{boost::json::object(), {}};
+    json::ParsedJson parsed{boost::json::object(), {}};
     ipc::Payload payload;
     if (raw_bytes) {
         payload = std::vector<std::uint8_t>(body.begin(), body.end());
     } else if (!body.empty()) {
-        auto read = ipc::parse_json(body, ipc::kMaxArgumentDepth, ipc::ByteArrays::Apart);
+        auto read = json::parse_json(body, ipc::kMaxArgumentDepth, json::ByteArrays::Apart);
         if (!read) {
             ipc::Answer refused{false, {}};
             json::write_json_string(refused.json, "the request body is not JSON: " + read.error());

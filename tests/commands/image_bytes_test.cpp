@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "support/rows.hpp"
@@ -81,7 +81,7 @@ class ImageBytesTest : public ::testing::TestWithParam<Upload> {
 };
 
 TEST_P(ImageBytesTest, AcceptedArraysAreWrittenByteForByte) {
-    const std::size_t long_size = 3 * ipc::kMinByteArray + 7;
+    const std::size_t long_size = 3 * json::kMinByteArray + 7;
     struct Case {
         const char* name;
         std::string image_data;
@@ -92,10 +92,10 @@ TEST_P(ImageBytesTest, AcceptedArraysAreWrittenByteForByte) {
         {"255", "[255]", std::string(1, '\xff')},
         {"short", "[137,80,78,71]", "\x89PNG"},
         {"blanks between", "[ 1 ,\n2 ]", "\x01\x02"},
-        {"just below the long form", "[" + byte_list(ipc::kMinByteArray - 1) + "]",
-         bytes_of(ipc::kMinByteArray - 1)},
-        {"the long form", "[" + byte_list(ipc::kMinByteArray) + "]",
-         bytes_of(ipc::kMinByteArray)},
+        {"just below the long form", "[" + byte_list(json::kMinByteArray - 1) + "]",
+         bytes_of(json::kMinByteArray - 1)},
+        {"the long form", "[" + byte_list(json::kMinByteArray) + "]",
+         bytes_of(json::kMinByteArray)},
         {"very long", "[" + byte_list(long_size, 7) + "]", bytes_of(long_size, 7)},
     };
     for (const auto& c : cases) {
@@ -107,7 +107,7 @@ TEST_P(ImageBytesTest, AcceptedArraysAreWrittenByteForByte) {
 }
 
 TEST_P(ImageBytesTest, RefusedArraysKeepTheirTextsAndWriteNothing) {
-    const std::string many = byte_list(2 * ipc::kMinByteArray);
+    const std::string many = byte_list(2 * json::kMinByteArray);
     struct Case {
         const char* name;
         std::string image_data;
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Uploads, ImageBytesTest,
 // A long list of small numbers for another argument is read as the numbers it holds.
 TEST(ByteArrayArguments, ALongListOfSmallIdsIsDecodedAsIds) {
     Backend b;
-    std::string ids = byte_list(2 * ipc::kMinByteArray);
+    std::string ids = byte_list(2 * json::kMinByteArray);
     auto r = b.call("get_latest_progress_batch", "{\"actionIds\":[" + ids + "]}");
     EXPECT_EQ(r.error(), "Invalid input: at most 500 action ids per call, got 2048");
     auto nested = b.call("get_latest_progress_batch", "{\"actionIds\":[" + ids + ",[1]]}");
@@ -160,7 +160,7 @@ TEST(ByteArrayArguments, ALongListOfSmallIdsIsDecodedAsIds) {
 
 // Read apart and put back, a document is the tree the plain parse makes.
 TEST(ByteArrayArguments, ArraysReadApartPutBackGiveThePlainTree) {
-    const std::string many = "[" + byte_list(ipc::kMinByteArray + 5, 3) + "]";
+    const std::string many = "[" + byte_list(json::kMinByteArray + 5, 3) + "]";
     const std::string docs[] = {
         "{\"a\":" + many + "}",
         "{\"a\":[" + many + "," + many + "],\"b\":{\"c\":" + many + "}}",
@@ -169,18 +169,18 @@ TEST(ByteArrayArguments, ArraysReadApartPutBackGiveThePlainTree) {
         "{\"a\":[1,2,3],\"b\":[]}",
     };
     for (const auto& doc : docs) {
-        auto plain = ipc::parse_json(doc);
-        auto apart = ipc::parse_json(doc, ipc::kMaxArgumentDepth, ipc::ByteArrays::Apart);
+        auto plain = json::parse_json(doc);
+        auto apart = json::parse_json(doc, ipc::kMaxArgumentDepth, json::ByteArrays::Apart);
         ASSERT_TRUE(plain && apart) << doc.substr(0, 40);
-        std::vector<const ipc::ByteArray*> arrays;
+        std::vector<const json::ByteArray*> arrays;
         for (const auto& a : apart->byte_arrays) arrays.push_back(&a);
-        EXPECT_EQ(ipc::with_byte_arrays(apart->value, arrays), plain->value) << doc.substr(0, 40);
+        EXPECT_EQ(json::with_byte_arrays(apart->value, arrays), plain->value) << doc.substr(0, 40);
     }
-    auto two = ipc::parse_json(docs[1], ipc::kMaxArgumentDepth, ipc::ByteArrays::Apart);
+    auto two = json::parse_json(docs[1], ipc::kMaxArgumentDepth, json::ByteArrays::Apart);
     ASSERT_EQ(two->byte_arrays.size(), 3u);
     EXPECT_EQ(two->byte_arrays[1].path, (std::vector<std::string>{"a", "1"}));
     EXPECT_EQ(two->byte_arrays[2].path, (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(two->byte_arrays[2].bytes.size(), ipc::kMinByteArray + 5);
+    EXPECT_EQ(two->byte_arrays[2].bytes.size(), json::kMinByteArray + 5);
     EXPECT_EQ(two->value.at("b").at("c"), boost::json::array());
 }
 

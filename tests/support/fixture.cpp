@@ -11,7 +11,7 @@
 
 #include "app.hpp"
 #include "command_table.hpp"
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 #include "log.hpp"
 #include "reminders/loop.hpp"
 
@@ -86,8 +86,8 @@ Backend::~Backend() {
 }
 
 Reply Backend::dispatch(std::string_view name, ipc::Payload payload,
-                        std::vector<ipc::DuplicateKey> duplicates,
-                        std::vector<ipc::ByteArray> byte_arrays) {
+                        std::vector<json::DuplicateKey> duplicates,
+                        std::vector<json::ByteArray> byte_arrays) {
     // A synchronous command answers before invoke_handler returns; an asynchronous one from
     // another thread, later.
     struct Pending {
@@ -114,7 +114,7 @@ Reply Backend::dispatch(std::string_view name, ipc::Payload payload,
 
 Reply Backend::call(std::string_view name, std::string_view args_json) {
     // Parsed as the page's message is, so that keys given twice are known.
-    auto parsed = ipc::parse_json(args_json, ipc::kMaxArgumentDepth, ipc::ByteArrays::Apart);
+    auto parsed = json::parse_json(args_json, ipc::kMaxArgumentDepth, json::ByteArrays::Apart);
     if (!parsed)
         throw std::invalid_argument("test arguments are no JSON: " + parsed.error());
     return dispatch(name, std::move(parsed->value), std::move(parsed->duplicates),

@@ -65,8 +65,8 @@ class Backend {
 
   private:
     Reply dispatch(std::string_view name, ipc::Payload payload,
-                   std::vector<ipc::DuplicateKey> duplicates = {},
-                   std::vector<ipc::ByteArray> byte_arrays = {});
+                   std::vector<json::DuplicateKey> duplicates = {},
+                   std::vector<json::ByteArray> byte_arrays = {});
     std::unique_ptr<TempDir> owned_dir_;
     std::filesystem::path data_dir_;
     std::unique_ptr<Runtime> runtime_;

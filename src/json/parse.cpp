@@ -1,4 +1,4 @@
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "util.hpp"
 
-namespace kelmora::ipc {
+namespace kelmora::json {
 
 namespace {
 
@@ -243,4 +243,4 @@ std::string duplicate_field(std::string_view key) {
     return cat("duplicate field `", key, "`");
 }
 
-}  // namespace kelmora::ipc
+}  // namespace kelmora::json

@@ -11,7 +11,7 @@
 
 #include <boost/json/value.hpp>
 
-namespace kelmora::ipc {
+namespace kelmora::json {
 
 // A key that appeared more than once in an object; `path` leads from the document to that object
 // (object keys, and array indices as decimal text).
@@ -39,12 +39,12 @@ enum class ByteArrays { InTree, Apart };
 // Arrays shorter than this stay in the tree: the side list is for payloads, not for lists of ids.
 inline constexpr std::size_t kMinByteArray = 1024;
 
-// The nesting a call's arguments may have; the page's message wraps them in one more object.
-inline constexpr std::size_t kMaxArgumentDepth = 31;
+// The nesting a document may have unless its reader allows more.
+inline constexpr std::size_t kDefaultMaxDepth = 31;
 
 // One whole JSON document; the error names what is wrong with the text.
 std::expected<ParsedJson, std::string> parse_json(std::string_view text,
-                                                  std::size_t max_depth = kMaxArgumentDepth,
+                                                  std::size_t max_depth = kDefaultMaxDepth,
                                                   ByteArrays byte_arrays = ByteArrays::InTree);
 
 // The duplicates inside the member `key` of the document's object, with paths from that member.
@@ -63,4 +63,4 @@ boost::json::value with_byte_arrays(const boost::json::value& value,
 // "duplicate field `key`"
 std::string duplicate_field(std::string_view key);
 
-}  // namespace kelmora::ipc
+}  // namespace kelmora::json

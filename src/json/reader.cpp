@@ -1,15 +1,15 @@
-#include "ai/json_reader.hpp"
+#include "json/reader.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "ipc/decode.hpp"
 #include "base/utf8.hpp"
+#include "json/describe.hpp"
 #include "util.hpp"
 
-namespace kelmora::ai::json {
+namespace kelmora::json {
 
 namespace {
 
@@ -324,7 +324,7 @@ Failure Reader::peek_invalid_type(std::string_view expected) {
             return v.error();
         found = std::move(*v);
     }
-    return fix(Failure{ipc::invalid_type(found, expected), std::nullopt});
+    return fix(Failure{invalid_type(found, expected), std::nullopt});
 }
 
 Result<boost::json::value> Reader::value() {
@@ -499,4 +499,4 @@ Result<boost::json::value> read_document(std::string_view text) {
     return v;
 }
 
-}  // namespace kelmora::ai::json
+}  // namespace kelmora::json

@@ -1,7 +1,7 @@
 // Keys given twice and deep nesting in call arguments: the parser keeps what the decoders need.
 #include <gtest/gtest.h>
 
-#include "ipc/json_parse.hpp"
+#include "json/parse.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
@@ -16,7 +16,7 @@ std::string nested(std::size_t depth) {
 TEST(JsonParse, KeysGivenTwiceAreListedWithTheirPlace) {
     struct Case {
         const char* text;
-        std::vector<ipc::DuplicateKey> duplicates;
+        std::vector<json::DuplicateKey> duplicates;
     } cases[] = {
         {R"({"a":1,"b":2})", {}},
         {R"({"a":1,"a":2})", {{{}, "a"}}},
@@ -28,7 +28,7 @@ TEST(JsonParse, KeysGivenTwiceAreListedWithTheirPlace) {
         {R"({"a":1,"\u0061":2})", {{{}, "a"}}},
     };
     for (const auto& c : cases) {
-        auto parsed = ipc::parse_json(c.text);
+        auto parsed = json::parse_json(c.text);
         ASSERT_TRUE(parsed.has_value()) << c.text << ": " << parsed.error();
         ASSERT_EQ(parsed->duplicates.size(), c.duplicates.size()) << c.text;
         for (std::size_t i = 0; i < c.duplicates.size(); ++i) {
@@ -37,15 +37,15 @@ TEST(JsonParse, KeysGivenTwiceAreListedWithTheirPlace) {
         }
     }
     // The value itself is Boost.JSON's: the last of the duplicates.
-    EXPECT_EQ(ipc::parse_json(R"({"a":1,"a":2})")->value.at("a"), 2);
+    EXPECT_EQ(json::parse_json(R"({"a":1,"a":2})")->value.at("a"), 2);
 }
 
 TEST(JsonParse, TextThatIsNoSingleDocumentOrTooDeepFails) {
     for (const std::string& text :
          std::vector<std::string>{"", "{", "{} {}", "[1,]", "\"\xff\"", nested(32)})
-        EXPECT_FALSE(ipc::parse_json(text).has_value()) << text;
-    EXPECT_TRUE(ipc::parse_json(nested(31)).has_value());
-    EXPECT_TRUE(ipc::parse_json(" {} \n").has_value());
+        EXPECT_FALSE(json::parse_json(text).has_value()) << text;
+    EXPECT_TRUE(json::parse_json(nested(31)).has_value());
+    EXPECT_TRUE(json::parse_json(" {} \n").has_value());
 }
 
 TEST(JsonParse, ADuplicateInAnArgumentFailsItsDecoding) {

@@ -2,7 +2,7 @@
 // A strict JSON reader for the service's answers: every failure names its cause and the place
 // where the reader stood ("trailing characters at line 1 column 4"). Lines count from 1, columns
 // count bytes from the start of the line. `Reader` exposes its steps so that a record can be
-// read straight from the text with the same places and texts (see ai/dump.cpp).
+// read straight from the text with the same places and texts (as ai/dump.cpp does).
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include <boost/json/value.hpp>
 
-namespace kelmora::ai::json {
+namespace kelmora::json {
 
 struct Position {
     std::size_t line = 1;
@@ -100,4 +100,4 @@ class Reader {
 // Reads one whole JSON document.
 Result<boost::json::value> read_document(std::string_view text);
 
-}  // namespace kelmora::ai::json
+}  // namespace kelmora::json
