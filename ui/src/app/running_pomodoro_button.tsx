@@ -2,7 +2,7 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { Coffee, Target } from "lucide-react";
-import { cn } from "@/lib/cn";
+import { Button } from "@/components/ui";
 import { useUiStore } from "@/stores";
 import { remainingTimeText } from "@/lib/pomodoro_time";
 
@@ -25,17 +25,15 @@ export function RunningPomodoroButton() {
   const Icon = breaking ? Coffee : Target;
   const time = remainingTimeText(endTime, now);
   return (
-    <button
-      type="button"
+    <Button
+      variant={breaking ? "calm" : "primary"}
+      size="block"
       onClick={() => navigate("/focus")}
       aria-label={`${breaking ? "休息中" : "专注中"} ${time}`}
-      className={cn(
-        "mx-3 mb-2 flex items-center gap-2 rounded-lg px-3 py-2 text-sm font-medium text-white shadow-sm transition-colors",
-        breaking ? "bg-green-500 hover:bg-green-600" : "bg-amber-500 hover:bg-amber-600",
-      )}
+      className="mx-3 mb-2 flex rounded-lg shadow-sm"
     >
       <Icon className="size-4" aria-hidden />
       <span className="font-mono tabular-nums">{time}</span>
-    </button>
+    </Button>
   );
 }

@@ -2,7 +2,7 @@
 import { useMemo } from "react";
 import { NavLink } from "react-router";
 import { Flame, Plus } from "lucide-react";
-import { Badge } from "@/components/ui";
+import { Badge, Button } from "@/components/ui";
 import { cn } from "@/lib/cn";
 import { keyHint } from "@/lib/shortcuts";
 import { useActionStore, useUiStore } from "@/stores";
@@ -50,15 +50,16 @@ export function Sidebar() {
         <span className="text-lg font-semibold tracking-tight text-stone-800">Kelmora</span>
       </div>
       <RunningPomodoroButton />
-      <button
-        type="button"
+      <Button
+        variant="card"
+        size="block"
         onClick={() => setQuickCaptureOpen(true)}
-        className="mx-3 mb-3 flex items-center gap-2 rounded-md border border-stone-200 bg-white px-3 py-2 text-sm text-stone-700 shadow-sm transition-colors hover:border-amber-300 hover:bg-amber-50"
+        className="mx-3 mb-3 flex shadow-sm"
       >
         <Plus className="size-4 text-amber-500" aria-hidden />
         <span className="flex-1 text-left">快速记录</span>
         <kbd className="font-sans text-xs text-stone-400">{keyHint("openQuickCapture")}</kbd>
-      </button>
+      </Button>
       <nav aria-label="主导航" className="flex min-h-0 flex-1 flex-col overflow-y-auto px-2">
         <ul className="flex flex-col gap-0.5">
           {MAIN_NAV.map((e) => (

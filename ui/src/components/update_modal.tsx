@@ -3,6 +3,7 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { Dialog as D } from "radix-ui";
 import { CircleAlert, Clock, Download, LoaderCircle, RefreshCw, SkipForward, X } from "lucide-react";
+import { Button } from "@/components/ui/button";
 import { isWindows } from "@/hooks/update_flow";
 import { cn } from "@/lib/cn";
 import { formatTransferSize } from "@/lib/format";
@@ -166,14 +167,15 @@ export function UpdateModal(props: UpdateModalProps) {
               </div>
             </div>
             {closable && (
-              <button
-                type="button"
+              <Button
+                variant="on-color"
+                size="icon-sm"
                 aria-label="关闭"
                 onClick={props.onClose}
-                className="absolute top-3 right-3 inline-flex size-7 items-center justify-center rounded-md text-white/80 hover:bg-white/20 hover:text-white"
+                className="absolute top-3 right-3"
               >
                 <X className="size-4" aria-hidden />
-              </button>
+              </Button>
             )}
           </div>
           <div className="px-6 py-5">{body}</div>
@@ -195,18 +197,13 @@ function FlowButton({
   wide?: boolean;
 }) {
   return (
-    <button
-      type="button"
+    <Button
+      variant={tone === "primary" ? "gradient" : "secondary"}
+      size="block"
       onClick={onClick}
-      className={cn(
-        "inline-flex flex-1 items-center justify-center gap-1.5 rounded-lg px-3 py-2 text-sm font-medium transition-colors",
-        wide && "w-full",
-        tone === "primary"
-          ? "bg-gradient-to-r from-amber-500 to-orange-500 text-white hover:from-amber-600 hover:to-orange-600"
-          : "border border-stone-200 bg-white text-stone-700 hover:bg-stone-50",
-      )}
+      className={cn("flex-1 justify-center gap-1.5 rounded-lg", wide && "w-full")}
     >
       {children}
-    </button>
+    </Button>
   );
 }

@@ -3,12 +3,12 @@
 import { useRef, useState, type ReactNode, type Ref } from "react";
 import { Flame } from "lucide-react";
 import { rowIcons } from "@/components/row_icons";
+import { Button } from "@/components/ui/button";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { Action, FocusSlot } from "@/ipc";
 import { focusButton, isInFocus, slotNumber } from "@/lib/action_labels";
-import { cn } from "@/lib/cn";
 import { selectActionById, selectTodayFocusActions, useActionStore, useDayStore } from "@/stores";
 
 export function FocusButton({ action }: { action: Action }) {
@@ -26,16 +26,14 @@ export function FocusButton({ action }: { action: Action }) {
   const label = inFocus ? "取消最重要的事" : "设为最重要的事";
 
   const flame = (props: { onClick?: () => void; ref?: Ref<HTMLButtonElement> } & Record<string, unknown>) => (
-    <button
-      type="button"
+    <Button
+      variant="flame"
+      size="icon-sm"
+      selected={inFocus}
       aria-label={label}
       aria-pressed={inFocus}
       {...props}
-      className={cn(
-        "inline-flex size-7 shrink-0 items-center justify-center rounded-md transition-opacity hover:bg-amber-50",
-        "focus-visible:opacity-100",
-        inFocus ? "text-amber-500" : "text-stone-400 opacity-0 group-hover:opacity-100 hover:text-amber-500",
-      )}
+      className={undefined}
     >
       {inFocus ? (
         // Filled, which the font's stroked character cannot be; at most three rows show it.
@@ -43,7 +41,7 @@ export function FocusButton({ action }: { action: Action }) {
       ) : (
         <GlyphIcon glyph={rowIcons.flame} size={16} />
       )}
-    </button>
+    </Button>
   );
 
   if (mode.mode === "replace")

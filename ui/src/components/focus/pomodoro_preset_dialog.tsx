@@ -36,15 +36,15 @@ export function PomodoroPresetDialog({
       >
         <div className="mt-4 space-y-2">
           {POMODORO_PRESETS.map((p) => (
-            <button
+            <Button
               key={p.value}
-              type="button"
+              variant="card"
               onClick={() => onSelect(p.value)}
-              className="w-full rounded-lg border border-stone-200 px-4 py-3 text-left transition-colors hover:border-amber-300 hover:bg-amber-50"
+              className="flex w-full flex-col items-stretch rounded-lg px-4 py-3 text-left"
             >
               <span className="block text-lg font-bold text-stone-800">{p.label}</span>
               <span className="block text-xs text-stone-500">{p.description}</span>
-            </button>
+            </Button>
           ))}
         </div>
         <Button className="mt-4 w-full justify-center" onClick={onCancel}>

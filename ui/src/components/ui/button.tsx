@@ -40,6 +40,39 @@ const variants = {
     rest: "text-stone-600 hover:bg-stone-100",
     selected: "bg-amber-100 font-medium text-amber-800",
   },
+  // The one call to act in a flow dialog (install the update): an amber gradient.
+  gradient:
+    "bg-gradient-to-r from-amber-500 to-orange-500 font-medium text-white hover:from-amber-600 hover:to-orange-600",
+  // On a coloured ground (a dialog's gradient head): white, a light ground under the pointer.
+  "on-color": "text-white/80 hover:bg-white/20 hover:text-white focus-visible:outline-white",
+  // A half of a split button on an amber ground: square, its outline inside so the ground's rounded
+  // clip keeps it.
+  split:
+    "rounded-none text-white hover:bg-amber-600 focus-visible:-outline-offset-2 focus-visible:outline-white",
+  // Like primary, green: a pomodoro's rest.
+  calm: "bg-green-500 font-medium text-white hover:bg-green-600",
+  // A white card to start something from (quick capture, a pomodoro length); amber under the pointer.
+  card: "border border-stone-200 bg-white text-stone-700 hover:border-amber-300 hover:bg-amber-50",
+  // A small outlined choice in the text's colour (postpone by a day or a week).
+  outline: "border border-stone-200 bg-white hover:border-amber-300 hover:text-amber-700",
+  // Removes something from the foot of a list (a project's logo).
+  "danger-quiet": "text-red-600 hover:bg-red-50",
+  // A tab under a heading: underlined amber when shown.
+  tab: {
+    rest: "rounded-none border-b-2 border-transparent text-stone-500 hover:text-stone-800",
+    selected: "rounded-none border-b-2 border-amber-500 text-stone-900",
+  },
+  // A tab among a few on a plain ground: an amber ground when shown.
+  segment: {
+    rest: "text-stone-500 hover:bg-stone-100",
+    selected: "bg-amber-100 font-medium text-amber-800",
+  },
+  // An action's focus flame: amber when the action is in today's focus, else shown while the row
+  // is pointed at or the flame focused.
+  flame: {
+    rest: "text-stone-400 opacity-0 transition-opacity group-hover:opacity-100 hover:bg-amber-50 hover:text-amber-500 focus-visible:opacity-100",
+    selected: "text-amber-500 transition-opacity hover:bg-amber-50",
+  },
   // Removes an image from its tile: a red dot shown while the tile is pointed at or focused.
   remove:
     "justify-center rounded-full bg-red-500 text-white opacity-0 transition-opacity group-hover:opacity-100 focus-visible:opacity-100",
@@ -60,6 +93,8 @@ const sizes = {
   "icon-xs": "size-6 justify-center",
   // An entry as wide as its list.
   item: "w-full gap-2 px-3 py-2 text-left text-sm",
+  // A button standing on its own line (the sidebar's, a flow dialog's).
+  block: "gap-2 px-3 py-2 text-sm",
   // Only what the text takes (links).
   text: "gap-1",
 } as const;

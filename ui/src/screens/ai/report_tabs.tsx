@@ -117,16 +117,18 @@ function HistoryStrip({
             current ? "border-amber-300 bg-amber-50 text-amber-800" : "border-stone-200 text-stone-600",
           );
           return onPick ? (
-            <button
+            <Button
               key={r.id}
-              type="button"
+              variant="option"
+              size="xs"
+              selected={current}
               aria-pressed={current}
               disabled={disabled}
               onClick={() => onPick(r)}
-              className={cn(chip, "hover:bg-stone-50 disabled:cursor-not-allowed disabled:opacity-50")}
+              className="rounded-full px-3 whitespace-nowrap disabled:opacity-50"
             >
               {label(r)}
-            </button>
+            </Button>
           ) : (
             <span key={r.id} className={chip}>
               {label(r)}

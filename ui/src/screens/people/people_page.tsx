@@ -7,7 +7,7 @@ import { ActionsEmptyState } from "@/components/actions_unread";
 import { openedFrom } from "@/components/detail_panel";
 import { GroupedList, groupedRows, itemListFrame, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage } from "@/components/list_page";
-import { IconButton } from "@/components/ui";
+import { Button, IconButton } from "@/components/ui";
 import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import { writeClipboardText, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -311,14 +311,15 @@ const WaitingActionCard = memo(function WaitingActionCard({
               ["+1周", 7],
             ] as const
           ).map(([label, days]) => (
-            <button
+            <Button
               key={label}
-              type="button"
+              variant="outline"
+              size="text"
               onClick={() => void postpone(days)}
-              className="rounded border border-stone-200 bg-white px-1.5 py-0.5 hover:border-amber-300 hover:text-amber-700"
+              className="rounded px-1.5 py-0.5"
             >
               {label}
-            </button>
+            </Button>
           ))}
         </div>
       </div>

@@ -7,7 +7,6 @@ import { toast } from "sonner";
 import { projectIconKind } from "@/components/project_icon";
 import { Button, Popover, PopoverContent, PopoverTrigger } from "@/components/ui";
 import { openFileDialog, uploadProjectLogo } from "@/ipc";
-import { cn } from "@/lib/cn";
 import type { IconChange } from "./icon_change";
 
 const EmojiPicker = lazy(() => import("./emoji_picker"));
@@ -71,22 +70,19 @@ export function IconPicker({ icon, onChange, children }: IconPickerProps) {
               ["image", "图片", Image],
             ] as const
           ).map(([key, label, Icon]) => (
-            <button
+            <Button
               key={key}
-              type="button"
+              variant="tab"
+              size="text"
+              selected={tab === key}
               role="tab"
               aria-selected={tab === key}
               onClick={() => setTab(key)}
-              className={cn(
-                "flex flex-1 items-center justify-center gap-1.5 border-b-2 py-2 text-sm",
-                tab === key
-                  ? "border-amber-500 text-stone-900"
-                  : "border-transparent text-stone-500 hover:text-stone-800",
-              )}
+              className="flex flex-1 justify-center gap-1.5 py-2 text-sm"
             >
               <Icon className="size-4" aria-hidden />
               {label}
-            </button>
+            </Button>
           ))}
         </div>
         <div className="min-h-0 flex-1 overflow-y-auto p-2" role="tabpanel">
@@ -105,14 +101,15 @@ export function IconPicker({ icon, onChange, children }: IconPickerProps) {
           )}
         </div>
         {current.kind !== "none" && (
-          <button
-            type="button"
+          <Button
+            variant="danger-quiet"
+            size="text"
             onClick={() => report(null)}
-            className="flex w-full shrink-0 items-center justify-center gap-1.5 border-t border-stone-200 py-2 text-sm text-red-600 hover:bg-red-50"
+            className="flex w-full justify-center gap-1.5 rounded-none border-t border-stone-200 py-2 text-sm"
           >
             <Trash2 className="size-4" aria-hidden />
             移除 Logo
-          </button>
+          </Button>
         )}
       </PopoverContent>
     </Popover>

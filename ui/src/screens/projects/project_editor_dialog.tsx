@@ -101,13 +101,10 @@ export function ProjectEditorDialog({ onClose }: { onClose: () => void }) {
           <div>
             <span className="mb-1 block text-xs font-medium text-stone-600">项目 Logo</span>
             <IconPicker icon={icon} onChange={changeIcon}>
-              <button
-                type="button"
-                className="flex items-center gap-2 rounded-md border border-stone-200 px-3 py-1.5 text-sm text-stone-700 hover:bg-stone-50"
-              >
+              <Button className="flex h-auto py-1.5 font-normal">
                 <ProjectIcon icon={icon} color={color} size="md" />
                 {icon ? "更换 Logo" : "选择 Logo"}
-              </button>
+              </Button>
             </IconPicker>
           </div>
           <div>

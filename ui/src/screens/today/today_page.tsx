@@ -5,6 +5,7 @@ import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
 import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel";
 import { claimFirstVisit, PomodoroPresetDialog } from "@/components/focus";
+import { Button } from "@/components/ui";
 import { webStorage } from "@/lib/local_settings";
 import { PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
@@ -93,22 +94,24 @@ export default function TodayPage() {
             </div>
             {pomodoroState === "idle" && (
               <div className="flex overflow-hidden rounded-lg bg-amber-500 text-white shadow-sm">
-                <button
-                  type="button"
+                <Button
+                  variant="split"
+                  size="block"
                   onClick={() => start(preset)}
-                  className="flex items-center gap-2 px-3 py-2 text-sm font-medium hover:bg-amber-600"
+                  className="flex font-medium"
                 >
                   <Timer className="size-4" aria-hidden />
                   {`开始番茄专注 ${preset}`}
-                </button>
-                <button
-                  type="button"
+                </Button>
+                <Button
+                  variant="split"
+                  size="text"
                   aria-label="选择番茄时长"
                   onClick={() => setPresetDialog(true)}
-                  className="border-l border-amber-400 px-2 hover:bg-amber-600"
+                  className="border-l border-amber-400 px-2"
                 >
                   <ChevronDown className="size-4" aria-hidden />
-                </button>
+                </Button>
               </div>
             )}
           </header>

@@ -5,7 +5,6 @@ import { createPortal } from "react-dom";
 import { X } from "lucide-react";
 import { Markdown } from "@/components/markdown";
 import { Button } from "@/components/ui/button";
-import { cn } from "@/lib/cn";
 import { SHORTCUTS, keyHint, matchesShortcut } from "@/lib/shortcuts";
 
 export interface NotesEditorDialogProps {
@@ -55,18 +54,17 @@ export function NotesEditorDialog({ open, value, onSave, onCancel, onLinkError }
   if (!open) return null;
 
   const tabButton = (t: Tab, label: string) => (
-    <button
-      type="button"
+    <Button
+      variant="segment"
+      size="compact"
+      selected={tab === t}
       role="tab"
       aria-selected={tab === t}
       onClick={() => setTab(t)}
-      className={cn(
-        "rounded-md px-3 py-1 text-sm",
-        tab === t ? "bg-amber-100 font-medium text-amber-800" : "text-stone-500 hover:bg-stone-100",
-      )}
+      className="px-3"
     >
       {label}
-    </button>
+    </Button>
   );
 
   return createPortal(

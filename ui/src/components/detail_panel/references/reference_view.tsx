@@ -3,13 +3,13 @@
 import { useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { ExternalLink, File, FilePlus, Folder, FolderPlus, Link, Link2, Trash2 } from "lucide-react";
 import { toast } from "sonner";
+import { Button } from "@/components/ui/button";
 import { IconButton } from "@/components/ui/icon_button";
 import { openFileDialog, type ActionReference, type CreateReferenceInput } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
 import { isWebUrl, referenceDisplayName } from "@/lib/references";
 import { LinkForm } from "./link_form";
-import { Button } from "@/components/ui/button";
 
 export interface ReferenceEntry extends ActionReference {
   sourceName?: string;
@@ -176,13 +176,14 @@ function ReferenceLine({
         </button>
       )}
       {entry.sourceName !== undefined && entry.sourceId !== undefined && (
-        <button
-          type="button"
+        <Button
+          variant="chip"
+          size="text"
           onClick={() => onSourceClick?.(entry.sourceId!)}
-          className="max-w-[8rem] shrink-0 truncate rounded bg-stone-100 px-1.5 py-0.5 text-[11px] text-stone-500 hover:bg-amber-100 hover:text-amber-700"
+          className="inline-block max-w-[8rem] truncate rounded px-1.5 py-0.5 text-[11px] text-stone-500 hover:text-amber-700"
         >
           {entry.sourceName}
-        </button>
+        </Button>
       )}
       <span className="flex shrink-0 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100">
         <IconButton
