@@ -4,6 +4,7 @@
 #include "log.hpp"
 #include "runtime.hpp"
 #include "shell/page_outbox.hpp"
+#include "shell/window_size.hpp"
 #include "util.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -95,7 +96,21 @@ void GtkShell::build_window() {
     const WindowConfig& cfg = context_.config->window;
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, cfg.title.c_str());
-    gtk_window_set_default_size(window_, cfg.width, cfg.height);
+    // The primary monitor's work area (the screen less its panels), where one is known.
+    WindowSize area{0, 0};
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor)
+            monitor = gdk_display_get_monitor(display, 0);
+        if (monitor) {
+            GdkRectangle work{};
+            gdk_monitor_get_workarea(monitor, &work);
+            area = {work.width, work.height};
+        }
+    }
+    const WindowSize size =
+        fit_to_work_area({cfg.width, cfg.height}, area, {cfg.min_width, cfg.min_height});
+    gtk_window_set_default_size(window_, size.width, size.height);
     GdkGeometry hints{};
     hints.min_width = cfg.min_width;
     hints.min_height = cfg.min_height;
