@@ -4,6 +4,7 @@
 // command that declares a `const T&` parameter of a type marked with ManagedState. This header is
 // kept light (no shell, ipc or toolkit header) so that the call model and the command headers can
 // name the handle without pulling the shell in; what the shell itself offers is in shell/shell.hpp.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -64,6 +65,8 @@ class AppHandle {
     }
     // Sends an event to every window and every backend listener. The payload is JSON text.
     void emit(std::string_view event, std::string_view payload_json) const;
+    // As emit, the payload made when the event leaves for the page (Shell::emit_made).
+    void emit_made(std::string_view event, std::function<std::string()> make_payload) const;
 
     // For callbacks the shell itself holds (they must not keep it alive).
     std::weak_ptr<shell::Shell> weak() const { return shell_; }

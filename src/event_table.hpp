@@ -93,4 +93,12 @@ void emit_event(const AppHandle& app, const Event<Payload>& event,
     app.emit(event.name, json::to_json(payload));
 }
 
+// As emit_event, the payload made by `make` when the event leaves for the page rather than now,
+// so that what `make` gathers until then goes with this event (AppHandle::emit_made).
+template <class Payload, class Make>
+requires std::is_invocable_r_v<Payload, Make&>
+void emit_event_made(const AppHandle& app, const Event<Payload>& event, Make make) {
+    app.emit_made(event.name, [make = std::move(make)]() mutable { return json::to_json(make()); });
+}
+
 }  // namespace kelmora

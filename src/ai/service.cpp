@@ -1,6 +1,9 @@
 #include "ai/service.hpp"
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -66,15 +69,44 @@ std::string clean_ai_reply(std::string_view reply) {
     return std::string(text);
 }
 
+namespace {
+
+// The text of a stream that has not yet left for the page. A service can send pieces far faster
+// than the window hands events to the page (each is a call into the web process); while one chunk
+// waits to leave, the pieces after it join that chunk instead of becoming events of their own.
+struct UnsentText {
+    std::mutex mutex;
+    std::string text;
+    bool chunk_waiting = false;
+};
+
+void send_piece(const TextStream& task, const std::shared_ptr<UnsentText>& unsent,
+                std::string_view piece) {
+    {
+        std::lock_guard lock(unsent->mutex);
+        unsent->text += piece;
+        if (unsent->chunk_waiting)
+            return;
+        unsent->chunk_waiting = true;
+    }
+    emit_event_made(task.app, events::kAiReportChunk, [unsent, session = task.session_id] {
+        std::lock_guard lock(unsent->mutex);
+        unsent->chunk_waiting = false;
+        return StreamTextPayload{session, std::exchange(unsent->text, {})};
+    });
+}
+
+}  // namespace
+
 boost::asio::awaitable<void> stream_text(TextStream task) {
     auto client = build_ai_client(task.app.runtime(), task.config, task.options);
     const auto request = chat_request(task.config.modelName, task.system, task.user,
                                       task.max_tokens, task.temperature);
     std::string buffer;
+    auto unsent = std::make_shared<UnsentText>();
     const std::function<void(std::string_view)> on_text = [&](std::string_view piece) {
         buffer += piece;
-        emit_event(task.app, events::kAiReportChunk,
-                   StreamTextPayload{task.session_id, std::string(piece)});
+        send_piece(task, unsent, piece);
     };
     auto outcome = co_await client.create_stream(request, on_text);
     switch (outcome.end) {

@@ -66,7 +66,13 @@ void run_on_main_and_wait(const std::function<void()>& task) {
 }
 
 void GtkPageLink::deliver(std::uint64_t callback_id, std::string json) {
-    auto send = [this_link = shared_from_this(), callback_id, json = std::move(json)] {
+    deliver_made(callback_id, [json = std::move(json)]() mutable { return std::move(json); });
+}
+
+void GtkPageLink::deliver_made(std::uint64_t callback_id, std::function<std::string()> make) {
+    // Made here, as it leaves, after whatever waited before it in the window's queue.
+    auto send = [this_link = shared_from_this(), callback_id, make = std::move(make)] {
+        std::string json = make();
         if (!this_link->view_)
             return;
         GVariantBuilder args;
@@ -258,6 +264,8 @@ int GtkShell::run_event_loop(AppHandle self, DesktopHooks hooks) {
 void GtkShell::do_emit_to_windows(std::string_view, std::string_view) {
     // The page's listeners are reached through its subscriptions (Shell::emit).
 }
+
+void GtkShell::do_emit_made_to_windows(std::string_view, MadePayload&) {}
 
 bool GtkShell::do_show_window(std::string_view label) {
     if (label != context_.config->window.label || !window_open_)

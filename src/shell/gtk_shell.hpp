@@ -32,6 +32,7 @@ class GtkPageLink : public PageLink, public std::enable_shared_from_this<GtkPage
   public:
     explicit GtkPageLink(WebKitWebView* view) : view_(view) {}
     void deliver(std::uint64_t callback_id, std::string json) override;
+    void deliver_made(std::uint64_t callback_id, std::function<std::string()> make) override;
     void detach() { view_ = nullptr; }  // main thread; the view is gone
 
   private:
@@ -62,6 +63,7 @@ class GtkShell : public DesktopShell {
 
   protected:
     void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;
+    void do_emit_made_to_windows(std::string_view event, MadePayload& payload) override;
     bool do_show_and_focus_main_window() override;
     bool do_show_window(std::string_view label) override;
     bool do_focus_window(std::string_view label) override;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/page_events.hpp"
 #include "util.hpp"
 
 namespace kelmora::shell {
@@ -40,6 +41,12 @@ void HeadlessShell::do_emit_to_windows(std::string_view event, std::string_view 
         return;
     std::lock_guard lock(mutex_);
     emitted_.push_back({std::string(event), std::string(payload_json)});
+}
+
+void HeadlessShell::do_emit_made_to_windows(std::string_view event, MadePayload& payload) {
+    // Without a record nothing here needs the payload: the page's links make it when they send.
+    if (options_.record_events)
+        do_emit_to_windows(event, payload.get());
 }
 
 bool HeadlessShell::do_show_and_focus_main_window() {

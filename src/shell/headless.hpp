@@ -60,6 +60,7 @@ class HeadlessShell : public Shell {
   protected:
     std::expected<std::filesystem::path, std::string> do_app_data_dir() const override;
     void do_emit_to_windows(std::string_view event, std::string_view payload_json) override;
+    void do_emit_made_to_windows(std::string_view event, MadePayload& payload) override;
     bool do_show_and_focus_main_window() override;
     void do_exit(int code) override;
     std::expected<void, std::string> do_notify(const Notification& n) override;

@@ -18,24 +18,52 @@ void PageEvents::unlisten(std::string_view event, std::uint64_t event_id) {
                   [&](const Subscription& s) { return s.id == event_id && s.event == event; });
 }
 
+namespace {
+
+std::string envelope(std::string_view event, std::uint64_t id, std::string_view payload_json) {
+    std::string json = "{\"event\":";
+    json::write_json_string(json, event);
+    json += ",\"id\":";
+    json::write_json_uint(json, id);
+    json += ",\"payload\":";
+    json += payload_json;
+    json += '}';
+    return json;
+}
+
+}  // namespace
+
+const std::string& MadePayload::get() {
+    std::lock_guard lock(mutex_);
+    if (make_) {
+        text_ = make_();
+        make_ = nullptr;
+    }
+    return text_;
+}
+
+std::vector<PageEvents::Subscription> PageEvents::targets(std::string_view event) const {
+    std::vector<Subscription> found;
+    std::lock_guard lock(mutex_);
+    for (const auto& s : subscriptions_)
+        if (s.event == event && s.page)
+            found.push_back(s);
+    return found;
+}
+
 void PageEvents::deliver(std::string_view event, std::string_view payload_json) {
-    std::vector<Subscription> targets;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& s : subscriptions_)
-            if (s.event == event && s.page)
-                targets.push_back(s);
-    }
-    for (const auto& s : targets) {
-        std::string json = "{\"event\":";
-        json::write_json_string(json, event);
-        json += ",\"id\":";
-        json::write_json_uint(json, s.id);
-        json += ",\"payload\":";
-        json += payload_json;
-        json += '}';
-        s.page->deliver(s.handler, std::move(json));
-    }
+    for (const auto& s : targets(event))
+        s.page->deliver(s.handler, envelope(event, s.id, payload_json));
+}
+
+std::size_t PageEvents::deliver_made(std::string_view event,
+                                     const std::shared_ptr<MadePayload>& payload) {
+    auto found = targets(event);
+    for (const auto& s : found)
+        s.page->deliver_made(s.handler, [event = std::string(event), id = s.id, payload] {
+            return envelope(event, id, payload->get());
+        });
+    return found.size();
 }
 
 std::size_t PageEvents::count(std::string_view event) const {

@@ -3,6 +3,7 @@
 // permission check; the page's callbacks and channels are reached through its PageLink.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,11 @@ class PageLink {
     // Calls the page's callback `callback_id` with the JSON text `json` as its argument; any
     // thread.
     virtual void deliver(std::uint64_t callback_id, std::string json) = 0;
+    // As deliver, with the text made only when it leaves for the page (`make` is called once,
+    // then or at once). A link that can wait for the page makes it as late as it can.
+    virtual void deliver_made(std::uint64_t callback_id, std::function<std::string()> make) {
+        deliver(callback_id, make());
+    }
 };
 
 // A channel argument ("__CHANNEL__:<id>"): numbered messages, which the page delivers in order.

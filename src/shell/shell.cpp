@@ -46,15 +46,33 @@ void Shell::exit(int code) {
     do_exit(code);
 }
 
+std::vector<EventListener> Shell::listeners() const {
+    std::vector<EventListener> found;
+    std::lock_guard lock(listeners_mutex_);
+    for (const auto& [id, l] : listeners_) found.push_back(l);
+    return found;
+}
+
 void Shell::emit(std::string_view event, std::string_view payload_json) {
     do_emit_to_windows(event, payload_json);
     page_events_->deliver(event, payload_json);
-    std::vector<EventListener> listeners;
-    {
-        std::lock_guard lock(listeners_mutex_);
-        for (auto& [id, l] : listeners_) listeners.push_back(l);
+    for (auto& l : listeners()) l(event, payload_json);
+}
+
+void Shell::emit_made(std::string_view event, std::function<std::string()> make_payload) {
+    auto payload = std::make_shared<MadePayload>(std::move(make_payload));
+    do_emit_made_to_windows(event, *payload);
+    std::size_t waiting = page_events_->deliver_made(event, payload);
+    auto found = listeners();
+    // Made even when nobody takes it: a maker may have state to let go of.
+    if (waiting == 0 || !found.empty()) {
+        const std::string& text = payload->get();
+        for (auto& l : found) l(event, text);
     }
-    for (auto& l : listeners) l(event, payload_json);
+}
+
+void Shell::do_emit_made_to_windows(std::string_view event, MadePayload& payload) {
+    do_emit_to_windows(event, payload.get());
 }
 
 std::size_t Shell::listen(EventListener listener) {

@@ -33,6 +33,7 @@ struct Notification {
 
 class PluginRegistry;
 class PageEvents;
+class MadePayload;
 
 class Shell {
   public:
@@ -55,6 +56,10 @@ class Shell {
 
     // Sends an event to every window and every backend listener. The payload is JSON text.
     void emit(std::string_view event, std::string_view payload_json);
+    // As emit, with the payload made when the event leaves for the page rather than now, so that
+    // what its maker gathers meanwhile (a stream's text while the window is busy) goes with it.
+    // `make_payload` is called once, on any thread; at once when nothing waits to send it.
+    void emit_made(std::string_view event, std::function<std::string()> make_payload);
     // Backend listeners (the test bridge's event stream); returns an id for unlisten.
     std::size_t listen(EventListener listener);
     void unlisten(std::size_t id);
@@ -103,6 +108,8 @@ class Shell {
   protected:
     virtual std::expected<std::filesystem::path, std::string> do_app_data_dir() const;
     virtual void do_emit_to_windows(std::string_view event, std::string_view payload_json) = 0;
+    // The windows' part of emit_made; by default the payload is made now.
+    virtual void do_emit_made_to_windows(std::string_view event, MadePayload& payload);
     virtual bool do_show_and_focus_main_window() = 0;
     virtual bool do_show_window(std::string_view label) = 0;
     virtual bool do_focus_window(std::string_view label) = 0;
@@ -119,11 +126,12 @@ class Shell {
     virtual std::expected<void, std::string> do_reveal_in_folder(const std::filesystem::path& file);
 
   private:
+    std::vector<EventListener> listeners() const;
     Runtime& runtime_;
     ManagedStates states_;
     std::unique_ptr<PluginRegistry> plugins_;
     std::unique_ptr<PageEvents> page_events_;
-    std::mutex listeners_mutex_;
+    mutable std::mutex listeners_mutex_;
     std::size_t next_listener_ = 1;
     std::vector<std::pair<std::size_t, EventListener>> listeners_;
 };

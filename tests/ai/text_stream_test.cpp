@@ -12,8 +12,10 @@
 #include <boost/json/parse.hpp>
 
 #include "ai/service.hpp"
+#include "shell/page_events.hpp"
 #include "support/fake_chat_server.hpp"
 #include "support/fixture.hpp"
+#include "support/held_page.hpp"
 #include "support/run_awaitable.hpp"
 #include "util.hpp"
 
@@ -28,19 +30,24 @@ struct Event {
     boost::json::value payload;
 };
 
+TextStream stream_task(AppHandle app, const FakeChatServer& server, std::string session,
+                       std::string key) {
+    TextStream t;
+    t.app = std::move(app);
+    t.config = AiConfig{server.base_url(), std::move(key), "model-x"};
+    t.session_id = std::move(session);
+    t.system = "SYS";
+    t.user = "USR";
+    t.max_tokens = 2000;
+    t.temperature = 0.5f;
+    t.logs = kReportStreamLogs;
+    return t;
+}
+
 class TextStreamTest : public ::testing::Test {
   protected:
     TextStream task(std::string session = "s-1", std::string key = "sk-secret") {
-        TextStream t;
-        t.app = b.app();
-        t.config = AiConfig{server.base_url(), std::move(key), "model-x"};
-        t.session_id = std::move(session);
-        t.system = "SYS";
-        t.user = "USR";
-        t.max_tokens = 2000;
-        t.temperature = 0.5f;
-        t.logs = kReportStreamLogs;
-        return t;
+        return stream_task(b.app(), server, std::move(session), std::move(key));
     }
     void run(TextStream t) { testing::run_awaitable(b.runtime(), stream_text(std::move(t))); }
     std::vector<Event> events() {
@@ -227,6 +234,59 @@ TEST_F(TextStreamTest, ManyTransfersAgainstASilentServiceEachEndOnTimeAndABackup
     auto reply = rewrite.get();
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error().text(), "AI 请求失败: " + timed_out);
+}
+
+// The window hands events to the page one call at a time; a service can send pieces far faster.
+// Pieces that come while a chunk still waits to leave go with that chunk.
+TEST(TextStreamToABusyPage, PiecesThatComeWhileAChunkWaitsGoWithIt) {
+    shell::HeadlessShell::Options options;
+    options.record_events = false;
+    testing::Backend b({}, options);
+    FakeChatServer server;
+    auto page = std::make_shared<testing::HeldPage>();
+    b.shell().page_events().listen("ai-report-chunk", 1, page);
+    b.shell().page_events().listen("ai-report-done", 2, page);
+    const std::vector<std::string> pieces = {"# 标题\n\n", "第一", "段", "", "，", "第二段。"};
+    std::vector<std::string> stream;
+    for (const auto& p : pieces) stream.push_back(FakeChatServer::chunk(p));
+    stream.push_back(FakeChatServer::finish_chunk());
+    stream.push_back("[DONE]");
+    // Twice: the page busy for the whole stream, then taking each chunk as it comes.
+    for (bool busy : {true, false}) {
+        server.script({FakeChatServer::events(stream)});
+        std::vector<testing::HeldPage::Sent> sent;
+        auto t = stream_task(b.app(), server, "s-1", "sk-secret");
+        if (busy) {
+            testing::run_awaitable(b.runtime(), stream_text(std::move(t)));
+            sent = page->release();
+        } else {
+            auto running = boost::asio::co_spawn(b.runtime().io(), stream_text(std::move(t)),
+                                                 boost::asio::use_future);
+            while (running.wait_for(1ms) != std::future_status::ready)
+                for (auto& s : page->release()) sent.push_back(std::move(s));
+            running.get();
+            for (auto& s : page->release()) sent.push_back(std::move(s));
+        }
+        std::string text;
+        std::size_t chunks = 0;
+        for (const auto& s : sent) {
+            auto event = boost::json::parse(s.json).as_object();
+            auto content = std::string(event.at("payload").at("content").as_string());
+            if (s.callback == 1) {
+                ++chunks;
+                text += content;
+            } else {
+                EXPECT_EQ(&s, &sent.back()) << "the end came before a chunk";
+                EXPECT_EQ(content, text);
+            }
+        }
+        EXPECT_EQ(text, "# 标题\n\n第一段，第二段。");
+        if (busy)
+            EXPECT_EQ(chunks, 1u);
+        else
+            EXPECT_GE(chunks, 1u);
+        EXPECT_EQ(sent.back().callback, 2u);
+    }
 }
 
 }  // namespace
