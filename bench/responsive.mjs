@@ -121,7 +121,7 @@ requestAnimationFrame(f);`;
     await w.click("button", "标题: 打字的行动", { within: panel });
     await typeInto("detail panel title", await w.find("textbox", "标题", { within: panel }));
     await w.press(Key.ESCAPE);
-    await w.click("button", "备注", { within: panel });
+    await w.click("group", "备注", { within: panel });
     let editor = await w.find("dialog", "编辑备注");
     await typeInto("notes editor", await w.find("textbox", "备注内容", { within: editor }));
     await w.press(Key.ESCAPE);
@@ -159,6 +159,7 @@ requestAnimationFrame(f);`;
       );
 
     // The streamed report.
+    if (only !== "typing") {
     await w.invoke("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "bench-key", modelName: "fake" } });
     const MARKER = "报告到此结束";
     ai.state.reply = reportText(30_000) + `\n\n${MARKER}`;
@@ -243,6 +244,10 @@ addEventListener("pointerdown", () => {
     const { endAt, frames } = await w.session.executeScript("return window.__stream;");
     out.stream.sendMs = s.ended - s.began;
     out.stream.shownMs = endAt - s.began;
+    if (process.env.BENCH_FRAMES) {
+      const origin = await w.session.executeScript("return performance.timeOrigin;");
+      out.stream.unpacedFrames = frames.map(([t, n]) => [Math.round(origin + t - s.began), n]);
+    }
     // The time to show 1,000 characters, over the frames that took the shown text from 10 to 40 %
     // of the whole (early) and from 60 to 90 % (late).
     const total = frames.at(-1)[1];
@@ -254,6 +259,7 @@ addEventListener("pointerdown", () => {
     };
     out.stream.early = rate(0.1, 0.4);
     out.stream.late = rate(0.6, 0.9);
+    }
     out.problems = await w.problems();
   } finally {
     await w.stop();
@@ -320,9 +326,9 @@ const verdict = (ok) => (ok ? "met" : "MISSED");
 const lines = [];
 for (const [name] of programs)
   for (const [r, out] of results[name].entries()) {
-    const title = out.typing["detail panel title"];
-    const base = { m: median(title), p: p95(title) };
     lines.push(`\n${name}, round ${r + 1}`);
+    const title = out.typing["detail panel title"];
+    const base = title ? { m: median(title), p: p95(title) } : null;
     for (const [field, times] of Object.entries(out.typing)) {
       const m = median(times);
       const p = p95(times);
@@ -330,8 +336,10 @@ for (const [name] of programs)
       const ok = field === "detail panel title" ? null : m <= 1.5 * base.m && p <= 2 * base.p;
       lines.push(`  typing, ${field}: median ${ms(m)}, p95 ${ms(p)}   [goal ${goal}${ok === null ? "" : `: ${verdict(ok)}`}]`);
     }
-    lines.push(`  longest frame gap at rest, quick capture open: ${ms(Math.max(...out.restGaps))} (p95 ${ms(p95(out.restGaps))})`);
+    if (out.restGaps)
+      lines.push(`  longest frame gap at rest, quick capture open: ${ms(Math.max(...out.restGaps))} (p95 ${ms(p95(out.restGaps))})`);
     const st = out.stream;
+    if (st.clicks === undefined) continue; // BENCH_ONLY=typing
     const clickMax = Math.max(...st.clicks);
     lines.push(
       `  paced stream (200 characters every 100 ms): clicks answered in ${st.clicks.map(ms).join(", ")}   [goal ≤ 200 ms: ${verdict(clickMax <= 200)}]`,

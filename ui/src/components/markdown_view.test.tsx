@@ -5,7 +5,13 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { beforeEach, describe, expect, test } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
 import { MarkdownBlockSplitter, splitMarkdownBlocks, type MarkdownBlocks } from "@/lib/markdown_blocks";
-import MarkdownView, { SafeLink, isAssetImage, linkAction } from "./markdown_view";
+import MarkdownView, {
+  FinishedBlock,
+  SafeLink,
+  isAssetImage,
+  linkAction,
+  markdownComponents,
+} from "./markdown_view";
 
 let shell: FakeShell;
 beforeEach(() => {
@@ -149,9 +155,12 @@ describe("a text that grows at its end, drawn block by block", () => {
       /^<div[^>]*>|<\/div>$/g,
       "",
     );
-  // What the view shows from the pieces: the finished blocks and the open one, each rendered alone.
+  // What the view shows from the pieces: the finished blocks (drawn from their trees) and the
+  // open one, each rendered alone.
+  const finishedHtml = (b: MarkdownBlocks["finished"][number]) =>
+    renderToStaticMarkup(<FinishedBlock block={b} components={markdownComponents()} />);
   const pieces = ({ finished, open }: MarkdownBlocks, caret: boolean) =>
-    [...finished.map((b) => inner(b)), inner(open, caret)].join("\n");
+    [...finished.map(finishedHtml), inner(open, caret)].join("\n");
 
   const REPORT = [
     "# 今日复盘\n\n## 完成\n\n- 写完**周报**的初稿\n- 和设计对了一遍 `Today` 页面\n  - 子项：颜色\n  - 子项：间距\n\n",
@@ -177,7 +186,7 @@ describe("a text that grows at its end, drawn block by block", () => {
       for (let i = 0; text.length < REPORT.length; i++) {
         text = REPORT.slice(0, text.length + size(i));
         const blocks = splitter.update(text);
-        expect(blocks.finished.join("") + blocks.open).toBe(text);
+        expect(blocks.finished.map((b) => b.text).join("") + blocks.open).toBe(text);
         expect(pieces(blocks, true)).toBe(inner(text, true));
       }
       // The finished part was really kept apart: only the last blocks are parsed again.
@@ -212,7 +221,7 @@ describe("a text that grows at its end, drawn block by block", () => {
     const splitter = new MarkdownBlockSplitter();
     splitter.update("# old\n\nold text\n");
     const blocks = splitter.update("# new\n\n- a\n");
-    expect(blocks.finished.join("") + blocks.open).toBe("# new\n\n- a\n");
+    expect(blocks.finished.map((b) => b.text).join("") + blocks.open).toBe("# new\n\n- a\n");
     expect(pieces(blocks, false)).toBe(inner("# new\n\n- a\n"));
   });
 

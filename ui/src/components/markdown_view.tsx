@@ -4,10 +4,12 @@
 // through the shell's asset protocol. Loaded lazily through ./markdown.
 import { Fragment, memo, useMemo, useState, type ComponentProps, type MouseEvent } from "react";
 import type { Element, ElementContent, Root } from "hast";
+import type { Root as MarkdownRoot } from "mdast";
 import ReactMarkdown, { type Components } from "react-markdown";
+import type { PluggableList, Processor } from "unified";
 import { convertFileSrc, openUrl } from "@/ipc";
 import { cn } from "@/lib/cn";
-import { MarkdownBlockSplitter } from "@/lib/markdown_blocks";
+import { MarkdownBlockSplitter, type FinishedBlock as Block } from "@/lib/markdown_blocks";
 
 // How a link's address is treated: opened outside, or shown as text only.
 export function linkAction(href: string | undefined): "open" | "text" {
@@ -131,12 +133,28 @@ export interface MarkdownViewProps {
 
 const CARET_PLUGINS = [appendCaret];
 
-function Rendered({ text, components, caret }: { text: string; components: Components; caret: boolean }) {
+// The parser of a text whose tree is already known: the tree itself (never changed downstream).
+function parsedAs(this: Processor, tree: MarkdownRoot) {
+  this.parser = () => tree;
+}
+
+function Rendered({
+  text,
+  components,
+  caret,
+  parsed,
+}: {
+  text: string;
+  components: Components;
+  caret: boolean;
+  parsed?: PluggableList;
+}) {
   return (
     <ReactMarkdown
       skipHtml
       components={components}
       urlTransform={keepUrl}
+      remarkPlugins={parsed}
       rehypePlugins={caret ? CARET_PLUGINS : undefined}
     >
       {text}
@@ -144,15 +162,17 @@ function Rendered({ text, components, caret }: { text: string; components: Compo
   );
 }
 
-// A finished block: drawn again only when the link handler changes.
-const FinishedBlock = memo(function FinishedBlock({
-  text,
+// A finished piece, drawn from the tree its split already made (a long text arriving at once is
+// parsed once, not twice); drawn again only when the link handler changes.
+export const FinishedBlock = memo(function FinishedBlock({
+  block,
   components,
 }: {
-  text: string;
+  block: Block;
   components: Components;
 }) {
-  return <Rendered text={text} components={components} caret={false} />;
+  const parsed = useMemo<PluggableList>(() => [[parsedAs, block.tree]], [block]);
+  return <Rendered text={block.text} components={components} caret={false} parsed={parsed} />;
 });
 
 function GrowingText({ text, components, caret }: { text: string; components: Components; caret: boolean }) {
@@ -164,13 +184,18 @@ function GrowingText({ text, components, caret }: { text: string; components: Co
       {finished.map((block, i) => (
         <Fragment key={i}>
           {i > 0 && "\n"}
-          <FinishedBlock text={block} components={components} />
+          <FinishedBlock block={block} components={components} />
         </Fragment>
       ))}
       {finished.length > 0 && "\n"}
       <Rendered text={open} components={components} caret={caret} />
     </>
   );
+}
+
+// The elements the view draws its own way: links and images.
+export function markdownComponents(onLinkError?: () => void): Components {
+  return { a: (props) => <SafeLink {...props} onLinkError={onLinkError} />, img: SafeImage };
 }
 
 export default function MarkdownView({
@@ -180,10 +205,7 @@ export default function MarkdownView({
   caret = false,
   blocks = false,
 }: MarkdownViewProps) {
-  const components: Components = useMemo(
-    () => ({ a: (props) => <SafeLink {...props} onLinkError={onLinkError} />, img: SafeImage }),
-    [onLinkError],
-  );
+  const components = useMemo(() => markdownComponents(onLinkError), [onLinkError]);
   return (
     <div
       className={cn(

@@ -9,12 +9,20 @@
 // written can change what it opens ("***" is a rule, "***x" continues a paragraph). Link
 // reference definitions are the one thing shared across blocks, so a text that may hold one is
 // never cut.
+import type { Root } from "mdast";
 import { fromMarkdown } from "mdast-util-from-markdown";
 
+// A finished piece: its source text, and its syntax tree from the parse that found it finished,
+// which a view can draw without parsing the text again.
+export interface FinishedBlock {
+  text: string;
+  tree: Root;
+}
+
 export interface MarkdownBlocks {
-  // Finished blocks, each its own source text, in order; the whole text is
-  // `finished.join("") + open`.
-  finished: readonly string[];
+  // Finished pieces (each one or more top-level blocks), in order; the whole text is
+  // `finished.map((b) => b.text).join("") + open`.
+  finished: readonly FinishedBlock[];
   // The text from the last finished block on: the block being written.
   open: string;
 }
@@ -24,7 +32,7 @@ const MAY_DEFINE = "]:";
 
 export class MarkdownBlockSplitter {
   private text = "";
-  private finished: string[] = [];
+  private finished: FinishedBlock[] = [];
   private offset = 0;
   private uncut = false;
 
@@ -59,7 +67,8 @@ export class MarkdownBlockSplitter {
         // From the start of the last block's line (a block may be indented by up to 3 blanks).
         const cut = lines.lastIndexOf("\n", last - 1) + 1;
         if (cut > 0) {
-          this.finished = [...this.finished, lines.slice(0, cut)];
+          const tree: Root = { type: "root", children: blocks.slice(0, k) };
+          this.finished = [...this.finished, { text: lines.slice(0, cut), tree }];
           this.offset += cut;
         }
       }
