@@ -4,6 +4,7 @@ import { Check, Copy } from "lucide-react";
 import { toast } from "sonner";
 import { Markdown } from "@/components/markdown";
 import { Button } from "@/components/ui";
+import { cn } from "@/lib/cn";
 
 export function ReportView({ content, streaming }: { content: string; streaming: boolean }) {
   const [copied, setCopied] = useState(false);
@@ -24,7 +25,13 @@ export function ReportView({ content, streaming }: { content: string; streaming:
   };
 
   return (
-    <article aria-label="报告内容" className="rounded-xl border border-stone-200 bg-white shadow-sm">
+    // While text arrives the card grows with every frame, and a box with a shadow is painted again
+    // whole when its size changes: on a CPU painter that cost most of each frame, so the shadow
+    // comes once the text is complete.
+    <article
+      aria-label="报告内容"
+      className={cn("rounded-xl border border-stone-200 bg-white", !streaming && "shadow-sm")}
+    >
       <div className="px-6 py-5">
         <Markdown className="text-sm" caret={streaming} blocks>
           {content}
