@@ -10,8 +10,9 @@
 // row menu's blocker dialog, the new collection's dialog and the notes editor; the longest frame
 // gap of the window at rest with quick capture open.
 // A streamed daily report of some 30,000 Markdown characters from a local chat-completions
-// service: paced (200 characters every 100 ms) the frames a second while it arrives and clicks
-// during it (the page's info button, from the click to the frame that shows its popover);
+// service: paced (200 characters every 100 ms) the frames a second while it arrives, a frame's
+// mean length early and late in it, and clicks during it (the page's info button, from the click
+// to the frame that shows its popover);
 // unpaced in 3-character chunks the time from the service's first byte to the frame that shows
 // the last line, beside the service's own send time, and the time to show each 1,000 characters
 // early and late in the stream.
@@ -229,6 +230,15 @@ addEventListener("pointerdown", () => {
     const first = paced.findIndex(([, n]) => n > 0);
     const moving = paced.slice(first);
     out.stream.pacedFps = ((moving.length - 1) * 1000) / (moving.at(-1)[0] - moving[0][0]);
+    // The frames' mean length while the shown text went from 10 to 40 % of the whole (early) and
+    // from 60 to 90 % (late): a frame that costs more as the text grows is a longer frame late.
+    const pacedTotal = moving.at(-1)[1];
+    const frameMs = (from, to) => {
+      const span = moving.filter(([, n]) => n >= from * pacedTotal && n <= to * pacedTotal);
+      return (span.at(-1)[0] - span[0][0]) / (span.length - 1);
+    };
+    out.stream.pacedEarly = frameMs(0.1, 0.4);
+    out.stream.pacedLate = frameMs(0.6, 0.9);
     if (process.env.BENCH_FRAMES) out.stream.pacedFrames = moving.map(([t, n]) => [Math.round(t), n]);
     out.stream.clicks = clicks;
     await w.eventually(() => w.query("button", "复制为 Markdown"), "the report saved");
@@ -347,12 +357,15 @@ for (const [name] of programs)
     lines.push(
       `  paced stream: ${st.pacedFps.toFixed(1)} frames a second (the same page with nothing arriving: ${st.restFps.toFixed(1)})   [goal ≥ 20: ${verdict(st.pacedFps >= 20)}]`,
     );
+    lines.push(
+      `  paced stream, a frame's mean length: early (10–40 %) ${st.pacedEarly.toFixed(1)} ms, late (60–90 %) ${st.pacedLate.toFixed(1)} ms = ${(st.pacedLate / st.pacedEarly).toFixed(2)}×   [goal ≤ 1.2×: ${verdict(st.pacedLate <= 1.2 * st.pacedEarly)}]`,
+    );
     const ratio = st.shownMs / st.sendMs;
     lines.push(
       `  unpaced 3-character stream of ${st.chars} characters: shown after ${ms(st.shownMs)}, the service sent it in ${ms(st.sendMs)} = ${ratio.toFixed(1)}×   [goal ≤ 3×: ${verdict(ratio <= 3)}]`,
     );
     lines.push(
-      `  unpaced stream, time to show 1,000 characters: early (10–40 %) ${st.early.toFixed(1)} ms, late (60–90 %) ${st.late.toFixed(1)} ms = ${(st.late / st.early).toFixed(2)}×   [goal ≤ 1.2×: ${verdict(st.late <= 1.2 * st.early)}]`,
+      `  unpaced stream, time to show 1,000 characters: early (10–40 %) ${st.early.toFixed(1)} ms, late (60–90 %) ${st.late.toFixed(1)} ms = ${(st.late / st.early).toFixed(2)}× (one interval when a single frame shows both)   [goal ≤ 1.2×: ${verdict(st.late <= 1.2 * st.early)}]`,
     );
     if (out.problems.length) lines.push(`  page problems: ${out.problems.join("; ")}`);
   }

@@ -1,6 +1,7 @@
 // One tab of the AI assistant: the stored text of its period, its history strip, and the
 // generation session whose text streams in as events and is saved when it is done.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { toast } from "sonner";
 import {
   endSubscriptions,
@@ -53,11 +54,12 @@ export function useReportTab(reportType: TabReportType, period: ReportPeriod): R
   const sessionId = useRef("");
   const buffer = useRef("");
   // Chunks can come far faster than frames: the text shown follows the buffer at most once an
-  // animation frame, and at once when the stream ends.
+  // animation frame, and at once when the stream ends. It is drawn within the frame that asked
+  // for it, not in a task after that frame's painting.
   const frame = useRef<number | null>(null);
   const showBuffer = useCallback(() => {
     frame.current = null;
-    setContent(buffer.current);
+    flushSync(() => setContent(buffer.current));
   }, []);
 
   // The listeners read the period of the moment an event arrives.
