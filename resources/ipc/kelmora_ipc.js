@@ -29,8 +29,9 @@
 // Transport (this file; the shared part is ipc_core.js): a call is posted to the WebKit message handler "kelmora" as the
 // JSON text {"cmd", "args"} or {"cmd", "bytes": [...]}; the reply is the JSON text
 // {"ok": bool, "value": result or error text}. Each Uint8Array inside the arguments goes ahead of
-// its call as the body of a POST to kelmora://localhost/__kelmora/bytes/<length>, answered with a
-// token; the call's text then holds an empty array in its place and names it in
+// its call as the bodies of POSTs, its first part's to kelmora://localhost/__kelmora/bytes/<length>
+// (answered with a token) and each further one's to …/bytes/to/<token>; the call's text then
+// holds an empty array in its place and names it in
 // "staged": [{"path": [keys and indices], "token"}] (shell/page_message.hpp). A call made while
 // another one's bytes are still on their way is posted after it, so calls keep their order.
 // A long reply comes by way of the program's
@@ -86,13 +87,22 @@ installKelmora(function (deliver) {
     return { args: tree, places: places };
   }
 
+  // Posts the bytes in parts of 2 MiB, one after another: a part is copied at once on the page's
+  // thread and in the program, so the window and the page never stand still for a whole image.
   function stage(bytes) {
-    return fetch("/__kelmora/bytes/" + bytes.length, { method: "POST", body: bytes }).then(function (response) {
-      return response.text().then(function (text) {
-        if (!response.ok) throw text;
-        return text;
+    const PART = 2 * 1024 * 1024;
+    let at = 0;
+    function send(path) {
+      const part = bytes.subarray(at, at + PART);
+      at += part.length;
+      return fetch("/__kelmora/bytes/" + path, { method: "POST", body: part }).then(function (response) {
+        return response.text().then(function (token) {
+          if (!response.ok) throw token;
+          return at < bytes.length ? send("to/" + token) : token;
+        });
       });
-    });
+    }
+    return send(String(bytes.length));
   }
 
   function request(cmd, args) {

@@ -10,30 +10,52 @@
 
 namespace kelmora::shell {
 
-bool StagedBytes::fits(std::size_t size) const {
+std::expected<std::string, std::string> StagedBytes::begin(std::size_t count) {
     std::lock_guard lock(mutex_);
-    return size <= kMaxBytes - total_;
-}
-
-std::expected<std::string, std::string> StagedBytes::stage(std::vector<std::uint8_t> bytes) {
-    std::lock_guard lock(mutex_);
-    if (bytes.size() > kMaxBytes - total_)
+    if (count > kMaxBytes - total_)
         return std::unexpected(cat("more than ", kMaxBytes >> 20, " MiB of bytes at once"));
     std::string token = new_uuid_v4();
-    total_ += bytes.size();
-    staged_.emplace(token, std::move(bytes));
+    total_ += count;
+    Entry entry{count, {}};
+    entry.bytes.reserve(count);
+    staged_.emplace(token, std::move(entry));
     return token;
 }
 
-std::optional<std::vector<std::uint8_t>> StagedBytes::take(const std::string& token) {
+std::expected<void, std::string> StagedBytes::append(const std::string& token,
+                                                     std::span<const std::uint8_t> part) {
     std::lock_guard lock(mutex_);
     auto it = staged_.find(token);
     if (it == staged_.end())
-        return std::nullopt;
-    auto bytes = std::move(it->second);
+        return std::unexpected("no bytes were begun under this token");
+    auto& entry = it->second;
+    if (part.size() > entry.count - entry.bytes.size()) {
+        std::size_t count = entry.count;
+        total_ -= count;
+        staged_.erase(it);
+        return std::unexpected(cat("more than the ", count, " bytes named"));
+    }
+    entry.bytes.insert(entry.bytes.end(), part.begin(), part.end());
+    return {};
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> StagedBytes::take(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    auto it = staged_.find(token);
+    if (it == staged_.end())
+        return std::unexpected("were not sent");
+    Entry entry = std::move(it->second);
     staged_.erase(it);
-    total_ -= bytes.size();
-    return bytes;
+    total_ -= entry.count;
+    if (entry.bytes.size() != entry.count)
+        return std::unexpected(cat("came incomplete: ", entry.bytes.size(), " of ", entry.count));
+    return std::move(entry.bytes);
+}
+
+std::expected<std::string, std::string> StagedBytes::stage(std::span<const std::uint8_t> bytes) {
+    auto token = KELMORA_TRY(begin(bytes.size()));
+    KELMORA_TRY(append(token, bytes));
+    return token;
 }
 
 void StagedBytes::clear() {
@@ -79,26 +101,26 @@ const boost::json::value* place_of(const boost::json::value& args,
 
 // The bytes of every token the list names, taken out of `staged` at once: whatever is wrong with
 // the message afterwards, none of them is left held.
-std::unordered_map<std::string, std::vector<std::uint8_t>> take_listed(
-    const boost::json::value* list, StagedBytes& staged) {
-    std::unordered_map<std::string, std::vector<std::uint8_t>> taken;
+using Taken =
+    std::unordered_map<std::string, std::expected<std::vector<std::uint8_t>, std::string>>;
+
+Taken take_listed(const boost::json::value* list, StagedBytes& staged) {
+    Taken taken;
     if (!list || !list->is_array())
         return taken;
     for (const auto& e : list->as_array()) {
         const auto* token = e.is_object() ? e.as_object().if_contains("token") : nullptr;
         if (token && token->is_string()) {
             std::string t(token->as_string());
-            if (auto bytes = staged.take(t))
-                taken.emplace(std::move(t), std::move(*bytes));
+            if (!taken.contains(t))
+                taken.emplace(t, staged.take(t));
         }
     }
     return taken;
 }
 
 // Puts each listed array's bytes in its place; throws on a list that does not fit the arguments.
-void place_staged(const boost::json::value& list,
-                  std::unordered_map<std::string, std::vector<std::uint8_t>>& taken,
-                  ipc::Call& call) {
+void place_staged(const boost::json::value& list, Taken& taken, ipc::Call& call) {
     const auto& entries = list.as_array();
     if (entries.size() > kMaxStagedPerCall)
         throw std::invalid_argument(cat("more than ", kMaxStagedPerCall, " byte arrays"));
@@ -111,8 +133,9 @@ void place_staged(const boost::json::value& list,
         std::vector<std::string> path;
         for (const auto& step : obj.at("path").as_array()) path.emplace_back(step.as_string());
         auto bytes = taken.extract(std::string(obj.at("token").as_string()));
-        if (!bytes)
-            throw std::invalid_argument(cat("no bytes were sent for `", path_text(path), "`"));
+        if (!bytes || !bytes.mapped())
+            throw std::invalid_argument(cat("the bytes for `", path_text(path), "` ",
+                                            bytes ? bytes.mapped().error() : "were not sent"));
         const auto* place = path.empty() ? nullptr : place_of(args, path);
         if (!place || !place->is_array() || !place->as_array().empty())
             throw std::invalid_argument(
@@ -121,7 +144,7 @@ void place_staged(const boost::json::value& list,
             if (p.path == path)
                 throw std::invalid_argument(
                     cat("two byte arrays for one place `", path_text(path), "`"));
-        placed.push_back({std::move(path), std::move(bytes.mapped())});
+        placed.push_back({std::move(path), std::move(*bytes.mapped())});
     }
     for (auto& p : placed) call.byte_arrays.push_back(std::move(p));
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <mutex>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,29 +19,38 @@
 
 namespace kelmora::shell {
 
-// Where the page posts a Uint8Array's bytes: kelmora://localhost<this>/<byte count>.
+// Where the page posts a Uint8Array's bytes, in parts: the first to
+// kelmora://localhost<this>/<byte count>, answered with a token, each further one to
+// <this>/to/<token>.
 inline constexpr std::string_view kStagedBytesPath = "/__kelmora/bytes";
 
 // Bytes the page sent ahead of its call, until the call's message takes them. Shared by the main
 // thread (which stages and reads most messages) and the ordered queue (which reads long ones).
 class StagedBytes {
   public:
-    // All the bytes held at once: the test bridge's bound on a call's body.
+    // All the bytes held or announced at once: the test bridge's bound on a call's body.
     static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
 
-    // Whether `size` more bytes may be held now.
-    bool fits(std::size_t size) const;
-    // A new token for the bytes, or why they are refused.
-    std::expected<std::string, std::string> stage(std::vector<std::uint8_t> bytes);
-    // The bytes of the token, once.
-    std::optional<std::vector<std::uint8_t>> take(const std::string& token);
+    // A new token for `count` bytes to come, or why they are refused.
+    std::expected<std::string, std::string> begin(std::size_t count);
+    // Adds the next part of the token's bytes; a part past their count lets all of them go.
+    std::expected<void, std::string> append(const std::string& token,
+                                            std::span<const std::uint8_t> part);
+    // The token's whole bytes, once; an incomplete set is let go and refused.
+    std::expected<std::vector<std::uint8_t>, std::string> take(const std::string& token);
+    // begin and append at once.
+    std::expected<std::string, std::string> stage(std::span<const std::uint8_t> bytes);
     // A page that loads again never sends the calls of what it staged before.
     void clear();
-    std::size_t held() const;
+    std::size_t held() const;  // counted as announced
 
   private:
+    struct Entry {
+        std::size_t count;
+        std::vector<std::uint8_t> bytes;
+    };
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, std::vector<std::uint8_t>> staged_;
+    std::unordered_map<std::string, Entry> staged_;
     std::size_t total_ = 0;
 };
 

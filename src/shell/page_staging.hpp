@@ -13,8 +13,9 @@ class GtkShell;
 // The one window's staged bytes.
 StagedBytes& staged_bytes();
 
-// Answers a request of kStagedBytesPath/<count>: the token of the bytes it carried, or a refusal
-// with its reason (the page's own web view only, by POST, within StagedBytes' bound).
-void stage_bytes(WebKitURISchemeRequest* request, GtkShell* shell, std::string_view count);
+// Answers a request of kStagedBytesPath/<count> or kStagedBytesPath/to/<token> (`rest` is what
+// follows the path's "/"): the token of the bytes it carried a part of, or a refusal with its
+// reason (the page's own web view only, by POST, within StagedBytes' bound).
+void stage_bytes(WebKitURISchemeRequest* request, GtkShell* shell, std::string_view rest);
 
 }  // namespace kelmora::shell

@@ -31,9 +31,9 @@ StagedBytes& staged_bytes() {
     return staged;
 }
 
-// A POST of the bytes of one Uint8Array of a call to come, answered with their token. The page's
-// own body, held by WebKit already, is read once: no text is made of it.
-void stage_bytes(WebKitURISchemeRequest* request, GtkShell* shell, std::string_view count) {
+// A POST of one part of a Uint8Array of a call to come, answered with the bytes' token. The
+// page's own body, held by WebKit already, is read once: no text is made of it.
+void stage_bytes(WebKitURISchemeRequest* request, GtkShell* shell, std::string_view rest) {
     auto refuse = [&](guint status, std::string_view why) {
         answer_text(request, status, cat("malformed call from the page: ", why));
     };
@@ -45,26 +45,31 @@ void stage_bytes(WebKitURISchemeRequest* request, GtkShell* shell, std::string_v
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!method || std::string_view(method) != "POST")
         return refuse(405, "bytes come by POST");
-    std::size_t size = 0;
-    auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), size);
-    if (ec != std::errc() || end != count.data() + count.size())
-        return refuse(400, "the bytes' count is no number");
-    if (!staged_bytes().fits(size))
-        return refuse(413,
-                      cat("more than ", StagedBytes::kMaxBytes >> 20, " MiB of bytes at once"));
+    std::string token;
+    if (rest.starts_with("to/")) {
+        token = std::string(rest.substr(3));
+    } else {
+        std::size_t count = 0;
+        auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), count);
+        if (ec != std::errc() || end != rest.data() + rest.size())
+            return refuse(400, "the bytes' count is no number");
+        auto begun = staged_bytes().begin(count);
+        if (!begun)
+            return refuse(413, begun.error());
+        token = std::move(*begun);
+    }
     GObjectRef<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
-    std::vector<std::uint8_t> bytes(size);
-    gsize read = 0;
-    guint8 extra = 0;
-    gboolean whole =
-        !body || g_input_stream_read_all(body.get(), bytes.data(), size, &read, nullptr, nullptr);
-    if (!whole || read != size ||
-        (body && g_input_stream_read(body.get(), &extra, 1, nullptr, nullptr) != 0))
-        return refuse(400, cat("the body does not hold the ", size, " bytes it names"));
-    auto token = staged_bytes().stage(std::move(bytes));
-    if (!token)
-        return refuse(413, token.error());
-    answer_text(request, 200, std::move(*token));
+    std::vector<std::uint8_t> part(std::size_t{256} << 10);
+    for (gssize n = 1; body && n > 0;) {
+        n = g_input_stream_read(body.get(), part.data(), part.size(), nullptr, nullptr);
+        if (n < 0)
+            n = 0;  // an unreadable body leaves the bytes incomplete, which their call refuses
+        auto added =
+            staged_bytes().append(token, std::span(part.data(), static_cast<std::size_t>(n)));
+        if (!added)
+            return refuse(400, added.error());
+    }
+    answer_text(request, 200, std::move(token));
 }
 
 }  // namespace kelmora::shell

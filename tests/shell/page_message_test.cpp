@@ -55,6 +55,11 @@ class PageMessage : public ::testing::Test {
         for (std::string_view mark : {"TOKEN", "OTHER"})
             if (message.find(mark) != std::string::npos)
                 replace_all(message, mark, staged.stage(bytes_of(size, seed++)).value());
+        if (message.find("PART") != std::string::npos) {  // 3 of 10 bytes
+            auto token = staged.begin(10).value();
+            EXPECT_TRUE(staged.append(token, bytes_of(3, 1)));
+            replace_all(message, "PART", token);
+        }
         return b.call_message(message, staged);
     }
 };
@@ -108,12 +113,14 @@ TEST_F(PageMessage, MalformedMessagesAreRefusedAndHoldNothing) {
         std::string cause;
     } cases[] = {
         {"a token never staged", message("[]", R"([{"path":["imageData"],"token":"0000"}])"),
-         "no bytes were sent for `imageData`"},
+         "the bytes for `imageData` were not sent"},
         {"one token twice",
          message(
              "[]",
              R"([{"path":["imageData"],"token":"TOKEN"},{"path":["imageData"],"token":"TOKEN"}])"),
-         "no bytes were sent for `imageData`"},
+         "the bytes for `imageData` were not sent"},
+        {"bytes that came incomplete", message("[]", R"([{"path":["imageData"],"token":"PART"}])"),
+         "the bytes for `imageData` came incomplete: 3 of 10"},
         {"two arrays for one place",
          message(
              "[]",
@@ -151,17 +158,27 @@ TEST_F(PageMessage, MalformedMessagesAreRefusedAndHoldNothing) {
     EXPECT_EQ(files(), 0u);
 }
 
-TEST(StagedBytes, HoldsAtMostItsBound) {
+TEST(StagedBytes, PartsMakeTheWholeWithinTheCountAndTheBound) {
     shell::StagedBytes staged;
-    auto first = staged.stage(std::vector<std::uint8_t>(shell::StagedBytes::kMaxBytes - 10));
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(staged.fits(10));
-    EXPECT_FALSE(staged.fits(11));
-    EXPECT_EQ(staged.stage(std::vector<std::uint8_t>(11)).error(),
-              "more than 256 MiB of bytes at once");
-    ASSERT_TRUE(staged.take(*first));
-    EXPECT_FALSE(staged.take(*first));
-    EXPECT_TRUE(staged.fits(shell::StagedBytes::kMaxBytes));
+    auto bytes = bytes_of(10, 3);
+    auto token = staged.begin(10).value();
+    EXPECT_TRUE(staged.append(token, std::span(bytes).first(4)));
+    EXPECT_TRUE(staged.append(token, std::span(bytes).subspan(4)));
+    EXPECT_EQ(staged.take(token).value(), bytes);
+    EXPECT_EQ(staged.take(token).error(), "were not sent");  // once
+
+    // A part past the count lets the bytes go.
+    auto over = staged.begin(4).value();
+    EXPECT_EQ(staged.append(over, bytes).error(), "more than the 4 bytes named");
+    EXPECT_EQ(staged.append(over, {}).error(), "no bytes were begun under this token");
+    EXPECT_EQ(staged.held(), 0u);
+
+    // The bound counts what is announced, before any part arrives.
+    auto most = staged.begin(shell::StagedBytes::kMaxBytes - 10).value();
+    EXPECT_EQ(staged.begin(11).error(), "more than 256 MiB of bytes at once");
+    EXPECT_TRUE(staged.begin(10));
+    EXPECT_TRUE(staged.take(most).error().starts_with("came incomplete: 0 of "));
+    EXPECT_TRUE(staged.begin(shell::StagedBytes::kMaxBytes - 10));
 }
 
 }  // namespace

@@ -17,14 +17,14 @@ const IMAGE = `function image(size, seed) {
 const image = new Function(`${IMAGE}; return image;`)();
 
 // In the page: posts `text` to the window's message handler as the transport does, and answers
-// the reply's JSON; with `stageSize`, first posts that many bytes and puts their token into the
-// text in the place of TOKEN.
+// the reply's JSON; with `stage` [count, sent], first posts `sent` of `count` bytes and puts their
+// token into the text in the place of TOKEN.
 const RAW = `
-const [text, stageSize, done] = arguments;
+const [text, stage, done] = arguments;
 (async () => {
   let message = text;
-  if (stageSize !== null) {
-    const r = await fetch("/__kelmora/bytes/" + stageSize, { method: "POST", body: new Uint8Array(stageSize) });
+  if (stage !== null) {
+    const r = await fetch("/__kelmora/bytes/" + stage[0], { method: "POST", body: new Uint8Array(stage[1]) });
     message = text.replace("TOKEN", await r.text());
   }
   return JSON.parse(await window.webkit.messageHandlers.kelmora.postMessage(message));
@@ -81,24 +81,30 @@ describe("image bytes through the real window", () => {
         name: "a token never sent",
         text: call({ imageData: [] }, [{ path: ["imageData"], token: "00000000-0000-4000-8000-000000000000" }]),
         stage: null,
-        error: "malformed call from the page: no bytes were sent for `imageData`",
+        error: "malformed call from the page: the bytes for `imageData` were not sent",
+      },
+      {
+        name: "bytes that came incomplete",
+        text: call({ imageData: [] }, [{ path: ["imageData"], token: "TOKEN" }]),
+        stage: [10, 4],
+        error: "malformed call from the page: the bytes for `imageData` came incomplete: 4 of 10",
       },
       {
         name: "a path to no empty array",
         text: call({ imageData: [1] }, [{ path: ["imageData"], token: "TOKEN" }]),
-        stage: 4096,
+        stage: [4096, 4096],
         error: "malformed call from the page: the bytes' place `imageData` is no empty array of the arguments",
       },
       {
         name: "a path past the arguments",
         text: call({ imageData: [] }, [{ path: ["imageData", "0"], token: "TOKEN" }]),
-        stage: 10,
+        stage: [10, 10],
         error: "malformed call from the page: the bytes' place `imageData.0` is no empty array of the arguments",
       },
       {
         name: "an entry with more than its path and token",
         text: call({ imageData: [] }, [{ path: ["imageData"], token: "TOKEN", size: 1 }]),
-        stage: 10,
+        stage: [10, 10],
         error: "malformed call from the page: a byte array is named by its path and token alone",
       },
     ];
@@ -109,21 +115,27 @@ describe("image bytes through the real window", () => {
     assert.deepEqual(images(), before);
   });
 
-  test("the bytes' POST is refused when its count does not match or it is no POST", async () => {
+  test("a part of the bytes is refused past their count, and where it is no POST of ours", async () => {
     const r = await w.session.executeAsyncScript(
       `const done = arguments[0];
-       const send = (path, init) => fetch(path, init).then(async (r) => [r.status, await r.text()]);
-       Promise.all([
-         send("/__kelmora/bytes/5", { method: "POST", body: new Uint8Array(6) }),
-         send("/__kelmora/bytes/7", { method: "POST", body: new Uint8Array(6) }),
-         send("/__kelmora/bytes/x", { method: "POST", body: new Uint8Array(1) }),
-         send("/__kelmora/bytes/${256 * 1024 * 1024 + 1}", { method: "POST", body: new Uint8Array(1) }),
-         send("/__kelmora/bytes/1", { method: "GET" }),
-       ]).then(done, (e) => done(String(e)));`,
+       const send = (path, init) => fetch("/__kelmora/bytes/" + path, init).then(async (r) => [r.status, await r.text()]);
+       const post = (body) => ({ method: "POST", body });
+       (async () => {
+         const [, token] = await send("8", post(new Uint8Array(5)));
+         return [
+           await send("to/" + token, post(new Uint8Array(4))),
+           await send("to/" + token, post(new Uint8Array(1))),
+           await send("5", post(new Uint8Array(6))),
+           await send("x", post(new Uint8Array(1))),
+           await send("${256 * 1024 * 1024 + 1}", post(new Uint8Array(1))),
+           await send("1", { method: "GET" }),
+         ];
+       })().then(done, (e) => done(String(e)));`,
     );
     assert.deepEqual(r, [
-      [400, "malformed call from the page: the body does not hold the 5 bytes it names"],
-      [400, "malformed call from the page: the body does not hold the 7 bytes it names"],
+      [400, "malformed call from the page: more than the 8 bytes named"],
+      [400, "malformed call from the page: no bytes were begun under this token"],
+      [400, "malformed call from the page: more than the 5 bytes named"],
       [400, "malformed call from the page: the bytes' count is no number"],
       [413, "malformed call from the page: more than 256 MiB of bytes at once"],
       [405, "malformed call from the page: bytes come by POST"],
