@@ -95,6 +95,7 @@ const image = (size, seed) => {
   return bytes;
 };
 const big = image(20e6, 1);
+const warm = image(20e6, 99);
 const small = Array.from({length: 10}, (_, i) => image(2e6, 2 + i));
 // The page's thread: the longest time between two turns of a 10 ms timer while the uploads run.
 let last = performance.now(), longest = 0;
@@ -107,13 +108,14 @@ const upload = async (bytes) => {
 };
 // The first call's code warms up, and the memory of each size (kelmora_data_goals says why).
 await upload(small[0]);
-await upload(image(20e6, 99));
+await upload(warm);
+longest = 0;
 const big_ms = await upload(big);
-await new Promise((resolve) => setTimeout(resolve, 100));
-const big_page_stall = longest;
 let ten_ms = 0;
 for (const s of small) ten_ms += await upload(s);
+await new Promise((resolve) => setTimeout(resolve, 100));
 clearInterval(timer);
+const big_page_stall = longest;
 return JSON.stringify({big_ms, ten_ms, page_longest_stall_ms: big_page_stall});
 )js")
                                  : kelmora::cat(R"js(
