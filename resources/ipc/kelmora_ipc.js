@@ -57,8 +57,8 @@ installKelmora(function (deliver) {
     });
   }
 
-  // The arguments' text with an empty array in the place of each Uint8Array, and those arrays
-  // with their paths; null when there is none.
+  // The arguments' text when they hold no Uint8Array; else the arguments with an empty array in
+  // the place of each, and those arrays with their paths.
   function apart(args) {
     const arrays = [];
     const random = new Uint32Array(2);
@@ -70,7 +70,7 @@ installKelmora(function (deliver) {
       arrays.push(v);
       return mark + (arrays.length - 1);
     });
-    if (arrays.length === 0) return null;
+    if (arrays.length === 0) return { text: text };
     const places = [];
     function walk(v, path) {
       if (typeof v === "string" && v.startsWith(mark)) {
@@ -105,18 +105,19 @@ installKelmora(function (deliver) {
     return send(String(bytes.length));
   }
 
-  function request(cmd, args) {
+  function request(cmd, args, split) {
     return args instanceof Uint8Array
       ? '{"cmd":' + JSON.stringify(cmd) + ',"bytes":[' + byteList(args) + "]}"
-      : '{"cmd":' + JSON.stringify(cmd) + ',"args":' + jsonText(args) + "}";
+      : '{"cmd":' + JSON.stringify(cmd) + ',"args":' + split.text + "}";
   }
 
   return {
     invoke: function (cmd, args) {
       const split = args instanceof Uint8Array ? null : apart(args);
-      if (!split && !sending) return post(request(cmd, args));
+      const staging = split !== null && split.places !== undefined;
+      if (!staging && !sending) return post(request(cmd, args, split));
       const ready = (sending || Promise.resolve()).then(function () {
-        if (!split) return request(cmd, args);
+        if (!staging) return request(cmd, args, split);
         return Promise.all(split.places.map((p) => stage(p.bytes))).then(function (tokens) {
           const staged = split.places.map((p, i) => ({ path: p.path, token: tokens[i] }));
           return JSON.stringify({ cmd: cmd, args: split.args, staged: staged });
