@@ -1,12 +1,14 @@
 // The figures of image uploads and of the statistics over years of data, each beside its goal,
 // with the state before the change measured in the same run:
-// - uploads through the dispatch: a 20 MB image and ten of 2 MB, as the page sends them (a JSON
-//   array of numbers), parsed into one value per byte and decoded (before) or with the byte
-//   array read apart (now); the time and the peak of resident memory above what it was before;
+// - uploads through the dispatch: a 20 MB image and ten of 2 MB, as the window's page sends them
+//   now (the bytes staged ahead of a small message, "staged"), as the test bridge sends them (a
+//   JSON array of numbers, its long arrays read apart as bytes, "text"), and as every call was
+//   once read (one value per byte, decoded from that tree, "before"); the time and the peak of
+//   resident memory above what it was before;
 // - the statistics (`compute_insights`' summary, `get_collection_stats`, a week's report data)
 //   at two sizes of a year of history, on a connection with SQLite's default cache and without
 //   the statistics indices (before), then as the program opens it.
-// Usage: kelmora_data_goals uploads before|now
+// Usage: kelmora_data_goals uploads before|text|staged
 //        kelmora_data_goals statistics [small actions] [large actions]   (5000 and 50000)
 #include <algorithm>
 #include <chrono>
@@ -22,6 +24,7 @@
 #include "db/reports.hpp"
 #include "db/statistics_indices.hpp"
 #include "json/parse.hpp"
+#include "shell/page_message.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
 #include "support/history_fill.hpp"
@@ -49,6 +52,14 @@ double peak_mb() {
     return status_kib("VmHWM:") / 1024.0;
 }
 
+std::vector<std::uint8_t> image_bytes(std::size_t size, unsigned seed) {
+    std::vector<std::uint8_t> out(size);
+    unsigned x = seed;
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>(((x = x * 1103515245u + 12345u) >> 16) & 0xff);
+    return out;
+}
+
 std::string image_call(std::int64_t entry, std::size_t size, unsigned seed) {
     std::string text = kelmora::cat("{\"progressId\":", entry, ",\"imageData\":[");
     text.reserve(size * 4 + 64);
@@ -68,19 +79,41 @@ struct Upload {
     double peak_above_mb;
 };
 
-// One upload, as before (every byte a value of the tree) or as now.
-Upload upload(Backend& b, const std::string& text, bool before) {
+enum class Way { Before, Text, Staged };
+
+struct Image {
+    std::string text;                 // the call's JSON text (before, text)
+    std::vector<std::uint8_t> bytes;  // the bytes the page posts ahead (staged)
+};
+
+Image make_image(Way way, std::int64_t entry, std::size_t size, unsigned seed) {
+    if (way == Way::Staged)
+        return {kelmora::cat(R"({"cmd":"upload_progress_image","args":{"progressId":)", entry,
+                             R"(,"imageData":[],"originalName":"photo.jpg"},)",
+                             R"("staged":[{"path":["imageData"],"token":"TOKEN"}]})"),
+                image_bytes(size, seed)};
+    return {image_call(entry, size, seed), {}};
+}
+
+// One upload, timed from the bytes' arrival to the answer.
+Upload upload(Backend& b, const Image& image, Way way) {
+    kelmora::shell::StagedBytes staged;
     reset_peak();
     double base = resident_mb();
     auto t0 = Clock::now();
     kelmora::testing::Reply r;
-    if (before) {
-        auto parsed = kelmora::json::parse_json(text);
+    if (way == Way::Before) {
+        auto parsed = kelmora::json::parse_json(image.text);
         if (!parsed)
             throw std::runtime_error(parsed.error());
         r = b.call_value("upload_progress_image", parsed->value);
+    } else if (way == Way::Text) {
+        r = b.call("upload_progress_image", image.text);
     } else {
-        r = b.call("upload_progress_image", text);
+        // Staged as the window stages a POST's body: copied once out of what WebKit holds.
+        std::string message = image.text;
+        message.replace(message.find("TOKEN"), 5, staged.stage(image.bytes).value());
+        r = b.call_message(message, staged);
     }
     double ms = ms_since(t0);
     if (!r.ok)
@@ -88,28 +121,40 @@ Upload upload(Backend& b, const std::string& text, bool before) {
     return {ms, peak_mb() - base};
 }
 
+const char* way_name(Way way) {
+    return way == Way::Before ? "before" : way == Way::Text ? "text" : "staged";
+}
+
 // One way of uploading in a process of its own, so that the memory one way left in the heap
 // does not hide the other's peak.
-void uploads(bool before) {
+void uploads(Way way) {
     Backend b;
     auto action = b.call("create_action", R"({"input":{"title":"photos"}})").value();
-    auto entry = b.call("create_progress", kelmora::cat("{\"actionId\":", action.at("id").as_int64(),
-                                                          ",\"input\":{\"content\":\"c\"}}"))
-                     .value()
-                     .at("id")
-                     .as_int64();
+    auto entry =
+        b.call("create_progress", kelmora::cat("{\"actionId\":", action.at("id").as_int64(),
+                                               ",\"input\":{\"content\":\"c\"}}"))
+            .value()
+            .at("id")
+            .as_int64();
     const std::size_t mb = 1000 * 1000;
-    std::string big = image_call(entry, 20 * mb, 1);
-    std::vector<std::string> small;
-    for (unsigned i = 0; i < 10; ++i) small.push_back(image_call(entry, 2 * mb, 2 + i));
-    upload(b, small[0], before);  // the first call's code and files warm up
-    Upload one = upload(b, big, before);
+    Image big = make_image(way, entry, 20 * mb, 1);
+    std::vector<Image> small;
+    for (unsigned i = 0; i < 10; ++i) small.push_back(make_image(way, entry, 2 * mb, 2 + i));
+    // The first call's code warms up, and so does the memory of each size: on a virtual machine
+    // the first touch of memory the process or the page cache has not held costs more than the
+    // bytes (a first 20 MB file write 47 ms, the next 3 ms), which ten uploads of one size pay
+    // once. The peak of memory is the first 20 MB upload's; the time is the second one's.
+    upload(b, small[0], way);
+    Upload first = upload(b, make_image(way, entry, 20 * mb, 99), way);
+    Upload one = upload(b, big, way);
     double ten = 0;
-    for (const auto& s : small) ten += upload(b, s, before).ms;
-    std::printf("%-7s 20 MB upload %6.0f ms, ten of 2 MB %6.0f ms: %5.2fx (goal <= 1.5x); peak memory "
-                "%5.0f MB above the start = %5.1fx the image (goal <= 5x); the call's JSON text %.0f MB\n",
-                before ? "before" : "now", one.ms, ten, one.ms / ten, one.peak_above_mb,
-                one.peak_above_mb / 20.0, big.size() / 1e6);
+    for (const auto& s : small) ten += upload(b, s, way).ms;
+    std::printf(
+        "%-7s 20 MB upload %6.0f ms (the first %6.0f ms), ten of 2 MB %6.0f ms: %5.2fx (goal "
+        "<= 1.5x); peak memory %5.0f MB above the start = %5.1fx the image (goal <= 5x); the "
+        "call's text %.1f MB\n",
+        way_name(way), one.ms, first.ms, ten, one.ms / ten, first.peak_above_mb,
+        first.peak_above_mb / 20.0, big.text.size() / 1e6);
 }
 
 struct Figures {
@@ -216,12 +261,15 @@ void statistics(int small, int large) {
 int main(int argc, char** argv) {
     std::string what = argc > 1 ? argv[1] : "";
     try {
-        if (what == "uploads") {
-            uploads(argc > 2 && std::string(argv[2]) == "before");
+        std::string way = argc > 2 ? argv[2] : "";
+        if (what == "uploads" && (way == "before" || way == "text" || way == "staged")) {
+            uploads(way == "before" ? Way::Before : way == "text" ? Way::Text : Way::Staged);
         } else if (what == "statistics") {
             statistics(argc > 2 ? std::atoi(argv[2]) : 5000, argc > 3 ? std::atoi(argv[3]) : 50000);
         } else {
-            std::fprintf(stderr, "usage: kelmora_data_goals uploads before|now | statistics [small large]\n");
+            std::fprintf(stderr,
+                         "usage: kelmora_data_goals uploads before|text|staged | statistics [small "
+                         "large]\n");
             return 2;
         }
     } catch (const std::exception& e) {

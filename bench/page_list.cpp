@@ -6,10 +6,11 @@
 // The page shows the help page meanwhile (it lists nothing), and the calls start once the page's
 // own start has settled, so the figure is the call's alone.
 // With "upload" it instead sends images from the page as the notes and progress images go (a
-// Uint8Array of the file's bytes): one of 20 MB and ten of 2 MB, each one's time from invoke to
-// answer; the longest the window's main loop and the page's own thread stood still meanwhile, and
-// the peak of the program's resident memory above what it was before.
-// ("upload-list" sends each as a list of numbers, as the page did before.)
+// Uint8Array of the file's bytes, which the window's transport posts ahead of the call's text):
+// one of 20 MB and ten of 2 MB, each one's time from invoke to answer; the longest the window's
+// main loop and the page's own thread stood still meanwhile, and the peak of the program's
+// resident memory above what it was before.
+// ("upload-list" sends each as a plain list of numbers, which goes as JSON text.)
 // Usage: kelmora_page_list [calls] [top-level actions] [upload | upload-list]
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,7 @@ const image = (size, seed) => {
   return bytes;
 };
 const big = image(20e6, 1);
+const warm = image(20e6, 99);
 const small = Array.from({length: 10}, (_, i) => image(2e6, 2 + i));
 // The page's thread: the longest time between two turns of a 10 ms timer while the uploads run.
 let last = performance.now(), longest = 0;
@@ -104,13 +106,16 @@ const upload = async (bytes) => {
   await K.invoke("upload_progress_image", {progressId: entry.id, imageData, originalName: "p.jpg"});
   return performance.now() - t0;
 };
-await upload(small[0]);  // the first call's code warms up
+// The first call's code warms up, and the memory of each size (kelmora_data_goals says why).
+await upload(small[0]);
+await upload(warm);
+longest = 0;
 const big_ms = await upload(big);
-await new Promise((resolve) => setTimeout(resolve, 100));
-const big_page_stall = longest;
 let ten_ms = 0;
 for (const s of small) ten_ms += await upload(s);
+await new Promise((resolve) => setTimeout(resolve, 100));
 clearInterval(timer);
+const big_page_stall = longest;
 return JSON.stringify({big_ms, ten_ms, page_longest_stall_ms: big_page_stall});
 )js")
                                  : kelmora::cat(R"js(

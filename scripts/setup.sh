@@ -15,7 +15,7 @@ packages=(
   desktop-file-utils appstream librsvg2-bin x11-utils xdotool libglib2.0-bin gtk-update-icon-cache lintian
   chromium chromium-driver webkit2gtk-driver
   fonts-wqy-microhei fonts-noto-color-emoji
-  zip unzip zstd bzip2 xz-utils python3 python3-gi openssl minisign
+  zip unzip zstd bzip2 xz-utils python3 python3-gi openssl minisign jq
 )
 
 missing=()

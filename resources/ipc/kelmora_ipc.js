@@ -28,28 +28,114 @@
 //
 // Transport (this file; the shared part is ipc_core.js): a call is posted to the WebKit message handler "kelmora" as the
 // JSON text {"cmd", "args"} or {"cmd", "bytes": [...]}; the reply is the JSON text
-// {"ok": bool, "value": result or error text}. A long reply comes by way of the program's
+// {"ok": bool, "value": result or error text}. Each Uint8Array inside the arguments goes ahead of
+// its call as the bodies of POSTs, its first part's to kelmora://localhost/__kelmora/bytes/<length>
+// (answered with a token) and each further one's to …/bytes/to/<token>; the call's text then
+// holds an empty array in its place and names it in
+// "staged": [{"path": [keys and indices], "token"}] (shell/page_message.hpp). A call made while
+// another one's bytes are still on their way is posted after it, so calls keep their order.
+// A long reply comes by way of the program's
 // web-process extension, which first hands its text to __KELMORA__.__longAnswer(id, text); the
 // reply to the message is then {"longAnswer": id}. The backend reaches the page only by calling
 // __KELMORA__.__deliver(id, json) with the callback id and the JSON text of its argument as
 // function arguments.
 installKelmora(function (deliver) {
   const longAnswers = new Map();
+  // Settles once the last call that sends bytes ahead has been posted (or has failed).
+  let sending = null;
+
+  function post(request) {
+    return window.webkit.messageHandlers.kelmora.postMessage(request).then(function (reply) {
+      let answer = JSON.parse(reply);
+      if (answer.longAnswer !== undefined) {
+        const text = longAnswers.get(answer.longAnswer);
+        longAnswers.delete(answer.longAnswer);
+        answer = JSON.parse(text);
+      }
+      if (answer.ok) return answer.value;
+      throw answer.value;
+    });
+  }
+
+  // The arguments' text when they hold no Uint8Array; else the arguments with an empty array in
+  // the place of each, and those arrays with their paths.
+  function apart(args) {
+    const arrays = [];
+    const random = new Uint32Array(2);
+    crypto.getRandomValues(random);
+    // A mark no text of the page holds: it begins with a NUL and a random part.
+    const mark = "\u0000bytes " + random[0].toString(36) + random[1].toString(36) + " ";
+    const text = JSON.stringify(args, function (key, v) {
+      if (!(v instanceof Uint8Array)) return v;
+      arrays.push(v);
+      return mark + (arrays.length - 1);
+    });
+    if (arrays.length === 0) return { text: text };
+    const places = [];
+    function walk(v, path) {
+      if (typeof v === "string" && v.startsWith(mark)) {
+        places.push({ path: path, bytes: arrays[Number(v.slice(mark.length))] });
+        return [];
+      }
+      if (Array.isArray(v)) return v.map((e, i) => walk(e, path.concat(String(i))));
+      if (v && typeof v === "object") {
+        for (const k of Object.keys(v)) v[k] = walk(v[k], path.concat(k));
+      }
+      return v;
+    }
+    const tree = walk(JSON.parse(text), []);
+    return { args: tree, places: places };
+  }
+
+  // Posts the bytes in parts of 2 MiB, one after another: a part is copied at once on the page's
+  // thread and in the program, so the window and the page never stand still for a whole image.
+  function stage(bytes) {
+    const PART = 2 * 1024 * 1024;
+    let at = 0;
+    function send(path) {
+      const part = bytes.subarray(at, at + PART);
+      at += part.length;
+      return fetch("/__kelmora/bytes/" + path, { method: "POST", body: part }).then(function (response) {
+        return response.text().then(function (token) {
+          if (!response.ok) throw token;
+          return at < bytes.length ? send("to/" + token) : token;
+        });
+      });
+    }
+    return send(String(bytes.length));
+  }
+
+  function request(cmd, args, split) {
+    return args instanceof Uint8Array
+      ? '{"cmd":' + JSON.stringify(cmd) + ',"bytes":[' + byteList(args) + "]}"
+      : '{"cmd":' + JSON.stringify(cmd) + ',"args":' + split.text + "}";
+  }
+
   return {
     invoke: function (cmd, args) {
-      const request = args instanceof Uint8Array
-        ? '{"cmd":' + JSON.stringify(cmd) + ',"bytes":[' + byteList(args) + "]}"
-        : '{"cmd":' + JSON.stringify(cmd) + ',"args":' + jsonText(args) + "}";
-      return window.webkit.messageHandlers.kelmora.postMessage(request).then(function (reply) {
-        let answer = JSON.parse(reply);
-        if (answer.longAnswer !== undefined) {
-          const text = longAnswers.get(answer.longAnswer);
-          longAnswers.delete(answer.longAnswer);
-          answer = JSON.parse(text);
-        }
-        if (answer.ok) return answer.value;
-        throw answer.value;
+      const split = args instanceof Uint8Array ? null : apart(args);
+      const staging = split !== null && split.places !== undefined;
+      if (!staging && !sending) return post(request(cmd, args, split));
+      const ready = (sending || Promise.resolve()).then(function () {
+        if (!staging) return request(cmd, args, split);
+        return Promise.all(split.places.map((p) => stage(p.bytes))).then(function (tokens) {
+          const staged = split.places.map((p, i) => ({ path: p.path, token: tokens[i] }));
+          return JSON.stringify({ cmd: cmd, args: split.args, staged: staged });
+        });
       });
+      // Posted inside the chain, so that a later call waiting on `sending` is posted after it.
+      const posted = ready.then(function (text) {
+        return { reply: post(text) };
+      });
+      const settled = posted.then(
+        () => {},
+        () => {},
+      );
+      sending = settled;
+      settled.then(function () {
+        if (sending === settled) sending = null;
+      });
+      return posted.then((p) => p.reply);
     },
     convertFileSrc: function (path, protocol) {
       return (protocol || "asset") + "://localhost/" + encodeURIComponent(path);

@@ -10,7 +10,9 @@
 #include "shell/gtk_shell.hpp"
 #include "shell/ipc_script.hpp"
 #include "shell/long_answer.hpp"
+#include "shell/page_message.hpp"
 #include "shell/page_outbox.hpp"
+#include "shell/page_staging.hpp"
 #include "util.hpp"
 
 namespace kelmora::shell {
@@ -52,6 +54,9 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string_view cont
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     auto* shell = static_cast<GtkShell*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
+    std::string_view staged = path ? path : "";
+    if (staged.starts_with(cat(kStagedBytesPath, "/")))
+        return stage_bytes(request, shell, staged.substr(kStagedBytesPath.size() + 1));
     auto asset = serve_asset(path && *path ? path : "/");
     finish(request, 200, asset.content_type, std::move(asset.body),
            asset.is_document ? &shell->context().csp : nullptr);
@@ -141,33 +146,10 @@ constexpr std::size_t kParseOffMainBytes = std::size_t{1} << 20;
 
 // Parses the page's message into the call, or answers why it cannot be one.
 bool read_message(std::string_view text, ipc::Call& call) {
-    try {
-        // The message wraps the arguments in one more object.
-        auto parsed = json::parse_json(text, ipc::kMaxArgumentDepth + 1, json::ByteArrays::Apart);
-        if (!parsed)
-            throw std::invalid_argument(parsed.error());
-        const auto& obj = parsed->value.as_object();
-        call.name = std::string(obj.at("cmd").as_string());
-        if (const auto* bytes = obj.if_contains("bytes")) {
-            auto apart = json::byte_arrays_below(std::move(parsed->byte_arrays), "bytes");
-            if (!apart.empty() && apart.back().path.empty()) {
-                call.payload = std::move(apart.back().bytes);
-            } else {
-                std::vector<std::uint8_t> raw;
-                for (const auto& b : bytes->as_array())
-                    raw.push_back(static_cast<std::uint8_t>(b.to_number<int>()));
-                call.payload = std::move(raw);
-            }
-        } else if (const auto* args = obj.if_contains("args")) {
-            call.payload = *args;
-            call.duplicates = json::duplicates_below(parsed->duplicates, "args");
-            call.byte_arrays = json::byte_arrays_below(std::move(parsed->byte_arrays), "args");
-        }
-    } catch (const std::exception& e) {
-        call.responder.reject(cat("malformed call from the page: ", e.what()));
-        return false;
-    }
-    return true;
+    auto read = read_page_message(text, staged_bytes(), call);
+    if (!read)
+        call.responder.reject(cat("malformed call from the page: ", read.error()));
+    return read.has_value();
 }
 
 // Plugins answer on the main thread, where the window is. Commands are the database's and the
@@ -218,9 +200,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     ipc::Call call{{}, boost::json::value(boost::json::object()), shell->handle(), responder};
     CallOrigin origin{shell->context().config->window.label, true, shell->page()};
     // The text is the message's one copy on this side; it is read where it is parsed.
-    std::shared_ptr<gchar> text(jsc_value_is_string(message) ? jsc_value_to_string(message)
-                                                             : nullptr,
-                                &g_free);
+    std::shared_ptr<gchar> text(
+        jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr, &g_free);
     std::string_view view = text ? std::string_view(text.get()) : std::string_view();
     if (view.size() < kParseOffMainBytes) {
         if (read_message(view, call))
@@ -286,6 +267,13 @@ void install_page(GtkShell& shell, WebKitWebView* view) {
                                                                            nullptr);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), nullptr);
+    // A page that loads again never sends the calls of the bytes it staged before.
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                         if (event == WEBKIT_LOAD_STARTED)
+                             staged_bytes().clear();
+                     }),
+                     nullptr);
 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

@@ -74,9 +74,9 @@ class ImageBytesTest : public ::testing::TestWithParam<Upload> {
     }
     std::size_t files() const {
         auto dir = b.data_dir() / "images";
-        return fs::exists(dir) ? static_cast<std::size_t>(
-                                     std::distance(fs::directory_iterator(dir), {}))
-                               : 0;
+        return fs::exists(dir)
+                   ? static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}))
+                   : 0;
     }
 };
 
@@ -132,6 +132,14 @@ TEST_P(ImageBytesTest, RefusedArraysKeepTheirTextsAndWriteNothing) {
         {"very long, nested last", "[" + many + ",[1]]", "invalid type: sequence, expected u8"},
         {"very long, huge number", "[" + many + ",18446744073709551615]",
          "invalid value: integer `18446744073709551615`, expected u8"},
+        // Each kind of element that ends the bytes-only reading puts the bytes before it back.
+        {"very long, a string inside", "[" + many + ",\"x\"," + many + "]",
+         "invalid type: string \"x\", expected u8"},
+        {"very long, an object inside", "[" + many + ",{}," + many + "]",
+         "invalid type: map, expected u8"},
+        {"very long, true last", "[" + many + ",true]",
+         "invalid type: boolean `true`, expected u8"},
+        {"very long, null first", "[null," + many + "]", "invalid type: null, expected u8"},
     };
     for (const auto& c : cases) {
         auto r = upload(c.image_data);

@@ -12,8 +12,10 @@
 #include "app.hpp"
 #include "command_table.hpp"
 #include "json/parse.hpp"
+#include "json/writer.hpp"
 #include "log.hpp"
 #include "reminders/loop.hpp"
+#include "util.hpp"
 
 namespace kelmora::testing {
 
@@ -96,13 +98,16 @@ Reply Backend::dispatch(std::string_view name, ipc::Payload payload,
         std::optional<Reply> reply;
     };
     auto pending = std::make_shared<Pending>();
-    ipc::Call call{std::string(name), std::move(payload), app_,
+    ipc::Call call{std::string(name),
+                   std::move(payload),
+                   app_,
                    ipc::Responder([pending](ipc::Answer a) {
                        std::lock_guard lock(pending->mutex);
                        pending->reply.emplace(Reply{a.ok, std::move(a.json)});
                        pending->answered.notify_one();
                    }),
-                   std::move(duplicates), std::move(byte_arrays)};
+                   std::move(duplicates),
+                   std::move(byte_arrays)};
     if (!invoke_handler(call))
         reject_unknown_command(call);
     std::unique_lock lock(pending->mutex);
@@ -119,6 +124,14 @@ Reply Backend::call(std::string_view name, std::string_view args_json) {
         throw std::invalid_argument("test arguments are no JSON: " + parsed.error());
     return dispatch(name, std::move(parsed->value), std::move(parsed->duplicates),
                     std::move(parsed->byte_arrays));
+}
+
+Reply Backend::call_message(std::string_view message, shell::StagedBytes& staged) {
+    ipc::Call call{{}, boost::json::value(boost::json::object()), app_, {}};
+    if (auto read = shell::read_page_message(message, staged, call); !read)
+        return Reply{false, json::to_json(cat("malformed call from the page: ", read.error()))};
+    return dispatch(call.name, std::move(call.payload), std::move(call.duplicates),
+                    std::move(call.byte_arrays));
 }
 
 Reply Backend::call_value(std::string_view name, const boost::json::value& args) {

@@ -13,6 +13,7 @@
 #include "ipc/call.hpp"
 #include "runtime.hpp"
 #include "shell/headless.hpp"
+#include "shell/page_message.hpp"
 #include "state.hpp"
 
 namespace kelmora::testing {
@@ -54,6 +55,9 @@ class Backend {
     Reply call(std::string_view name, std::string_view args_json = "{}");
     Reply call_value(std::string_view name, const boost::json::value& args);
     Reply call_bytes(std::string_view name, std::vector<std::uint8_t> bytes);
+    // The window's message text as its shell reads it, taking the bytes staged ahead of it; a
+    // message that is no call answers with the shell's "malformed call from the page: …".
+    Reply call_message(std::string_view message, shell::StagedBytes& staged);
 
     const std::filesystem::path& data_dir() const { return data_dir_; }
     shell::HeadlessShell& shell() { return *shell_; }
