@@ -3,6 +3,7 @@
 
 #include "log.hpp"
 #include "runtime.hpp"
+#include "shell/page_events.hpp"
 #include "shell/page_outbox.hpp"
 #include "shell/window_size.hpp"
 #include "util.hpp"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <utility>
 
 namespace kelmora::shell {
 
@@ -159,6 +161,14 @@ void GtkShell::build_window() {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show_all(GTK_WIDGET(window_));
     window_open_ = true;
+}
+
+void GtkShell::renew_page() {
+    if (!page_)
+        return;
+    auto gone = std::exchange(page_, std::make_shared<GtkPageLink>(view_));
+    gone->detach();
+    page_events().forget(*gone);
 }
 
 gboolean GtkShell::on_quit_key(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer self) {

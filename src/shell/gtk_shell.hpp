@@ -52,7 +52,12 @@ class GtkShell : public DesktopShell {
     GtkWindow* window() const { return window_; }
     const DesktopHooks& hooks() const { return hooks_; }
     AppHandle handle() const;
+    // The document now in the view; main thread.
     const std::shared_ptr<GtkPageLink>& page() const { return page_; }
+    // A new document has replaced the last one in the view: whatever still holds the last one's
+    // link (its event subscriptions, its channels, what waits to leave for it) reaches nothing,
+    // since a callback id of the last document may name another callback in the new one.
+    void renew_page();
     // The folder the web process loads the program's extension from; none when it could not be
     // written (long answers then travel as plain replies).
     const std::optional<std::filesystem::path>& page_extension_dir() const {

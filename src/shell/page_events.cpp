@@ -18,6 +18,11 @@ void PageEvents::unlisten(std::string_view event, std::uint64_t event_id) {
                   [&](const Subscription& s) { return s.id == event_id && s.event == event; });
 }
 
+void PageEvents::forget(const PageLink& page) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(subscriptions_, [&](const Subscription& s) { return s.page.get() == &page; });
+}
+
 namespace {
 
 std::string envelope(std::string_view event, std::uint64_t id, std::string_view payload_json) {

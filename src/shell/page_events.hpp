@@ -31,6 +31,9 @@ class PageEvents {
     std::uint64_t listen(std::string event, std::uint64_t handler, std::shared_ptr<PageLink> page);
     // Ends a subscription; unknown ids are ignored.
     void unlisten(std::string_view event, std::uint64_t event_id);
+    // Ends every subscription of `page` (a document that has gone: its callback ids mean nothing
+    // to the next one).
+    void forget(const PageLink& page);
     // Calls each handler subscribed to `event`, in the order of subscription.
     void deliver(std::string_view event, std::string_view payload_json);
     // As deliver, the payload made when the first handler's delivery leaves for the page; answers

@@ -267,13 +267,16 @@ void install_page(GtkShell& shell, WebKitWebView* view) {
                                                                            nullptr);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), nullptr);
-    // A page that loads again never sends the calls of the bytes it staged before.
+    // A page that loads again never sends the calls of the bytes it staged before, and its
+    // callbacks are numbered afresh: the new document gets a link of its own.
     g_signal_connect(view, "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                          if (event == WEBKIT_LOAD_STARTED)
                              staged_bytes().clear();
+                         else if (event == WEBKIT_LOAD_COMMITTED)
+                             static_cast<GtkShell*>(data)->renew_page();
                      }),
-                     nullptr);
+                     &shell);
 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
