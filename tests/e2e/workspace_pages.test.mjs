@@ -262,6 +262,36 @@ describe("collections, AI assistant, settings and help", () => {
       await report().getByRole("heading", { name: "今日复盘" }).waitFor();
     });
 
+    test("a stored report's read that answers after a generation began leaves the streamed text", async () => {
+      await page.goto(`${bridge.url}/ai`);
+      await report().getByRole("heading", { name: "今日复盘" }).waitFor();
+      await page.getByRole("button", { name: "上一个" }).click();
+      await report().getByRole("heading", { name: "第 12 节" }).waitFor();
+      // The read of the day before that is held until the report has been streamed and saved,
+      // then answers what it found when it was asked: nothing.
+      let held;
+      const asked = new Promise((resolve) => (held = resolve));
+      await page.route("**/invoke/get_ai_report", (route) => held(route));
+      try {
+        await page.getByRole("button", { name: "上一个" }).click();
+        const read = await asked;
+        ai.state.reply = "# 前天的复盘\n\n补上前天的记录。";
+        await page.getByRole("button", { name: /^(生成日报|重新生成)$/ }).click();
+        await report().getByRole("button", { name: "复制为 Markdown" }).waitFor();
+        await read.fulfill({ status: 200, contentType: "application/json", body: "null" });
+        // A call after it answers once the page has taken the held answer; then two frames.
+        await page.evaluate(() => window.__KELMORA__.invoke("get_changelog"));
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        await report().getByRole("heading", { name: "前天的复盘" }).waitFor();
+        assert.equal(await page.getByText('选择日期后点击"生成日报"').count(), 0);
+      } finally {
+        await page.unrouteAll();
+      }
+      await page.getByRole("button", { name: "下一个" }).click();
+      await page.getByRole("button", { name: "下一个" }).click();
+      await report().getByRole("heading", { name: "今日复盘" }).waitFor();
+    });
+
     test("an empty answer keeps the stored report; a failed stream shows its error and saves nothing", async () => {
       const today = localDate();
       const before = (await stored("daily", today)).content;

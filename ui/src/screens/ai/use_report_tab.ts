@@ -72,12 +72,16 @@ export function useReportTab(reportType: TabReportType, period: ReportPeriod): R
     );
   }, [reportType]);
 
-  // The stored text of a period. For insights a missing or unreadable one changes nothing.
+  // The stored text of a period. For insights a missing or unreadable one changes nothing, and
+  // neither does an answer that comes after a generation has begun: the text it streams is the
+  // newer one.
   const loadStored = useCallback(
     async (p: ReportPeriod) => {
+      const session = sessionId.current;
+      const stale = () => periodRef.current.startDate !== p.startDate || sessionId.current !== session;
       try {
         const report = await getAiReport({ reportType, startDate: p.startDate, endDate: p.endDate });
-        if (periodRef.current.startDate !== p.startDate) return; // the period moved on
+        if (stale()) return;
         if (report) {
           setContent(report.content);
           setSaved(true);
@@ -87,7 +91,7 @@ export function useReportTab(reportType: TabReportType, period: ReportPeriod): R
         }
       } catch (e) {
         console.error("Failed to load report:", e);
-        if (reportType !== "insight" && periodRef.current.startDate === p.startDate) {
+        if (reportType !== "insight" && !stale()) {
           setContent(null);
           setSaved(false);
         }
