@@ -5,10 +5,9 @@
 // installKelmora(makeTransport): makeTransport(deliver) answers {invoke(cmd, args),
 // convertFileSrc(path, protocol), extra}, where deliver(id, value) hands a value to the callback
 // with that id and `extra` holds members of the object that only this transport has.
-// The JSON text of a call's arguments, where a Uint8Array (an image's bytes) is written as the
-// array of its byte values, straight from its bytes: a list of one number per byte would take
-// eight times the bytes' size, and writing it out costs more again.
-function jsonText(value) {
+// The JSON text of `value` with each Uint8Array inside it written as the string `mark` + its
+// index in `arrays`.
+function markedJson(value) {
   const arrays = [];
   const random = new Uint32Array(2);
   crypto.getRandomValues(random);
@@ -19,6 +18,14 @@ function jsonText(value) {
     arrays.push(v);
     return mark + (arrays.length - 1);
   });
+  return { text: text, arrays: arrays, mark: mark };
+}
+
+// The JSON text of a call's arguments, where a Uint8Array (an image's bytes) is written as the
+// array of its byte values, straight from its bytes: a list of one number per byte would take
+// eight times the bytes' size, and writing it out costs more again.
+function jsonText(value) {
+  const { text, arrays, mark } = markedJson(value);
   if (arrays.length === 0) return text;
   const quoted = JSON.stringify(mark);
   const open = quoted.slice(0, -1);

@@ -60,16 +60,7 @@ installKelmora(function (deliver) {
   // The arguments' text when they hold no Uint8Array; else the arguments with an empty array in
   // the place of each, and those arrays with their paths.
   function apart(args) {
-    const arrays = [];
-    const random = new Uint32Array(2);
-    crypto.getRandomValues(random);
-    // A mark no text of the page holds: it begins with a NUL and a random part.
-    const mark = "\u0000bytes " + random[0].toString(36) + random[1].toString(36) + " ";
-    const text = JSON.stringify(args, function (key, v) {
-      if (!(v instanceof Uint8Array)) return v;
-      arrays.push(v);
-      return mark + (arrays.length - 1);
-    });
+    const { text, arrays, mark } = markedJson(args);
     if (arrays.length === 0) return { text: text };
     const places = [];
     function walk(v, path) {
