@@ -118,6 +118,12 @@ std::expected<std::filesystem::path, std::string> write_page_extension(
     const std::filesystem::path& run_folder);
 // The page: the custom schemes, the IPC message handler, the navigation policy.
 void install_page(GtkShell& shell, WebKitWebView* view);
+// Whether `uri` is a page of the program's own origin (page_gtk.cpp).
+bool is_our_page(const char* uri);
+// Answers a request of one of the window's schemes with `body` (not cached; with `csp` as its
+// Content-Security-Policy when given).
+void answer_request(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
+                    std::string body, const std::string* csp = nullptr);
 // "--automation": the web view WebKitWebDriver drives (built controlled by automation) and the
 // context's permission to be driven; without the switch a plain web view.
 WebKitWebView* new_web_view(const DesktopOptions& options);

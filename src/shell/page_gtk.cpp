@@ -17,11 +17,11 @@
 
 namespace kelmora::shell {
 
-namespace {
-
 bool is_our_page(const char* uri) {
     return uri && std::string_view(uri).starts_with(cat(kPageOrigin, "/"));
 }
+
+namespace {
 
 // Answers with `stream`, `length` bytes long (-1: unknown).
 void finish_stream(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
@@ -37,8 +37,10 @@ void finish_stream(WebKitURISchemeRequest* request, guint status, std::string_vi
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
-            std::string body, const std::string* csp) {
+}  // namespace
+
+void answer_request(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
+                    std::string body, const std::string* csp) {
     // The bytes own the text, so it is not copied again.
     auto* owned = new std::string(std::move(body));
     GBytes* bytes = g_bytes_new_with_free_func(
@@ -50,6 +52,8 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string_view cont
     g_bytes_unref(bytes);
 }
 
+namespace {
+
 // kelmora://localhost/<path>: the embedded page.
 void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     auto* shell = static_cast<GtkShell*>(data);
@@ -58,8 +62,8 @@ void serve_page(WebKitURISchemeRequest* request, gpointer data) {
     if (staged.starts_with(cat(kStagedBytesPath, "/")))
         return stage_bytes(request, shell, staged.substr(kStagedBytesPath.size() + 1));
     auto asset = serve_asset(path && *path ? path : "/");
-    finish(request, 200, asset.content_type, std::move(asset.body),
-           asset.is_document ? &shell->context().csp : nullptr);
+    answer_request(request, 200, asset.content_type, std::move(asset.body),
+                   asset.is_document ? &shell->context().csp : nullptr);
 }
 
 // asset://localhost/<percent-encoded absolute path>: files under the data directory only.
@@ -69,17 +73,17 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer data) {
     std::string prefix = cat(kAssetScheme, "://localhost/");
     auto data_dir = shell->app_data_dir();
     if (!uri.starts_with(prefix) || !data_dir)
-        return finish(request, 403, "text/plain", "refused", nullptr);
+        return answer_request(request, 403, "text/plain", "refused", nullptr);
     uri.remove_prefix(prefix.size());
     uri = uri.substr(0, uri.find_first_of("?#"));
     auto file = resolve_asset_path(*data_dir, uri);
     if (!file)
-        return finish(request, 403, "text/plain", file.error(), nullptr);
+        return answer_request(request, 403, "text/plain", file.error(), nullptr);
     // Streamed from the file as the view reads it: a large file never sits in memory whole.
     GObjectRef<GFile> gfile(g_file_new_for_path(file->c_str()));
     GObjectRef<GFileInputStream> in(g_file_read(gfile.get(), nullptr, nullptr));
     if (!in)
-        return finish(request, 404, "text/plain", "unreadable", nullptr);
+        return answer_request(request, 404, "text/plain", "unreadable", nullptr);
     GObjectRef<GFileInfo> info(
         g_file_input_stream_query_info(in.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
     gint64 length = info ? g_file_info_get_size(info.get()) : -1;

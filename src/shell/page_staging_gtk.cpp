@@ -8,24 +8,6 @@
 
 namespace kelmora::shell {
 
-namespace {
-
-void answer_text(WebKitURISchemeRequest* request, guint status, std::string text) {
-    auto* owned = new std::string(std::move(text));
-    GBytes* bytes = g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
-        owned);
-    GObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    GObjectRef<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
-    webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-    webkit_uri_scheme_response_set_content_type(response.get(), "text/plain");
-    webkit_uri_scheme_request_finish_with_response(request, response.get());
-    g_bytes_unref(bytes);
-}
-
-}  // namespace
-
 StagedBytes& staged_bytes() {
     static StagedBytes staged;
     return staged;
@@ -35,12 +17,10 @@ StagedBytes& staged_bytes() {
 // page's own body, held by WebKit already, is read once: no text is made of it.
 void stage_bytes(WebKitURISchemeRequest* request, GtkShell* shell, std::string_view rest) {
     auto refuse = [&](guint status, std::string_view why) {
-        answer_text(request, status, cat("malformed call from the page: ", why));
+        answer_request(request, status, "text/plain", cat("malformed call from the page: ", why));
     };
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-    if (!view || view != shell->view() || !uri ||
-        !std::string_view(uri).starts_with(cat(kPageOrigin, "/")))
+    if (!view || view != shell->view() || !is_our_page(webkit_web_view_get_uri(view)))
         return refuse(403, "bytes are accepted only from the program's own page");
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (!method || std::string_view(method) != "POST")
@@ -69,7 +49,7 @@ void stage_bytes(WebKitURISchemeRequest* request, GtkShell* shell, std::string_v
         if (!added)
             return refuse(400, added.error());
     }
-    answer_text(request, 200, std::move(token));
+    answer_request(request, 200, "text/plain", std::move(token));
 }
 
 }  // namespace kelmora::shell
