@@ -9,6 +9,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/painting.hpp"
+
 namespace {
 
 std::string g_root;
@@ -65,10 +67,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_root = argv[1];
+    const auto painting = kelmora::shell::choose_painting();
     gtk_init(&argc, &argv);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
     WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    if (painting == kelmora::shell::Painting::cpu)
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_web_context_register_uri_scheme(webkit_web_view_get_context(view), "bare", &serve,
                                            nullptr, nullptr);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);

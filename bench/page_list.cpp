@@ -173,11 +173,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Painted as the program paints, chosen before any thread exists.
+    kelmora::shell::DesktopOptions options{.painting = kelmora::shell::choose_painting()};
     auto runtime = kelmora::Runtime::build();
     if (!runtime)
         return 1;
     auto desktop = kelmora::shell::make_desktop_shell(
-        **runtime, kelmora::shell::build_app_context(kelmora::shell::web_assets()), {});
+        **runtime, kelmora::shell::build_app_context(kelmora::shell::web_assets()), options);
     if (!desktop)
         return 1;
     for (auto& plugin : kelmora::builtin_plugins()) (*desktop)->plugins().add(std::move(plugin));

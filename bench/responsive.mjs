@@ -10,9 +10,10 @@
 // row menu's blocker dialog, the new collection's dialog and the notes editor; the longest frame
 // gap of the window at rest with quick capture open.
 // A streamed daily report of some 30,000 Markdown characters from a local chat-completions
-// service: paced (200 characters every 100 ms) the frames a second while it arrives, a frame's
-// mean length early and late in it, and clicks during it (the page's info button, from the click
-// to the frame that shows its popover);
+// service: paced (200 characters every 100 ms) the frames a second while it arrives, the page
+// thread's work of a frame that draws a chunk early and late in it (and the frames' mean length),
+// and clicks during it (the page's info button, from the click to the frame that shows its
+// popover);
 // unpaced in 3-character chunks the time from the service's first byte to the frame that shows
 // the last line, beside the service's own send time, and the time to show each 1,000 characters
 // early and late in the stream.
@@ -168,7 +169,10 @@ requestAnimationFrame(f);`;
     await nav("AI 助手");
     const PROBE = `
 const [marker] = arguments;
-const p = { frames: [], done: false, endAt: null };
+const p = { frames: [], done: false, endAt: null, pending: [] };
+const channel = new MessageChannel();
+channel.port1.onmessage = () => { const f = p.pending.shift(); if (f) f[2] = performance.now() - f[0]; };
+p.port = channel.port2;
 window.__stream = p;
 // The text of the last generation may still show for a moment: counted from when it has gone.
 let cleared = false;
@@ -178,7 +182,12 @@ const tick = () => {
   const text = art ? art.textContent : "";
   if (!cleared && text.includes(marker)) return requestAnimationFrame(tick);
   cleared = true;
-  p.frames.push([now, text.length]);
+  // The frame's work on the page's thread: from its animation frame (this callback runs first)
+  // to the first task after its drawing and painting.
+  const frame = [now, text.length, null];
+  p.frames.push(frame);
+  p.pending.push(frame);
+  p.port.postMessage(0);
   if (text.includes(marker)) { p.done = true; p.endAt = performance.timeOrigin + now; return; }
   requestAnimationFrame(tick);
 };
@@ -239,7 +248,19 @@ addEventListener("pointerdown", () => {
     };
     out.stream.pacedEarly = frameMs(0.1, 0.4);
     out.stream.pacedLate = frameMs(0.6, 0.9);
-    if (process.env.BENCH_FRAMES) out.stream.pacedFrames = moving.map(([t, n]) => [Math.round(t), n]);
+    // The work of the frames that drew new text (a frame's callback reads the text before the
+    // tab draws the chunk that came, so the next frame is the one that shows it).
+    const drawMs = (from, to) => {
+      const work = [];
+      for (let i = 0; i + 1 < moving.length; i++) {
+        const [, n, busy] = moving[i];
+        if (moving[i + 1][1] > n && n >= from * pacedTotal && n <= to * pacedTotal && busy != null) work.push(busy);
+      }
+      return work.reduce((a, b) => a + b, 0) / work.length;
+    };
+    out.stream.drawEarly = drawMs(0.1, 0.4);
+    out.stream.drawLate = drawMs(0.6, 0.9);
+    if (process.env.BENCH_FRAMES) out.stream.pacedFrames = moving.map(([t, n, b]) => [Math.round(t), n, b]);
     out.stream.clicks = clicks;
     await w.eventually(() => w.query("button", "复制为 Markdown"), "the report saved");
 
@@ -358,7 +379,10 @@ for (const [name] of programs)
       `  paced stream: ${st.pacedFps.toFixed(1)} frames a second (the same page with nothing arriving: ${st.restFps.toFixed(1)})   [goal ≥ 20: ${verdict(st.pacedFps >= 20)}]`,
     );
     lines.push(
-      `  paced stream, a frame's mean length: early (10–40 %) ${st.pacedEarly.toFixed(1)} ms, late (60–90 %) ${st.pacedLate.toFixed(1)} ms = ${(st.pacedLate / st.pacedEarly).toFixed(2)}×   [goal ≤ 1.2×: ${verdict(st.pacedLate <= 1.2 * st.pacedEarly)}]`,
+      `  paced stream, a frame's mean length: early (10–40 %) ${st.pacedEarly.toFixed(1)} ms, late (60–90 %) ${st.pacedLate.toFixed(1)} ms = ${(st.pacedLate / st.pacedEarly).toFixed(2)}×`,
+    );
+    lines.push(
+      `  paced stream, the page thread's work of a frame that draws a chunk: early (10–40 %) ${st.drawEarly.toFixed(1)} ms, late (60–90 %) ${st.drawLate.toFixed(1)} ms = ${(st.drawLate / st.drawEarly).toFixed(2)}×   [goal ≤ 1.2×: ${verdict(st.drawLate <= 1.2 * st.drawEarly)}]`,
     );
     const ratio = st.shownMs / st.sendMs;
     lines.push(

@@ -149,7 +149,7 @@ int run(std::span<char* const> args) {
         (void)shell::process_image();
         // The web process reads its painting choice from the environment: set it while this is
         // the only thread.
-        shell::choose_painting();
+        line.options.painting = shell::choose_painting();
         auto runtime = Runtime::build();
         if (!runtime)
             return fatal(cat("Failed building the Runtime: ", runtime.error()));

@@ -9,6 +9,7 @@
 
 #include "ipc/call.hpp"
 #include "shell/app_context.hpp"
+#include "shell/painting.hpp"
 #include "shell/plugin.hpp"
 #include "shell/shell.hpp"
 
@@ -27,6 +28,8 @@ struct DesktopOptions {
     // "--automation": WebKitWebDriver may drive the window's own web view (tests only). Such a
     // run is the driver's own program: it never hands over to one that already runs.
     bool automation = false;
+    // How the web view paints: chosen at start-up (choose_painting), not on the command line.
+    Painting painting = Painting::webkit_default;
 };
 
 // What the command line asks for.

@@ -284,6 +284,9 @@ void install_page(GtkShell& shell, WebKitWebView* view) {
 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    if (shell.options().painting == Painting::cpu)
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (g_getenv("KELMORA_SELFTEST"))
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 }

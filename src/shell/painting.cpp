@@ -14,9 +14,11 @@ bool has_render_node(const std::filesystem::path& dri) {
     return false;
 }
 
-void choose_painting() {
-    if (!has_render_node())
-        ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/0);
+Painting choose_painting(const std::filesystem::path& dri) {
+    if (::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") || has_render_node(dri))
+        return Painting::webkit_default;
+    ::setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", /*overwrite=*/1);
+    return Painting::cpu;
 }
 
 }  // namespace kelmora::shell

@@ -14,6 +14,19 @@ import { Builder, Key } from "selenium-webdriver";
 
 export { Key };
 
+// What a tool prints, once it has ended well.
+function output(program, args) {
+  return new Promise((done, fail) => {
+    const p = spawn(program, args, { stdio: ["ignore", "pipe", "pipe"] });
+    let out = "";
+    let err = "";
+    p.stdout.on("data", (d) => (out += d));
+    p.stderr.on("data", (d) => (err += d));
+    p.once("error", fail);
+    p.once("close", (code) => (code === 0 ? done(out) : fail(new Error(`${program} ended with ${code}: ${err}`))));
+  });
+}
+
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 export const shots = join(root, "build/e2e/window");
 export const ORIGIN = "kelmora://localhost";
@@ -509,13 +522,19 @@ export class ProgramWindow {
     return { stop: () => owner.kill() };
   }
 
-  // The page as the window shows it, written to build/e2e/window/<name>.png.
+  // The window as the X server shows it, written to build/e2e/window/<name>.png. Taken from the
+  // display, not through the driver: what the user sees, and WebKit's own snapshot of a view that
+  // paints on the CPU never answers after its first.
   async shot(name) {
     mkdirSync(shots, { recursive: true });
     // The last changes painted first: two animation frames.
     await this.session.executeAsyncScript(
       "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));",
     );
-    writeFileSync(join(shots, `${name}.png`), Buffer.from(await this.session.takeScreenshot(), "base64"));
+    const [id] = (await output("xdotool", ["search", "--onlyvisible", "--pid", String(this.pid), "--name", "^Kelmora$"]))
+      .split("\n")
+      .filter(Boolean);
+    if (!id) throw new Error("the program's window is not on the display");
+    await output("import", ["-window", id, join(shots, `${name}.png`)]);
   }
 }
