@@ -148,7 +148,7 @@ int run(std::span<char* const> args) {
         // Before anything can replace the executable (an update), remember how we were started.
         (void)shell::process_image();
         // The web process reads its painting choice from the environment: set it while this is
-        // the only thread.
+        // the only thread. The view's settings follow the same choice.
         line.options.painting = shell::choose_painting();
         auto runtime = Runtime::build();
         if (!runtime)

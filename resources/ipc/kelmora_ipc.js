@@ -57,12 +57,12 @@ installKelmora(function (deliver) {
     });
   }
 
-  // The arguments' text when they hold no Uint8Array; else the arguments with an empty array in
-  // the place of each, and those arrays with their paths.
+  // The arguments' JSON text and each Uint8Array in them with its path (`places`); where there are
+  // some, also the arguments with an empty array in the place of each (`args`).
   function apart(args) {
     const { text, arrays, mark } = markedJson(args);
-    if (arrays.length === 0) return { text: text };
     const places = [];
+    if (arrays.length === 0) return { text: text, places: places };
     function walk(v, path) {
       if (typeof v === "string" && v.startsWith(mark)) {
         places.push({ path: path, bytes: arrays[Number(v.slice(mark.length))] });
@@ -74,8 +74,7 @@ installKelmora(function (deliver) {
       }
       return v;
     }
-    const tree = walk(JSON.parse(text), []);
-    return { args: tree, places: places };
+    return { text: text, places: places, args: walk(JSON.parse(text), []) };
   }
 
   // Posts the bytes in parts of 2 MiB, one after another: a part is copied at once on the page's
@@ -96,19 +95,19 @@ installKelmora(function (deliver) {
     return send(String(bytes.length));
   }
 
-  function request(cmd, args, split) {
-    return args instanceof Uint8Array
-      ? '{"cmd":' + JSON.stringify(cmd) + ',"bytes":[' + byteList(args) + "]}"
-      : '{"cmd":' + JSON.stringify(cmd) + ',"args":' + split.text + "}";
-  }
-
   return {
     invoke: function (cmd, args) {
       const split = args instanceof Uint8Array ? null : apart(args);
-      const staging = split !== null && split.places !== undefined;
-      if (!staging && !sending) return post(request(cmd, args, split));
+      // The call's text, unless bytes in its arguments are staged first.
+      const text =
+        split === null
+          ? '{"cmd":' + JSON.stringify(cmd) + ',"bytes":[' + byteList(args) + "]}"
+          : split.places.length === 0
+            ? '{"cmd":' + JSON.stringify(cmd) + ',"args":' + split.text + "}"
+            : null;
+      if (text !== null && !sending) return post(text);
       const ready = (sending || Promise.resolve()).then(function () {
-        if (!staging) return request(cmd, args, split);
+        if (text !== null) return text;
         return Promise.all(split.places.map((p) => stage(p.bytes))).then(function (tokens) {
           const staged = split.places.map((p, i) => ({ path: p.path, token: tokens[i] }));
           return JSON.stringify({ cmd: cmd, args: split.args, staged: staged });
