@@ -242,6 +242,8 @@ describe("collections, AI assistant, settings and help", () => {
       await page.getByRole("button", { name: "上一个" }).click();
       await page.getByRole("button", { name: "生成日报" }).click();
       await report().getByRole("button", { name: "复制为 Markdown" }).waitFor();
+      // Drawn as Markdown once the view's code has come in, which the page just loaded may still fetch.
+      await report().getByRole("heading", { name: "第 12 节" }).waitFor();
       const body = () => report().locator("div").first().innerHTML();
       const streamed = await body();
       assert.equal(await report().getByRole("heading", { level: 2 }).count(), 12);

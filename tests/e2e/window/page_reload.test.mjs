@@ -71,6 +71,9 @@ describe("the page loaded again in the real window", () => {
     await w.go("/ai");
     await w.click("button", /生成日报|重新生成/);
     await w.find("button", "复制为 Markdown");
+    // The text is drawn as Markdown once the view's code has loaded (the page loaded again just
+    // now, so that may come after the report is done).
+    await w.find("heading", "今日工作日报", { within: await w.find("article", "报告内容") });
     const shown = await w.session.executeScript(
       "return document.querySelector(\"article[aria-label='报告内容']\").innerText;",
     );
