@@ -13,10 +13,10 @@
 // service: paced (200 characters every 100 ms) the frames a second while it arrives, the page
 // thread's work of a frame that draws a chunk early and late in it (and the frames' mean length),
 // and clicks during it (the page's info button, from the click to the frame that shows its
-// popover);
+// popover), and the longest frame gap as it ends;
 // unpaced in 3-character chunks the time from the service's first byte to the frame that shows
 // the last line, beside the service's own send time, and the time to show each 1,000 characters
-// early and late in the stream.
+// early and late in the stream; then the finished report's frames while it is scrolled.
 import { spawn } from "node:child_process";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -188,7 +188,19 @@ const tick = () => {
   p.frames.push(frame);
   p.pending.push(frame);
   p.port.postMessage(0);
-  if (text.includes(marker)) { p.done = true; p.endAt = performance.timeOrigin + now; return; }
+  if (text.includes(marker)) {
+    // The stream's end (the card finished, the report saved): the longest frame gap of the 1.5 s
+    // after the last line shows.
+    p.endAt = performance.timeOrigin + now;
+    let last = now, gap = 0;
+    const after = (t) => {
+      gap = Math.max(gap, t - last);
+      last = t;
+      if (t - now < 1500) requestAnimationFrame(after);
+      else { p.endGap = gap; p.done = true; }
+    };
+    return requestAnimationFrame(after);
+  }
   requestAnimationFrame(tick);
 };
 requestAnimationFrame(tick);`;
@@ -207,6 +219,15 @@ addEventListener("pointerdown", () => {
   };
   requestAnimationFrame(check);
 }, { capture: true, once: true });`;
+    const READ = `
+const done = arguments[arguments.length - 1];
+let box = document.querySelector("article[aria-label='报告内容']");
+while (box && !(box.scrollHeight > box.clientHeight && getComputedStyle(box).overflowY !== "visible")) box = box.parentElement;
+box.scrollTop = 0;
+const gaps = []; let prev = null;
+const f = (t) => { if (prev !== null) gaps.push(t - prev); prev = t; box.scrollTop += 40;
+  if (gaps.length < 120 && box.scrollTop + box.clientHeight < box.scrollHeight) requestAnimationFrame(f); else done(gaps); };
+requestAnimationFrame(f);`;
     const generate = async (marker) => {
       await w.session.executeScript(PROBE, marker);
       await w.click("button", /生成日报|重新生成/);
@@ -236,6 +257,7 @@ addEventListener("pointerdown", () => {
     }
     await streamDone();
     const paced = await w.session.executeScript("return window.__stream.frames;");
+    out.stream.endGap = await w.session.executeScript("return window.__stream.endGap;");
     const first = paced.findIndex(([, n]) => n > 0);
     const moving = paced.slice(first);
     out.stream.pacedFps = ((moving.length - 1) * 1000) / (moving.at(-1)[0] - moving[0][0]);
@@ -290,6 +312,10 @@ addEventListener("pointerdown", () => {
     };
     out.stream.early = rate(0.1, 0.4);
     out.stream.late = rate(0.6, 0.9);
+
+    // Reading the finished report: its scroller moved 40 px a frame, two screens a second.
+    await w.eventually(() => w.query("button", "复制为 Markdown"), "the report saved");
+    out.stream.readGaps = await w.session.executeAsyncScript(READ);
     }
     out.problems = await w.problems();
   } finally {
@@ -384,12 +410,16 @@ for (const [name] of programs)
     lines.push(
       `  paced stream, the page thread's work of a frame that draws a chunk: early (10–40 %) ${st.drawEarly.toFixed(1)} ms, late (60–90 %) ${st.drawLate.toFixed(1)} ms = ${(st.drawLate / st.drawEarly).toFixed(2)}×   [goal ≤ 1.2×: ${verdict(st.drawLate <= 1.2 * st.drawEarly)}]`,
     );
+    lines.push(`  paced stream, its end: the longest frame gap of the 1.5 s after the last line shows ${ms(st.endGap)}`);
     const ratio = st.shownMs / st.sendMs;
     lines.push(
       `  unpaced 3-character stream of ${st.chars} characters: shown after ${ms(st.shownMs)}, the service sent it in ${ms(st.sendMs)} = ${ratio.toFixed(1)}×   [goal ≤ 3×: ${verdict(ratio <= 3)}]`,
     );
     lines.push(
       `  unpaced stream, time to show 1,000 characters: early (10–40 %) ${st.early.toFixed(1)} ms, late (60–90 %) ${st.late.toFixed(1)} ms = ${(st.late / st.early).toFixed(2)}× (one interval when a single frame shows both)   [goal ≤ 1.2×: ${verdict(st.late <= 1.2 * st.early)}]`,
+    );
+    lines.push(
+      `  reading the finished report, scrolled 40 px a frame: frames median ${ms(median(st.readGaps))}, p95 ${ms(p95(st.readGaps))}, longest ${ms(Math.max(...st.readGaps))}`,
     );
     if (out.problems.length) lines.push(`  page problems: ${out.problems.join("; ")}`);
   }

@@ -10,6 +10,7 @@ import type { PluggableList, Processor } from "unified";
 import { convertFileSrc, openUrl } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { MarkdownBlockSplitter, type FinishedBlock as Block } from "@/lib/markdown_blocks";
+import { parseMarkdown } from "@/lib/markdown_parse";
 
 // How a link's address is treated: opened outside, or shown as text only.
 export function linkAction(href: string | undefined): "open" | "text" {
@@ -138,6 +139,13 @@ function parsedAs(this: Processor, tree: MarkdownRoot) {
   this.parser = () => tree;
 }
 
+// Any other text is parsed by lib/markdown_parse (markdown-it), not by the renderer's own parser.
+function fastParse(this: Processor) {
+  this.parser = (text) => parseMarkdown(text);
+}
+
+const FAST_PARSE: PluggableList = [fastParse];
+
 function Rendered({
   text,
   components,
@@ -154,7 +162,7 @@ function Rendered({
       skipHtml
       components={components}
       urlTransform={keepUrl}
-      remarkPlugins={parsed}
+      remarkPlugins={parsed ?? FAST_PARSE}
       rehypePlugins={caret ? CARET_PLUGINS : undefined}
     >
       {text}

@@ -10,7 +10,7 @@
 // reference definitions are the one thing shared across blocks, so a text that may hold one is
 // never cut.
 import type { Root } from "mdast";
-import { fromMarkdown } from "mdast-util-from-markdown";
+import { parseMarkdown } from "./markdown_parse";
 
 // A finished piece: its source text, and its syntax tree from the parse that found it finished,
 // which a view can draw without parsing the text again.
@@ -57,7 +57,7 @@ export class MarkdownBlockSplitter {
     const end = text.lastIndexOf("\n") + 1;
     if (end > this.offset) {
       const lines = text.slice(this.offset, end);
-      const blocks = fromMarkdown(lines).children;
+      const blocks = parseMarkdown(lines).children;
       // Raw HTML is never drawn: the open piece keeps the last block that is, so that the caret
       // of a text still arriving finds the same last word as in the whole text.
       let k = blocks.length - 1;

@@ -4,7 +4,6 @@ import { Check, Copy } from "lucide-react";
 import { toast } from "sonner";
 import { Markdown } from "@/components/markdown";
 import { Button } from "@/components/ui";
-import { cn } from "@/lib/cn";
 
 export function ReportView({ content, streaming }: { content: string; streaming: boolean }) {
   const [copied, setCopied] = useState(false);
@@ -25,12 +24,11 @@ export function ReportView({ content, streaming }: { content: string; streaming:
   };
 
   return (
-    // While text arrives the card grows with every frame, and a box with a shadow is painted again
-    // whole when its size changes: on a CPU painter that cost most of each frame, so the shadow
-    // comes once the text is complete.
+    // A report can be many screens tall: its card's shadow is drawn without a blur, which a CPU
+    // painter would make from the whole card for every frame that paints it.
     <article
       aria-label="报告内容"
-      className={cn("rounded-xl border border-stone-200 bg-white", !streaming && "shadow-sm")}
+      className="shadow-sm-unblurred rounded-xl border border-stone-200 bg-white"
     >
       <div className="px-6 py-5">
         <Markdown className="text-sm" caret={streaming} blocks>
