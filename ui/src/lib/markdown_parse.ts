@@ -113,7 +113,7 @@ export function parseMarkdown(text: string): Root {
   const starts = lineStarts(text);
   const root: Root = { type: "root", children: [] };
   const stack: Parent[] = [root];
-  // Each open list and whether a paragraph of its items is drawn as one (a loose list).
+  // Each open list and whether it is loose: markdown-it hides the paragraphs of a tight list's items.
   const lists: { node: List; loose: boolean | null }[] = [];
   const place = (node: RootContent, t: Token) => {
     if (stack.length === 1 && t.map) {
