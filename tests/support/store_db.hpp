@@ -19,27 +19,29 @@
 
 namespace kelmora::testing {
 
+// Each field has a default, so that a designated initializer may leave any out without a
+// warning.
 struct ActionSpec {
-    std::string title;
-    std::optional<std::int64_t> project;
-    std::optional<std::int64_t> parent;
+    std::string title{};
+    std::optional<std::int64_t> project{};
+    std::optional<std::int64_t> parent{};
     db::actions::ActionStatus status = db::actions::ActionStatus::inbox;
     std::string created = "2000-01-01 00:00:00";
-    std::optional<std::string> completed;      // completed_at, for done
-    std::optional<std::int64_t> person;        // the person waited for
-    std::optional<std::string> waiting_since;  // for waiting; absent leaves it NULL
-    std::optional<std::string> due;
-    std::optional<std::string> updated;  // updated_at, when it matters
+    std::optional<std::string> completed{};      // completed_at, for done
+    std::optional<std::int64_t> person{};        // the person waited for
+    std::optional<std::string> waiting_since{};  // for waiting; absent leaves it NULL
+    std::optional<std::string> due{};
+    std::optional<std::string> updated{};  // updated_at, when it matters
 };
 
 struct BlockerSpec {
     std::int64_t action = 0;
     db::blockers::BlockerType type = db::blockers::BlockerType::external;
-    std::string description;
-    std::string created;
-    std::optional<std::string> resolved;
-    std::optional<std::int64_t> blocking_action;
-    std::optional<std::string> expected;
+    std::string description{};
+    std::string created{};
+    std::optional<std::string> resolved{};
+    std::optional<std::int64_t> blocking_action{};
+    std::optional<std::string> expected{};
 };
 
 class StoreDb {
