@@ -1,13 +1,13 @@
-// The faster parser draws what the renderer's own parser draws: every example of the CommonMark
-// specification, and the kinds of text the program's reports, notes and help hold. Line ends
+// The faster parser draws what the renderer's own parser draws: every one of CommonMark's own
+// examples, and the kinds of text the program's reports, notes and help hold. Line ends
 // are drawn as "\n" whatever the text held (the renderer's own parser kept "\r\n" and "\r"
 // within text, which a browser shows as a space before the line end).
 import ReactMarkdown from "react-markdown";
 import { renderToStaticMarkup } from "react-dom/server";
 import { describe, expect, test } from "vitest";
 import { parseMarkdown } from "./markdown_parse";
-// @ts-expect-error: the specification's examples come without types
-import { tests as specExamples } from "commonmark-spec";
+// @ts-expect-error: the package of CommonMark's examples comes without types
+import { tests as commonMarkExamples } from "commonmark-spec";
 
 const keepUrl = (url: string) => url;
 // The text drawn by react-markdown: parsed by its own parser, or given the tree.
@@ -22,8 +22,8 @@ function drawn(md: string, tree?: ReturnType<typeof parseMarkdown>) {
   );
 }
 
-describe("the specification's examples", () => {
-  const examples = (specExamples as { markdown: string; section: string; example: number }[]).map(
+describe("CommonMark's examples", () => {
+  const examples = (commonMarkExamples as { markdown: string; section: string; example: number }[]).map(
     (e) => [`${e.example} (${e.section})`, e.markdown] as const,
   );
   test.each(examples)("%s", (_name, md) => expect(drawn(md, parseMarkdown(md))).toBe(drawn(md)));
@@ -50,7 +50,7 @@ describe("the program's own kinds of text", () => {
     ],
     ["a NUL and entities", "a\u0000b &amp; &copy; &#x4e2d; &bogus;"],
     ["a fence left open", "text\n\n```js\nconst a = 1;\n"],
-    ["deep nesting", "> ".repeat(40) + "deep\n\n" + "  ".repeat(0) + "- a\n  - b\n    - c\n      - d\n"],
+    ["deep nesting", "> ".repeat(40) + "deep\n\n- a\n  - b\n    - c\n      - d\n"],
     ["an empty text", ""],
   ])("%s", (_name, md) => expect(drawn(md, parseMarkdown(md))).toBe(drawn(md).replace(/\r\n?/g, "\n")));
 
