@@ -34,6 +34,8 @@ try {
   const waiting = await call("create_action", { input: { title: "等设计稿", project_id: project.id } });
   await call("change_action_status", { id: waiting.id, input: { status: "waiting", waiting_for_person_id: person.id } });
   await call("create_progress", { actionId: ready.id, input: { content: "写好了第一段", occurred_at: today } });
+  const report = "# 今日工作日报\n\n## 完成\n\n- 写完**发布说明**的初稿\n- 和设计对了一遍 `今天` 页面\n  - 子项：颜色\n\n> 提醒：等待超过 7 天的事项需要跟进。\n\n```\n进度 = 已完成 / 总数\n```\n\n1. 第一件\n2. 第二件\n\n[发布页](https://example.org/) 之后再看。\n";
+  await call("save_ai_report", { input: { reportType: "daily", startDate: today, endDate: today, content: report } });
 
   const page = await browser.context.newPage();
   const shot = (name, scheme, [w, h]) => page.screenshot({ path: join(out, `${name}-${scheme}-${w}x${h}.png`) });
