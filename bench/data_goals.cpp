@@ -6,8 +6,10 @@
 //   once read (one value per byte, decoded from that tree, "before"); the time and the peak of
 //   resident memory above what it was before;
 // - the statistics (`compute_insights`' summary, `get_collection_stats`, a week's report data)
-//   at two sizes of a year of history, on a connection with SQLite's default cache and without
-//   the statistics indices (before), then as the program opens it.
+//   at two sizes of two histories (years of use, and every size crammed into one year: see
+//   support/history_fill.hpp), on a connection with SQLite's default cache and without the
+//   statistics indices (before), then as the program opens it; each call once from cold CPU
+//   caches, as the user makes it, and back to back.
 // Usage: kelmora_data_goals uploads before|text|staged
 //        kelmora_data_goals statistics [small actions] [large actions]   (5000 and 50000)
 #include <algorithm>
@@ -161,10 +163,26 @@ struct Figures {
     double insights, collection, report;
 };
 
+// A statistic is computed once, as the user opens a screen or asks for a report, after the window
+// has drawn: the CPU's caches hold other work by then. Back to back, a database of 5,000 actions
+// stays in those caches from one run to the next and one of 50,000 does not, which measures the
+// cache rather than the work; so each cold run starts after a write of a buffer larger than the
+// last-level cache.
+void evict_cpu_caches() {
+    static std::vector<unsigned char> buffer(std::size_t{256} << 20);
+    volatile unsigned char* bytes = buffer.data();
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        bytes[i] = static_cast<unsigned char>(bytes[i] + 1);
+}
+
+enum class Cache { cold, warm };
+
 template <class F>
-double median_ms(int runs, F&& work) {
+double median_ms(int runs, Cache cache, F&& work) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
+        if (cache == Cache::cold)
+            evict_cpu_caches();
         auto t0 = Clock::now();
         work();
         t.push_back(ms_since(t0));
@@ -180,19 +198,19 @@ void check(Backend& b, F&& work) {
         throw std::runtime_error(r.error().text());
 }
 
-Figures measure(Backend& b, int runs) {
+Figures measure(Backend& b, int runs, Cache cache) {
     Figures f{};
-    f.insights = median_ms(runs, [&] {
+    f.insights = median_ms(runs, cache, [&] {
         check(b, [](kelmora::sqlite::Connection& c) {
             return kelmora::db::insights::compute_insight_summary(c, "2024-12-31");
         });
     });
-    f.collection = median_ms(runs, [&] {
+    f.collection = median_ms(runs, cache, [&] {
         auto r = b.call("get_collection_stats", R"({"collectionId":1})");
         if (!r.ok)
             throw std::runtime_error(r.json);
     });
-    f.report = median_ms(runs, [&] {
+    f.report = median_ms(runs, cache, [&] {
         check(b, [](kelmora::sqlite::Connection& c) {
             return kelmora::db::reports::collect_report_data(c, "weekly", "2024-12-23",
                                                              "2024-12-29");
@@ -220,40 +238,52 @@ void as_now(Backend& b) {
     });
 }
 
-void statistics(int small, int large) {
-    Figures before[2], now[2];
+struct History {
+    const char* name;
+    std::string (*fill)(int actions);
+};
+
+void statistics(const History& history, int small, int large) {
+    // [size][cold, warm]
+    Figures before[2][2], now[2][2];
     double file_mb[2];
     int sizes[2] = {small, large};
     for (int k = 0; k < 2; ++k) {
         Backend b;
         as_before(b);  // filled as the program before filled it
         check(b, [&](kelmora::sqlite::Connection& c) {
-            return c.execute_batch(kelmora::bench::history_fill(sizes[k]));
+            return c.execute_batch(history.fill(sizes[k]));
         });
         auto db = b.data_dir() / "kelmora.db";
         auto wal = b.data_dir() / "kelmora.db-wal";
         file_mb[k] = (std::filesystem::file_size(db) +
                       (std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0)) /
                      1e6;
-        int runs = sizes[k] > 20000 ? 3 : 7;
-        measure(b, 1);
-        before[k] = measure(b, runs);
+        int runs = sizes[k] > 20000 ? 5 : 9;
+        measure(b, 1, Cache::warm);
+        before[k][0] = measure(b, runs, Cache::cold);
+        before[k][1] = measure(b, runs, Cache::warm);
         as_now(b);
-        measure(b, 1);
-        now[k] = measure(b, runs);
+        measure(b, 1, Cache::warm);
+        now[k][0] = measure(b, runs, Cache::cold);
+        now[k][1] = measure(b, runs, Cache::warm);
     }
-    std::printf("\nStatistics over a year of history (%d actions: %.1f MB file; %d: %.1f MB)\n",
+    std::printf("\nStatistics over %s (%d actions: %.1f MB file; %d: %.1f MB)\n", history.name,
                 small, file_mb[0], large, file_mb[1]);
-    std::printf("%-28s %10s %10s %8s   %10s %10s %8s  %s\n", "figure", "before", "", "growth",
-                "now", "", "growth", "goal");
-    auto row = [&](const char* name, double Figures::*field) {
-        std::printf("%-28s %7.1f ms %7.1f ms %7.1fx   %7.1f ms %7.1f ms %7.1fx  <= 12x\n", name,
-                    before[0].*field, before[1].*field, before[1].*field / before[0].*field,
-                    now[0].*field, now[1].*field, now[1].*field / now[0].*field);
+    std::printf("%-34s %10s %10s %8s   %10s %10s %8s  %s\n", "figure (median)", "before", "",
+                "growth", "now", "", "growth", "goal");
+    auto row = [&](const char* name, double Figures::*field, int cache) {
+        double b0 = before[0][cache].*field, b1 = before[1][cache].*field;
+        double n0 = now[0][cache].*field, n1 = now[1][cache].*field;
+        std::printf("%-34s %7.2f ms %7.2f ms %7.1fx   %7.2f ms %7.2f ms %7.1fx  <= 12x\n",
+                    kelmora::cat(name, cache == 0 ? "" : ", back to back").c_str(), b0, b1,
+                    b1 / b0, n0, n1, n1 / n0);
     };
-    row("compute_insights", &Figures::insights);
-    row("get_collection_stats", &Figures::collection);
-    row("a week's report data", &Figures::report);
+    for (int cache = 0; cache < 2; ++cache) {
+        row("compute_insights", &Figures::insights, cache);
+        row("get_collection_stats", &Figures::collection, cache);
+        row("a week's report data", &Figures::report, cache);
+    }
 }
 
 }  // namespace
@@ -265,7 +295,10 @@ int main(int argc, char** argv) {
         if (what == "uploads" && (way == "before" || way == "text" || way == "staged")) {
             uploads(way == "before" ? Way::Before : way == "text" ? Way::Text : Way::Staged);
         } else if (what == "statistics") {
-            statistics(argc > 2 ? std::atoi(argv[2]) : 5000, argc > 3 ? std::atoi(argv[3]) : 50000);
+            int small = argc > 2 ? std::atoi(argv[2]) : 5000;
+            int large = argc > 3 ? std::atoi(argv[3]) : 50000;
+            statistics({"years of use", kelmora::bench::years_fill}, small, large);
+            statistics({"a crammed year", kelmora::bench::history_fill}, small, large);
         } else {
             std::fprintf(stderr,
                          "usage: kelmora_data_goals uploads before|text|staged | statistics [small "

@@ -3,7 +3,7 @@
 #   1. kelmora_data_goals: uploads through the dispatch (a 20 MB image, ten of 2 MB: time, peak
 #      memory) as a value per byte (before), as the JSON text the test bridge sends, and as the
 #      window's page now sends them (the bytes staged ahead of a small message); the statistics
-#      at 5,000 and 50,000 actions, before and now;
+#      at 5,000 and 50,000 actions of years of use and of a crammed year, before and now;
 #   2. the program's own window and shell (kelmora_page_list): the same uploads sent by the page
 #      (a Uint8Array in the arguments), with the longest stall of the window's main loop and of
 #      the page's thread meanwhile, and list_actions at 100,000 top-level actions (with 200,000

@@ -1,7 +1,12 @@
 #include "db/insights.hpp"
 
-#include "db/query.hpp"
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <utility>
+
 #include "base/local_time.hpp"
+#include "db/query.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::insights {
@@ -78,27 +83,32 @@ constexpr std::string_view kActiveProjects =
     "SELECT p.id, p.name, p.color FROM projects p WHERE p.status = 'active' ORDER BY p.sort_order "
     "ASC";
 
-// Per project: ?1 the project, ?2 and ?3 the window.
-constexpr std::string_view kProjectCompleted =
-    "SELECT COUNT(*) FROM actions\n"
-    "         WHERE project_id = ?1 AND status = 'done'\n"
-    "         AND date(completed_at) >= ?2 AND date(completed_at) <= ?3";
-constexpr std::string_view kProjectCreated =
-    "SELECT COUNT(*) FROM actions\n"
-    "         WHERE project_id = ?1 AND date(created_at) >= ?2 AND date(created_at) <= ?3";
-constexpr std::string_view kProjectBlocked =
-    "SELECT COUNT(*) FROM actions WHERE project_id = ?1 AND status = 'blocked' AND parent_id IS "
-    "NULL";
-constexpr std::string_view kProjectProgress =
-    "SELECT COUNT(*) FROM action_progress ap\n"
+// Each project's figure at once, grouped by project, so that a figure reads the rows of its
+// window (or the blocked actions) once rather than every project's actions. ?1 and ?2 are the
+// window.
+constexpr std::string_view kProjectsCompleted =
+    "SELECT project_id, COUNT(*) FROM actions\n"
+    "         WHERE status = 'done'\n"
+    "         AND date(completed_at) >= ?1 AND date(completed_at) <= ?2\n"
+    "         GROUP BY project_id";
+constexpr std::string_view kProjectsCreated =
+    "SELECT project_id, COUNT(*) FROM actions\n"
+    "         WHERE date(created_at) >= ?1 AND date(created_at) <= ?2\n"
+    "         GROUP BY project_id";
+constexpr std::string_view kProjectsBlocked =
+    "SELECT project_id, COUNT(*) FROM actions WHERE status = 'blocked' AND parent_id IS NULL\n"
+    "         GROUP BY project_id";
+constexpr std::string_view kProjectsProgress =
+    "SELECT a.project_id, COUNT(*) FROM action_progress ap\n"
     "         JOIN actions a ON ap.action_id = a.id\n"
-    "         WHERE a.project_id = ?1 AND date(ap.occurred_at) >= ?2 AND date(ap.occurred_at) <= "
-    "?3";
+    "         WHERE date(ap.occurred_at) >= ?1 AND date(ap.occurred_at) <= ?2\n"
+    "         GROUP BY a.project_id";
 // The previous window ends before the current one begins.
-constexpr std::string_view kProjectPrevCompleted =
-    "SELECT COUNT(*) FROM actions\n"
-    "         WHERE project_id = ?1 AND status = 'done'\n"
-    "         AND date(completed_at) >= ?2 AND date(completed_at) < ?3";
+constexpr std::string_view kProjectsPrevCompleted =
+    "SELECT project_id, COUNT(*) FROM actions\n"
+    "         WHERE status = 'done'\n"
+    "         AND date(completed_at) >= ?1 AND date(completed_at) < ?2\n"
+    "         GROUP BY project_id";
 
 constexpr std::string_view kWeekdays =
     "SELECT CAST(strftime('%w', completed_at) AS INTEGER) as dow, COUNT(*) as cnt\n"
@@ -157,23 +167,69 @@ struct ActiveProject {
 };
 KELMORA_RECORD(ActiveProject, id, name, color)
 
-Result<ProjectHealth> health_of(sqlite::Connection& c, ActiveProject project,
-                                const std::string& today, const std::string& d14,
-                                const std::string& d28) {
-    ProjectHealth h;
-    h.completedCount = KELMORA_TRY(count_of(c, kProjectCompleted, project.id, d14, today));
-    h.createdCount = KELMORA_TRY(count_of(c, kProjectCreated, project.id, d14, today));
-    h.blockedCount = KELMORA_TRY(count_of(c, kProjectBlocked, project.id));
-    h.progressCount = KELMORA_TRY(count_of(c, kProjectProgress, project.id, d14, today));
-    h.prevCompletedCount = KELMORA_TRY(count_of(c, kProjectPrevCompleted, project.id, d28, d14));
-    h.projectId = project.id;
-    h.projectName = std::move(project.name);
-    h.projectColor = std::move(project.color);
-    h.healthStatus = h.completedCount > 0 ? "active" : h.progressCount > 0 ? "slowing" : "stale";
-    h.trend = h.completedCount > h.prevCompletedCount   ? "up"
-              : h.completedCount < h.prevCompletedCount ? "down"
-                                                        : "stable";
-    return h;
+// A figure per project id; a project without rows counts 0.
+class ProjectCounts {
+  public:
+    template <class... P>
+    static Result<ProjectCounts> read(sqlite::Connection& c, std::string_view sql,
+                                      const P&... params) {
+        using Group = std::pair<std::optional<std::int64_t>, std::int32_t>;
+        auto groups = KELMORA_TRY(sqlite::query_map(
+            c, sql,
+            [](const sqlite::Row& r) -> sqlite::Result<Group> {
+                auto project = KELMORA_TRY(r.get<std::optional<std::int64_t>>(0));
+                auto count = KELMORA_TRY(r.get<std::int32_t>(1));
+                return Group{project, count};
+            },
+            params...));
+        ProjectCounts counts;
+        for (const auto& [project, count] : groups)
+            if (project)  // the actions without a project
+                counts.by_project_.emplace_back(*project, count);
+        std::sort(counts.by_project_.begin(), counts.by_project_.end());
+        return counts;
+    }
+
+    std::int32_t of(std::int64_t project) const {
+        auto it = std::lower_bound(by_project_.begin(), by_project_.end(),
+                                   std::pair<std::int64_t, std::int32_t>{project, INT32_MIN});
+        return it != by_project_.end() && it->first == project ? it->second : 0;
+    }
+
+  private:
+    std::vector<std::pair<std::int64_t, std::int32_t>> by_project_;
+};
+
+Result<std::vector<ProjectHealth>> project_health(sqlite::Connection& c, const std::string& today,
+                                                  const std::string& d14, const std::string& d28) {
+    auto projects = KELMORA_TRY(rows_of<ActiveProject>(c, kActiveProjects));
+    if (projects.empty())
+        return std::vector<ProjectHealth>{};
+    auto completed = KELMORA_TRY(ProjectCounts::read(c, kProjectsCompleted, d14, today));
+    auto created = KELMORA_TRY(ProjectCounts::read(c, kProjectsCreated, d14, today));
+    auto blocked = KELMORA_TRY(ProjectCounts::read(c, kProjectsBlocked));
+    auto progress = KELMORA_TRY(ProjectCounts::read(c, kProjectsProgress, d14, today));
+    auto prev_completed = KELMORA_TRY(ProjectCounts::read(c, kProjectsPrevCompleted, d28, d14));
+    std::vector<ProjectHealth> out;
+    out.reserve(projects.size());
+    for (auto& project : projects) {
+        ProjectHealth& h = out.emplace_back();
+        h.completedCount = completed.of(project.id);
+        h.createdCount = created.of(project.id);
+        h.blockedCount = blocked.of(project.id);
+        h.progressCount = progress.of(project.id);
+        h.prevCompletedCount = prev_completed.of(project.id);
+        h.projectId = project.id;
+        h.projectName = std::move(project.name);
+        h.projectColor = std::move(project.color);
+        h.healthStatus = h.completedCount > 0  ? "active"
+                         : h.progressCount > 0 ? "slowing"
+                                               : "stale";
+        h.trend = h.completedCount > h.prevCompletedCount   ? "up"
+                  : h.completedCount < h.prevCompletedCount ? "down"
+                                                            : "stable";
+    }
+    return out;
 }
 
 // "MM-DD" of a "YYYY-MM-DD" text: everything from its sixth character on.
@@ -200,9 +256,7 @@ Result<InsightSummary> compute_insight_summary(sqlite::Connection& c, const std:
 
     const std::string d14 = date_offset_text(today, -14);
     const std::string d28 = date_offset_text(today, -28);
-    auto projects = KELMORA_TRY(rows_of<ActiveProject>(c, kActiveProjects));
-    for (auto& project : projects)
-        s.projectHealth.push_back(KELMORA_TRY(health_of(c, std::move(project), today, d14, d28)));
+    s.projectHealth = KELMORA_TRY(project_health(c, today, d14, d28));
 
     auto& eff = s.efficiency;
     const std::string d30 = date_offset_text(today, -30);

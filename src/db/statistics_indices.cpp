@@ -27,6 +27,9 @@ constexpr std::array kIndices{
     StatisticsIndex{"actions", "idx_actions_created", "actions(date(created_at), created_at)"},
     // The counts of top-level actions by status.
     StatisticsIndex{"actions", "idx_actions_status_parent", "actions(status, parent_id)"},
+    // The overdue actions: the open ones by due date, so that years of finished work are not read.
+    StatisticsIndex{"actions", "idx_actions_open_due",
+                    "actions(parent_id, due_date) WHERE status NOT IN ('done', 'dropped')"},
     StatisticsIndex{"action_progress", "idx_action_progress_action_occurred",
                     "action_progress(action_id, date(occurred_at), occurred_at)"},
     StatisticsIndex{"action_progress", "idx_action_progress_occurred",
@@ -62,8 +65,8 @@ void add_statistics_indices(sqlite::Connection& c) {
         // Fixed texts of this table, never input.
         auto made = c.execute(cat("CREATE INDEX IF NOT EXISTS ", index.name, " ON ", index.on));
         if (!made)
-            log::error(kLogTarget, cat("The index ", index.name, " was not made: ",
-                                       made.error().text()));
+            log::error(kLogTarget,
+                       cat("The index ", index.name, " was not made: ", made.error().text()));
     }
 }
 

@@ -79,20 +79,21 @@ TEST(Schema, NewDatabaseHasTheFullLayout) {
                            "'sqlite_%' ORDER BY name")),
               join(expected_tables));
 
-    EXPECT_EQ(join(strings(c,
-                           "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE "
-                           "'idx_%' ORDER BY name")),
-              "idx_action_logs_action_id,idx_action_notes_images_action_id,"
-              "idx_action_progress_action_id,idx_action_progress_action_occurred,"
-              "idx_action_progress_occurred,idx_action_references_action_id,idx_actions_created,"
-              "idx_actions_due_date,idx_actions_focus_date,idx_actions_parent_id,"
-              "idx_actions_parent_sort_order,idx_actions_project_created,idx_actions_project_id,"
-              "idx_actions_project_status_completed,idx_actions_status,"
-              "idx_actions_status_completed,idx_actions_status_parent,idx_ai_reports_unique,"
-              "idx_blockers_action_id,idx_blockers_created,idx_blockers_resolved,"
-              "idx_progress_images_progress_id,idx_projects_collection_id,idx_projects_status,"
-              "idx_reminder_logs_action_id,idx_reminder_logs_project_id,"
-              "idx_reminder_logs_triggered_at,idx_reminders_action_id,idx_reminders_active");
+    EXPECT_EQ(
+        join(strings(c,
+                     "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE "
+                     "'idx_%' ORDER BY name")),
+        "idx_action_logs_action_id,idx_action_notes_images_action_id,"
+        "idx_action_progress_action_id,idx_action_progress_action_occurred,"
+        "idx_action_progress_occurred,idx_action_references_action_id,idx_actions_created,"
+        "idx_actions_due_date,idx_actions_focus_date,idx_actions_open_due,idx_actions_parent_id,"
+        "idx_actions_parent_sort_order,idx_actions_project_created,idx_actions_project_id,"
+        "idx_actions_project_status_completed,idx_actions_status,"
+        "idx_actions_status_completed,idx_actions_status_parent,idx_ai_reports_unique,"
+        "idx_blockers_action_id,idx_blockers_created,idx_blockers_resolved,"
+        "idx_progress_images_progress_id,idx_projects_collection_id,idx_projects_status,"
+        "idx_reminder_logs_action_id,idx_reminder_logs_project_id,"
+        "idx_reminder_logs_triggered_at,idx_reminders_action_id,idx_reminders_active");
 
     EXPECT_EQ(join(strings(c,
                            "SELECT id || '|' || name || '|' || project_type || '|' || color || '|' "
