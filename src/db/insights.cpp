@@ -1,9 +1,7 @@
 #include "db/insights.hpp"
 
-#include <algorithm>
-#include <climits>
 #include <optional>
-#include <utility>
+#include <unordered_map>
 
 #include "base/local_time.hpp"
 #include "db/query.hpp"
@@ -167,37 +165,33 @@ struct ActiveProject {
 };
 KELMORA_RECORD(ActiveProject, id, name, color)
 
+// One row of a figure grouped by project; the actions without a project make the NULL group.
+struct ProjectCount {
+    std::optional<std::int64_t> projectId;
+    std::int32_t count = 0;
+};
+KELMORA_RECORD(ProjectCount, projectId, count)
+
 // A figure per project id; a project without rows counts 0.
 class ProjectCounts {
   public:
     template <class... P>
     static Result<ProjectCounts> read(sqlite::Connection& c, std::string_view sql,
                                       const P&... params) {
-        using Group = std::pair<std::optional<std::int64_t>, std::int32_t>;
-        auto groups = KELMORA_TRY(sqlite::query_map(
-            c, sql,
-            [](const sqlite::Row& r) -> sqlite::Result<Group> {
-                auto project = KELMORA_TRY(r.get<std::optional<std::int64_t>>(0));
-                auto count = KELMORA_TRY(r.get<std::int32_t>(1));
-                return Group{project, count};
-            },
-            params...));
         ProjectCounts counts;
-        for (const auto& [project, count] : groups)
-            if (project)  // the actions without a project
-                counts.by_project_.emplace_back(*project, count);
-        std::sort(counts.by_project_.begin(), counts.by_project_.end());
+        for (const auto& row : KELMORA_TRY(rows_of<ProjectCount>(c, sql, params...)))
+            if (row.projectId)
+                counts.by_project_.emplace(*row.projectId, row.count);
         return counts;
     }
 
     std::int32_t of(std::int64_t project) const {
-        auto it = std::lower_bound(by_project_.begin(), by_project_.end(),
-                                   std::pair<std::int64_t, std::int32_t>{project, INT32_MIN});
-        return it != by_project_.end() && it->first == project ? it->second : 0;
+        auto it = by_project_.find(project);
+        return it != by_project_.end() ? it->second : 0;
     }
 
   private:
-    std::vector<std::pair<std::int64_t, std::int32_t>> by_project_;
+    std::unordered_map<std::int64_t, std::int32_t> by_project_;
 };
 
 Result<std::vector<ProjectHealth>> project_health(sqlite::Connection& c, const std::string& today,
