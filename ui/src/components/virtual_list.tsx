@@ -3,7 +3,7 @@
 // measured as drawn, so they may have any height and change it.
 //
 // Rows stay in the normal flow: the first drawn row is pushed down by a top margin as tall as the
-// rows above it, and the list keeps the height of all its rows. Grouped lists (headings and
+// rows above it, and the last one is followed by a space as tall as the rows below it. Grouped lists (headings and
 // their rows) are one flat list of rows, each row naming the frames it sits in (a section, a
 // list with its name); the frames of the drawn rows are drawn around them, so a heading and its
 // rows keep their section. Frames and rows carry no outer margins: the space between rows is
@@ -115,6 +115,7 @@ const ROW_CLASS = "flow-root";
 const OuterScroller = createContext<{ current: HTMLElement | null } | null>(null);
 
 const noScroll = () => {};
+const noAdjust = () => false;
 
 // Each row's place in its group (0 for a row that is no item) and each group's size.
 function groupPlaces<R>(
@@ -221,6 +222,11 @@ export function VirtualList<R>({
     initialMeasurementsCache: initialSizes,
     ...(outer ? { scrollToFn: noScroll } : {}),
   });
+  // A nested list never moves the element, so it must not reckon with a move of its own either:
+  // the library would count a row measured above the view as a scroll it made, hold its rows
+  // that far up and its height that much short, and the rows at its end would then lie over
+  // the rows of the outer list that follow it.
+  if (outer) virtualizer.shouldAdjustScrollPositionOnItemSizeChange = noAdjust;
 
   // Find the scrolling element once mounted, and follow where the list sits in it: content
   // above it may change, and a nested list moves with the rows above its own row. An outer
@@ -401,6 +407,15 @@ export function VirtualList<R>({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [placement, rows, renderRow, rowFrames, measure]);
 
+  // The list is as tall as all its rows, but what lies below its last drawn row is space after
+  // that row rather than a height of the list's own: a row just drawn is measured a frame later
+  // (an estimate until then), and a list of a set height would meanwhile let its last rows lie
+  // over whatever follows it (in a nested list, the next rows of the outer one, so that a click
+  // on one of those would land on a row of the nested list).
+  const total = virtualizer.getTotalSize();
+  const lastDrawn = items[items.length - 1];
+  const size = lastDrawn ? { paddingBottom: Math.max(0, total + margin - lastDrawn.end) } : { height: total };
+
   return (
     <Root
       ref={rootRef as never}
@@ -409,7 +424,7 @@ export function VirtualList<R>({
       onFocus={onFocus}
       onBlur={onBlur}
       className={cn("flow-root [overflow-anchor:none]", className)}
-      style={{ height: virtualizer.getTotalSize() }}
+      style={size}
     >
       <OuterScroller.Provider value={scrollerRef}>{content}</OuterScroller.Provider>
     </Root>
