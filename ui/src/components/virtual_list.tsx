@@ -3,7 +3,7 @@
 // measured as drawn, so they may have any height and change it.
 //
 // Rows stay in the normal flow: the first drawn row is pushed down by a top margin as tall as the
-// rows above it, and the last one is followed by a space as tall as the rows below it. Grouped lists (headings and
+// rows above it, and the list keeps the height of all its rows. Grouped lists (headings and
 // their rows) are one flat list of rows, each row naming the frames it sits in (a section, a
 // list with its name); the frames of the drawn rows are drawn around them, so a heading and its
 // rows keep their section. Frames and rows carry no outer margins: the space between rows is
@@ -407,14 +407,16 @@ export function VirtualList<R>({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [placement, rows, renderRow, rowFrames, measure]);
 
-  // The list is as tall as all its rows, but what lies below its last drawn row is space after
-  // that row rather than a height of the list's own: a row just drawn is measured a frame later
-  // (an estimate until then), and a list of a set height would meanwhile let its last rows lie
-  // over whatever follows it (in a nested list, the next rows of the outer one, so that a click
-  // on one of those would land on a row of the nested list).
+  // The list is as tall as all its rows. A nested list leaves what lies below its last drawn row
+  // as space after that row rather than as a height of its own: a row just drawn is measured a
+  // frame later (an estimate until then), and a set height would meanwhile let its last rows
+  // lie over the next rows of the outer list, so that a click on one of those would land on a
+  // row of the nested list. The outer list keeps its set height, which the library reckons its
+  // scrolling with.
   const total = virtualizer.getTotalSize();
   const lastDrawn = items[items.length - 1];
-  const size = lastDrawn ? { paddingBottom: Math.max(0, total + margin - lastDrawn.end) } : { height: total };
+  const size =
+    outer && lastDrawn ? { paddingBottom: Math.max(0, total + margin - lastDrawn.end) } : { height: total };
 
   return (
     <Root
