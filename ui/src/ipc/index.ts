@@ -1,5 +1,6 @@
 // The page's one door to the backend; screens and stores import from "@/ipc".
 export * from "./analytics";
+export * from "./changes";
 export * from "./client";
 export * from "./commands";
 export * from "./desktop";

@@ -19,8 +19,6 @@ import { afterNextPaint } from "@/lib/after_paint";
 import { todayUtc } from "@/lib/dates";
 import { computeReorder } from "@/lib/sort_order";
 import { findHeldAction } from "./action_selectors";
-import { useReminderLogStore } from "./reminder_log_store";
-import { useReminderStore } from "./reminder_store";
 import {
   entryBatcher,
   errorText,
@@ -227,9 +225,6 @@ export const useActionStore = create<ActionState>()((set, get) => {
       if (before === "blocked" && input.status !== "blocked")
         recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
       set((s) => withChanged(s, action));
-      // The backend switched the finished action's reminders off.
-      if (input.status === "done" || input.status === "dropped")
-        void useReminderStore.getState().refreshReminders(id);
       return action;
     },
 
@@ -255,8 +250,6 @@ export const useActionStore = create<ActionState>()((set, get) => {
         subtaskCounts = withoutEntry(subtaskCounts, id);
         return { actions: removeById(s.actions, id), subtasks, subtaskCounts };
       });
-      // The firings of the action and its subtasks went with them.
-      void useReminderLogStore.getState().refresh([id]);
     },
 
     async setFocusSlot(id, input) {
