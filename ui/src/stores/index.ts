@@ -14,3 +14,4 @@ export * from "./update_store";
 export * from "./person_store";
 export * from "./day_store";
 export * from "./follow";
+export * from "./notes_image_store";

@@ -7,8 +7,8 @@ import { GroupedList, groupedRows, itemListFrame } from "@/components/grouped_ro
 import { ProjectIcon } from "@/components/project_icon";
 import { Button, Dialog, DialogContent } from "@/components/ui";
 import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
-import type { Action } from "@/ipc";
-import { slotNumber, type Slot } from "@/lib/action_labels";
+import type { Action, FocusSlot } from "@/ipc";
+import { slotNumber } from "@/components/focus";
 import { cn } from "@/lib/cn";
 import { groupActionsByCollection } from "@/lib/group_actions";
 import {
@@ -20,7 +20,7 @@ import {
 } from "@/stores";
 import { slotCandidates, PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus";
 
-export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
+export function FocusSlotPicker({ slot, onClose }: { slot: FocusSlot; onClose: () => void }) {
   const entries = useActionStore(selectActionableWithSubtasks);
   const setFocusSlot = useActionStore((s) => s.setFocusSlot);
   const projects = useProjectStore((s) => s.projects);
