@@ -6,12 +6,9 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { eventually, pageSession, startBrowser, watchedPage } from "./harness.mjs";
+import { PNG_1X1, detailPanel, rowOf, toastOf } from "./page_parts.mjs";
 
-// A 1×1 PNG.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-  "base64",
-);
+const PNG = PNG_1X1;
 
 describe("the page keeps each input with its action and follows the backend and the day", () => {
   let bridge;
@@ -25,11 +22,11 @@ describe("the page keeps each input with its action and follows the backend and 
       encoding: "utf8",
     });
   const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
-  const panelOf = (p) => p.getByRole("complementary", { name: "任务详情" });
+  const panelOf = detailPanel;
   const panel = () => panelOf(page);
   const card = (title) => panel().getByRole("region", { name: title });
-  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const row = (title) => rowOf(page, title);
+  const toast = (text) => toastOf(page, text);
   const shownTitle = (title) =>
     panel()
       .getByRole("button", { name: `标题: ${title}` })
