@@ -181,6 +181,32 @@ describe("the page keeps each input with its action and follows the backend and 
     assert.deepEqual(problems, []);
   });
 
+  test("a deleted collection's projects are offered to another collection at once", async () => {
+    const gone = await call("create_collection", { input: { name: "要删的集", color: "amber" } });
+    await call("create_collection", { input: { name: "留下的集", color: "green" } });
+    const project = await call("create_project", { input: { name: "无家可归", color: "blue" } });
+    await call("update_project", { id: project.id, input: { collection_id: gone.id } });
+    await page.goto(`${bridge.url}/collections`);
+    const list = page.getByRole("list", { name: "项目集列表" });
+    const addable = page.getByRole("menu", { name: "可添加的项目" });
+    await list.getByText("留下的集", { exact: true }).click();
+    await page.getByRole("button", { name: "添加项目" }).click();
+    await addable.waitFor();
+    assert.equal(await addable.getByRole("menuitem", { name: "无家可归" }).count(), 0);
+    await page.keyboard.press("Escape");
+
+    await list.getByText("要删的集", { exact: true }).click();
+    page.once("dialog", (d) => void d.accept());
+    await page.getByRole("button", { name: "删除项目集" }).click();
+    await toast("项目集已删除").first().waitFor();
+    await list.getByText("留下的集", { exact: true }).click();
+    await page.getByRole("button", { name: "添加项目" }).click();
+    await addable.getByRole("menuitem", { name: "无家可归" }).waitFor();
+    const [stored] = (await call("list_projects", { includeArchived: false })).filter((p) => p.id === project.id);
+    assert.equal(stored.collection_id, null);
+    assert.deepEqual(problems, []);
+  });
+
   test("the row's circle tells a refusal with its reason and a done action by the row alone", async () => {
     const done = await create("圆圈完成");
     await create("圆圈被拒");

@@ -1,11 +1,11 @@
 // The actionable actions grouped by collection and then project, in one windowed list; a
 // collection group folds.
 import { useMemo } from "react";
-import { ChevronDown } from "lucide-react";
 import { ActionList, actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row";
 import { ActionsRead } from "@/components/actions_unread";
 import { groupedRows, useFoldedGroups } from "@/components/grouped_rows";
 import { ProjectIcon } from "@/components/project_icon";
+import { Disclosure } from "@/components/ui";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import type { CollectionGroup } from "@/lib/group_actions";
@@ -42,22 +42,9 @@ export function ActionableGroupList({
               frames,
               render: (props) => (
                 <div {...props} className={cn(props.className, gi > 0 && "pt-4")}>
-                  <button
-                    type="button"
-                    aria-expanded={!isCollapsed}
-                    onClick={() => toggle(key)}
-                    className="flex w-full items-center gap-3 py-1 text-xs font-medium text-stone-500 hover:text-stone-700"
-                  >
-                    <span className="h-px flex-1 bg-stone-200" aria-hidden />
-                    <span className="flex items-center gap-1">
-                      {g.collectionName}
-                      <ChevronDown
-                        className={cn("size-3.5 transition-transform", isCollapsed && "-rotate-90")}
-                        aria-hidden
-                      />
-                    </span>
-                    <span className="h-px flex-1 bg-stone-200" aria-hidden />
-                  </button>
+                  <Disclosure variant="rule" open={!isCollapsed} onClick={() => toggle(key)}>
+                    {g.collectionName}
+                  </Disclosure>
                 </div>
               ),
             }),
