@@ -48,8 +48,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     // actions
     read_command<&db::actions::list_actions>("list_actions", "state, filter"),
     read_command<&db::actions::get_action>("get_action", "state, id"),
-    write_command<&db::actions::create_action>("create_action", "state, input")
-        .changing("actions"),
+    write_command<&db::actions::create_action>("create_action", "state, input").changing("actions"),
     write_command<&db::actions::batch_create_actions>("batch_create_actions", "state, inputs")
         .changing("actions"),
     // A `project_id` of null takes the project away; absent keeps it.
@@ -127,8 +126,7 @@ constexpr ipc::CommandSpec kCommands[] = {
                                                           "state, actionId, page, pageSize"),
     // people, blockers, references, web page titles, progress log and progress images
     sync_command<&commands::list_persons>("list_persons", "state, includeArchived"),
-    write_command<&db::persons::create_person>("create_person", "state, input")
-        .changing("persons"),
+    write_command<&db::persons::create_person>("create_person", "state, input").changing("persons"),
     write_command<&db::persons::update_person>("update_person", "state, id, input")
         .changing("persons"),
     write_command<&db::blockers::create_blocker>("create_blocker", "state, input")

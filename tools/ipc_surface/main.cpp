@@ -68,15 +68,9 @@ std::string imports(std::string_view text, const Map& known, std::string_view fr
 // ["a", "b"] from "a, b".
 std::string family_list(std::string_view families) {
     std::string out;
-    for (std::size_t start = 0; start < families.size();) {
-        std::size_t end = families.find(',', start);
-        if (end == families.npos)
-            end = families.size();
-        std::string_view name = families.substr(start, end - start);
-        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    kelmora::for_each_listed(families, [&](std::string_view name) {
         out += (out.empty() ? "\"" : ", \"") + std::string(name) + "\"";
-        start = end + 1;
-    }
+    });
     return "[" + out + "]";
 }
 
@@ -177,9 +171,8 @@ int main(int argc, char** argv) {
         std::apply(
             [&](const auto&... event) {
                 ((events += event.changes.empty() ? ""
-                                                  : "  \"" + std::string(event.name) +
-                                                        "\": " + family_list(event.changes) +
-                                                        ",\n"),
+                                                  : "  \"" + std::string(event.name) + "\": " +
+                                                        family_list(event.changes) + ",\n"),
                  ...);
             },
             kEventTable);
