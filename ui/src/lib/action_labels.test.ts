@@ -1,11 +1,5 @@
 import { describe, expect, test } from "vitest";
-import {
-  emptyFieldCount,
-  estimateFromInput,
-  filledFields,
-  progressAgeText,
-  titleToSave,
-} from "./action_labels";
+import { emptyFieldCount, estimateFromInput, filledFields, progressAgeText } from "./action_labels";
 
 describe("the age of the latest progress", () => {
   const now = new Date(2025, 5, 20, 12, 0, 0);
@@ -51,15 +45,6 @@ describe("the detail panel's fields", () => {
       time_estimate: false,
       energy_level: false,
     });
-  });
-
-  test.each([
-    ["a changed title, trimmed", " New title ", "Old", "New title"],
-    ["spaces only send nothing", "   ", "Old", null],
-    ["unchanged sends nothing", "Old", "Old", null],
-    ["empty sends nothing", "", "Old", null],
-  ])("title: %s", (_n, working, stored, want) => {
-    expect(titleToSave(working, stored)).toBe(want);
   });
 
   test.each([

@@ -48,13 +48,6 @@ export function emptyFieldCount(a: FieldValues): number {
   return Object.values(filledFields(a)).filter((v) => !v).length;
 }
 
-// The title to store after editing, or null when nothing is to be sent.
-export function titleToSave(working: string, stored: string): string | null {
-  const trimmed = working.trim();
-  if (!trimmed || working === stored) return null;
-  return trimmed;
-}
-
 // The estimate typed into the number field, or null when nothing is to be sent (an emptied
 // field, or a value that is not a whole number of minutes the backend can hold).
 export function estimateFromInput(text: string): number | null {
