@@ -162,8 +162,7 @@ int main(int argc, char** argv) {
 
     if (mode == "--changes") {
         std::string families, commands, events;
-        for (auto family : kRecordFamilies)
-            families += (families.empty() ? "\"" : ", \"") + std::string(family) + "\"";
+        for (auto family : kRecordFamilies) families += "  \"" + std::string(family) + "\",\n";
         for (const auto& spec : command_table())
             if (!spec.changes.empty())
                 commands +=
@@ -183,7 +182,7 @@ int main(int argc, char** argv) {
                   << "import type { BackendCommand } from \"./commands\";\n"
                      "import type { BackendEventName } from \"./event_surface\";\n\n"
                      "// The kinds of record the page holds, each in one store.\n"
-                     "export const RECORD_FAMILIES = ["
+                     "export const RECORD_FAMILIES = [\n"
                   << families
                   << "] as const;\n"
                      "export type RecordFamily = (typeof RECORD_FAMILIES)[number];\n\n"
