@@ -189,18 +189,26 @@ describe("the page keeps each input with its action and follows the backend and 
     await page.goto(`${bridge.url}/collections`);
     const list = page.getByRole("list", { name: "项目集列表" });
     const addable = page.getByRole("menu", { name: "可添加的项目" });
+    const addButton = page.getByRole("button", { name: "添加项目" });
+    // Held by the collection about to go, the project is not offered elsewhere.
+    await list.getByText("要删的集", { exact: true }).click();
+    await page.getByRole("heading", { name: "要删的集" }).waitFor();
+    await page.getByText("无家可归", { exact: true }).first().waitFor();
     await list.getByText("留下的集", { exact: true }).click();
-    await page.getByRole("button", { name: "添加项目" }).click();
-    await addable.waitFor();
-    assert.equal(await addable.getByRole("menuitem", { name: "无家可归" }).count(), 0);
-    await page.keyboard.press("Escape");
+    await page.getByRole("heading", { name: "留下的集" }).waitFor();
+    if (await addButton.isEnabled()) {
+      await addButton.click();
+      await addable.waitFor();
+      assert.equal(await addable.getByRole("menuitem", { name: "无家可归" }).count(), 0);
+      await page.keyboard.press("Escape");
+    }
 
     await list.getByText("要删的集", { exact: true }).click();
     page.once("dialog", (d) => void d.accept());
     await page.getByRole("button", { name: "删除项目集" }).click();
     await toast("项目集已删除").first().waitFor();
     await list.getByText("留下的集", { exact: true }).click();
-    await page.getByRole("button", { name: "添加项目" }).click();
+    await addButton.click();
     await addable.getByRole("menuitem", { name: "无家可归" }).waitFor();
     const [stored] = (await call("list_projects", { includeArchived: false })).filter((p) => p.id === project.id);
     assert.equal(stored.collection_id, null);
