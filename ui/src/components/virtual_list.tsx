@@ -223,9 +223,8 @@ export function VirtualList<R>({
     ...(outer ? { scrollToFn: noScroll } : {}),
   });
   // A nested list never moves the element, so it must not reckon with a move of its own either:
-  // the library would count a row measured above the view as a scroll it made, hold its rows
-  // that far up and its height that much short, and the rows at its end would then lie over
-  // the rows of the outer list that follow it.
+  // the library would take a row measured above the view for a scroll it made, and then draw
+  // its rows for a place the element never went to.
   if (outer) virtualizer.shouldAdjustScrollPositionOnItemSizeChange = noAdjust;
 
   // Find the scrolling element once mounted, and follow where the list sits in it: content
