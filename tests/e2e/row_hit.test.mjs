@@ -4,7 +4,12 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
-import { eventually, listScroll, pageSession, scrollListBy } from "./harness.mjs";
+import {
+  eventually,
+  listScroll,
+  pageSession,
+  scrollListBy,
+} from "./harness.mjs";
 
 // Subtasks of the row above the clicked one: on both sides of where a row's subtasks start to
 // be windowed, and far beyond it.
@@ -17,16 +22,22 @@ describe("the row under the pointer", () => {
   let page;
   const problems = [];
 
-  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
+  const row = (title) =>
+    page.getByRole("listitem", { name: title, exact: true });
   const panel = () => page.getByRole("complementary", { name: "任务详情" });
   const sql = (text) =>
-    execFileSync("sqlite3", [join(bridge.dataDir, "kelmora.db"), text], { encoding: "utf8" });
+    execFileSync("sqlite3", [join(bridge.dataDir, "kelmora.db"), text], {
+      encoding: "utf8",
+    });
 
   pageSession(problems, (s) => ({ bridge, call, page } = s));
   before(async () => {
     // Per size: a parent with its subtasks, then the row to click; every group in the inbox.
     const parents = await call("batch_create_actions", {
-      inputs: SIZES.flatMap((n) => [{ title: `父 ${n}` }, { title: `下 ${n}` }]),
+      inputs: SIZES.flatMap((n) => [
+        { title: `父 ${n}` },
+        { title: `下 ${n}` },
+      ]),
     });
     await call("batch_create_actions", {
       inputs: SIZES.flatMap((n) =>
@@ -48,16 +59,27 @@ describe("the row under the pointer", () => {
     window.__misses = [];
     const look = () => {
       for (const title of titles) {
-        const item = [...document.querySelectorAll("main li")].find((el) => el.getAttribute("aria-label") === title);
+        const item = [...document.querySelectorAll("main li")].find(
+          (el) => el.getAttribute("aria-label") === title,
+        );
         const text = item?.querySelector(`[title="${title}"]`);
         if (!text) continue;
         const box = text.getBoundingClientRect();
-        for (const y of [item.getBoundingClientRect().top + 2, box.top + box.height / 2]) {
+        for (const y of [
+          item.getBoundingClientRect().top + 2,
+          box.top + box.height / 2,
+        ]) {
           if (y < 0 || y > innerHeight) continue;
           const other = document
             .elementsFromPoint(box.left + box.width / 2, y)
-            .find((el) => el.localName === "li" && el !== item && !el.contains(item));
-          if (other) window.__misses.push(`${title}: ${other.getAttribute("aria-label")}`);
+            .find(
+              (el) =>
+                el.localName === "li" && el !== item && !el.contains(item),
+            );
+          if (other)
+            window.__misses.push(
+              `${title}: ${other.getAttribute("aria-label")}`,
+            );
         }
       }
       window.__watching = requestAnimationFrame(look);
@@ -73,13 +95,18 @@ describe("the row under the pointer", () => {
       await page.setViewportSize({ width, height });
       await page.goto(`${bridge.url}/inbox`);
       await page.getByRole("heading", { name: "收件箱", level: 1 }).waitFor();
-      await page.evaluate(WATCH, SIZES.map((n) => `下 ${n}`));
+      await page.evaluate(
+        WATCH,
+        SIZES.map((n) => `下 ${n}`),
+      );
       for (const n of SIZES) {
         // Scrolled down until the row is drawn, to learn where it lies in the list.
         await scrollListBy(page, "top");
         const bottom = await eventually(async () => {
           const found = await page.evaluate((title) => {
-            const item = [...document.querySelectorAll("main li")].find((el) => el.getAttribute("aria-label") === title);
+            const item = [...document.querySelectorAll("main li")].find(
+              (el) => el.getAttribute("aria-label") === title,
+            );
             return item ? item.getBoundingClientRect().bottom : null;
           }, `下 ${n}`);
           if (found !== null) return { found };
@@ -91,13 +118,17 @@ describe("the row under the pointer", () => {
         // scroll bar dragged or the window's driver bringing a row into view go: the rows
         // drawn anew around it are measured only a frame or so later.
         await scrollListBy(page, "top");
-        if (n > 30) await row(`子 ${n}-${pad(n)}`).waitFor({ state: "detached" });
+        if (n > 30)
+          await row(`子 ${n}-${pad(n)}`).waitFor({ state: "detached" });
         await scrollListBy(page, from + bottom.found - height + 10);
         // Wherever it comes to lie in the view: where the jump left it, as the click brings it
         // in, then at the top, the middle and the bottom of the view.
         for (const place of [null, "start", "center", "end"]) {
           if (place)
-            await row(`下 ${n}`).evaluate((el, block) => el.scrollIntoView({ block }), place);
+            await row(`下 ${n}`).evaluate(
+              (el, block) => el.scrollIntoView({ block }),
+              place,
+            );
           await row(`下 ${n}`).getByText(`下 ${n}`, { exact: true }).click();
           const title = panel().getByRole("button", { name: /^标题: / });
           await title.waitFor();
@@ -115,7 +146,11 @@ describe("the row under the pointer", () => {
         cancelAnimationFrame(window.__watching);
         return window.__misses;
       });
-      assert.deepEqual([...new Set(misses)], [], "what a click on those rows would have reached");
+      assert.deepEqual(
+        [...new Set(misses)],
+        [],
+        "what a click on those rows would have reached",
+      );
       assert.deepEqual(problems, []);
     });
   }
