@@ -95,8 +95,9 @@ void handle_tray_menu_event(AppHandle app, std::string_view id) {
 }
 
 void open_quick_capture(AppHandle app) {
+    // As emit_event, for a page that may still be loading: it gets the event once it listens.
     if (app->show_and_focus_main_window())
-        emit_event_when_listened(app, events::kOpenQuickCapture, Unit{});
+        app->emit_when_listened(events::kOpenQuickCapture.name, json::to_json(Unit{}));
 }
 
 std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins() {

@@ -16,10 +16,6 @@ void AppHandle::emit(std::string_view event, std::string_view payload_json) cons
     shell_->emit(event, payload_json);
 }
 
-void AppHandle::emit_when_listened(std::string_view event, std::string_view payload_json) const {
-    shell_->emit_when_listened(event, payload_json);
-}
-
 void AppHandle::emit_made(std::string_view event, std::function<std::string()> make_payload) const {
     shell_->emit_made(event, std::move(make_payload));
 }

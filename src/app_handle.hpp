@@ -67,8 +67,6 @@ class AppHandle {
     void emit(std::string_view event, std::string_view payload_json) const;
     // As emit, the payload made when the event leaves for the page (Shell::emit_made).
     void emit_made(std::string_view event, std::function<std::string()> make_payload) const;
-    // As emit, kept for a page still loading until it listens (Shell::emit_when_listened).
-    void emit_when_listened(std::string_view event, std::string_view payload_json) const;
 
     // For callbacks the shell itself holds (they must not keep it alive).
     std::weak_ptr<shell::Shell> weak() const { return shell_; }

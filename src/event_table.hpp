@@ -93,13 +93,6 @@ void emit_event(const AppHandle& app, const Event<Payload>& event,
     app.emit(event.name, json::to_json(payload));
 }
 
-// As emit_event; a page still loading receives it once it listens for the event.
-template <class Payload>
-void emit_event_when_listened(const AppHandle& app, const Event<Payload>& event,
-                              const std::type_identity_t<Payload>& payload) {
-    app.emit_when_listened(event.name, json::to_json(payload));
-}
-
 // As emit_event, the payload made by `make` when the event leaves for the page rather than now,
 // so that what `make` gathers until then goes with this event (AppHandle::emit_made).
 template <class Payload, class Make>
