@@ -2,8 +2,9 @@
 # What a screen reader reads of a program: its accessibility tree through AT-SPI. Run with the
 # process id of the program; reads one command a line on standard input and answers each with
 # one line of JSON on standard output:
-#   tree     the program's tree: {role, name, states, children}, the hidden parts left out
-#   focused  the path of roles and names down to the object that has the focus, or null
+#   tree     the program's tree: {role, name, states, children}
+#   focused  the path of roles and names down to the innermost object that has the focus (the
+#            web view and its document have it too while a control in the page does), or null
 # A program not (yet) on the accessibility bus gives null.
 import json
 import sys
@@ -41,11 +42,6 @@ def states(acc):
     return [name for state, name in STATES.items() if s.contains(state)]
 
 
-def shown(acc):
-    s = acc.get_state_set()
-    return s.contains(Atspi.StateType.SHOWING) or s.contains(Atspi.StateType.VISIBLE)
-
-
 def node(acc, depth=0):
     try:
         out = {
@@ -57,7 +53,7 @@ def node(acc, depth=0):
         if depth < 80:
             for i in range(acc.get_child_count()):
                 child = acc.get_child_at_index(i)
-                if child is not None and shown(child):
+                if child is not None:
                     out["children"].append(node(child, depth + 1))
         return out
     except gi.repository.GLib.Error:
@@ -67,14 +63,14 @@ def node(acc, depth=0):
 def focused_path(acc, path):
     try:
         here = path + [{"role": acc.get_role_name(), "name": acc.get_name() or "", "states": states(acc)}]
-        if acc.get_state_set().contains(Atspi.StateType.FOCUSED):
-            return here
         for i in range(acc.get_child_count()):
             child = acc.get_child_at_index(i)
-            if child is not None and shown(child):
+            if child is not None:
                 found = focused_path(child, here)
                 if found:
                     return found
+        if acc.get_state_set().contains(Atspi.StateType.FOCUSED):
+            return here
     except gi.repository.GLib.Error:
         pass
     return None

@@ -93,7 +93,7 @@ describe("the real window through a screen reader's eyes", () => {
     for (const [role, name] of [
       ["article", titles[0]],
       ["check box", `标记为完成：${titles[0]}`],
-      ["push button", `设为最重要的事：${titles[0]}`],
+      ["push button", `拖动排序: ${titles[0]}`],
     ])
       assert.equal(byName[name]?.role, role, `${name} in ${JSON.stringify(controls.map((n) => [n.role, n.name]))}`);
     // The menu and the date open something: whatever role the engine gives them, their names
@@ -147,8 +147,7 @@ describe("the real window through a screen reader's eyes", () => {
       `one stop for the list: ${JSON.stringify(stops.map((s) => [s.role, s.name]))}`,
     );
 
-    // The link takes the focus past the sidebar, into the page.
-    await w.press(Key.TAB);
+    // Round the page, the link again; it takes the focus past the sidebar, into the page.
     await focusedIs("link", "跳到主要内容");
     await w.press(Key.ENTER);
     await w.press(Key.TAB);
@@ -156,7 +155,8 @@ describe("the real window through a screen reader's eyes", () => {
       const f = await focused();
       return f && f.name !== "跳到主要内容" && f;
     }, "the focus past the link");
-    assert.equal(inPage.name, stops.find((s) => !isSidebar(s, stops))?.name);
+    // (The sidebar's last stop is its settings link.)
+    assert.equal(inPage.name, stops[stops.findIndex((s) => s.name === "设置") + 1].name);
 
     // The arrows inside the list: down and up between rows, right into the row's controls.
     await w.click("article", open[0]);
@@ -166,7 +166,10 @@ describe("the real window through a screen reader's eyes", () => {
     await w.press(Key.ARROW_UP);
     await focusedIs("article", open[0]);
     await w.press(Key.ARROW_RIGHT);
+    await focusedIs("push button", `拖动排序: ${open[0]}`);
+    await w.press(Key.ARROW_RIGHT);
     await focusedIs("check box", `标记为完成：${open[0]}`);
+    await w.press(Key.ARROW_LEFT);
     await w.press(Key.ARROW_LEFT);
     await focusedIs("article", open[0]);
 
@@ -190,8 +193,3 @@ describe("the real window through a screen reader's eyes", () => {
   });
 });
 
-// Whether a stop is one of the sidebar's: those come before the page's first.
-function isSidebar(stop, stops) {
-  const firstInPage = stops.findIndex((s) => s.role === "entry" || s.role === "article");
-  return stops.indexOf(stop) < firstInPage;
-}
