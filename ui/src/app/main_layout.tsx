@@ -40,7 +40,7 @@ export function MainLayout() {
           e.preventDefault();
           document.getElementById("main-content")?.focus();
         }}
-        className="sr-only rounded-md bg-white px-3 py-2 text-sm text-stone-800 shadow focus:not-sr-only focus:absolute focus:top-2 focus:left-2 focus:z-50 focus:outline-2 focus:outline-amber-500"
+        className="sr-only rounded-md bg-white text-sm text-stone-800 shadow focus:not-sr-only focus:absolute focus:top-2 focus:left-2 focus:z-50 focus:px-3 focus:py-2 focus:outline-2 focus:outline-amber-500"
       >
         跳到主要内容
       </a>
