@@ -16,12 +16,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "$1"
-  for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done
-  exit 1
-}
 # The processes running the program.
 programs() {
   for exe in /proc/[0-9]*/exe; do
