@@ -16,10 +16,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The processes running the program.
+# The processes running the program on this test's data (other tests may run it beside this one).
 programs() {
   for exe in /proc/[0-9]*/exe; do
-    [ "$(readlink "$exe" 2>/dev/null)" = "$program" ] && echo "${exe%/exe}"
+    [ "$(readlink "$exe" 2>/dev/null)" = "$program" ] || continue
+    tr '\0' '\n' <"${exe%/exe}/environ" 2>/dev/null | grep -qxF "XDG_DATA_HOME=$work/data" &&
+      echo "${exe%/exe}"
   done
   return 0
 }

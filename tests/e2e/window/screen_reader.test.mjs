@@ -9,32 +9,45 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Key, ProgramWindow, root } from "./harness.mjs";
 
-// The AT-SPI reader of one program: each ask() sends a command and answers its line of JSON.
+// The AT-SPI reader of one program: each ask() sends a command and answers its line of JSON,
+// or null when the reader ended first (AT-SPI's client library ends the process when the
+// accessibility bus is slow to answer, as on a loaded machine); the next ask() starts a new one.
 function startReader(pid) {
-  const child = spawn("/usr/bin/python3", [join(root, "tests/desktop/atspi_tree.py"), String(pid)], {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  child.stdout.setEncoding("utf8");
-  const waiting = [];
-  let text = "";
-  child.stdout.on("data", (d) => {
-    text += d;
-    for (let end = text.indexOf("\n"); end >= 0; end = text.indexOf("\n")) {
-      const line = text.slice(0, end);
-      text = text.slice(end + 1);
-      waiting.shift()?.(JSON.parse(line));
-    }
-  });
+  let reader = null;
+  const start = () => {
+    const child = spawn("/usr/bin/python3", [join(root, "tests/desktop/atspi_tree.py"), String(pid)], {
+      stdio: ["pipe", "pipe", "inherit"],
+    });
+    const self = { child, waiting: [], ended: false };
+    child.stdout.setEncoding("utf8");
+    let text = "";
+    child.stdout.on("data", (d) => {
+      text += d;
+      for (let end = text.indexOf("\n"); end >= 0; end = text.indexOf("\n")) {
+        const line = text.slice(0, end);
+        text = text.slice(end + 1);
+        self.waiting.shift()?.(JSON.parse(line));
+      }
+    });
+    child.stdin.on("error", () => {});
+    child.once("exit", () => {
+      self.ended = true;
+      for (const resolve of self.waiting.splice(0)) resolve(null);
+    });
+    return self;
+  };
   return {
     ask(command) {
+      if (!reader || reader.ended) reader = start();
+      const r = reader;
       return new Promise((resolve) => {
-        waiting.push(resolve);
-        child.stdin.write(`${command}\n`);
+        r.waiting.push(resolve);
+        r.child.stdin.write(`${command}\n`);
       });
     },
     stop() {
-      child.stdin.end();
-      child.kill();
+      reader?.child.stdin.end();
+      reader?.child.kill();
     },
   };
 }
