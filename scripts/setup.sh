@@ -16,6 +16,7 @@ packages=(
   chromium chromium-driver webkit2gtk-driver
   fonts-wqy-microhei fonts-noto-color-emoji
   zip unzip zstd bzip2 xz-utils python3 python3-gi openssl minisign jq
+  at-spi2-core gir1.2-atspi-2.0
 )
 
 missing=()

@@ -90,9 +90,14 @@ void handle_tray_menu_event(AppHandle app, std::string_view id) {
     } else if (id == "show") {
         app->show_and_focus_main_window();
     } else if (id == "capture") {
-        if (app->show_and_focus_main_window())
-            emit_event(app, events::kOpenQuickCapture, Unit{});
+        open_quick_capture(app);
     }
+}
+
+void open_quick_capture(AppHandle app) {
+    // As emit_event, for a page that may still be loading: it gets the event once it listens.
+    if (app->show_and_focus_main_window())
+        app->emit_when_listened(events::kOpenQuickCapture.name, json::to_json(Unit{}));
 }
 
 std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins() {
@@ -155,7 +160,7 @@ int run(std::span<char* const> args) {
             return fatal(cat("Failed building the Runtime: ", runtime.error()));
 
         auto plugins = builtin_plugins();
-        shell::DesktopHooks hooks{&setup_app, &run_command};
+        shell::DesktopHooks hooks{&setup_app, &run_command, &open_quick_capture};
 
         auto context = shell::build_on_context_thread(
             [] { return shell::build_app_context(shell::web_assets()); });

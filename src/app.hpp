@@ -19,9 +19,13 @@ inline constexpr const char* kLibTarget = "kelmora_lib";
 // with which the process ends.
 std::expected<void, std::string> setup_app(AppHandle app);
 
-// The tray menu's handler: "show" shows and focuses the window "main", "capture" does the same
-// and then emits "open-quick-capture" (payload null), "quit" exits with code 0; other ids nothing.
+// The tray menu's handler: "show" shows and focuses the window "main", "capture" opens quick
+// capture (open_quick_capture), "quit" exits with code 0; other ids nothing.
 void handle_tray_menu_event(AppHandle app, std::string_view id);
+
+// Shows and focuses the window "main", then emits "open-quick-capture" (payload null), which a
+// page still loading receives once it listens for it (the tray's entry and "--capture").
+void open_quick_capture(AppHandle app);
 
 // The shell's plugins in the order of their registration.
 std::vector<std::unique_ptr<shell::Plugin>> builtin_plugins();

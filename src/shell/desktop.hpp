@@ -21,6 +21,9 @@ struct DesktopHooks {
     std::function<std::expected<void, std::string>(AppHandle)> setup;
     // Answers a call from the page that is not a plugin call (the shell answers those itself).
     std::function<void(ipc::Call)> run_command;
+    // Quick capture asked for from outside the page ("--capture", of this start or of a later
+    // one, on the main thread): opens it as the tray's entry does.
+    std::function<void(AppHandle)> quick_capture;
 };
 
 // How the program was started (its command line).
@@ -28,6 +31,8 @@ struct DesktopOptions {
     // "--automation": WebKitWebDriver may drive the window's own web view (tests only). Such a
     // run is the driver's own program: it never hands over to one that already runs.
     bool automation = false;
+    // "--capture": open quick capture, in the program that already runs or in this one.
+    bool capture = false;
     // How the web view paints: chosen at start-up (choose_painting), not on the command line.
     Painting painting = Painting::webkit_default;
 };

@@ -205,6 +205,9 @@ void GtkShell::start() {
         if (auto ok = hooks_.setup(handle()); !ok)
             fail_start(ok.error());
     });
+    // The page opens quick capture once it listens for it.
+    if (options_.capture && hooks_.quick_capture)
+        hooks_.quick_capture(handle());
 }
 
 void GtkShell::fail_start(const std::string& reason) {

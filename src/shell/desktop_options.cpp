@@ -12,6 +12,8 @@ CommandLine parse_command_line(std::span<char* const> args) {
         std::string_view arg = args[i] ? args[i] : "";
         if (arg == "--automation") {
             line.options.automation = true;
+        } else if (arg == "--capture") {
+            line.options.capture = true;
         } else if (arg == "-h" || arg == "--help" || arg == "-V" || arg == "--version") {
             if (!asked)
                 line.action = arg == "-h" || arg == "--help" ? CommandLine::Action::help
@@ -27,9 +29,10 @@ CommandLine parse_command_line(std::span<char* const> args) {
 }
 
 const char* usage_text() {
-    return "Usage: kelmora [-h | --help] [-V | --version]\n"
+    return "Usage: kelmora [--capture] [-h | --help] [-V | --version]\n"
            "Starts Kelmora, or raises its window when it already runs.\n"
            "\n"
+           "      --capture  open quick capture (starting Kelmora first when it is not running)\n"
            "  -h, --help     print this help and exit\n"
            "  -V, --version  print the version and exit\n";
 }

@@ -91,6 +91,10 @@ class GtkShell : public DesktopShell {
     void show_start_failure(const std::string& reason);  // main thread
     // A later start asked this one to come forward (main thread).
     static void on_second_start(GApplication*, gpointer self);
+    // A later start's "--capture" (main thread).
+    static void on_capture_action(GSimpleAction*, GVariant*, gpointer self);
+    // The window (or the start failure's dialog) brought forward; false when there is no page.
+    bool present_for_second_start();
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_end_signal(gpointer self);
     static gboolean on_quit_key(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer self);

@@ -1,27 +1,11 @@
 #include "shell/page_events.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "json/writer.hpp"
 
 namespace kelmora::shell {
-
-std::uint64_t PageEvents::listen(std::string event, std::uint64_t handler,
-                                 std::shared_ptr<PageLink> page) {
-    std::lock_guard lock(mutex_);
-    std::uint64_t id = next_id_++;
-    subscriptions_.push_back({std::move(event), id, handler, std::move(page)});
-    return id;
-}
-
-void PageEvents::unlisten(std::string_view event, std::uint64_t event_id) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(subscriptions_,
-                  [&](const Subscription& s) { return s.id == event_id && s.event == event; });
-}
-
-void PageEvents::forget(const PageLink& page) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(subscriptions_, [&](const Subscription& s) { return s.page.get() == &page; });
-}
 
 namespace {
 
@@ -37,6 +21,51 @@ std::string envelope(std::string_view event, std::uint64_t id, std::string_view 
 }
 
 }  // namespace
+
+std::uint64_t PageEvents::listen(std::string event, std::uint64_t handler,
+                                 std::shared_ptr<PageLink> page) {
+    std::optional<std::string> held;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        id = next_id_++;
+        auto found = std::ranges::find(held_, event, &std::pair<std::string, std::string>::first);
+        if (found != held_.end() && page) {
+            held = std::move(found->second);
+            held_.erase(found);
+        }
+        subscriptions_.push_back({event, id, handler, page});
+    }
+    // The page's callback exists before it subscribes: it may run before the id reaches it.
+    if (held)
+        page->deliver(handler, envelope(event, id, *held));
+    return id;
+}
+
+void PageEvents::deliver_or_hold(std::string_view event, std::string_view payload_json) {
+    {
+        std::lock_guard lock(mutex_);
+        bool listened = std::ranges::any_of(
+            subscriptions_, [&](const Subscription& s) { return s.event == event && s.page; });
+        if (!listened) {
+            std::erase_if(held_, [&](const auto& h) { return h.first == event; });
+            held_.emplace_back(std::string(event), std::string(payload_json));
+            return;
+        }
+    }
+    deliver(event, payload_json);
+}
+
+void PageEvents::unlisten(std::string_view event, std::uint64_t event_id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(subscriptions_,
+                  [&](const Subscription& s) { return s.id == event_id && s.event == event; });
+}
+
+void PageEvents::forget(const PageLink& page) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(subscriptions_, [&](const Subscription& s) { return s.page.get() == &page; });
+}
 
 const std::string& MadePayload::get() {
     std::lock_guard lock(mutex_);

@@ -39,6 +39,9 @@ class PageEvents {
     // As deliver, the payload made when the first handler's delivery leaves for the page; answers
     // how many handlers will be called (none: the payload has not been made).
     std::size_t deliver_made(std::string_view event, const std::shared_ptr<MadePayload>& payload);
+    // As deliver; when no page listens for `event` yet (a page still loading), the next
+    // subscription to it receives it as soon as it is made. Of such events the last is kept.
+    void deliver_or_hold(std::string_view event, std::string_view payload_json);
     std::size_t count(std::string_view event) const;
 
   private:
@@ -52,6 +55,7 @@ class PageEvents {
     mutable std::mutex mutex_;
     std::uint64_t next_id_ = 1;
     std::vector<Subscription> subscriptions_;
+    std::vector<std::pair<std::string, std::string>> held_;  // event, payload
 };
 
 }  // namespace kelmora::shell

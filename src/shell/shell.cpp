@@ -59,6 +59,12 @@ void Shell::emit(std::string_view event, std::string_view payload_json) {
     for (auto& l : listeners()) l(event, payload_json);
 }
 
+void Shell::emit_when_listened(std::string_view event, std::string_view payload_json) {
+    do_emit_to_windows(event, payload_json);
+    page_events_->deliver_or_hold(event, payload_json);
+    for (auto& l : listeners()) l(event, payload_json);
+}
+
 void Shell::emit_made(std::string_view event, std::function<std::string()> make_payload) {
     auto payload = std::make_shared<MadePayload>(std::move(make_payload));
     do_emit_made_to_windows(event, *payload);

@@ -60,6 +60,9 @@ class Shell {
     // what its maker gathers meanwhile (a stream's text while the window is busy) goes with it.
     // `make_payload` is called once, on any thread; at once when nothing waits to send it.
     void emit_made(std::string_view event, std::function<std::string()> make_payload);
+    // As emit; a page that does not listen for the event yet (still loading) receives it when it
+    // subscribes (PageEvents::deliver_or_hold).
+    void emit_when_listened(std::string_view event, std::string_view payload_json);
     // Backend listeners (the test bridge's event stream); returns an id for unlisten.
     std::size_t listen(EventListener listener);
     void unlisten(std::size_t id);

@@ -7,7 +7,7 @@ program="$1"
 version="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-usage="Usage: kelmora [-h | --help] [-V | --version]"
+usage="Usage: kelmora [--capture] [-h | --help] [-V | --version]"
 failed=0
 
 # check NAME EXIT STDOUT STDERR DISPLAY WAYLAND_DISPLAY ARG...
@@ -50,6 +50,8 @@ check no-display 1 - "kelmora: cannot open display '(unset)'" "" ""
 check no-such-display 1 - "kelmora: cannot open display ':99999'" ":99999" ""
 check no-such-wayland 1 - "kelmora: cannot open display 'wayland-kelmora-none'" "" wayland-kelmora-none
 check automation-no-display 1 - "kelmora: cannot open display '(unset)'" "" "" --automation
+check capture-no-display 1 - "kelmora: cannot open display '(unset)'" "" "" --capture
+check capture-with-help 0 "$usage" - "" "" --capture --help
 
 # The usage follows the unknown option on standard error, whole.
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --bogus 2>"$work/err" >/dev/null

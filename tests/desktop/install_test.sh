@@ -49,6 +49,8 @@ if [ "${3:-}" != --session ]; then
   exec_value=$(printf '%s' "$home/.local/bin/kelmora" |
     sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' -e 's/\\/\\\\/g')
   grep -qxF "Exec=env \"$exec_value\"" "$entry" || fail "Exec: $(grep '^Exec=' "$entry")"
+  # The action "Quick Capture" starts the same program with "--capture".
+  grep -qxF "Exec=env \"$exec_value\" --capture" "$entry" || fail "the capture action's Exec: $(grep '^Exec=' "$entry")"
 
   # The program's own folders (data, settings, caches), and those of the session's services, lie
   # outside this HOME, so that what stays after the uninstall is only what the install left.

@@ -1,7 +1,7 @@
 # Sourced by a desktop test: runs the test script again inside an X server of its own, on a
 # display it picks itself (free for certain, unlike xvfb-run -a beside other tests starting
 # theirs), and a private D-Bus session; the script then ends with the inner run's status.
-# It also gives the script wait_for and shown (below).
+# It also gives the script wait_for, shown and fail (below).
 if [ -z "${KELMORA_TEST_INSIDE:-}" ]; then
   desktop_dir=$(mktemp -d)
   Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$desktop_dir/display" >/dev/null 2>&1 &
@@ -17,6 +17,12 @@ if [ -z "${KELMORA_TEST_INSIDE:-}" ]; then
   exit $desktop_status
 fi
 
+# Says what failed and shows the logs the test keeps in "$work", then ends the test.
+fail() {
+  echo "$1"
+  for log in "$work"/*.log; do echo "--- $log"; cat "$log"; done
+  exit 1
+}
 # Runs the command until it succeeds, 30 s at most.
 wait_for() {
   i=0

@@ -498,7 +498,7 @@ describe("capture, rows and the detail panel", () => {
         "dropped",
       );
       // "标记完成" is offered once the action is ready: through the circle of the row instead.
-      await row("菜单完成").getByRole("button", { name: "标记为完成" }).click();
+      await row("菜单完成").getByRole("checkbox", { name: "标记为完成" }).click();
       await eventually(
         async () => (await byTitle("菜单完成")).status === "done",
         "done",
@@ -662,7 +662,7 @@ describe("capture, rows and the detail panel", () => {
       // stops its press on the way up, so that no drag starts) closes the menu and acts.
       await more2.click();
       await menuBox.waitFor();
-      await row("另一行").getByRole("button", { name: "标记为完成" }).click();
+      await row("另一行").getByRole("checkbox", { name: "标记为完成" }).click();
       await menuBox.waitFor({ state: "detached" });
       await eventually(
         async () => (await byTitle("另一行")).status === "done",
@@ -843,7 +843,7 @@ describe("capture, rows and the detail panel", () => {
 
       await panel()
         .getByRole("listitem", { name: "子二" })
-        .getByRole("button", { name: "标记为完成" })
+        .getByRole("checkbox", { name: "标记为完成" })
         .click();
       await eventually(
         async () =>

@@ -173,7 +173,7 @@ describe("the page keeps each input with its action and follows the backend and 
     await page.goto(`${bridge.url}/inbox`);
     await openRow("完成就不提醒");
     await card("提醒").getByText("别忘了").waitFor();
-    await row("完成就不提醒").getByRole("button", { name: "标记为完成" }).click();
+    await row("完成就不提醒").getByRole("checkbox", { name: "标记为完成" }).click();
     await card("提醒").getByText("别忘了").waitFor({ state: "detached" });
     await panel().getByRole("button", { name: "重新打开" }).waitFor();
     const [reminder] = await call("list_reminders", { actionId: a.id });
@@ -219,7 +219,7 @@ describe("the page keeps each input with its action and follows the backend and 
     const done = await create("圆圈完成");
     await create("圆圈被拒");
     await page.goto(`${bridge.url}/inbox`);
-    await row("圆圈完成").getByRole("button", { name: "标记为完成" }).click();
+    await row("圆圈完成").getByRole("checkbox", { name: "标记为完成" }).click();
     await eventually(async () => (await call("get_action", { id: done.id })).status === "done", "done");
 
     sql(
@@ -227,12 +227,12 @@ describe("the page keeps each input with its action and follows the backend and 
         "BEGIN SELECT RAISE(ABORT, 'done refused'); END",
     );
     try {
-      await row("圆圈被拒").getByRole("button", { name: "标记为完成" }).click();
+      await row("圆圈被拒").getByRole("checkbox", { name: "标记为完成" }).click();
       await toast("操作失败: ").filter({ hasText: "done refused" }).waitFor();
       // The one toast: the done action said nothing.
       assert.equal(await toast("").count(), 1);
       // The row is back as it is stored.
-      await row("圆圈被拒").getByRole("button", { name: "标记为完成" }).waitFor();
+      await row("圆圈被拒").getByRole("checkbox", { name: "标记为完成" }).waitFor();
     } finally {
       sql("DROP TRIGGER refuse_done");
     }

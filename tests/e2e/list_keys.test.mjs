@@ -170,23 +170,15 @@ describe("long lists from the keyboard", () => {
       String(shape.inbox),
       String(shape.inbox),
     ]);
-    // Each row's first stop of the Tab key is named by the row's title.
-    const firstStop = (title) =>
-      row(title).evaluate((li) => {
-        const el = li.querySelector(
-          "button, a[href], input, [tabindex]:not([tabindex='-1'])",
-        );
-        return (
-          el && [
-            el.getAttribute("role") ?? el.localName,
-            el.getAttribute("aria-label"),
-          ]
-        );
-      });
-    assert.deepEqual(await firstStop(inboxTitle(shape.inbox)), [
-      "article",
-      inboxTitle(shape.inbox),
-    ]);
+    // The list is one stop of the Tab key: the row that had the focus, named by its title; the
+    // other rows and every row's controls are reached by the arrows.
+    const tabStops = (scope) =>
+      scope.evaluate((el) =>
+        [...el.querySelectorAll("*")]
+          .filter((e) => e.tabIndex >= 0 && !e.disabled)
+          .map((e) => [e.getAttribute("role") ?? e.localName, e.getAttribute("aria-label")]),
+      );
+    assert.deepEqual(await tabStops(inbox), [["article", inboxTitle(1)]]);
 
     // Today's groups are the projects: 100 rows each.
     await visit("/today", "今天");
@@ -196,10 +188,9 @@ describe("long lists from the keyboard", () => {
     const group = await places(project);
     assert.deepEqual(group[0], [readyTitle(1), "1", String(shape.ready / 30)]);
     assert.deepEqual(group[1], [readyTitle(31), "2", String(shape.ready / 30)]);
-    assert.deepEqual(await firstStop(readyTitle(31)), [
-      "article",
-      readyTitle(31),
-    ]);
+    // All of Today's groups are one stop, the first row drawn until a row takes the focus.
+    const rowStops = (await tabStops(page.locator("main"))).filter(([role]) => role === "article");
+    assert.deepEqual(rowStops, [["article", readyTitle(1)]]);
 
     // Done's groups are the periods, each as big as its heading says.
     await visit("/done", "已完成");

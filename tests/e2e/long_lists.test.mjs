@@ -152,7 +152,7 @@ describe("long lists", () => {
 
   test("the row circle and the row menu change a status", async () => {
     await visit("/today", "今天");
-    await row("可行动 2").getByRole("button", { name: "标记为完成" }).click();
+    await row("可行动 2").getByRole("checkbox", { name: "标记为完成" }).click();
     await row("可行动 2").waitFor({ state: "detached" });
     assert.equal(
       (await call("get_action", { id: ids.ready[2] })).status,

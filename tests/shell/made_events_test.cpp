@@ -1,5 +1,6 @@
 // Events whose payload is made when they leave for the page: made once, as late as the page's
 // link allows, at once when nothing waits for them, and in line with the events around them.
+// Also the events kept for a page that does not listen yet (one still loading).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -87,6 +88,28 @@ TEST_F(MadeEvents, LeaveInLineWithTheEventsAroundThem) {
     auto sent = page->release();
     ASSERT_EQ(sent.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(payload_of(sent[i]), i + 1);
+}
+
+TEST_F(MadeEvents, KeptForAPageThatListensLaterReachItOnceAndTheLastOfThemOnly) {
+    b.shell().emit_when_listened("e", "1");
+    b.shell().emit_when_listened("e", "2");
+    b.shell().emit_when_listened("other", "9");
+    auto page = std::make_shared<HeldPage>();
+    b.shell().page_events().listen("e", 7, page);
+    auto sent = page->release();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].callback, 7u);
+    EXPECT_EQ(payload_of(sent[0]), 2);
+    // Taken: a later subscription gets nothing, and an emit while one listens is not kept.
+    auto later = std::make_shared<HeldPage>();
+    b.shell().page_events().listen("e", 8, later);
+    EXPECT_EQ(later->waiting(), 0u);
+    b.shell().emit_when_listened("e", "3");
+    EXPECT_EQ(page->release().size(), 1u);
+    EXPECT_EQ(later->release().size(), 1u);
+    auto third = std::make_shared<HeldPage>();
+    b.shell().page_events().listen("e", 9, third);
+    EXPECT_EQ(third->waiting(), 0u);
 }
 
 }  // namespace

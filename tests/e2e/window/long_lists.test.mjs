@@ -54,7 +54,7 @@ describe("the real window over 10,000 actions", () => {
   test("Today shows its rows, and a row's circle marks it done and takes it off Today", async () => {
     const first = await w.find("listitem", readyTitle(1), { exact: false });
     await w.find("listitem", readyTitle(31), { exact: false }); // the next row of the first project
-    await w.click("button", "标记为完成", { within: first });
+    await w.click("checkbox", `标记为完成：${readyTitle(1)}`, { within: first, exact: false });
     await w.gone("listitem", readyTitle(1), { exact: false });
     await w.eventually(
       async () => (await statusOf(readyTitle(1))) === "done",
@@ -68,7 +68,7 @@ describe("the real window over 10,000 actions", () => {
     await w.find("heading", "收件箱");
     const row = await w.find("listitem", inboxTitle(1), { exact: false });
     await w.find("listitem", inboxTitle(2), { exact: false });
-    await w.click("button", "更多操作", { within: row });
+    await w.click("button", `更多操作：${inboxTitle(1)}`, { within: row, exact: false });
     await w.click("menuitem", "标记可行动");
     await w.toast("已标记为可行动");
     await w.gone("listitem", inboxTitle(1), { exact: false });

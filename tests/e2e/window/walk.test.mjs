@@ -45,7 +45,7 @@ describe("a day's walk through the real window", () => {
     await w.find("heading", "收件箱");
     const row = await w.find("listitem", TITLE);
     await w.shot("walk-2-inbox");
-    await w.click("button", "更多操作", { within: row });
+    await w.click("button", `更多操作：${TITLE}`, { within: row });
     await w.click("menuitem", "标记可行动");
     await w.toast("已标记为可行动");
     await statusIs("ready");
@@ -88,7 +88,7 @@ describe("a day's walk through the real window", () => {
 
   test("done: the row's circle completes it and the Done page lists it", async () => {
     const actionable = await w.find("region", /^可行动/);
-    await w.click("button", "标记为完成", { within: await w.find("listitem", TITLE, { within: actionable }) });
+    await w.click("checkbox", `标记为完成：${TITLE}`, { within: await w.find("listitem", TITLE, { within: actionable }) });
     await statusIs("done");
     await w.clearToasts();
     await w.click("link", /^已完成/, { within: await w.find("navigation", "主导航") });

@@ -1,4 +1,5 @@
-// The layout of every page: the sidebar, then the page area with the child route, and the
+// The layout of every page: a link past the sidebar (the first stop of the Tab key, shown only
+// while it has the focus), the sidebar, then the page area with the child route, and the
 // quick-capture dialog with its triggers.
 import { Suspense, lazy, useEffect } from "react";
 import { Outlet } from "react-router";
@@ -32,8 +33,19 @@ export function MainLayout() {
 
   return (
     <div className="flex h-screen w-full overflow-hidden bg-white text-stone-800">
+      <a
+        href="#main-content"
+        onClick={(e) => {
+          // The page's address stays as it is: the router owns it.
+          e.preventDefault();
+          document.getElementById("main-content")?.focus();
+        }}
+        className="sr-only rounded-md bg-white text-sm text-stone-800 shadow focus:not-sr-only focus:absolute focus:top-2 focus:left-2 focus:z-50 focus:px-3 focus:py-2 focus:outline-2 focus:outline-amber-500"
+      >
+        跳到主要内容
+      </a>
       <Sidebar />
-      <main className="min-w-0 flex-1 overflow-y-auto">
+      <main id="main-content" tabIndex={-1} className="min-w-0 flex-1 overflow-y-auto outline-none">
         <Suspense fallback={null}>
           <Outlet />
         </Suspense>

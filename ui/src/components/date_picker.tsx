@@ -18,6 +18,9 @@ export interface DatePickerProps {
   disabled?: boolean;
   compact?: boolean;
   "aria-label"?: string;
+  // The trigger's accessible name from the text it shows, when "<aria-label>: <shown>" says too
+  // little (a row's date names its action).
+  name?: (shown: string) => string;
 }
 
 // The date a calendar click gives: clicking the chosen day again clears it.
@@ -32,12 +35,14 @@ export function DatePicker({
   disabled = false,
   compact = false,
   "aria-label": ariaLabel,
+  name,
 }: DatePickerProps) {
   const [open, setOpen] = useState(false);
   const trigger = useRef<HTMLButtonElement>(null);
   const triggerProps = { ref: trigger, ...popoverTriggerProps(open, setOpen) };
   const selected = parseLocalDate(value) ?? undefined;
   const shown = value && selected ? formatDateSlashes(value) : placeholder;
+  const triggerName = name ? name(shown) : ariaLabel ? `${ariaLabel}: ${shown}` : undefined;
   const choose = (date: string | null) => {
     onChange(date);
     setOpen(false);
@@ -54,7 +59,7 @@ export function DatePicker({
         <button
           {...triggerProps}
           disabled={disabled}
-          aria-label={ariaLabel ? `${ariaLabel}: ${shown}` : undefined}
+          aria-label={triggerName}
           className={cn(
             "inline-flex items-center gap-1 text-xs hover:text-amber-600 disabled:opacity-50",
             selected ? "text-stone-700" : "text-stone-400",
@@ -68,7 +73,7 @@ export function DatePicker({
           <button
             {...triggerProps}
             disabled={disabled}
-            aria-label={ariaLabel ? `${ariaLabel}: ${shown}` : undefined}
+            aria-label={triggerName}
             className={cn(
               "flex h-9 w-full items-center gap-2 rounded-md border border-stone-200 bg-white px-3 text-left text-sm",
               "focus-visible:border-amber-400 focus-visible:ring-2 focus-visible:ring-amber-200 focus-visible:outline-none",

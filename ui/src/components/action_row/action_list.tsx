@@ -1,6 +1,7 @@
 // A drag-sortable, windowed list of top-level actions; each parent can unfold its subtasks under
 // its row. A grouped list (headings with their rows) is given as rows with their frames; a row
-// then moves only within its own group.
+// then moves only within its own group. The rows, with their subtasks, are one stop of the Tab
+// key, walked with the arrows (roving_rows.ts).
 import { memo, useCallback, useMemo, useRef, useState, type ReactNode } from "react";
 import { sameProps, VirtualList, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
@@ -8,6 +9,7 @@ import { cn } from "@/lib/cn";
 import { useActionStore } from "@/stores";
 import { ActionRow } from "./action_row";
 import { OpenableRow } from "./openable_row";
+import { useRovingRows } from "./roving_rows";
 import { SortableFrame, SortableGroup, SortableItem } from "./sortable_frame";
 import { NestedSubtaskList, parentOfSubtaskGroup } from "./subtask_list";
 
@@ -86,6 +88,8 @@ export function ActionList({
   const subtasks = useActionStore((s) => s.subtasks);
   const reorderSubtasks = useActionStore((s) => s.reorderSubtasks);
   const [folded, setFolded] = useState<ReadonlySet<number>>(() => new Set());
+  const rowsRef = useRef<HTMLDivElement>(null);
+  useRovingRows(rowsRef);
   const grouped = givenRows !== undefined;
   const rows = useMemo(() => givenRows ?? actionRows(actions ?? []), [givenRows, actions]);
   const listed = useMemo(() => rows.flatMap((r) => (r.kind === "action" ? [r.action] : [])), [rows]);
@@ -143,38 +147,40 @@ export function ActionList({
       )}
     >
       {(draggedId, dragged) => (
-        <VirtualList
-          as={grouped ? "div" : "ul"}
-          aria-label={grouped ? undefined : ariaLabel}
-          rows={rows}
-          rowKey={rowKey}
-          rowFrames={framesOf}
-          isItem={isAction}
-          estimateSize={estimate}
-          // A row with its subtasks is tall: a few of them hold the margin of a screen.
-          overscan={3}
-          keep={dragged === null ? undefined : [actionRowKey(dragged.parent_id ?? dragged.id)]}
-          renderRow={(r, props) => {
-            if (r.kind === "heading") return r.render(props);
-            const a = r.action;
-            const subs = subtasks[a.id];
-            return (
-              <SortableActionRow
-                action={a}
-                rowProps={props}
-                selected={a.id === selectedId}
-                showProject={showProject}
-                showCompletedTime={showCompletedTime}
-                subtasks={subs && subs.length > 0 ? subs : undefined}
-                draggedSubtask={dragged !== null && dragged.parent_id === a.id ? draggedId : null}
-                folded={folded.has(a.id)}
-                onOpen={open}
-                onToggle={toggle}
-                onOpenSubtask={openSubtask}
-              />
-            );
-          }}
-        />
+        <div ref={rowsRef}>
+          <VirtualList
+            as={grouped ? "div" : "ul"}
+            aria-label={grouped ? undefined : ariaLabel}
+            rows={rows}
+            rowKey={rowKey}
+            rowFrames={framesOf}
+            isItem={isAction}
+            estimateSize={estimate}
+            // A row with its subtasks is tall: a few of them hold the margin of a screen.
+            overscan={3}
+            keep={dragged === null ? undefined : [actionRowKey(dragged.parent_id ?? dragged.id)]}
+            renderRow={(r, props) => {
+              if (r.kind === "heading") return r.render(props);
+              const a = r.action;
+              const subs = subtasks[a.id];
+              return (
+                <SortableActionRow
+                  action={a}
+                  rowProps={props}
+                  selected={a.id === selectedId}
+                  showProject={showProject}
+                  showCompletedTime={showCompletedTime}
+                  subtasks={subs && subs.length > 0 ? subs : undefined}
+                  draggedSubtask={dragged !== null && dragged.parent_id === a.id ? draggedId : null}
+                  folded={folded.has(a.id)}
+                  onOpen={open}
+                  onToggle={toggle}
+                  onOpenSubtask={openSubtask}
+                />
+              );
+            }}
+          />
+        </div>
       )}
     </SortableFrame>
   );

@@ -1,6 +1,8 @@
 // One action (or subtask) as a line of a list: status mark, texts and badges, the focus flame,
 // the due date and the menu. A click on the row opens it in the detail panel unless the host
-// says otherwise.
+// says otherwise. Each control's name says which action it acts on ("标记为完成：<title>"), so
+// that it makes sense heard out of its row; the done control is a check box, checked once the
+// action is done.
 import type { ReactNode } from "react";
 import { DatePicker } from "@/components/date_picker";
 import { rowIcons } from "@/components/row_icons";
@@ -76,6 +78,8 @@ export function ActionRow({
         <span onClick={stop} onPointerDown={stop}>
           <IconButton
             label={isCollapsed ? "展开子任务" : "折叠子任务"}
+            name={`${isCollapsed ? "展开子任务" : "折叠子任务"}：${action.title}`}
+            aria-expanded={!isCollapsed}
             icon={
               isCollapsed ? (
                 <GlyphIcon glyph={rowIcons.chevronRight} size={16} />
@@ -110,10 +114,25 @@ function Quiet({ children }: { children: ReactNode }) {
   );
 }
 
+// What the name of a row's control says it acts on.
+export const rowControlName = (what: string, action: Action) => `${what}：${action.title}`;
+
 function StatusMark({ action }: { action: Action }) {
   switch (action.status) {
     case "done":
-      return <GlyphIcon glyph={rowIcons.circleCheck} size={20} className="text-green-500" label="已完成" />;
+      // Checked, and left as it is: reopening is the menu's.
+      return (
+        <span
+          role="checkbox"
+          aria-checked="true"
+          aria-readonly="true"
+          aria-label={rowControlName("标记为完成", action)}
+          data-row-done=""
+          className="inline-flex shrink-0"
+        >
+          <GlyphIcon glyph={rowIcons.circleCheck} size={20} className="text-green-500" />
+        </span>
+      );
     case "doing":
       return <GlyphIcon glyph={rowIcons.play} size={20} className="text-green-500" label="执行中" />;
     case "waiting":
@@ -125,6 +144,10 @@ function StatusMark({ action }: { action: Action }) {
         <Quiet>
           <IconButton
             label="标记为完成"
+            name={rowControlName("标记为完成", action)}
+            role="checkbox"
+            aria-checked="false"
+            data-row-done=""
             className="size-5 rounded-full border-2 border-stone-300 hover:border-green-500 hover:bg-green-50"
             icon={null}
             // Done at once; should the backend refuse, the row comes back with the reason.
@@ -142,6 +165,7 @@ function DueDate({ action }: { action: Action }) {
       compact
       placeholder=""
       aria-label="截止日期"
+      name={(shown) => `截止日期：${shown || "未设置"}（${action.title}）`}
       value={action.due_date}
       onChange={(date) => updateAction(action.id, { due_date: date ?? "" }).catch(() => {})}
     />

@@ -73,6 +73,8 @@ export function ActionStatusMenu({ action }: { action: Action }) {
       <IconButton
         ref={button}
         label="更多操作"
+        name={`更多操作：${action.title}`}
+        data-row-menu=""
         aria-haspopup="menu"
         aria-expanded={open}
         data-state={open ? "open" : "closed"}

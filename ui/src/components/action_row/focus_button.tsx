@@ -24,13 +24,15 @@ export function FocusButton({ action }: { action: Action }) {
   const mode = focusButton(action, owner, todayFocus, today);
   const inFocus = isInFocus(owner, today);
   const label = inFocus ? "取消最重要的事" : "设为最重要的事";
+  // With all three slots taken the button opens the choice of the one to replace.
+  const name = `${label}：${action.title}${mode.mode === "replace" ? "（选择替换哪一个）" : ""}`;
 
   const flame = (props: { onClick?: () => void; ref?: Ref<HTMLButtonElement> } & Record<string, unknown>) => (
     <Button
       variant="flame"
       size="icon-sm"
       selected={inFocus}
-      aria-label={label}
+      aria-label={name}
       aria-pressed={inFocus}
       {...props}
       className={undefined}

@@ -1,8 +1,8 @@
 // A sortable action row for the keyboard: the row takes the focus and Enter opens it, while the
 // keyboard drag lives on a grip of its own (shown while it has the focus), so that Enter and
-// Space on the row never start a drag. The pointer still drags the whole row. The row is the
-// first stop of the Tab key in it, named by its title (an article: a part that holds its own
-// controls, and a role that may be named).
+// Space on the row never start a drag. The pointer still drags the whole row. The row is named
+// by its title (an article: a part that holds its own controls, and a role that may be named);
+// in a list of such rows (useRovingRows) the arrows reach it and its controls.
 import type { KeyboardEvent, PointerEvent, ReactNode } from "react";
 import { openedFrom } from "@/components/detail_panel/panel_focus";
 import { rowIcons } from "@/components/row_icons";
@@ -29,7 +29,8 @@ export function OpenableRow({ handle, label, onOpen, className, children }: Open
       tabIndex={0}
       role="article"
       aria-label={label}
-      aria-keyshortcuts="Enter"
+      aria-keyshortcuts="Enter Space ContextMenu Shift+F10"
+      data-roving-row=""
       onPointerDown={onPointerDown}
       // A click that reaches the row opens it (the controls in it keep theirs to themselves).
       onClick={(e) => openedFrom(e.currentTarget, false)}
@@ -45,6 +46,7 @@ export function OpenableRow({ handle, label, onOpen, className, children }: Open
         {...grip}
         role="button"
         aria-label={`拖动排序: ${label}`}
+        data-row-grip=""
         onKeyDown={onKeyDown}
         className="absolute top-1/2 -left-1 z-10 -translate-y-1/2 rounded text-stone-400 opacity-0 focus-visible:opacity-100 focus-visible:outline-2 focus-visible:outline-amber-400"
       >

@@ -72,7 +72,7 @@ function StatusBarOf({ action, onClose }: DetailStatusBarProps) {
       </Button>
       <DropdownMenu>
         <DropdownMenuTrigger asChild>
-          <Button variant="secondary" aria-label="更多操作">
+          <Button variant="secondary" aria-label={`更多操作：${action.title}`}>
             更多操作 <ChevronDown className="size-4" aria-hidden />
           </Button>
         </DropdownMenuTrigger>

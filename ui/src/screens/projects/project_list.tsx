@@ -1,6 +1,8 @@
 // The list column's cards: one drag-sortable list per section. A card is chosen with a click or
-// Enter; the keyboard drag lives on its grip.
-import { OpenableRow, SortableFrame, SortableItem } from "@/components/action_row";
+// Enter; the keyboard drag lives on its grip. Each section's cards are one stop of the Tab key,
+// walked with the arrows.
+import { useRef } from "react";
+import { OpenableRow, SortableFrame, SortableItem, useRovingRows } from "@/components/action_row";
 import { ProjectIcon } from "@/components/project_icon";
 import { Tooltip } from "@/components/ui";
 import type { Project } from "@/ipc";
@@ -67,6 +69,8 @@ export function SortableProjectList({
   onSelect,
   onReorder,
 }: SortableProjectListProps) {
+  const list = useRef<HTMLUListElement>(null);
+  useRovingRows(list);
   return (
     <SortableFrame
       items={projects}
@@ -79,7 +83,7 @@ export function SortableProjectList({
         />
       )}
     >
-      <ul aria-label={label} className="space-y-1">
+      <ul ref={list} aria-label={label} className="space-y-1">
         {projects.map((p) => (
           <SortableCard
             key={p.id}
