@@ -53,7 +53,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     write_command<&db::actions::change_action_status>("change_action_status", "state, id, input"),
     // In one write: the status, and for a top-level action its project taken away.
     write_command<&db::actions::return_action_to_inbox>("return_action_to_inbox", "state, id"),
-    write_command<&db::actions::delete_action>("delete_action", "state, id"),
+    sync_command<&commands::delete_action>("delete_action", "appHandle, state, id"),
     write_command<&db::actions::set_focus_slot>("set_focus_slot", "state, id, input"),
     write_command<&db::actions::clear_focus_slot>("clear_focus_slot", "state, id"),
     read_command<&db::actions::list_all_subtasks>("list_all_subtasks", "state"),

@@ -64,6 +64,11 @@ TEST(BackupCommands, SetConfigStoresAndRejectsBadRecords) {
         {R"("text")",
          "invalid args `config` for command `set_backup_config`: invalid type: string \"text\", "
          "expected struct BackupConfig"},
+        // Relative to wherever the program was started: refused.
+        {R"({"enabled":true,"backupDir":"backups","intervalHours":1,"maxBackups":3})",
+         "Invalid input: The backup folder must be an absolute path: backups"},
+        {R"({"enabled":true,"backupDir":"./x/../y","intervalHours":1,"maxBackups":3})",
+         "Invalid input: The backup folder must be an absolute path: ./x/../y"},
     };
     for (const auto& c : cases) {
         auto r = b.call("set_backup_config", std::string(R"({"config":)") + c.config + "}");
