@@ -107,7 +107,7 @@ Result<void> save_backup_config(const std::filesystem::path& dir, const BackupCo
     auto path = dir / kConfigFileName;
     // A file that cannot be read may hold what the user would want back: it is kept aside
     // rather than written over.
-    if (exists_at(path) && !parse_config(path)) {
+    if (std::filesystem::is_regular_file(path, ec) && !parse_config(path)) {
         auto aside = path;
         aside += ".broken";
         std::filesystem::rename(path, aside, ec);

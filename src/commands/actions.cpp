@@ -1,6 +1,7 @@
 #include "commands/actions.hpp"
 
 #include "commands/images.hpp"
+#include "util.hpp"
 
 namespace kelmora::commands {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sqlite/query.hpp"
+#include "util.hpp"
 
 namespace kelmora::db::actions {
 

@@ -80,7 +80,7 @@ TEST(OddValues, EveryReadAnswersAndChangesNothing) {
         b, "INSERT INTO action_progress (action_id, content) VALUES (?1, 'plain')", plain);
     testing::run_sql(b,
                      "INSERT INTO progress_images (progress_id, file_name, created_at) VALUES "
-                     "(?1, 'f.png', NULL || 'x')",
+                     "(?1, 'f.png', 7)",
                      progress);
     testing::run_sql(b, "PRAGMA ignore_check_constraints = ON; PRAGMA foreign_keys = OFF");
     for (const char* row : kOddRows) {
@@ -117,7 +117,7 @@ TEST(OddValues, EveryReadAnswersAndChangesNothing) {
         {"list_subtasks", {{"parentId", plain}}, 1},
         {"count_subtasks", {{"parentId", plain}}},
         {"get_action_notes_images", {{"actionId", plain}}, 1},
-        {"list_projects", {{"includeArchived", true}}, 4},
+        {"list_projects", {{"includeArchived", true}}, 5},  // with the seeded Inbox project
         {"list_projects", json::object{}},
         {"list_collections", json::object{}, 1},
         {"list_reminders", {{"actionId", plain}}, 2},

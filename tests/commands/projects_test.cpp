@@ -138,7 +138,8 @@ TEST(Projects, ColumnTextsAreReadLeniently) {
     auto listed = b.call("list_projects", R"({"includeArchived":true})");
     ASSERT_TRUE(listed.ok) << listed;
     std::map<std::string, std::pair<std::int64_t, bool>> odd;
-    for (const auto& p : listed.value().as_array())
+    auto all = listed.value();
+    for (const auto& p : all.as_array())
         odd[std::string(p.at("name").as_string())] = {p.at("sort_order").as_int64(),
                                                       p.at("is_archived").as_bool()};
     EXPECT_EQ(odd["odd"], std::make_pair(std::int64_t{0}, false));

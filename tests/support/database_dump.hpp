@@ -1,12 +1,15 @@
 #pragma once
 // The whole content of a backend's database as one text, to tell whether anything changed: every
 // table of the file (its schema too) and every row of it, each value quoted as SQL writes it.
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sqlite/query.hpp"
 #include "state.hpp"
 #include "support/fixture.hpp"
+#include "util.hpp"
 
 namespace kelmora::testing {
 
