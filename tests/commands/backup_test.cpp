@@ -186,6 +186,21 @@ TEST(BackupCommands, CreateNowPrunesToTheLimitKeepingTheNewArchive) {
     EXPECT_EQ(list[1].at("filename").as_string(), "kelmora_backup_20200102_000000.zip");
 }
 
+// A settings file cut short names the user's folder: the backup made meanwhile keeps the file
+// aside before it writes its stamp, and the settings read as the defaults until set again.
+TEST(BackupCommands, AnUnreadableSettingsFileIsKeptAsideByTheNextBackup) {
+    TempDir root;
+    auto data = root.path() / "com.kelmora.app";
+    const std::string cut = R"({"enabled":true,"backupDir":"/my/backups","interv)";
+    write_file_bytes(data / "backup_config.json", to_bytes(cut));
+    Backend b(data);
+    EXPECT_EQ(b.call("get_backup_config").json, kDefaults);
+    ASSERT_TRUE(b.call("create_backup_now").ok);
+    auto kept = testing::read_file_bytes(data / "backup_config.json.broken");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), cut);
+    EXPECT_FALSE(b.call("get_backup_config").value().at("lastBackupAt").is_null());
+}
+
 TEST(BackupCommands, CreateNowWhenTheSettingsCannotBeSaved) {
     Backend b;
     fs::create_directories(b.data_dir() / "backup_config.json");  // a folder holds the file's name
