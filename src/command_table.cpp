@@ -59,7 +59,7 @@ constexpr ipc::CommandSpec kCommands[] = {
     // In one write: the status, and for a top-level action its project taken away.
     write_command<&db::actions::return_action_to_inbox>("return_action_to_inbox", "state, id")
         .changing("actions"),
-    write_command<&db::actions::delete_action>("delete_action", "state, id")
+    sync_command<&commands::delete_action>("delete_action", "appHandle, state, id")
         .changing("actions, reminder_logs"),
     write_command<&db::actions::set_focus_slot>("set_focus_slot", "state, id, input")
         .changing("actions"),

@@ -98,6 +98,10 @@ void Runtime::post_in_order(std::function<void()> task) {
     boost::asio::post(impl_->in_order, std::move(task));
 }
 
+boost::asio::io_context& Runtime::ordered_queue() {
+    return impl_->in_order;
+}
+
 void Runtime::post_blocking(std::function<void()> task) {
     boost::asio::post(impl_->blocking, std::move(task));
 }

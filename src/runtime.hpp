@@ -30,6 +30,8 @@ class Runtime {
     // Runs `task` after every task posted this way before it has finished: tasks posted here run
     // one at a time, in the order they were posted, on one thread of their own.
     void post_in_order(std::function<void()> task);
+    // The context of post_in_order, for on_ordered_queue (base/on_pool.hpp).
+    boost::asio::io_context& ordered_queue();
     // Runs `task` on the blocking pool.
     void post_blocking(std::function<void()> task);
 

@@ -92,10 +92,8 @@ auto with_connection(const AppState& state, F&& work, const char* lock_prefix = 
 }
 
 // Takes the lock like with_connection and runs `work` in one transaction, so that all of its
-// statements reach the disk together with one sync. As when each statement ran on its own, a
-// failing statement undoes only itself and the ones before it stay: the transaction is committed
-// either way, and the failure is the answer. A store that must undo more on a failure wraps that
-// part in a Transaction of its own (a savepoint of this one).
+// statements reach the disk together with one sync, or none of them: a `work` that fails is
+// rolled back whole, and its failure is the answer. An error answer means nothing changed.
 template <class F>
 auto with_transaction(const AppState& state, F&& work, const char* lock_prefix = "") {
     using R = std::invoke_result_t<F, sqlite::Connection&>;
@@ -107,13 +105,12 @@ auto with_transaction(const AppState& state, F&& work, const char* lock_prefix =
             if (!tx)
                 return std::unexpected(E(std::move(tx.error())));
             R result = std::forward<F>(work)(c);
-            // After some failures (a full disk, an I/O error) the engine has already rolled
-            // the whole transaction back; there is nothing left to commit.
-            if (c.in_transaction()) {
-                auto committed = tx->commit();
-                if (!committed && result)
-                    return std::unexpected(E(std::move(committed.error())));
-            }
+            // Dropping `tx` uncommitted rolls back. After some failures (a full disk, an I/O
+            // error) the engine has already rolled the whole transaction back.
+            if (!result || !c.in_transaction())
+                return result;
+            if (auto committed = tx->commit(); !committed)
+                return std::unexpected(E(std::move(committed.error())));
             return result;
         },
         lock_prefix);

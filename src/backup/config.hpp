@@ -40,10 +40,13 @@ std::string pretty_json(const T& record) {
     return out;
 }
 
-// The settings stored in `dir`, or the defaults when the file is missing or unreadable.
+// The settings stored in `dir`, read field by field: a field that is missing or odd (of another
+// type, out of range, a relative folder) takes its default and is logged, the others stand. A
+// file that cannot be read at all gives the defaults, logged.
 BackupConfig load_backup_config(const std::filesystem::path& dir);
 
-// Writes the settings into `dir` (created with its parents), replacing the file in one step.
+// Writes the settings into `dir` (created with its parents), replacing the file in one step. A
+// file there that cannot be read is first kept beside it as "backup_config.json.broken".
 Result<void> save_backup_config(const std::filesystem::path& dir, const BackupConfig& config);
 
 }  // namespace kelmora::backup

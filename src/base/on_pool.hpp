@@ -1,7 +1,8 @@
 #pragma once
 // Runs blocking work (an archive, a listing) on one of the run time's pools (the blocking pool
-// unless named) and resumes the calling coroutine on its own executor. Include only in .cpp
-// files: it pulls in Asio.
+// unless named), or work that must keep its place among the commands on the ordered queue, and
+// resumes the calling coroutine on its own executor. Include only in .cpp files: it pulls in
+// Asio.
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -12,6 +13,7 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -20,8 +22,8 @@
 
 namespace kelmora {
 
-template <class F>
-auto on_pool(boost::asio::thread_pool& threads, F work)
+template <class F, class Pool>
+auto on_pool(Pool& threads, F work)
     -> boost::asio::awaitable<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
     using Value = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
@@ -63,6 +65,13 @@ auto on_pool(boost::asio::thread_pool& threads, F work)
 template <class F>
 auto on_blocking_pool(Runtime& rt, F work) -> boost::asio::awaitable<std::invoke_result_t<F&>> {
     return on_pool(rt.blocking_pool(), std::move(work));
+}
+
+// Runs `work` on the ordered queue, after every command and task queued there before it; those
+// queued after it wait for it.
+template <class F>
+auto on_ordered_queue(Runtime& rt, F work) -> boost::asio::awaitable<std::invoke_result_t<F&>> {
+    return on_pool(rt.ordered_queue(), std::move(work));
 }
 
 }  // namespace kelmora

@@ -67,6 +67,10 @@ boost::asio::awaitable<Result<void>> set_backup_config(const BackupScheduler& sc
                                                        AppHandle app, BackupConfig config) {
     // Only a new choice is refused: settings that name a folder chosen before such folders were
     // refused stay changeable (the archive leaves the backups found there out).
+    if (config.backupDir && !config.backupDir->empty() &&
+        !fs::path(*config.backupDir).is_absolute())
+        co_return std::unexpected(AppError::invalid_input(
+            cat("The backup folder must be an absolute path: ", *config.backupDir)));
     auto stored = co_await read_backup_config(scheduler);
     if (config.backupDir && config.backupDir != stored.backupDir) {
         auto data_dir = get_app_data_dir(app);

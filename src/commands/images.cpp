@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "commands/image_folders.hpp"
+#include "log.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -27,9 +28,11 @@ Result<void> delete_image(const AppHandle& app, const AppState& state, std::int6
                           const std::string& file_name,
                           Result<void> (*delete_row)(sqlite::Connection&, std::int64_t)) {
     KELMORA_TRY(check_bare_file_name(file_name));
-    auto dir = KELMORA_TRY(images_dir(app));
-    KELMORA_TRY(remove_file_if_present(dir / file_name));
-    return with_transaction(state, [&](sqlite::Connection& c) { return delete_row(c, id); });
+    return delete_rows_then_images(
+        app, state, [&](sqlite::Connection& c) -> Result<std::vector<std::string>> {
+            KELMORA_TRY(delete_row(c, id));
+            return std::vector<std::string>{file_name};
+        });
 }
 
 }  // namespace
@@ -62,6 +65,27 @@ Result<void> delete_action_notes_image(AppHandle app, const AppState& state, std
 Result<void> delete_progress_image(AppHandle app, const AppState& state, std::int64_t id,
                                    std::string file_name) {
     return delete_image(app, state, id, file_name, &db::progress::delete_progress_image);
+}
+
+Result<void> delete_rows_then_images(
+    const AppHandle& app, const AppState& state,
+    const std::function<Result<std::vector<std::string>>(sqlite::Connection&)>& delete_rows) {
+    auto dir = KELMORA_TRY(images_dir(app));
+    auto released = KELMORA_TRY(
+        with_transaction(state, [&](sqlite::Connection& c) -> Result<std::vector<std::string>> {
+            auto files = KELMORA_TRY(delete_rows(c));
+            return db::actions::files_named_by_no_row(c, files);
+        }));
+    for (const auto& name : released) {
+        // A damaged or foreign database must never reach outside the folder.
+        if (!check_bare_file_name(name))
+            continue;
+        // The rows are gone already; a file that cannot be removed only takes up room.
+        if (auto removed = remove_file_if_present(dir / name); !removed)
+            log::error(kImagesLogTarget,
+                       cat("Failed to remove image file ", name, ": ", removed.error().text()));
+    }
+    return {};
 }
 
 Result<std::string> get_image_path(AppHandle app, std::string file_name) {

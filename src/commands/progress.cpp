@@ -1,6 +1,6 @@
 #include "commands/progress.hpp"
 
-#include "commands/image_folders.hpp"
+#include "commands/images.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -8,20 +8,14 @@ namespace kelmora::commands {
 using namespace db::progress;
 
 Result<void> delete_progress(AppHandle app, const AppState& state, std::int64_t id) {
-    return with_transaction(state, [&](sqlite::Connection& c) -> Result<void> {
-        auto images = KELMORA_TRY(db::progress::list_progress_images(c, id));
-        auto dir = KELMORA_TRY(images_dir(app));
-        // Rows first: a failed delete must leave the entry with all its files.
-        KELMORA_TRY(db::progress::delete_progress(c, id));
-        for (const auto& image : images) {
-            // A damaged or foreign database must never reach outside the folder.
-            if (!check_bare_file_name(image.file_name))
-                continue;
-            // The entry is gone already; a file that cannot be removed only takes up room.
-            (void)remove_file_if_present(dir / image.file_name);
-        }
-        return {};
-    });
+    return delete_rows_then_images(
+        app, state, [&](sqlite::Connection& c) -> Result<std::vector<std::string>> {
+            auto images = KELMORA_TRY(db::progress::list_progress_images(c, id));
+            KELMORA_TRY(db::progress::delete_progress(c, id));
+            std::vector<std::string> files;
+            for (auto& image : images) files.push_back(std::move(image.file_name));
+            return files;
+        });
 }
 
 Result<std::map<std::string, std::optional<ActionProgress>>> get_latest_progress_batch(

@@ -10,7 +10,7 @@ constexpr std::int32_t kDefaultListLimit = 10;
 
 Result<db::reports::AiReport> save_ai_report(const AppState& state,
                                              db::reports::SaveReportInput input) {
-    return with_connection(
+    return with_transaction(
         state, [&](sqlite::Connection& c) { return db::reports::save_report(c, input); },
         kReportLockPrefix);
 }

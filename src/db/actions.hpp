@@ -174,5 +174,10 @@ Result<ActionNotesImage> add_notes_image(sqlite::Connection& c, std::int64_t act
                                          std::string_view file_name,
                                          const std::optional<std::string>& original_name);
 Result<void> delete_notes_image(sqlite::Connection& c, std::int64_t id);
+// The image files (notes and progress) of the action and of every action under it.
+Result<std::vector<std::string>> image_files_of_tree(sqlite::Connection& c, std::int64_t id);
+// Those of `names` that no notes or progress image row names.
+Result<std::vector<std::string>> files_named_by_no_row(sqlite::Connection& c,
+                                                       const std::vector<std::string>& names);
 
 }  // namespace kelmora::db::actions

@@ -1,7 +1,6 @@
 // Status changes with their side effects, the three daily focus slots and their carry-over.
 #include "db/actions.hpp"
 #include "sqlite/query.hpp"
-#include "sqlite/transaction.hpp"
 #include "util.hpp"
 
 namespace kelmora::db::actions {
@@ -45,9 +44,6 @@ Result<Action> change_action_status(sqlite::Connection& c, std::int64_t id,
 }
 
 Result<Action> return_action_to_inbox(sqlite::Connection& c, std::int64_t id) {
-    // A savepoint of the command's transaction: the command's transaction keeps what went
-    // through before a failure, this move must not be kept half done.
-    auto tx = KELMORA_TRY(sqlite::Transaction::begin(c));
     auto moved =
         KELMORA_TRY(change_action_status(c, id, ChangeStatusInput{ActionStatus::inbox, {}}));
     if (!moved.parent_id && moved.project_id) {
@@ -58,7 +54,6 @@ Result<Action> return_action_to_inbox(sqlite::Connection& c, std::int64_t id) {
             c, "INSERT INTO action_logs (action_id, log_type) VALUES (?1, 'updated')", id));
         moved = KELMORA_TRY(get_action(c, id));
     }
-    KELMORA_TRY(tx.commit());
     return moved;
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 // T is the day as the caller gave it: midnight at its start, so a stamp with a time of day lies a
 // fraction of a day before or after it. The thresholds compare that exact difference; the day
-// figures are it cut toward zero.
+// figures are it cut toward zero. A row whose days cannot be counted (a stamp that is no date)
+// is left out of the figure.
 constexpr std::string_view kLongBlocked =
     "SELECT a.id, a.title, p.name,\n"
     "         CAST(julianday(?1) - julianday(b.created_at) AS INTEGER) as blocked_days,\n"
@@ -61,6 +62,7 @@ constexpr std::string_view kOverdue =
     "         WHERE a.due_date IS NOT NULL\n"
     "         AND a.due_date != ''\n"
     "         AND a.due_date < ?1\n"
+    "         AND julianday(?1) - julianday(a.due_date) IS NOT NULL\n"
     "         AND a.status NOT IN ('done', 'dropped')\n"
     "         AND a.parent_id IS NULL\n"
     "         ORDER BY overdue_days DESC";

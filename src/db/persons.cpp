@@ -31,7 +31,8 @@ Result<Person> get_person(sqlite::Connection& c, std::int64_t id) {
 }
 
 Result<std::vector<Person>> list_persons(sqlite::Connection& c, bool include_archived) {
-    static const std::string kActive = cat(kColumns, " WHERE is_archived = 0 ORDER BY name ASC");
+    // NOT reads the flag as the row reader does: a text that is no number counts as 0.
+    static const std::string kActive = cat(kColumns, " WHERE NOT is_archived ORDER BY name ASC");
     static const std::string kAll = cat(kColumns, " ORDER BY name ASC");
     return KELMORA_TRY(sqlite::query_map(c, include_archived ? kAll : kActive, read_person));
 }

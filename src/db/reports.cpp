@@ -55,7 +55,8 @@ constexpr std::string_view kResolvedBlockers =
     "           AND date(b.resolved_at) <= ?2\n"
     "         ORDER BY b.resolved_at DESC";
 
-// ?1 is the end date. The snapshot is of now; only blocked_days looks at the period.
+// ?1 is the end date. The snapshot is of now; only blocked_days looks at the period. A blocker
+// whose days cannot be counted (a stamp that is no date) is left out.
 constexpr std::string_view kActiveBlockers =
     "SELECT b.description, b.blocker_type, a.title, p.name,\n"
     "                CAST(julianday(?1) - julianday(b.created_at) AS INTEGER) AS blocked_days,\n"
@@ -68,6 +69,7 @@ constexpr std::string_view kActiveBlockers =
     "         LEFT JOIN actions ba ON b.blocking_action_id = ba.id\n"
     "         WHERE b.resolved_at IS NULL\n"
     "           AND a.status = 'blocked'\n"
+    "           AND julianday(?1) - julianday(b.created_at) IS NOT NULL\n"
     "         ORDER BY blocked_days DESC";
 
 constexpr std::string_view kWaiting =

@@ -1,7 +1,10 @@
 #include "reminders/loop.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -12,6 +15,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/on_pool.hpp"
 #include "db/reminder_logs.hpp"
 #include "db/reminders.hpp"
 #include "event_table.hpp"
@@ -20,6 +24,7 @@
 #include "reminders/repeat_rule.hpp"
 #include "runtime.hpp"
 #include "shell/shell.hpp"
+#include "sqlite/transaction.hpp"
 #include "state.hpp"
 #include "util.hpp"
 
@@ -42,19 +47,94 @@ void announce(const AppHandle& app, const DueReminder& due) {
                ReminderTriggeredPayload{r.id, r.action_id, due.action_title, r.custom_title});
 }
 
-void record_firing(sqlite::Connection& c, const DueReminder& due) {
+// The mark and the history row of one firing, together or neither (a savepoint of the pass's
+// transaction). The failure is logged.
+bool record_firing(sqlite::Connection& c, const DueReminder& due) {
     const auto& r = due.reminder;
-    bool deactivate = !r.repeat_rule;
-    if (auto marked = db::reminders::mark_reminder_triggered(c, r); !marked)
+    auto both = [&]() -> Result<void> {
+        auto tx = KELMORA_TRY(sqlite::Transaction::begin(c));
+        if (auto marked = db::reminders::mark_reminder_triggered(c, r); !marked) {
+            log::error(kReminderTarget, cat("Failed to mark reminder ", r.id,
+                                            " as triggered: ", marked.error().text()));
+            return std::unexpected(AppError(std::move(marked.error())));
+        }
+        if (auto written = db::reminder_logs::insert_reminder_log(
+                c, r.id, r.action_id, due.action_title, r.custom_title, due.project_id);
+            !written) {
+            log::error(kReminderTarget, cat("Failed to write reminder log for reminder ", r.id,
+                                            ": ", written.error().text()));
+            return std::unexpected(std::move(written.error()));
+        }
+        KELMORA_TRY(tx.commit());
+        return {};
+    };
+    if (auto done = both(); !done) {
         log::error(kReminderTarget,
-                   cat("Failed to mark reminder ", r.id, " as triggered: ", marked.error().text()));
-    if (auto written = db::reminder_logs::insert_reminder_log(
-            c, r.id, r.action_id, due.action_title, r.custom_title, due.project_id);
-        !written)
-        log::error(kReminderTarget, cat("Failed to write reminder log for reminder ", r.id, ": ",
-                                        written.error().text()));
+                   cat("Reminder ", r.id, " fired but is not recorded: ", done.error().text()));
+        return false;
+    }
     log::info(kReminderTarget, cat("Reminder triggered: id=", r.id, ", action='", due.action_title,
-                                   "', deactivate=", deactivate ? "true" : "false"));
+                                   "', deactivate=", !r.repeat_rule ? "true" : "false"));
+    return true;
+}
+
+// Firings announced but not recorded (their mark or history row failed): while one waits, its
+// reminder is not announced again; its record is tried again after 2, 4, 8 ... passes (at most
+// kMaxRetryWait), and forgotten when its reminder is no longer due.
+class UnrecordedFirings {
+  public:
+    static constexpr std::uint64_t kMaxRetryWait = 64;
+
+    // Starts a pass; answers its number.
+    std::uint64_t begin_pass() {
+        std::lock_guard lock(mutex_);
+        return ++pass_;
+    }
+    bool waiting(std::int64_t id) const {
+        std::lock_guard lock(mutex_);
+        return waiting_.contains(id);
+    }
+    bool retry_now(std::int64_t id, std::uint64_t pass) const {
+        std::lock_guard lock(mutex_);
+        auto it = waiting_.find(id);
+        return it != waiting_.end() && pass >= it->second.next_pass;
+    }
+    void failed(std::int64_t id, std::uint64_t pass) {
+        std::lock_guard lock(mutex_);
+        auto [it, added] = waiting_.try_emplace(id, Waiting{0, 1});
+        it->second.wait = std::min(it->second.wait * 2, kMaxRetryWait);
+        it->second.next_pass = pass + it->second.wait;
+    }
+    void recorded(std::int64_t id) {
+        std::lock_guard lock(mutex_);
+        waiting_.erase(id);
+    }
+    // Forgets the firings of reminders not in `due`.
+    void keep_only(const std::vector<DueReminder>& due) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(waiting_, [&](const auto& entry) {
+            bool gone = std::ranges::none_of(
+                due, [&](const DueReminder& d) { return d.reminder.id == entry.first; });
+            if (gone)
+                log::error(kReminderTarget, cat("Reminder ", entry.first,
+                                                " changed before its firing could be recorded"));
+            return gone;
+        });
+    }
+
+  private:
+    struct Waiting {
+        std::uint64_t next_pass;
+        std::uint64_t wait;
+    };
+    mutable std::mutex mutex_;
+    std::uint64_t pass_ = 0;
+    std::map<std::int64_t, Waiting> waiting_;
+};
+
+std::shared_ptr<UnrecordedFirings> unrecorded_firings(const AppHandle& app) {
+    app->states().manage(std::make_shared<UnrecordedFirings>());
+    return app.state<UnrecordedFirings>();
 }
 
 // A poisoned lock is named by its bare text, as the pass has always logged it.
@@ -73,16 +153,21 @@ std::expected<void, std::string> run_pass(const AppHandle& app, const LocalClock
 }  // namespace
 
 // Passes follow a fixed 60-second grid from the first one; ticks missed while a pass ran long
-// are caught up back to back.
+// are caught up back to back. Each pass runs on the ordered queue of the page's commands, so
+// that what the page asks because of a "reminder-triggered" event is read after the pass has
+// written its firings.
 boost::asio::awaitable<void> run_reminder_loop(AppHandle app) {
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     auto status = app.state<ReminderLoopStatus>();
     auto next = std::chrono::steady_clock::now();
+    Runtime& runtime = app->runtime();
     for (;;) {
         timer.expires_at(next);
         co_await timer.async_wait(boost::asio::use_awaitable);
         next += kPeriod;
-        if (auto pass = run_pass(app, local_now); !pass)
+        auto one_pass = [&app] { return run_pass(app, local_now); };
+        auto queued = on_ordered_queue(runtime, std::move(one_pass));
+        if (auto pass = co_await std::move(queued); !pass)
             log::error(kReminderTarget, cat("Reminder scheduler error: ", pass.error()));
         if (status)
             status->pass_finished();
@@ -110,14 +195,36 @@ std::expected<void, std::string> check_due_reminders(const AppHandle& app,
     std::erase_if(due, [&](const DueReminder& d) {
         return !is_reminder_due(d.reminder.last_triggered_at, d.reminder.repeat_rule, clock());
     });
-    for (const auto& d : due) announce(app, d);
-    if (due.empty())
+    auto unrecorded = unrecorded_firings(app);
+    const auto pass = unrecorded->begin_pass();
+    unrecorded->keep_only(due);
+    // The event goes before the history row is written; the page's reads that it causes queue
+    // behind this pass (see run_reminder_loop).
+    std::vector<const DueReminder*> to_record;
+    for (const auto& d : due) {
+        if (!unrecorded->waiting(d.reminder.id)) {
+            announce(app, d);
+            to_record.push_back(&d);
+        } else if (unrecorded->retry_now(d.reminder.id, pass)) {
+            to_record.push_back(&d);
+        }
+    }
+    if (to_record.empty())
         return {};
 
+    std::vector<bool> done(to_record.size(), false);
     auto recorded = with_transaction(*state, [&](sqlite::Connection& c) -> Result<void> {
-        for (const auto& d : due) record_firing(c, d);
+        for (std::size_t i = 0; i < to_record.size(); ++i)
+            done[i] = record_firing(c, *to_record[i]);
         return {};
     });
+    for (std::size_t i = 0; i < to_record.size(); ++i) {
+        auto id = to_record[i]->reminder.id;
+        if (recorded && done[i])
+            unrecorded->recorded(id);
+        else
+            unrecorded->failed(id, pass);
+    }
     if (!recorded)
         return std::unexpected(pass_error(recorded.error()));
     return {};

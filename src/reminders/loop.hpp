@@ -37,7 +37,9 @@ class ReminderLoopStatus {
 void start_reminder_scheduler(AppHandle app);
 
 // One pass. Reads the due reminders under the database lock and, when something fired, writes
-// the marks and history rows in one transaction; never holds it across the notifications. The
+// the marks and history rows in one transaction, each firing's mark and row together or
+// neither; never holds it across the notifications. A firing that could not be recorded is not
+// announced again: its record is tried again after a few passes, more between each try. The
 // error is the pass's text.
 std::expected<void, std::string> check_due_reminders(const AppHandle& app,
                                                      const LocalClock& clock = local_now);

@@ -2,7 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <variant>
 
 #include "util.hpp"
 
@@ -110,60 +115,128 @@ std::vector<std::uint8_t> Statement::column_blob(int i) const {
     return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>();
 }
 
-Error Statement::invalid_column_type(int i) const {
-    static constexpr const char* names[] = {"Null", "Integer", "Real", "Text", "Blob"};
-    return Error{0, cat("Invalid column type ", names[static_cast<int>(column_type(i))],
-                        " at index: ", i, ", name: ", column_name(i))};
+namespace {
+
+// SQLite's white space around a number in a text.
+std::string_view trim_number_text(std::string_view t) {
+    constexpr std::string_view kSpace = " \t\n\f\r\v";
+    auto first = t.find_first_not_of(kSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return t.substr(first, t.find_last_not_of(kSpace) - first + 1);
 }
 
-Result<std::int64_t> FromColumn<std::int64_t>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer)
-        return std::unexpected(s.invalid_column_type(i));
-    return s.column_int64(i);
+// A decimal integer or real literal filling the whole text, as SQLite's affinity takes it (no
+// hexadecimal, no infinity or NaN words).
+using Number = std::variant<std::int64_t, double>;
+
+std::optional<Number> number_in_text(std::string_view text) {
+    auto t = trim_number_text(text);
+    if (t.starts_with('+'))
+        t.remove_prefix(1);
+    if (t.empty() || t.find_first_not_of("0123456789+-.eE") != std::string_view::npos)
+        return std::nullopt;
+    const char* end = t.data() + t.size();
+    std::int64_t whole = 0;
+    if (auto [p, ec] = std::from_chars(t.data(), end, whole); ec == std::errc() && p == end)
+        return whole;
+    double real = 0;
+    auto [p, ec] = std::from_chars(t.data(), end, real);
+    if (p != end)
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small is 0, too large the largest number of its sign.
+        auto e = t.find_first_of("eE");
+        if (e != std::string_view::npos && t.substr(e + 1).starts_with('-'))
+            return 0.0;
+        double huge = std::numeric_limits<double>::max();
+        return t.starts_with('-') ? -huge : huge;
+    }
+    if (ec != std::errc())
+        return std::nullopt;
+    return real;
 }
 
-Result<std::int32_t> FromColumn<std::int32_t>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer)
-        return std::unexpected(s.invalid_column_type(i));
-    std::int64_t v = s.column_int64(i);
-    if (v < INT32_MIN || v > INT32_MAX)
-        return std::unexpected(Error{0, cat("Integer ", v, " out of range at index ", i)});
-    return static_cast<std::int32_t>(v);
+std::int64_t clamped_integer(double v) {
+    // 2^63 is the first double past the largest 64-bit integer.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (v >= kLimit)
+        return std::numeric_limits<std::int64_t>::max();
+    if (v <= -kLimit)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
 }
 
-Result<double> FromColumn<double>::read(const Statement& s, int i) {
-    auto t = s.column_type(i);
-    if (t == ValueType::Real)
-        return s.column_double(i);
-    if (t == ValueType::Integer)
-        return static_cast<double>(s.column_int64(i));
-    return std::unexpected(s.invalid_column_type(i));
+std::optional<Number> number_of(const Statement& s, int i) {
+    switch (s.column_type(i)) {
+        case ValueType::Integer:
+            return s.column_int64(i);
+        case ValueType::Real: {
+            double v = s.column_double(i);
+            if (std::isnan(v))
+                return std::nullopt;
+            return v;
+        }
+        case ValueType::Text:
+        case ValueType::Blob:
+            return number_in_text(s.column_text_view(i));
+        default:
+            return std::nullopt;
+    }
 }
 
-Result<bool> FromColumn<bool>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Integer)
-        return std::unexpected(s.invalid_column_type(i));
-    return s.column_int64(i) != 0;
+}  // namespace
+
+std::optional<std::int64_t> FromColumn<std::int64_t>::maybe(const Statement& s, int i) {
+    auto n = number_of(s, i);
+    if (!n)
+        return std::nullopt;
+    if (const auto* whole = std::get_if<std::int64_t>(&*n))
+        return *whole;
+    return clamped_integer(std::get<double>(*n));
 }
 
-Result<std::string> FromColumn<std::string>::read(const Statement& s, int i) {
-    auto text = FromColumn<std::string_view>::read(s, i);
+std::optional<std::int32_t> FromColumn<std::int32_t>::maybe(const Statement& s, int i) {
+    auto v = FromColumn<std::int64_t>::maybe(s, i);
+    if (!v)
+        return std::nullopt;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        *v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::optional<double> FromColumn<double>::maybe(const Statement& s, int i) {
+    auto n = number_of(s, i);
+    if (!n)
+        return std::nullopt;
+    if (const auto* whole = std::get_if<std::int64_t>(&*n))
+        return static_cast<double>(*whole);
+    return std::get<double>(*n);
+}
+
+std::optional<bool> FromColumn<bool>::maybe(const Statement& s, int i) {
+    auto v = FromColumn<double>::maybe(s, i);
+    if (!v)
+        return std::nullopt;
+    return *v != 0;
+}
+
+std::optional<std::string> FromColumn<std::string>::maybe(const Statement& s, int i) {
+    auto text = FromColumn<std::string_view>::maybe(s, i);
     if (!text)
-        return std::unexpected(std::move(text.error()));
+        return std::nullopt;
     return std::string(*text);
 }
 
-Result<std::string_view> FromColumn<std::string_view>::read(const Statement& s, int i) {
-    if (s.column_type(i) != ValueType::Text)
-        return std::unexpected(s.invalid_column_type(i));
+std::optional<std::string_view> FromColumn<std::string_view>::maybe(const Statement& s, int i) {
+    if (s.column_type(i) == ValueType::Null)
+        return std::nullopt;
     return s.column_text_view(i);
 }
 
-Result<std::vector<std::uint8_t>> FromColumn<std::vector<std::uint8_t>>::read(const Statement& s,
-                                                                              int i) {
-    auto t = s.column_type(i);
-    if (t != ValueType::Blob && t != ValueType::Text)
-        return std::unexpected(s.invalid_column_type(i));
+std::optional<std::vector<std::uint8_t>> FromColumn<std::vector<std::uint8_t>>::maybe(
+    const Statement& s, int i) {
+    if (s.column_type(i) == ValueType::Null)
+        return std::nullopt;
     return s.column_blob(i);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A prepared statement: binding parameters, stepping, and reading columns with the layer's strict
-// typing (integers only from INTEGER, texts only from TEXT, NULL only into an optional).
+// A prepared statement: binding parameters, stepping, and reading columns leniently, as SQLite's
+// own type affinity would convert them (see FromColumn).
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -57,9 +57,6 @@ class Statement {
     std::string_view column_text_view(int index) const;
     std::vector<std::uint8_t> column_blob(int index) const;
 
-    // "Invalid column type Null at index: 3, name: title"
-    Error invalid_column_type(int index) const;
-
   private:
     friend class Connection;
     // `in_use` is the cache's mark of a cached statement, cleared when it is given back.
@@ -113,49 +110,73 @@ Result<void> bind(Statement& s, int i, const std::optional<T>& v) {
     return bind(s, i, *v);
 }
 
-// Reads a column as T; the specialisations below follow the strict typing rules of the layer:
-// integers only from INTEGER, texts only from TEXT, NULL only into an optional.
+// Reads a column as T. A stored value is read leniently, as SQLite's type affinity converts it,
+// so that a file written by another program or edited by hand still reads: a text that reads as
+// a number (spaces around it allowed) is that number, a number is read as its text, a BLOB as
+// the text of its bytes, a REAL as an integer cut toward zero, and a number beyond the field's
+// range is clamped to it. What cannot be read so (NULL, a text that is no number) is the field's
+// empty value: `maybe` answers none, `read` the type's default (0, false, an empty text), and
+// an optional field none.
 template <class T>
 struct FromColumn;
 
 template <>
 struct FromColumn<std::int64_t> {
-    static Result<std::int64_t> read(const Statement& s, int i);
+    static std::optional<std::int64_t> maybe(const Statement& s, int i);
+    static Result<std::int64_t> read(const Statement& s, int i) { return maybe(s, i).value_or(0); }
 };
 template <>
 struct FromColumn<std::int32_t> {
-    static Result<std::int32_t> read(const Statement& s, int i);
+    static std::optional<std::int32_t> maybe(const Statement& s, int i);
+    static Result<std::int32_t> read(const Statement& s, int i) { return maybe(s, i).value_or(0); }
 };
 template <>
 struct FromColumn<double> {
-    static Result<double> read(const Statement& s, int i);
+    static std::optional<double> maybe(const Statement& s, int i);
+    static Result<double> read(const Statement& s, int i) { return maybe(s, i).value_or(0.0); }
 };
 template <>
 struct FromColumn<bool> {
-    static Result<bool> read(const Statement& s, int i);
+    static std::optional<bool> maybe(const Statement& s, int i);
+    static Result<bool> read(const Statement& s, int i) { return maybe(s, i).value_or(false); }
 };
 template <>
 struct FromColumn<std::string> {
-    static Result<std::string> read(const Statement& s, int i);
+    static std::optional<std::string> maybe(const Statement& s, int i);
+    static Result<std::string> read(const Statement& s, int i) {
+        return maybe(s, i).value_or(std::string());
+    }
 };
 // A view of the text in the statement's buffer (see Statement::column_text_view).
 template <>
 struct FromColumn<std::string_view> {
-    static Result<std::string_view> read(const Statement& s, int i);
+    static std::optional<std::string_view> maybe(const Statement& s, int i);
+    static Result<std::string_view> read(const Statement& s, int i) {
+        return maybe(s, i).value_or(std::string_view());
+    }
 };
 template <>
 struct FromColumn<std::vector<std::uint8_t>> {
-    static Result<std::vector<std::uint8_t>> read(const Statement& s, int i);
+    static std::optional<std::vector<std::uint8_t>> maybe(const Statement& s, int i);
+    static Result<std::vector<std::uint8_t>> read(const Statement& s, int i) {
+        return maybe(s, i).value_or(std::vector<std::uint8_t>());
+    }
 };
+// NULL and, for a type with `maybe`, a value that cannot be read are none. A reader without
+// `maybe` (the enumerations) reads every other value.
 template <class T>
 struct FromColumn<std::optional<T>> {
     static Result<std::optional<T>> read(const Statement& s, int i) {
         if (s.column_type(i) == ValueType::Null)
             return std::optional<T>{};
-        auto v = FromColumn<T>::read(s, i);
-        if (!v)
-            return std::unexpected(std::move(v.error()));
-        return std::optional<T>(std::move(*v));
+        if constexpr (requires { FromColumn<T>::maybe(s, i); }) {
+            return FromColumn<T>::maybe(s, i);
+        } else {
+            auto v = FromColumn<T>::read(s, i);
+            if (!v)
+                return std::unexpected(std::move(v.error()));
+            return std::optional<T>(std::move(*v));
+        }
     }
 };
 

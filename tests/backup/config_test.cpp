@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "backup/config.hpp"
+#include "base/utf8.hpp"
 #include "support/fixture.hpp"
+#include "util.hpp"
 #include "zip_tools.hpp"
 
 namespace kelmora::backup {
@@ -50,25 +52,72 @@ TEST(BackupConfigFile, SavesThePrettyFormIntoANewFolder) {
         << "no temporary file stays";
 }
 
-TEST(BackupConfigFile, UnusableFilesGiveTheDefaults) {
+// Each field is read on its own: an odd one takes its default (and is logged), the others stand.
+TEST(BackupConfigFile, AnOddFieldTakesItsDefaultAndTheOthersStand) {
     TempDir t;
-    const char* files[] = {
-        R"({"enabled":true,"backupDir":"/x","maxBackups":3})",  // intervalHours missing
-        R"({"enabled":true,"intervalHours":4294967296,"maxBackups":3})",
-        R"({"enabled":true,"intervalHours":-1,"maxBackups":3})",
-        R"({"enabled":"yes","intervalHours":1,"maxBackups":3})",
+    struct Case {
+        const char* text;
+        const char* read;
+        bool logged = true;  // a missing field is no odd one
+    } cases[] = {
+        {R"({"enabled":true,"backupDir":"/x","maxBackups":3})",
+         R"({"enabled":true,"backupDir":"/x","intervalHours":24,"maxBackups":3,"lastBackupAt":null})",
+         false},
+        {R"({"enabled":true,"intervalHours":4294967296,"maxBackups":3})",
+         R"({"enabled":true,"backupDir":null,"intervalHours":24,"maxBackups":3,"lastBackupAt":null})"},
+        {R"({"enabled":true,"backupDir":"/b","intervalHours":-1,"maxBackups":3})",
+         R"({"enabled":true,"backupDir":"/b","intervalHours":24,"maxBackups":3,"lastBackupAt":null})"},
+        {R"({"enabled":true,"backupDir":"/b","intervalHours":"daily"})",
+         R"({"enabled":true,"backupDir":"/b","intervalHours":24,"maxBackups":7,"lastBackupAt":null})"},
+        {R"({"enabled":"yes","backupDir":"/b","intervalHours":1,"maxBackups":3})",
+         R"({"enabled":false,"backupDir":"/b","intervalHours":1,"maxBackups":3,"lastBackupAt":null})"},
+        {R"({"enabled":true,"backupDir":"relative/folder","intervalHours":1})",
+         R"({"enabled":true,"backupDir":null,"intervalHours":1,"maxBackups":7,"lastBackupAt":null})"},
+        {R"({"enabled":true,"backupDir":7,"lastBackupAt":5})",
+         R"({"enabled":true,"backupDir":null,"intervalHours":24,"maxBackups":7,"lastBackupAt":null})"},
+        // A key twice, whichever value would have won.
+        {R"({"enabled":true,"intervalHours":1,"maxBackups":3,"enabled":true})",
+         R"({"enabled":false,"backupDir":null,"intervalHours":1,"maxBackups":3,"lastBackupAt":null})"},
+        {R"({"enabled":true,"intervalHours":1,"backupDir":"/a","backupDir":"/b"})",
+         R"({"enabled":true,"backupDir":null,"intervalHours":1,"maxBackups":7,"lastBackupAt":null})"},
+    };
+    for (const auto& c : cases) {
+        write_text(t.path() / "backup_config.json", c.text);
+        testing::LogCapture log;
+        EXPECT_EQ(json::to_json(load_backup_config(t.path())), c.read) << c.text;
+        EXPECT_EQ(!log.messages(kLogTarget).empty(), c.logged) << c.text;
+    }
+}
+
+// A file that cannot be read gives the defaults, and is kept aside before anything writes over
+// it; a readable file is written over as it is.
+TEST(BackupConfigFile, AnUnreadableFileIsKeptAsideBeforeItIsWrittenOver) {
+    const char* unreadable[] = {
+        R"({"enabled":true,"backupDir":"/mine","intervalHours":1,"maxB)",
         R"({"enabled":true,"intervalHours":1,"maxBackups":3} trailing)",
         "\"a text\"",
-        // A key twice, whichever value would have won.
-        R"({"enabled":true,"intervalHours":1,"maxBackups":3,"enabled":true})",
-        R"({"enabled":true,"intervalHours":1,"maxBackups":3,"backupDir":"/a","backupDir":"/b"})",
         "{\"enabled\":true,\"backupDir\":\"\xff\",\"intervalHours\":1,\"maxBackups\":3}",
         "",
     };
-    for (const char* text : files) {
-        write_text(t.path() / "backup_config.json", text);
+    for (const char* text : unreadable) {
+        TempDir t;
+        auto file = t.path() / "backup_config.json";
+        write_text(file, text);
+        testing::LogCapture log;
         EXPECT_EQ(json::to_json(load_backup_config(t.path())), json::to_json(BackupConfig{}))
             << text;
+        ASSERT_EQ(log.messages(kLogTarget).size(), 1u) << text;
+        EXPECT_TRUE(log.messages(kLogTarget)[0].starts_with("The backup settings file "))
+            << log.messages(kLogTarget)[0];
+        ASSERT_TRUE(save_backup_config(t.path(), BackupConfig{}).has_value());
+        EXPECT_EQ(read_text(t.path() / "backup_config.json.broken"), text);
+        EXPECT_EQ(read_text(file), kDefaultFile);
+        EXPECT_EQ(log.messages(kLogTarget).back(),
+                  cat("Kept the unreadable backup settings file as ",
+                      path_text(t.path() / "backup_config.json.broken")));
+        // Readable now: the next save writes over it and keeps the copy aside as it was.
+        ASSERT_TRUE(save_backup_config(t.path(), BackupConfig{true, "/x", 1, 1, {}}).has_value());
+        EXPECT_EQ(read_text(t.path() / "backup_config.json.broken"), text);
     }
 }
 

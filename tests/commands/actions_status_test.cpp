@@ -114,7 +114,7 @@ TEST_F(StatusTest, FailedChangesWriteNothing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE log_type = 'status_changed'"), 0);
 }
 
-TEST_F(StatusTest, FailedReminderSwitchOffKeepsTheStatusChange) {
+TEST_F(StatusTest, FailedReminderSwitchOffChangesNothing) {
     sql("INSERT INTO reminders (action_id, remind_at) VALUES (" + std::to_string(id) +
         ", '2030-01-01 09:00')");
     sql("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON reminders "
@@ -122,13 +122,14 @@ TEST_F(StatusTest, FailedReminderSwitchOffKeepsTheStatusChange) {
     auto r = b.call("change_action_status",
                     "{\"id\":" + std::to_string(id) + R"(,"input":{"status":"done"}})");
     EXPECT_EQ(r.error(), "Database error: switch-off refused");
-    EXPECT_EQ(action(id).at("status"), "done");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE log_type = 'status_changed'"), 1);
+    EXPECT_EQ(action(id).at("status"), "inbox");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM action_logs WHERE log_type = 'status_changed'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM reminders WHERE is_active = 1"), 1);
     // Nothing was left open: the next change goes through.
     sql("DROP TRIGGER temp.refuse");
-    change(R"({"status":"ready"})");
-    EXPECT_EQ(action(id).at("status"), "ready");
+    change(R"({"status":"done"})");
+    EXPECT_EQ(action(id).at("status"), "done");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM reminders WHERE is_active = 1"), 0);
 }
 
 class ReturnToInboxTest : public ActionsTest {

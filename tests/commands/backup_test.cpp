@@ -64,6 +64,11 @@ TEST(BackupCommands, SetConfigStoresAndRejectsBadRecords) {
         {R"("text")",
          "invalid args `config` for command `set_backup_config`: invalid type: string \"text\", "
          "expected struct BackupConfig"},
+        // Relative to wherever the program was started: refused.
+        {R"({"enabled":true,"backupDir":"backups","intervalHours":1,"maxBackups":3})",
+         "Invalid input: The backup folder must be an absolute path: backups"},
+        {R"({"enabled":true,"backupDir":"./x/../y","intervalHours":1,"maxBackups":3})",
+         "Invalid input: The backup folder must be an absolute path: ./x/../y"},
     };
     for (const auto& c : cases) {
         auto r = b.call("set_backup_config", std::string(R"({"config":)") + c.config + "}");
@@ -179,6 +184,21 @@ TEST(BackupCommands, CreateNowPrunesToTheLimitKeepingTheNewArchive) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].at("path"), r.value().at("backupPath"));
     EXPECT_EQ(list[1].at("filename").as_string(), "kelmora_backup_20200102_000000.zip");
+}
+
+// A settings file cut short names the user's folder: the backup made meanwhile keeps the file
+// aside before it writes its stamp, and the settings read as the defaults until set again.
+TEST(BackupCommands, AnUnreadableSettingsFileIsKeptAsideByTheNextBackup) {
+    TempDir root;
+    auto data = root.path() / "com.kelmora.app";
+    const std::string cut = R"({"enabled":true,"backupDir":"/my/backups","interv)";
+    write_file_bytes(data / "backup_config.json", to_bytes(cut));
+    Backend b(data);
+    EXPECT_EQ(b.call("get_backup_config").json, kDefaults);
+    ASSERT_TRUE(b.call("create_backup_now").ok);
+    auto kept = testing::read_file_bytes(data / "backup_config.json.broken");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), cut);
+    EXPECT_FALSE(b.call("get_backup_config").value().at("lastBackupAt").is_null());
 }
 
 TEST(BackupCommands, CreateNowWhenTheSettingsCannotBeSaved) {

@@ -145,14 +145,14 @@ TEST_F(NotesImagesTest, DeleteRefusesNamesThatAreNotBareFileNames) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM action_notes_images"), 1);
 }
 
-TEST_F(NotesImagesTest, DeletingTheActionRemovesRowsAndKeepsFiles) {
+TEST_F(NotesImagesTest, DeletingTheActionRemovesRowsThenFiles) {
     auto img = upload(R"("imageData":[1])");
     ASSERT_TRUE(b.call("delete_action", "{\"id\":" + std::to_string(id) + "}").ok);
     EXPECT_EQ(count("SELECT COUNT(*) FROM action_notes_images"), 0);
-    EXPECT_TRUE(fs::exists(images() / std::string(img.at("file_name").as_string())));
+    EXPECT_FALSE(fs::exists(images() / std::string(img.at("file_name").as_string())));
 }
 
-TEST_F(NotesImagesTest, APoisonedLockFailsAfterTheFileWork) {
+TEST_F(NotesImagesTest, APoisonedLockFailsAndLeavesTheFiles) {
     auto img = upload(R"("imageData":[1])");
     try {
         auto guard = b.state().db.lock();
@@ -166,7 +166,7 @@ TEST_F(NotesImagesTest, APoisonedLockFailsAfterTheFileWork) {
     EXPECT_EQ(files(), 1u);  // the new file went with its row
     json::object args{{"id", img.at("id")}, {"fileName", img.at("file_name")}};
     EXPECT_EQ(b.call_value("delete_action_notes_image", args).error(), poisoned);
-    EXPECT_EQ(files(), 0u);  // the file went before the lock was asked for
+    EXPECT_EQ(files(), 1u);  // the row could not go, so its file stays
     for (const char* command : {"list_actions", "list_all_subtasks"})
         EXPECT_EQ(b.call(command).error(), poisoned);
     EXPECT_EQ(b.call("get_action_notes_images", R"({"actionId":1})").error(), poisoned);

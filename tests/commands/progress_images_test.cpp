@@ -193,21 +193,44 @@ TEST(ProgressImages, FailedDeleteProgressKeepsEntryAndFiles) {
               1u);
 }
 
-TEST(ProgressImages, DeletingTheActionKeepsTheFiles) {
+// The image files of a deleted action's progress and notes, its subtasks' too, go once their
+// rows are gone; a file that cannot be removed stays and is logged, and a file another row still
+// names stays.
+TEST(ProgressImages, DeletingTheActionRemovesItsImageFiles) {
     Backend b;
     auto a = insert_action(b, "a");
-    auto entry = b.call_value("create_progress", {{"actionId", a}, {"input", {{"content", "c"}}}})
-                     .value()
-                     .at("id");
-    auto name = std::string(upload(b, entry.as_int64(), {1}).at("file_name").as_string());
-    testing::delete_action(b, a);
-    EXPECT_EQ(b.call_value("list_progress", {{"actionId", a}}).json, "[]");
-    EXPECT_TRUE(fs::exists(b.data_dir() / "images" / name));
-    auto rows = with_connection(b.state(), [](sqlite::Connection& c) {
-        return sqlite::query_row(c, "SELECT COUNT(*) FROM progress_images",
-                                 sqlite::column<std::int64_t>(0));
-    });
-    EXPECT_EQ(rows.value_or(-1), 0);
+    auto sub = insert_action(b, "sub", a);
+    auto entry = [&](std::int64_t action) {
+        return testing::call_ok(b, "create_progress",
+                                {{"actionId", action}, {"input", {{"content", "c"}}}})
+            .at("id")
+            .as_int64();
+    };
+    auto name_of = [](const boost::json::value& v) { return std::string(v.at("file_name").as_string()); };
+    auto own = name_of(upload(b, entry(a), {1}));
+    auto of_subtask = name_of(upload(b, entry(sub), {2}));
+    auto notes = name_of(testing::call_ok(b, "upload_action_notes_image",
+                                          {{"actionId", sub}, {"imageData", {3}}}));
+    auto stuck = name_of(upload(b, entry(a), {4}));
+    auto shared = name_of(upload(b, entry(a), {5}));
+    auto keeper = insert_action(b, "keeper");
+    testing::run_sql(b,
+                     "INSERT INTO action_notes_images (action_id, file_name) VALUES (?1, ?2)",
+                     keeper, shared);
+    auto images = b.data_dir() / "images";
+    // A folder in the file's place cannot be removed as a file.
+    fs::remove(images / stuck);
+    fs::create_directory(images / stuck);
+
+    testing::LogCapture log;
+    ASSERT_TRUE(b.call_value("delete_action", {{"id", a}}).ok);
+    for (const auto& gone : {own, of_subtask, notes}) EXPECT_FALSE(fs::exists(images / gone)) << gone;
+    EXPECT_TRUE(fs::exists(images / stuck));
+    EXPECT_TRUE(fs::exists(images / shared));
+    auto lines = log.messages("kelmora_lib::commands::images");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Failed to remove image file " + stuck)) << lines[0];
+    EXPECT_EQ(testing::query_value<std::int64_t>(b, "SELECT COUNT(*) FROM progress_images"), 0);
 }
 
 }  // namespace

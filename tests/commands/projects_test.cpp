@@ -132,12 +132,18 @@ TEST(Projects, ColumnTextsAreReadLeniently) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "n"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "c"), 1);
 
-    // A value of the wrong storage type fails the whole list.
-    run_sql(b, "INSERT INTO projects (name, sort_order) VALUES ('bad', 'text')");
-    auto bad = b.call("list_projects", "{}");
-    EXPECT_FALSE(bad.ok);
-    EXPECT_TRUE(bad.error().starts_with("Database error: Invalid column type Text at index: 6"))
-        << bad;
+    // A value of another storage type is read leniently; the list stands.
+    run_sql(b, "INSERT INTO projects (name, sort_order, is_archived) VALUES ('odd', 'text', 'yes')");
+    run_sql(b, "INSERT INTO projects (name, sort_order) VALUES ('big', 1099511627776)");
+    auto listed = b.call("list_projects", R"({"includeArchived":true})");
+    ASSERT_TRUE(listed.ok) << listed;
+    std::map<std::string, std::pair<std::int64_t, bool>> odd;
+    auto all = listed.value();
+    for (const auto& p : all.as_array())
+        odd[std::string(p.at("name").as_string())] = {p.at("sort_order").as_int64(),
+                                                      p.at("is_archived").as_bool()};
+    EXPECT_EQ(odd["odd"], std::make_pair(std::int64_t{0}, false));
+    EXPECT_EQ(odd["big"], std::make_pair(std::int64_t{2147483647}, false));
 }
 
 TEST(Projects, UpdateRules) {

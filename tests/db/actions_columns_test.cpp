@@ -1,5 +1,8 @@
-// Reading stored action rows: lenient enumeration texts, strict column types.
+// Reading stored action rows: lenient enumeration texts and lenient column types.
+#include <algorithm>
+
 #include <gtest/gtest.h>
+#include <boost/json/serialize.hpp>
 
 #include "../commands/actions_support.hpp"
 
@@ -59,31 +62,54 @@ TEST_F(ActionsTest, ListsWriteTheSameTextAsSingleReads) {
     same_as_single_reads("list_actions", R"({"filter":{"status":"done"}})", 0);
 }
 
-TEST_F(ActionsTest, AnUnreadableColumnFailsTheWholeList) {
+// A value of another type or range is read as SQLite's affinity would convert it, or as the
+// field's empty value; the row stands in the list and in its single read, the same either way.
+TEST_F(ActionsTest, OddColumnValuesReadLeniently) {
     create(R"({"title":"fine"})");
     auto bad = std::to_string(create(R"({"title":"bad"})"));
     struct Case {
         std::string change;
-        std::string error;
+        std::string field;
+        std::string read;  // the field's JSON
     } cases[] = {
-        {"sort_order = 3000000000", "Database error: Integer 3000000000 out of range at index 15"},
-        {"time_estimate = 'soon'",
-         "Database error: Invalid column type Text at index: 7, name: time_estimate"},
-        {"time_estimate = 1.5",
-         "Database error: Invalid column type Real at index: 7, name: time_estimate"},
-        {"notes = x'00'", "Database error: Invalid column type Blob at index: 2, name: notes"},
-        // The enumeration columns are read before the others.
-        {"time_estimate = 'soon', focus_slot = x'00'",
-         "Database error: Invalid column type Blob at index: 13, name: focus_slot"},
+        {"sort_order = 3000000000", "sort_order", "2147483647"},
+        {"sort_order = -1099511627776", "sort_order", "-2147483648"},
+        {"sort_order = ' 12 '", "sort_order", "12"},
+        {"sort_order = 'first'", "sort_order", "0"},
+        {"time_estimate = 'an hour'", "time_estimate", "null"},
+        {"time_estimate = '90'", "time_estimate", "90"},
+        {"time_estimate = 1099511627776", "time_estimate", "2147483647"},
+        {"time_estimate = 1.5", "time_estimate", "1"},
+        {"time_estimate = '1e3'", "time_estimate", "1000"},
+        {"time_estimate = '1e999'", "time_estimate", "2147483647"},
+        {"title = x'4869'", "title", "\"Hi\""},
+        {"title = 42", "title", "\"42\""},
+        {"notes = x'00'", "notes", "\"\\u0000\""},
+        {"project_id = 'none'", "project_id", "null"},
+        {"created_at = 20240301", "created_at", "\"20240301\""},
+        {"status = 7, focus_slot = x'00'", "status", "\"inbox\""},
     };
     sql("PRAGMA ignore_check_constraints = ON");
+    sql("PRAGMA foreign_keys = OFF");
     for (const auto& c : cases) {
         sql("UPDATE actions SET sort_order = 0, time_estimate = NULL, notes = NULL, focus_slot = "
-            "NULL");
+            "NULL, title = 'bad', status = 'inbox', project_id = NULL WHERE id = " +
+            bad);
         sql("UPDATE actions SET " + c.change + " WHERE id = " + bad);
-        EXPECT_EQ(b.call("list_actions", "{}").error(), c.error) << c.change;
-        EXPECT_EQ(b.call("get_action", "{\"id\":" + bad + "}").error(), c.error) << c.change;
+        auto single = b.call("get_action", "{\"id\":" + bad + "}");
+        ASSERT_TRUE(single.ok) << c.change << ": " << single;
+        EXPECT_EQ(boost::json::serialize(single.value().at(c.field)), c.read) << c.change;
+        auto list = b.call("list_actions", "{}");
+        ASSERT_TRUE(list.ok) << c.change << ": " << list;
+        auto listed = list.value().as_array();
+        ASSERT_EQ(listed.size(), 2u) << c.change;
+        auto row = std::find_if(listed.begin(), listed.end(), [&](const auto& a) {
+            return a.at("id").as_int64() == std::stoll(bad);
+        });
+        ASSERT_NE(row, listed.end()) << c.change;
+        EXPECT_EQ(boost::json::serialize(*row), single.json) << c.change;
     }
+    sql("PRAGMA foreign_keys = ON");
 }
 
 }  // namespace

@@ -146,12 +146,12 @@ TEST(InsightSummary, ATodayThatIsNotADate) {
     EXPECT_EQ(s.efficiency.weeklyThroughput.back().weekLabel,
               cat(date_offset_text(today, -6).substr(5), "-", today.substr(5)));
 
-    // Any due date sorts before the text, and its overdue days cannot be computed.
+    // Any due date sorts before the text, and its overdue days cannot be computed: no action
+    // counts as overdue, and the rest of the summary stands.
     InsightWorld w;
-    auto failed = compute_insight_summary(w.db.connection(), "not-a-date");
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().text(),
-              "Database error: Invalid column type Null at index: 4, name: overdue_days");
+    auto read = compute_insight_summary(w.db.connection(), "not-a-date");
+    ASSERT_TRUE(read) << read.error().text();
+    EXPECT_TRUE(read->risks.overdueActions.empty());
 }
 
 // The averages are the one part allowed to fail: any failure there reads as 0.

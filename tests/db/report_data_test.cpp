@@ -134,18 +134,19 @@ TEST(ReportData, PeriodsWithoutActivityStillShowThePresent) {
     }
 }
 
-TEST(ReportData, AnEndDateThatIsNotADateFailsOnlyWhenABlockerIsActive) {
+TEST(ReportData, AnEndDateThatIsNotADateLeavesTheActiveBlockersOut) {
     StoreDb quiet;
     auto ok = db::reports::collect_report_data(quiet.connection(), "daily", "x", "not-a-date");
     ASSERT_TRUE(ok) << ok.error().text();
     EXPECT_TRUE(ok->active_blockers.empty());
 
+    // Their days cannot be counted: they are left out, the rest of the report stands.
     ReportWorld w;
-    auto failed =
+    auto read =
         db::reports::collect_report_data(w.db.connection(), "daily", "2024-05-06", "not-a-date");
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().text(),
-              "Database error: Invalid column type Null at index: 4, name: blocked_days");
+    ASSERT_TRUE(read) << read.error().text();
+    EXPECT_TRUE(read->active_blockers.empty());
+    EXPECT_EQ(read->counts.waiting, 3);
 }
 
 }  // namespace

@@ -152,17 +152,15 @@ TEST(Dispatch, AppErrorTexts) {
     EXPECT_EQ(AppError::other("plain").text(), "plain");
 }
 
-TEST(Sqlite, TypedReadsFailWithColumnTexts) {
+TEST(Sqlite, TypedReadsAreLenient) {
     Backend b;
     auto read = [&](const char* sql) {
         return with_connection(b.state(), [&](sqlite::Connection& c) {
             return sqlite::query_row(c, sql, sqlite::column<std::string>(0));
         });
     };
-    EXPECT_EQ(read("SELECT NULL AS title").error().text(),
-              "Database error: Invalid column type Null at index: 0, name: title");
-    EXPECT_EQ(read("SELECT 5 AS n").error().text(),
-              "Database error: Invalid column type Integer at index: 0, name: n");
+    EXPECT_EQ(*read("SELECT NULL AS title"), "");
+    EXPECT_EQ(*read("SELECT 5 AS n"), "5");
     EXPECT_EQ(read("SELECT value FROM settings WHERE key = 'none'").error().text(),
               "Database error: Query returned no rows");
     EXPECT_EQ(*read("SELECT 'x'"), "x");

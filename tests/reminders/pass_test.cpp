@@ -233,6 +233,52 @@ TEST_F(ReminderPass, ChangesBetweenTheHoldsAreNoError) {
               lines.end());
 }
 
+// A firing whose history row cannot be written keeps its mark unwritten too, is not announced
+// again, and is recorded by a later pass: not the next one, and with more passes between tries.
+TEST_F(ReminderPass, AFiringThatCannotBeRecordedIsRetriedWithABackOff) {
+    auto once = remind(testing::local_text(-60));
+    testing::run_sql(b, "CREATE TEMP TRIGGER refuse BEFORE INSERT ON reminder_logs "
+                        "BEGIN SELECT RAISE(ABORT, 'log refused'); END");
+    std::vector<int> tries;  // the passes that tried to record it
+    for (int n = 1; n <= 8; ++n) {
+        auto before = pass_log().size();
+        pass();
+        auto lines = pass_log();
+        for (auto i = before; i < lines.size(); ++i)
+            if (lines[i] == cat("Failed to write reminder log for reminder ", once,
+                                ": Database error: log refused"))
+                tries.push_back(n);
+        EXPECT_EQ(reminder(once).at("is_active"), true) << "pass " << n;
+        EXPECT_TRUE(reminder(once).at("last_triggered_at").is_null()) << "pass " << n;
+    }
+    EXPECT_EQ(tries, (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(events().size(), 1u);
+    EXPECT_TRUE(history().empty());
+
+    testing::run_sql(b, "DROP TRIGGER temp.refuse");
+    for (int n = 9; n <= 15; ++n) pass();  // the next try is at pass 15
+    EXPECT_EQ(events().size(), 1u);
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_EQ(reminder(once).at("is_active"), false);
+    pass();
+    EXPECT_EQ(history().size(), 1u);
+}
+
+// A failed mark leaves no history row; a reminder that stops being due is no longer retried.
+TEST_F(ReminderPass, AFailedMarkWritesNoHistoryRow) {
+    auto daily = remind(testing::local_text(-60), R"({"type":"daily"})");
+    testing::run_sql(b, "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON reminders "
+                        "BEGIN SELECT RAISE(ABORT, 'mark refused'); END");
+    pass();
+    testing::run_sql(b, "DROP TRIGGER temp.refuse");
+    EXPECT_TRUE(history().empty());
+    EXPECT_TRUE(reminder(daily).at("last_triggered_at").is_null());
+    testing::run_sql(b, "DELETE FROM reminders WHERE id = ?1", daily);
+    for (int n = 0; n < 4; ++n) pass();
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(events().size(), 1u);
+}
+
 TEST_F(ReminderPass, FailuresEndThePassWithTheirText) {
     testing::run_sql(b, "ALTER TABLE reminders RENAME TO reminders_gone");
     auto broken = check_due_reminders(b.app());

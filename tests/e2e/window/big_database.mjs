@@ -84,7 +84,7 @@ const bridgePath = () => process.env.KELMORA_BRIDGE ?? join(root, "build/tests/b
 
 // The program's own start-up makes the file: the bridge runs it on DATA_HOME, says it is
 // listening once the schema is in place, and is ended.
-async function createSchema(dataHome) {
+export async function createSchema(dataHome) {
   const bridge = spawn(bridgePath(), [], {
     env: { ...process.env, XDG_DATA_HOME: dataHome },
     stdio: ["ignore", "pipe", "inherit"],
@@ -116,7 +116,7 @@ async function createSchema(dataHome) {
   }
 }
 
-function sqlite(file, sql) {
+export function sqlite(file, sql) {
   return new Promise((done, fail) => {
     const p = spawn("sqlite3", ["-bail", file], { stdio: ["pipe", "ignore", "pipe"] });
     let err = "";
