@@ -59,7 +59,7 @@ struct EntryFailure {
 // `sqlite_header` the first bytes must be the SQLite header before anything is written.
 std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& path,
                                               std::uint64_t declared, bool sqlite_header) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::unexpected(EntryFailure{false, std::strerror(errno)});
     std::optional<EntryFailure> failure;

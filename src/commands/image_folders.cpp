@@ -63,7 +63,7 @@ Result<std::string> new_image_file_name(const std::optional<std::string>& origin
 }
 
 Result<void> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid())
         return std::unexpected(AppError::other(std::strerror(errno)));
     std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
