@@ -10,6 +10,7 @@
 
 #include <boost/json/serialize.hpp>
 
+#include "../backup/zip_tools.hpp"
 #include "support/fixture.hpp"
 
 namespace kelmora {
