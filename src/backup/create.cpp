@@ -158,7 +158,7 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
     auto started = std::chrono::steady_clock::now();
 
     std::error_code ec;
-    std::filesystem::create_directories(backup_dir, ec);
+    create_private_directories(backup_dir, ec);
     if (ec)
         return std::unexpected(fail("Failed to create backup directory: ", ec.message()));
 

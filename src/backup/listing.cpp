@@ -114,7 +114,7 @@ void restrict_archives(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        const auto& name = it->path().filename().native();
+        auto name = it->path().filename().native();
         if (!name.starts_with("kelmora_backup_") || !name.ends_with(".zip"))
             continue;
         if (auto ok = restrict_to_owner(it->path()); !ok)

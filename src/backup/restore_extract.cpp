@@ -236,7 +236,7 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
             return std::unexpected(cat("Unsafe entry name in backup ZIP: ", e.name));
         auto file = target / relative;
         std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
+        create_private_directories(file.parent_path(), ec);
         if (ec)
             return std::unexpected(file_failure(e.name, ec.message()));
         if (auto written = write_entry(zip, file, *size, false); !written)
@@ -300,7 +300,7 @@ std::expected<void, std::string> Staging::prepare() {
     std::error_code ec;
     fs::remove_all(staged_.data_dir, ec);
     for (const auto& dir : {images(), logos()}) {
-        fs::create_directories(dir, ec);
+        create_private_directories(dir, ec);
         if (ec)
             return std::unexpected(cat("Failed to prepare the restore folder: ", ec.message()));
     }

@@ -154,6 +154,11 @@ std::expected<void, std::string> make_private_file(const std::filesystem::path& 
     return {};
 }
 
+void create_private_directories(const std::filesystem::path& path, std::error_code& ec) {
+    if (std::filesystem::create_directories(path, ec))
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+}
+
 namespace {
 
 std::optional<std::string> restrict_one(const std::filesystem::path& path) {

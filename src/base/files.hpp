@@ -76,6 +76,10 @@ std::expected<bool, std::string> has_sqlite_header(const std::filesystem::path& 
 // cannot be made.
 std::expected<void, std::string> make_private_file(const std::filesystem::path& path);
 
+// `std::filesystem::create_directories`, with the folder made its owner's alone (0700) when it
+// was made here.
+void create_private_directories(const std::filesystem::path& path, std::error_code& ec);
+
 // Takes the group's and others' permissions off `root` and everything under it, links neither
 // followed nor changed: what an earlier version wrote readable by all is the owner's alone
 // afterwards. The first failure's text, after trying every entry.

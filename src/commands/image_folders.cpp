@@ -12,6 +12,7 @@
 #include "shell/shell.hpp"
 #include "base/unique_fd.hpp"
 #include "base/utf8.hpp"
+#include "base/files.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -24,7 +25,7 @@ Result<std::filesystem::path> data_subdir(const AppHandle& app,
         return std::unexpected(AppError::other(base.error()));
     auto dir = DataPaths::under(*base).*folder;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    create_private_directories(dir, ec);
     if (ec)
         return std::unexpected(AppError::other(ec.message()));
     return dir;

@@ -284,7 +284,7 @@ TEST_F(AiDumpTest, AKeyTheServiceEchoesIsMaskedInEveryErrorAndLogLine) {
         ASSERT_EQ(got.back().name, "dump-parse-error");
         errors.emplace_back(got.back().payload.at("error").as_string());
     }
-    EXPECT_EQ(errors[0], "invalid_request_error: Incorrect API key provided: ***.");
+    EXPECT_EQ(errors[0], "AI 请求失败: invalid_request_error: Incorrect API key provided: ***.");
     EXPECT_EQ(errors[2], "流式接收失败: invalid_request_error: Incorrect API key provided: ***.");
     for (const auto& e : errors) EXPECT_EQ(e.find(key), std::string::npos) << e;
     auto messages = logs.messages(ai::kAiLogTarget);

@@ -62,7 +62,7 @@ fs::path write_every_kind(Backend& b, const fs::path& backups) {
     EXPECT_TRUE(image.ok) << image;
     TempDir source;
     auto logo = source.path() / "logo.png";
-    testing::write_file_bytes(logo, testing::to_bytes("logo"));
+    testing::write_file_bytes(logo, testing::to_bytes("\x89PNG\r\n\x1a\nlogo"));
     auto uploaded = b.call_value("upload_project_logo", {{"filePath", logo.string()}});
     EXPECT_TRUE(uploaded.ok) << uploaded;
     auto backup = b.call("create_backup_now");

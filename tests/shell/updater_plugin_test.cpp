@@ -275,7 +275,7 @@ TEST(UpdaterSettings, AServerOutsideTheTrustedAuthoritiesIsRefused) {
     testing::Backend b;
     MinisignKey key;
     update::UpdaterSettings s{
-        server.url("/latest.json"), key.public_key_setting(), "1.14.0", {}, {}};
+        server.url("/latest.json"), key.public_key_setting(), "1.14.0", {}, {}, {}};
     s.https.ca_file = "/etc/ssl/certs/ca-certificates.crt";  // the system's, not the test CA
     b.shell().plugins().add(shell::plugins::make_updater_plugin(s));
     auto r = testing::page_call(b.app(), "plugin:updater|check");

@@ -1,6 +1,6 @@
-// Only the page's own top frame reaches the commands: a frame inside it, sandboxed with an opaque
-// origin or of the page's own origin, that posts to the message handler is refused, and the
-// program logs it. Script in such a frame runs here through WebDriver, as script that got into the
+// Only the page's own top frame reaches the commands: a frame inside it (the program's own page
+// again, sandboxed with an opaque origin or not) that posts to the message handler is refused,
+// and the program logs it. Script in such a frame runs here through WebDriver, as script that got into the
 // page by some other way would.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -26,7 +26,7 @@ describe("frames other than the page's own top frame", () => {
   let w;
 
   before(async () => {
-    w = await ProgramWindow.start();
+    w = await ProgramWindow.start({ env: { KELMORA_LOG: "1" } });
     await w.find("heading", "今天");
     await w.invoke("set_ai_config", {
       config: { apiUrl: "https://ai.test/v1", apiKey: "sk-frame-secret", modelName: "m" },
@@ -58,17 +58,21 @@ describe("frames other than the page's own top frame", () => {
 
   test("a sandboxed frame and a frame of the page's origin are refused and logged", async () => {
     const refused = { refused: "calls are accepted only from the program's own page" };
+    // The view loads nothing but the program's own pages, so a frame holds one of them.
     for (const attributes of [
-      { sandbox: "allow-scripts", srcdoc: "<p>sandboxed</p>" },
-      { sandbox: "allow-scripts allow-same-origin", srcdoc: "<p>same origin</p>" },
-      { srcdoc: "<p>plain</p>" },
+      { sandbox: "allow-scripts", src: "/" },
+      { sandbox: "allow-scripts allow-same-origin", src: "/" },
+      { src: "/" },
     ]) {
       const r = await inFrame(attributes);
       assert.deepEqual(r, refused, JSON.stringify(attributes));
       assert.ok(!JSON.stringify(r).includes("sk-frame-secret"));
     }
     await w.eventually(
-      () => w.programLog().includes("A call from a frame that is not the program's own page was refused"),
+      () =>
+        w.programLog().includes(
+          "ERROR kelmora::shell: A call from a frame that is not the program's own page was refused: kelmora://localhost/",
+        ),
       "the refusal in the program's log",
     );
   });
