@@ -139,9 +139,9 @@ namespace {
 std::expected<std::pair<ArtifactFile, UniqueFd>, std::string> artifact_file(
     const std::filesystem::path& install_path) {
     std::vector<std::filesystem::path> folders;
-    if (!install_path.empty())
-        folders.push_back(std::filesystem::absolute(install_path).parent_path());
     std::error_code ec;
+    if (auto program = std::filesystem::absolute(install_path, ec); !install_path.empty() && !ec)
+        folders.push_back(program.parent_path());
     auto temp = std::filesystem::temp_directory_path(ec);
     if (!ec)
         folders.push_back(temp);
