@@ -392,6 +392,39 @@ TEST_F(Updater, FailuresLeaveTheInstalledProgramUntouched) {
     }
 }
 
+// A release signed as the README says, by the minisign tool itself with the version in its
+// trusted comment, installs; the same build signed as an older version is refused.
+TEST_F(Updater, AReleaseSignedByTheMinisignToolWithItsVersionInstalls) {
+    if (std::system("command -v minisign >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "minisign is not installed (scripts/setup.sh installs it)";
+    testing::TempDir keys;
+    auto p = [&](const char* name) { return (keys.path() / name).string(); };
+    std::ofstream(p("kelmora"), std::ios::binary) << new_program;
+    auto run_tool = [](const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1 </dev/null").c_str()) == 0;
+    };
+    ASSERT_TRUE(run_tool("minisign -G -W -p " + p("key.pub") + " -s " + p("key.sec")));
+    auto s = settings();
+    s.pubkey = update::encode_base64(read(p("key.pub")));
+    use(s);
+    for (const char* version : {"1.13.0", "1.15.0"}) {
+        ASSERT_TRUE(run_tool("minisign -S -s " + p("key.sec") + " -m " + p("kelmora") + " -t \"$(printf 'version:" +
+                             version + "\\tfile:kelmora')\""));
+        manifest = manifest_offering("1.15.0", server.url("/download/kelmora"),
+                                     update::encode_base64(read(p("kelmora.minisig"))));
+        auto r = check_and_install();
+        if (std::string_view(version) == "1.13.0") {
+            ASSERT_FALSE(r.ok);
+            EXPECT_EQ(r.error(), "Invalid update signature: the signed version 1.13.0 is not the "
+                                 "offered version 1.15.0");
+            expect_untouched();
+        } else {
+            ASSERT_TRUE(r.ok) << r;
+            EXPECT_EQ(read(installed), new_program);
+        }
+    }
+}
+
 // The version check holds on its own too: a build not newer than the running one is refused.
 TEST_F(Updater, ASignedVersionNotAboveTheRunningOneIsRefused) {
     auto s = settings();
