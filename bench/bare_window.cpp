@@ -1,10 +1,12 @@
 // The yardstick of the start-up measure: a bare WebKitGTK window of the same size showing the
 // same page (ui/dist, served from disk through a custom scheme), which, once the page has
-// loaded, sends one message to a handler with reply and exits when the answer is back.
-// Usage: kelmora_bare_window <ui/dist folder>
+// loaded, sends one message to a handler with reply and exits when the answer is back; with
+// "--stay" it stays open instead (the yardstick of the window at rest, bench/idle.mjs).
+// Usage: kelmora_bare_window <ui/dist folder> [--stay]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -14,6 +16,7 @@
 namespace {
 
 std::string g_root;
+bool g_stay = false;
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
     std::string path = webkit_uri_scheme_request_get_path(request);
@@ -48,7 +51,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void on_answered(GObject*, GAsyncResult*, gpointer) {
     std::printf("bare window: answered\n");
     std::fflush(nullptr);
-    std::_Exit(0);
+    if (!g_stay)
+        std::_Exit(0);
 }
 
 void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
@@ -62,11 +66,12 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <page folder>\n", argv[0]);
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string_view(argv[2]) != "--stay")) {
+        std::fprintf(stderr, "usage: %s <page folder> [--stay]\n", argv[0]);
         return 2;
     }
     g_root = argv[1];
+    g_stay = argc == 3;
     const auto painting = kelmora::shell::choose_painting();
     gtk_init(&argc, &argv);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -115,6 +115,7 @@ const ROW_CLASS = "flow-root";
 const OuterScroller = createContext<{ current: HTMLElement | null } | null>(null);
 
 const noScroll = () => {};
+const noAdjust = () => false;
 
 // Each row's place in its group (0 for a row that is no item) and each group's size.
 function groupPlaces<R>(
@@ -221,6 +222,10 @@ export function VirtualList<R>({
     initialMeasurementsCache: initialSizes,
     ...(outer ? { scrollToFn: noScroll } : {}),
   });
+  // A nested list never moves the element, so it must not reckon with a move of its own either:
+  // the library would take a row measured above the view for a scroll it made, and then draw
+  // its rows for a place the element never went to.
+  if (outer) virtualizer.shouldAdjustScrollPositionOnItemSizeChange = noAdjust;
 
   // Find the scrolling element once mounted, and follow where the list sits in it: content
   // above it may change, and a nested list moves with the rows above its own row. An outer
@@ -401,6 +406,17 @@ export function VirtualList<R>({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [placement, rows, renderRow, rowFrames, measure]);
 
+  // The list is as tall as all its rows. A nested list leaves what lies below its last drawn row
+  // as space after that row rather than as a height of its own: a row just drawn is measured a
+  // frame later (an estimate until then), and a set height would meanwhile let its last rows
+  // lie over the next rows of the outer list, so that a click on one of those would land on a
+  // row of the nested list. The outer list keeps its set height, which the library reckons its
+  // scrolling with.
+  const total = virtualizer.getTotalSize();
+  const lastDrawn = items[items.length - 1];
+  const size =
+    outer && lastDrawn ? { paddingBottom: Math.max(0, total + margin - lastDrawn.end) } : { height: total };
+
   return (
     <Root
       ref={rootRef as never}
@@ -409,7 +425,7 @@ export function VirtualList<R>({
       onFocus={onFocus}
       onBlur={onBlur}
       className={cn("flow-root [overflow-anchor:none]", className)}
-      style={{ height: virtualizer.getTotalSize() }}
+      style={size}
     >
       <OuterScroller.Provider value={scrollerRef}>{content}</OuterScroller.Provider>
     </Root>
