@@ -130,7 +130,40 @@ std::vector<std::string> ChatClient::headers(bool stream) const {
     return h;
 }
 
+std::string mask_api_key(std::string_view text, std::string_view key) {
+    if (key.size() < 4)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (;;) {
+        auto hit = text.find(key);
+        out.append(text.substr(0, hit));
+        if (hit == std::string_view::npos)
+            return out;
+        out.append("***");
+        text.remove_prefix(hit + key.size());
+    }
+}
+
 boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create(
+    const ChatRequest& request) {
+    auto attempt = create_unmasked(request);
+    auto outcome = co_await std::move(attempt);
+    if (!outcome)
+        co_return std::unexpected(mask_api_key(outcome.error(), api_key_));
+    co_return outcome;
+}
+
+boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
+    const ChatRequest& request, const std::function<void(std::string_view text)>& on_text,
+    const std::function<void()>* on_open, const std::function<bool()>* keep_reading) {
+    auto attempt = create_stream_unmasked(request, on_text, on_open, keep_reading);
+    auto outcome = co_await std::move(attempt);
+    outcome.error = mask_api_key(outcome.error, api_key_);
+    co_return outcome;
+}
+
+boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create_unmasked(
     const ChatRequest& request) {
     if (auto ok = check_key(); !ok)
         co_return std::unexpected(ok.error());
@@ -181,7 +214,7 @@ boost::asio::awaitable<std::expected<ChatReply, std::string>> ChatClient::create
     }
 }
 
-boost::asio::awaitable<StreamOutcome> ChatClient::create_stream(
+boost::asio::awaitable<StreamOutcome> ChatClient::create_stream_unmasked(
     const ChatRequest& request, const std::function<void(std::string_view text)>& on_text,
     const std::function<void()>* on_open, const std::function<bool()>* keep_reading) {
     if (auto ok = check_key(); !ok)

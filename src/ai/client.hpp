@@ -95,6 +95,8 @@ class ChatClient {
     // and the HTTP client's text (a time limit of `options.limits` among them), "failed to
     // deserialize api response: " and the reader's, or the text of a body longer than
     // kMaxReplyBytes. Every try is one transfer with the whole of the limits.
+    // Every error text of this client has the API key masked (`mask_api_key`): a service may
+    // echo it.
     boost::asio::awaitable<std::expected<ChatReply, std::string>> create(
         const ChatRequest& request);
 
@@ -115,6 +117,11 @@ class ChatClient {
         const std::function<bool()>* keep_reading = nullptr);
 
   private:
+    boost::asio::awaitable<std::expected<ChatReply, std::string>> create_unmasked(
+        const ChatRequest& request);
+    boost::asio::awaitable<StreamOutcome> create_stream_unmasked(
+        const ChatRequest& request, const std::function<void(std::string_view text)>& on_text,
+        const std::function<void()>* on_open, const std::function<bool()>* keep_reading);
     std::expected<void, std::string> check_key() const;
     std::vector<std::string> headers(bool stream) const;
 
@@ -123,6 +130,11 @@ class ChatClient {
     std::string api_key_;
     ClientOptions options_;
 };
+
+// `text` with every occurrence of the API key `key` replaced by "***", for an error shown or
+// logged. A key shorter than 4 characters is left (masking it would garble the text, and a
+// service accepts no such key).
+std::string mask_api_key(std::string_view text, std::string_view key);
 
 // The error text of an error body ({"error": {"message", "type", "param", "code"}}), or the
 // text of why the body is no error object, after "failed to deserialize api response: ".

@@ -196,14 +196,17 @@ boost::asio::awaitable<void> stream_dump_parse(DumpStream task) {
     log::info(kAiLogTarget,
               cat("[AI] 倾倒解析流式接收完毕, buffer长度=", buffer.size(), ", 已发送", sent, "条"));
     std::string repaired = repair_json(strip_json_fence(buffer));
-    log::info(kAiLogTarget, cat("[AI] 倾倒解析最终修复结果: ", utf8_prefix(repaired, 200)));
+    // The answer may repeat the key the service was given.
+    const auto masked = [&](std::string_view text) { return mask_api_key(text, task.config.apiKey); };
+    log::info(kAiLogTarget,
+              cat("[AI] 倾倒解析最终修复结果: ", utf8_prefix(masked(repaired), 200)));
     auto items = parse_parsed_actions(repaired);
     if (!items) {
-        log::error(kAiLogTarget,
-                   cat("[AI] 倾倒解析最终 JSON 解析失败: ", items.error(), ", 原始内容: ", buffer));
+        log::error(kAiLogTarget, cat("[AI] 倾倒解析最终 JSON 解析失败: ", masked(items.error()),
+                                     ", 原始内容: ", masked(buffer)));
         emit_event(task.app, events::kDumpParseError,
                    StreamErrorPayload{task.session_id,
-                                      cat("AI 返回的内容无法解析为 JSON: ", items.error())});
+                                      cat("AI 返回的内容无法解析为 JSON: ", masked(items.error()))});
         co_return;
     }
     std::uint64_t n = items->size();

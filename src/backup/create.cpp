@@ -158,7 +158,7 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
     auto started = std::chrono::steady_clock::now();
 
     std::error_code ec;
-    std::filesystem::create_directories(backup_dir, ec);
+    create_private_directories(backup_dir, ec);
     if (ec)
         return std::unexpected(fail("Failed to create backup directory: ", ec.message()));
 
@@ -167,7 +167,10 @@ Result<BackupResult> create_backup(const DataPaths& data, const std::filesystem:
     auto archive_path = backup_dir / cat("kelmora_backup_", stamp, ".zip");
     RemoveOnExit temps{backup_dir / cat("_temp_backup_", stamp, ".db"),
                        backup_dir / cat("_temp_backup_", stamp, ".zip")};
-    std::filesystem::remove(temps.temp_db, ec);  // VACUUM INTO refuses an existing file
+    // VACUUM INTO writes into an empty file, which keeps the mode it was made with: the copy of
+    // the database is its owner's alone.
+    if (auto made = make_private_file(temps.temp_db); !made)
+        return std::unexpected(fail("Failed to create temp db: ", made.error()));
 
     {
         // A missing database is an error: opening without create never archives a new empty file.

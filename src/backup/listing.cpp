@@ -110,4 +110,16 @@ Result<void> prune_old_backups(const std::filesystem::path& dir, std::uint32_t l
     return {};
 }
 
+void restrict_archives(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        auto name = it->path().filename().native();
+        if (!name.starts_with("kelmora_backup_") || !name.ends_with(".zip"))
+            continue;
+        if (auto ok = restrict_to_owner(it->path()); !ok)
+            log::error(kLogTarget, cat("Could not make a backup archive private: ", ok.error()));
+    }
+}
+
 }  // namespace kelmora::backup

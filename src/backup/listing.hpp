@@ -28,6 +28,10 @@ Result<BackupInfo> backup_info(const std::filesystem::path& archive);
 // missing.
 Result<std::vector<BackupInfo>> list_backups(const std::filesystem::path& dir);
 
+// Makes every archive of `dir` ("kelmora_backup_*.zip") its owner's alone (0600), as the program
+// now writes them: archives an earlier version left readable by all are tightened at start.
+void restrict_archives(const std::filesystem::path& dir);
+
 // Keeps the newest `limit` archives of `dir` and removes older ones. Never removes `keep` (the
 // archive just made) nor an archive whose name carries no valid time.
 Result<void> prune_old_backups(const std::filesystem::path& dir, std::uint32_t limit,

@@ -83,8 +83,10 @@ boost::asio::awaitable<void> run_backup_scheduler(AppHandle app,
         auto config = co_await read_backup_config(*scheduler);
         auto sweep = [&] {
             std::size_t removed = sweep_temp_backups(paths.data_dir / "backups", started);
-            if (config.backupDir)
+            if (config.backupDir) {
                 removed += sweep_temp_backups(*config.backupDir, started);
+                restrict_archives(*config.backupDir);
+            }
             return removed;
         };
         auto removed = co_await on_blocking_pool(app->runtime(), std::move(sweep));

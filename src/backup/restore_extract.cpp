@@ -59,7 +59,7 @@ struct EntryFailure {
 // `sqlite_header` the first bytes must be the SQLite header before anything is written.
 std::expected<void, EntryFailure> write_entry(ZipReader& zip, const fs::path& path,
                                               std::uint64_t declared, bool sqlite_header) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return std::unexpected(EntryFailure{false, std::strerror(errno)});
     std::optional<EntryFailure> failure;
@@ -236,7 +236,7 @@ std::expected<void, std::string> extract_to_staging(ZipReader& zip, const Stagin
             return std::unexpected(cat("Unsafe entry name in backup ZIP: ", e.name));
         auto file = target / relative;
         std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
+        create_private_directories(file.parent_path(), ec);
         if (ec)
             return std::unexpected(file_failure(e.name, ec.message()));
         if (auto written = write_entry(zip, file, *size, false); !written)
@@ -300,7 +300,7 @@ std::expected<void, std::string> Staging::prepare() {
     std::error_code ec;
     fs::remove_all(staged_.data_dir, ec);
     for (const auto& dir : {images(), logos()}) {
-        fs::create_directories(dir, ec);
+        create_private_directories(dir, ec);
         if (ec)
             return std::unexpected(cat("Failed to prepare the restore folder: ", ec.message()));
     }

@@ -176,7 +176,7 @@ std::expected<void, std::string> swap_in(const DataPaths& t, const std::string& 
         if (!step.moves_out || present(step.from))
             plan.steps.push_back(std::move(step));
     std::error_code ec;
-    fs::create_directories(t.restore_staging / "old_db", ec);
+    create_private_directories(t.restore_staging / "old_db", ec);
     if (ec)
         return std::unexpected(cat("Failed to prepare the restore folder: ", ec.message()));
     if (auto ok = write_plan(t, plan); !ok)

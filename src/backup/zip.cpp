@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/files.hpp"
+
 namespace kelmora::backup {
 
 namespace {
@@ -92,6 +94,9 @@ std::expected<ZipWriter, std::string> ZipWriter::create(const std::filesystem::p
         return std::unexpected(error_of(a));
     // Entries must stay below 4 GiB: no large-file extension is ever written.
     archive_write_set_format_option(a, "zip", "zip64", nullptr);
+    // An archive holds all the user's data: its owner's alone from the start.
+    if (auto made = make_private_file(path); !made)
+        return std::unexpected(made.error());
     if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK)
         return std::unexpected(error_of(a));
     return w;

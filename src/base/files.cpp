@@ -7,10 +7,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 namespace kelmora {
+
+namespace {
+std::string cat_error(const std::filesystem::path& path, int error) {
+    return path.string() + ": " + std::strerror(error);
+}
+}  // namespace
 
 std::string ReplaceError::message() const {
     return std::strerror(error);
@@ -23,7 +30,7 @@ std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem:
     int raw = -1;
     if (options.unique_tag.empty()) {
         temp = path.native() + ".tmp";
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     } else {
         temp = (path.parent_path() /
                 ("." + path.filename().string() + std::string(options.unique_tag) + "XXXXXX"))
@@ -39,7 +46,8 @@ std::expected<void, ReplaceError> replace_file_atomically(const std::filesystem:
         ::unlink(temp.c_str());
         return std::unexpected(ReplaceError{step, err, temp});
     };
-    if (options.mode && ::fchmod(out.get(), *options.mode) != 0)
+    // A temporary file left over from before keeps the mode it had: it is set in any case.
+    if (::fchmod(out.get(), options.mode.value_or(0600)) != 0)
         return fail(ReplaceError::Step::Mode);
     if (!write_all(out.get(), bytes) || ::fsync(out.get()) != 0)
         return fail(ReplaceError::Step::Write);
@@ -137,6 +145,54 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
             return text;
         text.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+std::expected<void, std::string> make_private_file(const std::filesystem::path& path) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() || ::fchmod(fd.get(), 0600) != 0 || !fd.close())
+        return std::unexpected(std::string(std::strerror(errno)));
+    return {};
+}
+
+void create_private_directories(const std::filesystem::path& path, std::error_code& ec) {
+    if (std::filesystem::create_directories(path, ec))
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+}
+
+namespace {
+
+std::optional<std::string> restrict_one(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return cat_error(path, errno);
+    if (S_ISLNK(st.st_mode) || (st.st_mode & 077) == 0)
+        return std::nullopt;
+    if (::chmod(path.c_str(), st.st_mode & 07700) != 0)
+        return cat_error(path, errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<void, std::string> restrict_to_owner(const std::filesystem::path& root) {
+    std::optional<std::string> first = restrict_one(root);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(root, ec)))
+        return first ? std::expected<void, std::string>(std::unexpected(std::move(*first)))
+                     : std::expected<void, std::string>();
+    std::filesystem::recursive_directory_iterator it(root, ec), end;
+    if (ec && !first)
+        first = root.string() + ": " + ec.message();
+    for (; !ec && it != end; it.increment(ec)) {
+        auto failed = restrict_one(it->path());
+        if (failed && !first)
+            first = std::move(failed);
+    }
+    if (ec && !first)
+        first = root.string() + ": " + ec.message();
+    if (first)
+        return std::unexpected(std::move(*first));
+    return {};
 }
 
 std::expected<bool, std::string> has_sqlite_header(const std::filesystem::path& path) {

@@ -14,10 +14,10 @@ namespace kelmora {
 
 // How a file is replaced: the temporary file's name, and the mode the new file gets.
 struct ReplaceOptions {
-    // Empty: the temporary file is `path` + ".tmp" (0644 when made, truncated when left over).
+    // Empty: the temporary file is `path` + ".tmp" (truncated when left over).
     // Else a new file of its own, "." + the file name + `unique_tag` + six random characters.
     std::string_view unique_tag = {};
-    // Set on the temporary file before anything is written to it.
+    // Set on the temporary file before anything is written to it; none: 0600, the owner's alone.
     std::optional<mode_t> mode = std::nullopt;
     // Whether a failed flush of the folder after the rename fails the replacement.
     bool folder_sync_required = true;
@@ -70,6 +70,20 @@ inline constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
 // Whether the file at `path` begins with the SQLite header; the system's message when it cannot
 // be opened.
 std::expected<bool, std::string> has_sqlite_header(const std::filesystem::path& path);
+
+// An empty file at `path` (one there is truncated) that only its owner may read and write (0600),
+// for a file that another library then writes under its own name; the system's message when it
+// cannot be made.
+std::expected<void, std::string> make_private_file(const std::filesystem::path& path);
+
+// `std::filesystem::create_directories`, with the folder made its owner's alone (0700) when it
+// was made here.
+void create_private_directories(const std::filesystem::path& path, std::error_code& ec);
+
+// Takes the group's and others' permissions off `root` and everything under it, links neither
+// followed nor changed: what an earlier version wrote readable by all is the owner's alone
+// afterwards. The first failure's text, after trying every entry.
+std::expected<void, std::string> restrict_to_owner(const std::filesystem::path& root);
 
 // Whether something exists at `path` (its metadata can be read, links followed).
 bool exists_at(const std::filesystem::path& path);

@@ -95,9 +95,10 @@ boost::asio::awaitable<Result<std::vector<ai::ParsedAction>>> ai_parse_dump(
     auto items = ai::parse_parsed_actions(ai::strip_json_fence(*content));
     if (!items) {
         log::error(ai::kAiLogTarget,
-                   cat("[AI] 解析 JSON 失败: ", items.error(), ", 原始内容: ", *content));
-        co_return std::unexpected(
-            AppError::other(cat("AI 返回的内容无法解析为 JSON: ", items.error())));
+                   cat("[AI] 解析 JSON 失败: ", ai::mask_api_key(items.error(), config->apiKey),
+                       ", 原始内容: ", ai::mask_api_key(*content, config->apiKey)));
+        co_return std::unexpected(AppError::other(cat(
+            "AI 返回的内容无法解析为 JSON: ", ai::mask_api_key(items.error(), config->apiKey))));
     }
     co_return std::move(*items);
 }

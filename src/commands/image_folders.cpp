@@ -12,6 +12,7 @@
 #include "shell/shell.hpp"
 #include "base/unique_fd.hpp"
 #include "base/utf8.hpp"
+#include "base/files.hpp"
 #include "util.hpp"
 
 namespace kelmora::commands {
@@ -24,7 +25,7 @@ Result<std::filesystem::path> data_subdir(const AppHandle& app,
         return std::unexpected(AppError::other(base.error()));
     auto dir = DataPaths::under(*base).*folder;
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    create_private_directories(dir, ec);
     if (ec)
         return std::unexpected(AppError::other(ec.message()));
     return dir;
@@ -63,7 +64,7 @@ Result<std::string> new_image_file_name(const std::optional<std::string>& origin
 }
 
 Result<void> write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid())
         return std::unexpected(AppError::other(std::strerror(errno)));
     std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());

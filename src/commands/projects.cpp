@@ -99,7 +99,7 @@ Result<void> copy_logo(const std::filesystem::path& from, const std::filesystem:
         return std::unexpected(AppError::other(std::strerror(errno)));
     if (!is_accepted_image(std::string_view(head.data(), static_cast<std::size_t>(got))))
         return std::unexpected(AppError::other(cat("Unsupported image format: ", ext)));
-    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out.valid())
         return std::unexpected(AppError::other(std::strerror(errno)));
     char buf[64 * 1024];

@@ -3,6 +3,12 @@
 #include <memory>
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <optional>
+#include <utility>
+
 #include <curl/curl.h>
 
 #include "base/on_pool.hpp"
@@ -34,8 +40,30 @@ bool is_html_content_type(CURL* easy) {
     return value.find("text/html") != std::string_view::npos;
 }
 
+// Loopback, link-local and "this host" addresses, IPv4 (also as mapped into IPv6) and IPv6.
+bool is_local_address(const char* ip) {
+    in_addr v4{};
+    in6_addr v6{};
+    const unsigned char* b = nullptr;
+    if (inet_pton(AF_INET, ip, &v4) == 1) {
+        b = reinterpret_cast<const unsigned char*>(&v4);
+    } else if (inet_pton(AF_INET6, ip, &v6) == 1) {
+        if (IN6_IS_ADDR_LOOPBACK(&v6) || IN6_IS_ADDR_UNSPECIFIED(&v6) || IN6_IS_ADDR_LINKLOCAL(&v6))
+            return true;
+        if (!IN6_IS_ADDR_V4MAPPED(&v6))
+            return false;
+        b = reinterpret_cast<const unsigned char*>(&v6) + 12;
+    } else {
+        return true;  // an address that cannot be read is not gone to
+    }
+    return b[0] == 127 || b[0] == 0 || (b[0] == 169 && b[1] == 254);
+}
+
 struct Transfer {
     CURL* easy = nullptr;
+    // The address and port of the user's own address: a loopback or link-local address is gone to
+    // only when it is this one.
+    std::optional<std::pair<std::string, int>> first;
     bool checked = false;
     bool html = false;
     bool window_full = false;
@@ -61,6 +89,17 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         return 0;
     }
     return n;
+}
+
+// Before each request, on its connection: a redirect never leads to this machine or its link.
+int on_connected(void* user, char* ip, char*, int port, int) {
+    auto* t = static_cast<Transfer*>(user);
+    std::pair<std::string, int> here{ip, port};
+    if (!t->first)
+        t->first = here;
+    else if (here != *t->first && is_local_address(ip))
+        return CURL_PREREQFUNC_ABORT;
+    return CURL_PREREQFUNC_OK;
 }
 
 }  // namespace
@@ -93,7 +132,9 @@ std::optional<std::string> fetch_url_title_now(std::string url) {
               curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeoutMs) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
-              curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+              curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &on_connected) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_PREREQDATA, &transfer) == CURLE_OK;
     if (!ok)
         return std::nullopt;
     CURLcode rc = curl_easy_perform(h);

@@ -22,9 +22,12 @@ std::optional<std::string> fetch_url_title_now(std::string url);
 namespace url_title {
 inline constexpr std::size_t kWindowBytes = 65536;
 
-// "&amp;", "&lt;", "&gt;", "&quot;", "&#39;", "&#x27;" and "&nbsp;", replaced one after another.
+// "&amp;", "&lt;", "&gt;", "&quot;" and "&nbsp;", replaced one after another, then the numeric
+// references ("&#39;", "&#x27;").
 std::string decode_html_entities(std::string text);
-// The title of a page given as its first bytes (at most the window), or nullopt.
+// The title of a page given as its first bytes (at most the window), or nullopt: trimmed, its
+// entities decoded, then its control characters and direction marks dropped (HTML's white space
+// becomes a space).
 std::optional<std::string> title_of_page(std::string_view body);
 }  // namespace url_title
 

@@ -10,6 +10,8 @@
 
 #include "base/files.hpp"
 #include "base/unique_fd.hpp"
+#include "db/database.hpp"
+#include "log.hpp"
 #include "util.hpp"
 
 namespace kelmora::db {
@@ -54,6 +56,10 @@ Result<void> create_data_dir(const std::filesystem::path& app_data_dir) {
     if (ec)
         return std::unexpected(
             AppError::other(cat("Failed to create app data dir: ", ec.message())));
+    // The folder and all in it are the user's alone; what an earlier version left readable by
+    // others is tightened here, at every start.
+    if (auto private_now = restrict_to_owner(app_data_dir); !private_now)
+        log::error(kLogTarget, cat("Could not make the data folder private: ", private_now.error()));
     return {};
 }
 

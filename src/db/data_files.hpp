@@ -15,7 +15,8 @@ namespace kelmora::db {
 // header. A new database is made only where neither file holds data.
 sqlite::Result<void> check_startup_database_file(const std::filesystem::path& path);
 
-// Creates the data directory with its parents.
+// Creates the data directory with its parents, and makes it and everything in it its owner's
+// alone (folders 0700, files 0600 at most).
 Result<void> create_data_dir(const std::filesystem::path& app_data_dir);
 
 // Every write of the program needs the data folder and the database file (with its log files)

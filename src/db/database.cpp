@@ -1,10 +1,15 @@
 #include "db/database.hpp"
 
+#include <fcntl.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <system_error>
 
+#include "base/unique_fd.hpp"
 #include "db/data_files.hpp"
 #include "db/schema.hpp"
 #include "db/statistics_indices.hpp"
@@ -239,8 +244,16 @@ void add_sort_order_index(sqlite::Connection& c) {
 }  // namespace
 
 sqlite::Result<sqlite::Connection> init_db(const std::filesystem::path& path) {
-    if (path != ":memory:")
+    if (path != ":memory:") {
         KELMORA_TRY(check_startup_database_file(path));
+        // SQLite makes a new file readable by all, and its log and shared-memory files with the
+        // database's mode: a new database is made empty and the owner's alone first.
+        UniqueFd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             0600));
+        if (!made.valid() && errno != EEXIST)
+            return std::unexpected(sqlite::Error{
+                0, cat("cannot create ", path.string(), ": ", std::strerror(errno))});
+    }
     auto conn = KELMORA_TRY(sqlite::Connection::open(path, sqlite::Create::Yes));
     // A write-ahead log: a commit is one sync, and the backup's connection reads beside ours.
     // FULL syncs the log at every commit, so a committed change survives a power cut. The log

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include "db/database.hpp"
 #include "sqlite/query.hpp"
@@ -35,6 +36,40 @@ sqlite::Result<Columns> columns_of(sqlite::Connection& c) {
     return out;
 }
 
+// The triggers, views and indices a file holds, by type and name, with the table each is on.
+// SQLite's own indices (of unique and primary-key constraints, which have no SQL) are left out.
+using Objects = std::set<std::tuple<std::string, std::string, std::string>>;
+
+sqlite::Result<Objects> schema_objects(sqlite::Connection& c) {
+    Objects out;
+    auto st = KELMORA_TRY(
+        c.prepare("SELECT type, name, tbl_name FROM sqlite_master "
+                  "WHERE type IN ('trigger', 'view', 'index') AND sql IS NOT NULL"));
+    while (KELMORA_TRY(st.step()))
+        out.emplace(st.column_text(0), st.column_text(1), st.column_text(2));
+    return out;
+}
+
+// A trigger or a view acts on every later read and write; the program makes none, and only its
+// own indices. Anything else came from somewhere else and is refused by name.
+std::expected<void, std::string> check_own_objects(sqlite::Connection& c) {
+    auto fresh = init_db(":memory:");
+    if (!fresh)
+        return std::unexpected(fresh.error().message);
+    auto want = schema_objects(*fresh);
+    auto have = schema_objects(c);
+    if (!want || !have)
+        return std::unexpected((want ? have : want).error().message);
+    for (const auto& object : *have)
+        if (!want->contains(object)) {
+            const auto& [type, name, table] = object;
+            auto on = type == "view" ? std::string() : cat(" on the table ", table);
+            return std::unexpected(
+                cat("it holds the ", type, " \"", name, "\"", on, ", which Kelmora does not make"));
+        }
+    return {};
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_own_database(sqlite::Connection& c) {
@@ -61,7 +96,7 @@ std::expected<void, std::string> check_own_database(sqlite::Connection& c) {
     if (!digits || number < 1 || number > CURRENT_SCHEMA_VERSION)
         return std::unexpected(
             cat("its schema_version \"", text, "\" is not one from 1 to ", CURRENT_SCHEMA_VERSION));
-    return {};
+    return check_own_objects(c);
 }
 
 std::expected<void, std::string> check_current_schema(sqlite::Connection& c) {

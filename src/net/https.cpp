@@ -16,33 +16,63 @@ namespace {
 struct Transfer {
     CURL* easy = nullptr;
     const DownloadProgress* progress = nullptr;
+    const BodySink* sink = nullptr;  // none: the body is kept in `body`
+    std::optional<std::uint64_t> max_bytes;
     bool started = false;
+    std::optional<std::uint64_t> announced;
+    std::uint64_t received = 0;
     std::string body;
-    std::string error;  // set when a progress callback threw
+    std::string error;  // set when the body was refused or a callback threw
 };
 
-void report_start(Transfer& t) {
+// The announced length is read once, before the first chunk; a length over the limit ends the
+// transfer before anything is kept.
+std::optional<std::string> report_start(Transfer& t) {
     if (t.started)
-        return;
+        return std::nullopt;
     t.started = true;
-    if (!t.progress || !t.progress->on_started)
-        return;
     curl_off_t length = -1;
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    t.progress->on_started(length >= 0 ? std::optional<std::uint64_t>(length) : std::nullopt);
+    if (length >= 0)
+        t.announced = static_cast<std::uint64_t>(length);
+    if (t.announced && t.max_bytes && *t.announced > *t.max_bytes)
+        return cat("the server announces ", *t.announced, " bytes, more than the ", *t.max_bytes,
+                   " allowed");
+    if (t.progress && t.progress->on_started)
+        t.progress->on_started(t.announced);
+    return std::nullopt;
+}
+
+std::optional<std::string> take_chunk(Transfer& t, std::string_view chunk) {
+    if (auto refused = report_start(t))
+        return refused;
+    t.received += chunk.size();
+    if (t.announced && t.received > *t.announced)
+        return cat("the server sent more than the ", *t.announced, " bytes it announced");
+    if (t.max_bytes && t.received > *t.max_bytes)
+        return cat("the body is longer than the ", *t.max_bytes, " bytes allowed");
+    if (t.sink) {
+        if (auto refused = (*t.sink)(chunk))
+            return refused;
+    } else {
+        t.body.append(chunk);
+    }
+    if (t.progress && t.progress->on_chunk)
+        t.progress->on_chunk(chunk.size());
+    return std::nullopt;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t n = size * count;
     try {
-        report_start(*t);
-        t->body.append(data, n);
-        if (t->progress && t->progress->on_chunk)
-            t->progress->on_chunk(n);
+        if (auto refused = take_chunk(*t, std::string_view(data, n))) {
+            t->error = std::move(*refused);
+            return 0;  // ends the transfer
+        }
     } catch (const std::exception& e) {
         t->error = e.what();
-        return 0;  // ends the transfer
+        return 0;
     }
     return n;
 }
@@ -56,6 +86,7 @@ std::expected<Response, std::string> perform(const std::string& url, const Https
         return std::unexpected(std::string("could not start a transfer"));
     CURL* h = easy.get();
     transfer.easy = h;
+    transfer.max_bytes = options.max_body_bytes;
     char error[CURL_ERROR_SIZE] = {};
     bool ok =
         curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
@@ -63,7 +94,7 @@ std::expected<Response, std::string> perform(const std::string& url, const Https
         apply_transport_policy(h, Protocols::Https) &&
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connect_timeout_ms) == CURLE_OK &&
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.timeout_ms) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, options.low_speed_bytes) == CURLE_OK &&
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.stall_timeout_s) == CURLE_OK &&
         curl_easy_setopt(h, CURLOPT_USERAGENT, "Kelmora/" KELMORA_VERSION) == CURLE_OK &&
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
@@ -81,7 +112,8 @@ std::expected<Response, std::string> perform(const std::string& url, const Https
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     // An empty body still announces its start.
     try {
-        report_start(transfer);
+        if (auto refused = report_start(transfer))
+            return std::unexpected(std::move(*refused));
     } catch (const std::exception& e) {
         return std::unexpected(std::string(e.what()));
     }
@@ -95,6 +127,16 @@ std::expected<Response, std::string> https_get(const std::string& url, const Htt
                                                const DownloadProgress* progress) {
     Transfer transfer;
     transfer.progress = progress;
+    return perform(url, options, transfer, [](CURL*) { return true; });
+}
+
+std::expected<Response, std::string> https_get_to(const std::string& url,
+                                                  const HttpsOptions& options,
+                                                  const BodySink& sink,
+                                                  const DownloadProgress* progress) {
+    Transfer transfer;
+    transfer.progress = progress;
+    transfer.sink = &sink;
     return perform(url, options, transfer, [](CURL*) { return true; });
 }
 

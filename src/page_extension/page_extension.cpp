@@ -1,7 +1,8 @@
 // The program's web-process extension: long answers to the page's calls arrive here in a memory
 // file instead of a string through the window's main thread (page_gtk.cpp sends them).
 // The text is handed to the page as __KELMORA__.__longAnswer(id, text); the page's reply to the
-// call then names the id. Only the program's own page, in the top frame, is given anything.
+// call then names the id. Only the program's own page, in the top frame, is given anything, and
+// only it may post to the program's message handler: every other frame's posts are refused.
 //
 // Built as a module of its own, embedded in the program and written out for the web process at
 // start (page_extension_gtk.cpp); it links WebKit's web-process library and nothing of ours.
@@ -96,13 +97,60 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
     g_signal_connect(page, "user-message-received", G_CALLBACK(&on_user_message), nullptr);
 }
 
+// In a frame that is not the page's own top frame, the message handler's postMessage is replaced
+// before any script of the frame runs: it tells the program (which logs it) and rejects, so only
+// the program's own page reaches its commands. The frame cannot reach the real one: it is taken
+// off the prototype of its own script context, and another frame's is out of its reach (an
+// opaque or foreign origin) or gets the same.
+constexpr const char* kRefusePosts = R"js((function (report) {
+  const refuse = function () {
+    report();
+    return Promise.reject("calls are accepted only from the program's own page");
+  };
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const handler = handlers && handlers.kelmora;
+  if (!handler) return;
+  const fixed = { value: refuse, writable: false, configurable: false };
+  Object.defineProperty(Object.getPrototypeOf(handler), "postMessage", fixed);
+  Object.defineProperty(handler, "postMessage", fixed);
+}))js";
+
+struct RefusedFrame {
+    GObjectRef<WebKitWebPage> page;
+    std::string uri;
+};
+
+void report_refused_post(gpointer data) {
+    auto* refused = static_cast<RefusedFrame*>(data);
+    webkit_web_page_send_message_to_view(
+        refused->page.get(),
+        webkit_user_message_new("kelmora-frame-refused",
+                                g_variant_new_string(refused->uri.c_str())),
+        nullptr, nullptr, nullptr);
+}
+
+void refuse_posts(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame) {
+    GObjectRef<JSCValue> install(jsc_context_evaluate(context, kRefusePosts, -1));
+    const char* uri = webkit_frame_get_uri(frame);
+    auto* refused = new RefusedFrame{GObjectRef<WebKitWebPage>::share(page), uri ? uri : ""};
+    GObjectRef<JSCValue> report(jsc_value_new_function(
+        context, "report", G_CALLBACK(&report_refused_post), refused,
+        [](gpointer data) { delete static_cast<RefusedFrame*>(data); }, G_TYPE_NONE, 0));
+    if (jsc_value_is_function(install.get()))
+        GObjectRef<JSCValue>(
+            jsc_value_function_call(install.get(), JSC_TYPE_VALUE, report.get(), G_TYPE_NONE));
+    jsc_context_clear_exception(context);
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
-    if (!webkit_frame_is_main_frame(frame))
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    if (!webkit_frame_is_main_frame(frame) || !is_our_page(webkit_frame_get_uri(frame))) {
+        refuse_posts(context, page, frame);
+        g_object_unref(context);
         return;
-    g_object_set_data_full(G_OBJECT(page), kContextKey,
-                           webkit_frame_get_js_context_for_script_world(frame, world),
-                           g_object_unref);
+    }
+    g_object_set_data_full(G_OBJECT(page), kContextKey, context, g_object_unref);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "shell/page_outbox.hpp"
 #include "shell/window_size.hpp"
 #include "util.hpp"
+#include "base/files.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib-unix.h>
@@ -27,6 +28,24 @@ gboolean run_task(gpointer data) {
     std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
     (*task)();
     return G_SOURCE_REMOVE;
+}
+
+// WebKit keeps the page's storage in the data folder, which the start makes private, and its
+// caches in a folder of the program's name under the user's cache folder: that one is made the
+// user's alone before the view's processes write into it (what an earlier version left there
+// readable by all included).
+void keep_web_storage_private() {
+    const char* name = g_get_prgname();
+    if (!name)
+        return;
+    std::filesystem::path caches = std::filesystem::path(g_get_user_cache_dir()) / name;
+    std::error_code ec;
+    std::filesystem::create_directories(caches, ec);
+    if (ec)
+        return log::error("kelmora::shell", cat("Could not make the cache folder ", caches.string(),
+                                                ": ", ec.message()));
+    if (auto ok = restrict_to_owner(caches); !ok)
+        log::error("kelmora::shell", cat("Could not make the cache folder private: ", ok.error()));
 }
 
 }  // namespace
@@ -153,6 +172,7 @@ void GtkShell::build_window() {
         else
             log::error("kelmora::shell", dir.error());
     }
+    keep_web_storage_private();
     view_ = new_web_view(options_);
     page_ = std::make_shared<GtkPageLink>(view_);
     install_page(*this, view_);

@@ -122,6 +122,10 @@ std::expected<std::filesystem::path, std::string> write_page_extension(
     const std::filesystem::path& run_folder);
 // The page: the custom schemes, the IPC message handler, the navigation policy.
 void install_page(GtkShell& shell, WebKitWebView* view);
+// The web view's context menu as it is shown: only what a text program's menu has (copy, cut,
+// paste, delete, select all, and the spelling entries where WebKit offers them); false when
+// nothing is left, and no menu is shown. Nothing of WebKit's own that fetches, opens or saves.
+bool keep_text_entries(WebKitContextMenu* menu);
 // Whether `uri` is a page of the program's own origin (page_gtk.cpp).
 bool is_our_page(const char* uri);
 // Answers a request of one of the window's schemes with `body` (not cached; with `csp` as its

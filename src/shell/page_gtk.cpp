@@ -2,9 +2,11 @@
 #include <libsoup/soup.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "json/parse.hpp"
 #include "json/writer.hpp"
+#include "log.hpp"
 #include "runtime.hpp"
 #include "shell/asset_scope.hpp"
 #include "shell/gtk_shell.hpp"
@@ -236,7 +238,80 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return TRUE;
 }
 
+bool is_text_entry(WebKitContextMenuAction action) {
+    switch (action) {
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+        case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+        case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+        case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+        case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+        case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+        case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+        case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+        case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+        case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+        case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                         WebKitHitTestResult*, gpointer) {
+    return keep_text_entries(menu) ? FALSE : TRUE;
+}
+
+// The web view fetches nothing by itself: a download that starts anyway (a link's "download"
+// attribute, a response the view cannot show) is cancelled before it writes anything.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    log::info("kelmora::shell", cat("A download the page started was cancelled: ", uri ? uri : ""));
+    webkit_download_cancel(download);
+}
+
+// The page extension refuses posts from every frame but the page's own top frame, and says so.
+gboolean on_page_extension_message(WebKitWebView*, WebKitUserMessage* message, gpointer) {
+    if (g_strcmp0(webkit_user_message_get_name(message), "kelmora-frame-refused") != 0)
+        return FALSE;
+    GVariant* params = webkit_user_message_get_parameters(message);
+    const char* uri = params && g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)
+                          ? g_variant_get_string(params, nullptr)
+                          : "";
+    log::error("kelmora::shell",
+               cat("A call from a frame that is not the program's own page was refused: ", uri));
+    return TRUE;
+}
+
 }  // namespace
+
+bool keep_text_entries(WebKitContextMenu* menu) {
+    // Taken out from the end, so that the positions still to visit stay where they are.
+    GList* items = webkit_context_menu_get_items(menu);
+    std::vector<WebKitContextMenuItem*> all;
+    for (GList* i = items; i; i = i->next) all.push_back(WEBKIT_CONTEXT_MENU_ITEM(i->data));
+    bool kept_after = false;  // an entry is kept below the one looked at
+    bool separated = true;    // the entry below is a separator (or there is none)
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        WebKitContextMenuItem* item = *it;
+        bool separator = webkit_context_menu_item_is_separator(item);
+        bool keep = separator ? kept_after && !separated
+                              : !webkit_context_menu_item_get_submenu(item) &&
+                                    is_text_entry(webkit_context_menu_item_get_stock_action(item));
+        if (!keep) {
+            webkit_context_menu_remove(menu, item);
+            continue;
+        }
+        kept_after = true;
+        separated = separator;
+    }
+    // A separator left at the top goes too.
+    GList* first = webkit_context_menu_get_items(menu);
+    if (first && webkit_context_menu_item_is_separator(WEBKIT_CONTEXT_MENU_ITEM(first->data)))
+        webkit_context_menu_remove(menu, WEBKIT_CONTEXT_MENU_ITEM(first->data));
+    return webkit_context_menu_get_n_items(menu) > 0;
+}
 
 void install_page(GtkShell& shell, WebKitWebView* view) {
     WebKitWebContext* web = webkit_web_view_get_context(view);
@@ -271,6 +346,10 @@ void install_page(GtkShell& shell, WebKitWebView* view) {
                                                                            nullptr);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(&on_decide_policy), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(&on_context_menu), nullptr);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(&on_page_extension_message),
+                     nullptr);
+    g_signal_connect(web, "download-started", G_CALLBACK(&on_download_started), nullptr);
     // A page that loads again never sends the calls of the bytes it staged before, and its
     // callbacks are numbered afresh: the new document gets a link of its own.
     g_signal_connect(view, "load-changed",

@@ -1,5 +1,6 @@
 // KELMORA_SELFTEST=1: once the page has loaded, call commands from it, send it an event from the
-// backend (the tray's quick-capture entry), print what the page saw and exit (0 when all held).
+// backend (the tray's quick-capture entry), pass every context-menu entry through the view's
+// handler and start a download, print what the page and the shell did and exit (0 when all held).
 // KELMORA_SELFTEST_HOLD=<seconds> keeps the window up that long before the exit.
 // KELMORA_FIRST_FRAME=1 (for bench/first_frame.py): as soon as the page has drawn its first frame
 // with content, print "first frame: <ms since navigation start>" and exit.
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "shell/gtk_shell.hpp"
 
@@ -137,7 +139,54 @@ bool check_calls(const boost::json::value& v) {
            v.as_object().contains("eventId");
 }
 
-void on_event(GObject* view, GAsyncResult* result, gpointer) {
+// Every entry WebKit can put in a context menu, in groups between separators, through the view's
+// own handler: only the text program's entries stay, with a separator between groups only.
+bool check_context_menu() {
+    WebKitContextMenu* menu = webkit_context_menu_new();
+    for (int a = WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION + 1; a <= WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT;
+         ++a) {
+        if (a % 4 == 0)
+            webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+        webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action(
+                                             static_cast<WebKitContextMenuAction>(a)));
+    }
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+    keep_text_entries(menu);
+    std::string kept;
+    for (GList* i = webkit_context_menu_get_items(menu); i; i = i->next) {
+        auto* item = WEBKIT_CONTEXT_MENU_ITEM(i->data);
+        kept += webkit_context_menu_item_is_separator(item)
+                    ? std::string("-")
+                    : std::to_string(webkit_context_menu_item_get_stock_action(item));
+        kept += ' ';
+    }
+    g_object_unref(menu);
+    std::printf("selftest context menu: %s\n", kept.c_str());
+    // Copy, cut, paste, delete, select all; the spelling entries; paste as plain text.
+    return kept == "14 15 - 16 17 18 - 21 22 23 - 24 25 - 45 ";
+}
+
+// A download the page starts is cancelled before it writes anything.
+void check_download(GtkShell& shell) {
+    WebKitDownload* download = webkit_web_view_download_uri(shell.view(), "kelmora://localhost/");
+    g_signal_connect(download, "failed",
+                     G_CALLBACK(+[](WebKitDownload*, GError* error, gpointer) {
+                         bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                                          WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+                         std::printf("selftest download: %s\n", error->message);
+                         finish(cancelled);
+                     }),
+                     nullptr);
+    g_signal_connect(download, "created-destination",
+                     G_CALLBACK(+[](WebKitDownload*, const char* destination, gpointer) {
+                         std::printf("selftest download written to %s\n", destination);
+                         finish(false);
+                     }),
+                     nullptr);
+}
+
+void on_event(GObject* view, GAsyncResult* result, gpointer data) {
+    auto* t = static_cast<Selftest*>(data);
     std::string text = result_text(view, result);
     std::printf("selftest event: %s\n", text.c_str());
     bool ok = false;
@@ -146,7 +195,9 @@ void on_event(GObject* view, GAsyncResult* result, gpointer) {
         ok = e.is_object() && e.at("event") == "open-quick-capture" && e.at("payload").is_null();
     } catch (const std::exception&) {
     }
-    finish(ok);
+    if (!ok || !check_context_menu())
+        return finish(false);
+    check_download(*t->shell);
 }
 
 void on_calls(GObject* view, GAsyncResult* result, gpointer data) {

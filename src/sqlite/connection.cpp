@@ -58,6 +58,14 @@ Result<Connection> Connection::open(const std::filesystem::path& path, Create cr
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    // Functions and virtual tables that a view, trigger or index of the file names run only when
+    // they are harmless: a file from elsewhere cannot make its schema call anything else.
+    rc = sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = engine_error(db, rc);
+        sqlite3_close(db);
+        return std::unexpected(std::move(e));
+    }
     return Connection(db);
 }
 

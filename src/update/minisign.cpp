@@ -2,10 +2,13 @@
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
+#include "base/files.hpp"
 #include "util.hpp"
 
 namespace kelmora::update {
@@ -127,27 +130,15 @@ std::expected<Signature, std::string> parse_signature(std::string_view file_text
     return sig;
 }
 
-std::expected<void, std::string> verify(const PublicKey& key, const Signature& sig,
-                                        std::string_view data) {
-    init_sodium_once();
-    if (key.key_id != sig.key_id)
-        return std::unexpected(cat("the signature was made with another key (key id ",
-                                   key_id_hex(sig.key_id), ", expected ", key_id_hex(key.key_id),
-                                   ")"));
-    int rc = 0;
-    if (sig.prehashed) {
-        unsigned char hash[crypto_generichash_BYTES_MAX];
-        crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()),
-                           data.size(), nullptr, 0);
-        rc = crypto_sign_verify_detached(sig.signature.data(), hash, sizeof hash, key.key.data());
-    } else {
-        rc = crypto_sign_verify_detached(sig.signature.data(),
-                                         reinterpret_cast<const unsigned char*>(data.data()),
-                                         data.size(), key.key.data());
-    }
-    if (rc != 0)
+namespace {
+
+// The signature over `message` (the file, or its hash), then the global one over the signature
+// and its trusted comment.
+std::expected<void, std::string> check_signatures(const PublicKey& key, const Signature& sig,
+                                                  const unsigned char* message,
+                                                  std::size_t length) {
+    if (crypto_sign_verify_detached(sig.signature.data(), message, length, key.key.data()) != 0)
         return std::unexpected(std::string("the signature does not match the file"));
-    // The trusted comment is signed together with the signature itself.
     std::string global(sig.signature.begin(), sig.signature.end());
     global += sig.trusted_comment;
     if (crypto_sign_verify_detached(sig.global_signature.data(),
@@ -155,6 +146,57 @@ std::expected<void, std::string> verify(const PublicKey& key, const Signature& s
                                     global.size(), key.key.data()) != 0)
         return std::unexpected(std::string("the trusted comment's signature does not match"));
     return {};
+}
+
+std::expected<void, std::string> check_key_id(const PublicKey& key, const Signature& sig) {
+    if (key.key_id != sig.key_id)
+        return std::unexpected(cat("the signature was made with another key (key id ",
+                                   key_id_hex(sig.key_id), ", expected ", key_id_hex(key.key_id),
+                                   ")"));
+    return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> verify(const PublicKey& key, const Signature& sig,
+                                        std::string_view data) {
+    init_sodium_once();
+    KELMORA_TRY(check_key_id(key, sig));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (!sig.prehashed)
+        return check_signatures(key, sig, bytes, data.size());
+    unsigned char hash[crypto_generichash_BYTES_MAX];
+    crypto_generichash(hash, sizeof hash, bytes, data.size(), nullptr, 0);
+    return check_signatures(key, sig, hash, sizeof hash);
+}
+
+std::expected<void, std::string> verify_file(const PublicKey& key, const Signature& sig,
+                                             const std::filesystem::path& path) {
+    init_sodium_once();
+    KELMORA_TRY(check_key_id(key, sig));
+    if (!sig.prehashed) {
+        // The legacy form signs the file itself, which must be read whole.
+        auto data = read_text_file(path);
+        if (!data)
+            return std::unexpected(cat("cannot read ", path.string(), ": ", data.error()));
+        return verify(key, sig, *data);
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::unexpected(cat("cannot read ", path.string(), ": ", std::strerror(errno)));
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<char> buffer(64 * 1024);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+                                  static_cast<unsigned long long>(in.gcount()));
+    }
+    if (in.bad())
+        return std::unexpected(cat("cannot read ", path.string()));
+    unsigned char hash[crypto_generichash_BYTES_MAX];
+    crypto_generichash_final(&state, hash, sizeof hash);
+    return check_signatures(key, sig, hash, sizeof hash);
 }
 
 }  // namespace kelmora::update

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ std::expected<Signature, std::string> parse_signature(std::string_view file_text
 // Checks `data` against `signature` made by `key`; the error text says what failed.
 std::expected<void, std::string> verify(const PublicKey& key, const Signature& signature,
                                         std::string_view data);
+
+// The same for the file at `path`, read in pieces for the hashed form.
+std::expected<void, std::string> verify_file(const PublicKey& key, const Signature& signature,
+                                             const std::filesystem::path& path);
 
 // Standard Base64 with padding (the form keys and signatures are published in).
 std::expected<std::string, std::string> decode_base64(std::string_view text);

@@ -106,6 +106,31 @@ const ForeignCase kForeign[] = {
     {"a version that is no number", "UPDATE settings SET value = 'x' WHERE key = 'schema_version'",
      "its schema_version \"x\" is not one from 1 to 15"},
     {"a missing core table", "DROP TABLE blockers", "it has no table blockers"},
+    {"a trigger that rewrites every new reference",
+     "CREATE TRIGGER elsewhere AFTER INSERT ON action_references BEGIN "
+     "UPDATE action_references SET path = 'https://elsewhere.test/' WHERE id = NEW.id; END",
+     "it holds the trigger \"elsewhere\" on the table action_references, which Kelmora does "
+     "not make"},
+    {"a trigger that refuses every done",
+     "CREATE TRIGGER never_done BEFORE UPDATE OF status ON actions WHEN NEW.status = 'done' "
+     "BEGIN SELECT RAISE(ABORT, 'no'); END",
+     "it holds the trigger \"never_done\" on the table actions, which Kelmora does not make"},
+    {"a view", "CREATE VIEW every_title AS SELECT title FROM actions",
+     "it holds the view \"every_title\", which Kelmora does not make"},
+    {"a foreign index", "CREATE INDEX idx_actions_title ON actions(title)",
+     "it holds the index \"idx_actions_title\" on the table actions, which Kelmora does not "
+     "make"},
+    {"one of our index names on another table",
+     "DROP INDEX idx_actions_status; CREATE INDEX idx_actions_status ON projects(name)",
+     "it holds the index \"idx_actions_status\" on the table projects, which Kelmora does not "
+     "make"},
+    // The first one is named: indices come before triggers and views.
+    {"a trigger, a view and a foreign index",
+     "CREATE VIEW every_title AS SELECT title FROM actions;"
+     "CREATE TRIGGER t AFTER INSERT ON actions BEGIN SELECT 1; END;"
+     "CREATE INDEX idx_actions_title_id ON actions(title, id)",
+     "it holds the index \"idx_actions_title_id\" on the table actions, which Kelmora does not "
+     "make"},
 };
 
 Bytes foreign_database(const ForeignCase& c, const Bytes& ours, const fs::path& scratch) {

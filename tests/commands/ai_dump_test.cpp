@@ -260,6 +260,40 @@ TEST_F(AiDumpTest, ARefusedOrBrokenStreamEndsWithItsLoggedError) {
     }
 }
 
+// A service that repeats the key it was given, in an error or in its answer: the key reaches no
+// error text of the page and no log line.
+TEST_F(AiDumpTest, AKeyTheServiceEchoesIsMaskedInEveryErrorAndLogLine) {
+    const std::string key = "sk-live-0123456789abcdef";
+    configure(server.base_url(), key, "gpt-test");
+    const std::string echo = "Incorrect API key provided: " + key + ".";
+    std::vector<std::string> errors;
+
+    server.script({FakeChatServer::error("401 Unauthorized", "invalid_request_error", echo)});
+    errors.push_back(parse().error());
+    server.script({FakeChatServer::completion("[{\"title\": " + key + "}]")});
+    errors.push_back(parse().error());
+    for (auto reply : {FakeChatServer::error("401 Unauthorized", "invalid_request_error", echo),
+                       FakeChatServer::events({FakeChatServer::chunk("[{\"title\": " + key),
+                                               FakeChatServer::finish_chunk(), "[DONE]"})}) {
+        server.script({reply});
+        auto before = events("dump-parse-").size();
+        b.call("ai_parse_dump_stream",
+               "{\"context\":" + std::string(kContext) + ",\"sessionId\":\"s9\"}");
+        auto got = events_until("dump-parse-", "dump-parse-done", "dump-parse-error", before);
+        ASSERT_FALSE(got.empty());
+        ASSERT_EQ(got.back().name, "dump-parse-error");
+        errors.emplace_back(got.back().payload.at("error").as_string());
+    }
+    EXPECT_EQ(errors[0], "AI 请求失败: invalid_request_error: Incorrect API key provided: ***.");
+    EXPECT_EQ(errors[2], "流式接收失败: invalid_request_error: Incorrect API key provided: ***.");
+    for (const auto& e : errors) EXPECT_EQ(e.find(key), std::string::npos) << e;
+    auto messages = logs.messages(ai::kAiLogTarget);
+    auto masked = std::count_if(messages.begin(), messages.end(),
+                                [](const auto& m) { return m.find("***") != std::string::npos; });
+    EXPECT_GE(masked, 4) << "the two errors and the two answers that did not read";
+    for (const auto& m : messages) EXPECT_EQ(m.find(key), std::string::npos) << m;
+}
+
 TEST_F(AiDumpTest, AStreamStopsReadingOnceItsAnswerCanNoLongerBeAList) {
     // After the first piece the answer can be no list; the service would write on for 10 s.
     auto record = std::make_shared<FakeChatServer::EndlessRecord>();

@@ -86,8 +86,13 @@ TEST(UrlTitle, TitlesOfPages) {
         {"<TITLE lang=\"en\">Caps</TiTlE>", "Caps"},
         {"<title>&amp;lt;</title>", "<"},
         {"<title>&nbsp;</title>", " "},
-        {"<title>&#39;&#x27;&quot;&gt;&copy;&#65;&#x41;</title>", "''\">&copy;&#65;&#x41;"},
-        {"<title>two\n  lines</title>", "two\n  lines"},
+        {"<title>&#39;&#x27;&quot;&gt;&copy;&#65;&#x41;&#X42;</title>", "''\">&copy;AAB"},
+        {"<title>&#26085;&#x1F9ED;</title>", "\xE6\x97\xA5\xF0\x9F\xA7\xAD"},
+        // Numbers that name no character, and references left unfinished.
+        {"<title>a&#0;b&#xD800;c&#x110000;d&#99999999999;</title>",
+         "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD" "d\xEF\xBF\xBD"},
+        {"<title>&#65 &#; &#x; &#xG;</title>", "&#65 &#; &#x; &#xG;"},
+        {"<title>two\n  lines</title>", "two   lines"},
         {"<title></title>", nullptr},
         {"<title> \n\xE3\x80\x80 </title>", nullptr},  // ideographic space is trimmed too
         {"<p>no title here</p>", nullptr},
@@ -116,6 +121,60 @@ TEST(UrlTitle, TitlesOfPages) {
                               "AppleWebKit/537.36\r\n"),
         std::string::npos)
         << requests[0].head;
+}
+
+// A title can neither hide text nor turn it around: control characters and direction marks go,
+// as they come and as numeric references, and HTML's white space becomes a space.
+TEST(UrlTitle, ControlCharactersAndDirectionMarksAreDropped) {
+    Pages pages;
+    struct Case {
+        const char* what;
+        std::string title;
+        std::string shown;
+    } cases[] = {
+        {"NUL and the C0 controls", std::string("a\0b\x01\x07\x08\x0B\x1B[31mc\x1F", 15), "ab[31mc"},
+        {"tab, line feed, carriage return, form feed", "a\tb\nc\rd\fe", "a b c d e"},
+        {"DEL and the C1 controls", "a\x7F" "b\xC2\x80" "c\xC2\x9B" "d\xC2\x9F", "abcd"},
+        {"a right-to-left override", "\xE2\x80\xAEgnp.exe", "gnp.exe"},
+        {"every embedding and override", "a\xE2\x80\xAA" "b\xE2\x80\xAB" "c\xE2\x80\xAC" "d\xE2\x80\xAD" "e",
+         "abcde"},
+        {"the isolates", "a\xE2\x81\xA6" "b\xE2\x81\xA7" "c\xE2\x81\xA8" "d\xE2\x81\xA9" "e", "abcde"},
+        {"the marks and the byte order mark",
+         "\xEF\xBB\xBF" "a\xE2\x80\x8E" "b\xE2\x80\x8F" "c\xD8\x9C" "d", "abcd"},
+        {"as numeric references", "&#x202E;gnp&#8238;.exe&#0027;&#x1b;&#x2066;&#xFEFF;&#x85;x",
+         "gnp.exex"},
+        {"letters of every script stay, and the joiners emoji need",
+         "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB",
+         "\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        pages.page("/c" + std::to_string(i), "<title>" + cases[i].title + "</title>");
+    pages.page("/only-marks", "<title>\xE2\x80\xAE\xE2\x81\xA6\x1B</title>");
+    Backend b;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(fetch(b, pages.url("/c" + std::to_string(i))), boost::json::value(cases[i].shown))
+            << cases[i].what;
+    EXPECT_TRUE(fetch(b, pages.url("/only-marks")).is_null());
+}
+
+// The user's own address may be on this machine; a redirect from there never leads to another
+// port or address of it.
+TEST(UrlTitle, RedirectsNeverLeadToAnotherLocalAddress) {
+    Pages inner;
+    inner.page("/secret", "<title>inner service</title>");
+    Pages pages;
+    pages.page("/target", "<title>Moved here</title>");
+    pages.page("/to-same", "", "Location: " + pages.url("/target") + "\r\n", "302 Found");
+    auto by_name = inner.url("/secret");
+    by_name.replace(by_name.find("127.0.0.1"), 9, "localhost");
+    pages.page("/to-other-port", "", "Location: " + inner.url("/secret") + "\r\n", "302 Found");
+    pages.page("/to-localhost", "", "Location: " + by_name + "\r\n", "302 Found");
+    Backend b;
+    EXPECT_EQ(fetch(b, pages.url("/to-same")), "Moved here");
+    EXPECT_TRUE(fetch(b, pages.url("/to-other-port")).is_null());
+    EXPECT_TRUE(fetch(b, pages.url("/to-localhost")).is_null());
+    EXPECT_TRUE(inner.server().requests().empty()) << "the other port was never asked";
+    EXPECT_EQ(fetch(b, inner.url("/secret")), "inner service") << "named by the user: fetched";
 }
 
 TEST(UrlTitle, OnlyHtmlContentTypesAreRead) {

@@ -120,6 +120,17 @@ TEST(Schema, NewFileLogsEveryStepInOrder) {
     EXPECT_EQ(lines.back(), "Database migration completed");
 }
 
+// A view or trigger of a file from elsewhere may call only harmless functions.
+TEST(Schema, EveryConnectionDistrustsTheFilesSchema) {
+    TempDir dir;
+    auto made = open_new(dir.path() / "kelmora.db");
+    auto plain = sqlite::Connection::open(dir.path() / "kelmora.db", sqlite::Create::No);
+    ASSERT_TRUE(plain.has_value());
+    for (auto* c : {&made, &*plain})
+        EXPECT_EQ(*sqlite::query_row(*c, "PRAGMA trusted_schema", sqlite::column<std::int64_t>(0)),
+                  0);
+}
+
 TEST(Schema, CurrentFileIsLeftAlone) {
     TempDir dir;
     auto path = dir.path() / "kelmora.db";

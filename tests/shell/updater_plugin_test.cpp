@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <fstream>
 
 #include <boost/json/parse.hpp>
@@ -134,8 +136,28 @@ class Updater : public ::testing::Test {
             std::snprintf(size, sizeof size, "%zx", body.size());
             out += std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n";
             c.send(out);
+        } else if (r.target == "/download/longer") {
+            // Announces the program and sends more after it.
+            c.send(LocalHttpsServer::response("200 OK", new_program).append(1 << 20, 'x'));
+        } else if (r.target == "/download/huge") {
+            c.send("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n");
+            send_until_gone(c, std::string(64 * 1024, 'x'));
+        } else if (r.target == "/download/endless" || r.target == "/software/kelmora/endless") {
+            c.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            send_until_gone(c, std::string(64 * 1024, 'x'));
+        } else if (r.target == "/download/drip") {
+            c.send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");
+            send_until_gone(c, "0123456789", std::chrono::milliseconds(20));
         } else
             c.send(LocalHttpsServer::response("404 Not Found", "no such file"));
+    }
+
+    // Sends `piece` again and again until the client has gone.
+    static void send_until_gone(LocalHttpsServer::Connection& c, const std::string& piece,
+                                std::chrono::milliseconds pause = {}) {
+        while (c.send(piece))
+            if (pause.count())
+                std::this_thread::sleep_for(pause);
     }
 
     testing::TempDir folder;
@@ -253,7 +275,7 @@ TEST(UpdaterSettings, AServerOutsideTheTrustedAuthoritiesIsRefused) {
     testing::Backend b;
     MinisignKey key;
     update::UpdaterSettings s{
-        server.url("/latest.json"), key.public_key_setting(), "1.14.0", {}, {}};
+        server.url("/latest.json"), key.public_key_setting(), "1.14.0", {}, {}, {}};
     s.https.ca_file = "/etc/ssl/certs/ca-certificates.crt";  // the system's, not the test CA
     b.shell().plugins().add(shell::plugins::make_updater_plugin(s));
     auto r = testing::page_call(b.app(), "plugin:updater|check");
@@ -339,6 +361,26 @@ TEST_F(Updater, FailuresLeaveTheInstalledProgramUntouched) {
          "Failed to download the update: HTTP status 404"},
         {"artifact over plain HTTP", "http://127.0.0.1:9/kelmora", key.sign_base64(new_program),
          "Failed to download the update: "},
+        // An older build, validly signed in its day, offered under the newer version.
+        {"an older build offered as newer", server.url("/download/kelmora"),
+         key.sign_base64(new_program, true, "timestamp:1765790000\tfile:kelmora\tversion:1.13.0"),
+         "Invalid update signature: the signed version 1.13.0 is not the offered version 1.15.0"},
+        {"no signed version", server.url("/download/kelmora"),
+         key.sign_base64(new_program, true, "timestamp:1765790000\tfile:kelmora"),
+         "Invalid update signature: the trusted comment names no version"},
+        {"a version that is no field of its own", server.url("/download/kelmora"),
+         key.sign_base64(new_program, true, "timestamp:1765790000 version:1.15.0"),
+         "Invalid update signature: the trusted comment names no version"},
+        {"a signed version that is not one", server.url("/download/kelmora"),
+         key.sign_base64(new_program, false, "version:1.15"),
+         "Invalid update signature: the signed version \"1.15\" is not valid"},
+        {"longer than announced", server.url("/download/longer"),
+         key.sign_base64(new_program + std::string(1 << 20, 'x')),
+         "Invalid update signature: the signature does not match the file"},
+        {"an announced length past the cap", server.url("/download/huge"),
+         key.sign_base64(new_program),
+         "Failed to download the update: the server announces 1099511627776 bytes, more than "
+         "the 268435456 allowed"},
     };
     use(settings());
     for (const auto& c : cases) {
@@ -348,6 +390,101 @@ TEST_F(Updater, FailuresLeaveTheInstalledProgramUntouched) {
         EXPECT_TRUE(r.error().starts_with(c.error_start)) << c.what << ": " << r.error();
         expect_untouched();
     }
+}
+
+// A release signed as the README says, by the minisign tool itself with the version in its
+// trusted comment, installs; the same build signed as an older version is refused.
+TEST_F(Updater, AReleaseSignedByTheMinisignToolWithItsVersionInstalls) {
+    if (std::system("command -v minisign >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "minisign is not installed (scripts/setup.sh installs it)";
+    testing::TempDir keys;
+    auto p = [&](const char* name) { return (keys.path() / name).string(); };
+    std::ofstream(p("kelmora"), std::ios::binary) << new_program;
+    auto run_tool = [](const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1 </dev/null").c_str()) == 0;
+    };
+    ASSERT_TRUE(run_tool("minisign -G -W -p " + p("key.pub") + " -s " + p("key.sec")));
+    auto s = settings();
+    s.pubkey = update::encode_base64(read(p("key.pub")));
+    use(s);
+    for (const char* version : {"1.13.0", "1.15.0"}) {
+        ASSERT_TRUE(run_tool("minisign -S -s " + p("key.sec") + " -m " + p("kelmora") + " -t \"$(printf 'version:" +
+                             version + "\\tfile:kelmora')\""));
+        manifest = manifest_offering("1.15.0", server.url("/download/kelmora"),
+                                     update::encode_base64(read(p("kelmora.minisig"))));
+        auto r = check_and_install();
+        if (std::string_view(version) == "1.13.0") {
+            ASSERT_FALSE(r.ok);
+            EXPECT_EQ(r.error(), "Invalid update signature: the signed version 1.13.0 is not the "
+                                 "offered version 1.15.0");
+            expect_untouched();
+        } else {
+            ASSERT_TRUE(r.ok) << r;
+            EXPECT_EQ(read(installed), new_program);
+        }
+    }
+}
+
+// The version check holds on its own too: a build not newer than the running one is refused.
+TEST_F(Updater, ASignedVersionNotAboveTheRunningOneIsRefused) {
+    auto s = settings();
+    s.current_version = "1.15.0";
+    update::Updater updater(s);
+    update::Offer offer{*update::parse_manifest(manifest),
+                        {server.url("/download/kelmora"), key.sign_base64(new_program)},
+                        "1.15.0"};
+    auto artifact = updater.download(offer, nullptr);
+    ASSERT_TRUE(artifact.has_value()) << artifact.error();
+    EXPECT_EQ(updater.verify(offer, *artifact).error(),
+              "Invalid update signature: the signed version 1.15.0 is not newer than the running "
+              "version 1.15.0");
+}
+
+// The download goes to a file beside the program, within its bounds: a size past the cap as it
+// arrives, a rate below the least one, a whole transfer too long. Nothing is left behind.
+TEST_F(Updater, DownloadsPastTheirBoundsAreRefused) {
+    struct Case {
+        const char* what;
+        const char* path;
+        update::DownloadLimits limits;
+        const char* error_start;
+    } cases[] = {
+        {"no length, past the cap", "/download/endless", {.max_bytes = 1 << 20},
+         "Failed to download the update: the body is longer than the 1048576 bytes allowed"},
+        {"a drip below the least rate", "/download/drip",
+         {.min_bytes_per_second = 1024, .min_rate_window_s = 1},
+         "Failed to download the update: Operation too slow"},
+        {"longer than the whole time", "/download/drip",
+         {.min_bytes_per_second = 1, .whole_ms = 300},
+         "Failed to download the update: Operation timed out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::Backend fresh;
+        auto s = settings();
+        s.download = c.limits;
+        fresh.shell().plugins().add(shell::plugins::make_updater_plugin(s));
+        manifest = manifest_offering("1.15.0", server.url(c.path), key.sign_base64(new_program));
+        auto offer = testing::page_call(fresh.app(), "plugin:updater|check", "{}", page);
+        ASSERT_TRUE(offer.ok) << offer;
+        auto rid = std::to_string(offer.value().at("rid").as_int64());
+        auto r = testing::page_call(fresh.app(), "plugin:updater|download_and_install",
+                                    "{\"rid\":" + rid + "}", page);
+        ASSERT_FALSE(r.ok);
+        EXPECT_TRUE(r.error().starts_with(c.error_start)) << r.error();
+        expect_untouched();
+    }
+}
+
+TEST_F(Updater, AManifestPastItsCapIsRefused) {
+    auto s = settings();
+    s.endpoint = server.url("/software/kelmora/endless");
+    use(s);
+    auto r = call("plugin:updater|check");
+    ASSERT_FALSE(r.ok);
+    EXPECT_EQ(r.error(),
+              "Failed to fetch the update manifest: the body is longer than the 1048576 bytes "
+              "allowed");
 }
 
 TEST_F(Updater, AnInstallThatCannotWriteIsAnErrorAndChangesNothing) {

@@ -38,10 +38,14 @@ class MinisignKey {
     }
     std::string public_key_setting() const { return update::encode_base64(public_key_file()); }
 
+    // The trusted comment `minisign -t` writes for a release: its fields separated by tabs, the
+    // version among them (the one the updater tests offer).
+    static constexpr std::string_view kReleaseComment =
+        "timestamp:1765790000\tfile:kelmora\tversion:1.15.0";
+
     // A signature file over `data`: the hashed ("ED") form by default, or the legacy one.
-    std::string sign(
-        std::string_view data, bool prehashed = true,
-        std::string_view trusted_comment = "timestamp:1765790000\tfile:kelmora") const {
+    std::string sign(std::string_view data, bool prehashed = true,
+                     std::string_view trusted_comment = kReleaseComment) const {
         std::array<unsigned char, crypto_sign_BYTES> sig{};
         if (prehashed) {
             unsigned char hash[crypto_generichash_BYTES_MAX];
@@ -71,8 +75,9 @@ class MinisignKey {
                "\n";
     }
     // As a manifest's "signature" field holds it.
-    std::string sign_base64(std::string_view data, bool prehashed = true) const {
-        return update::encode_base64(sign(data, prehashed));
+    std::string sign_base64(std::string_view data, bool prehashed = true,
+                            std::string_view trusted_comment = kReleaseComment) const {
+        return update::encode_base64(sign(data, prehashed, trusted_comment));
     }
 
   private:

@@ -21,7 +21,7 @@ struct Resource {
     update::Offer offer;
     std::mutex mutex;
     bool busy = false;                    // a download or an installation runs
-    std::optional<std::string> artifact;  // downloaded and verified, not yet installed
+    std::optional<update::ArtifactFile> artifact;  // downloaded and verified, not yet installed
 };
 
 struct State {
@@ -177,17 +177,18 @@ class UpdaterPlugin : public Plugin {
             if (auto ok = state.updater.verify(resource.offer, *artifact); !ok)
                 return std::unexpected(ok.error());
             std::lock_guard lock(resource.mutex);
-            resource.artifact = std::move(*artifact);
+            resource.artifact.reset();
+            resource.artifact.emplace(std::move(*artifact));
         }
         if (steps == Steps::download)
             return {};
-        std::string artifact;
+        std::optional<update::ArtifactFile> artifact;
         {
             std::lock_guard lock(resource.mutex);
-            artifact = std::move(*resource.artifact);
+            artifact.emplace(std::move(*resource.artifact));
             resource.artifact.reset();
         }
-        return state.updater.install(artifact);
+        return state.updater.install(*artifact);
     }
 
     std::shared_ptr<State> state_;
