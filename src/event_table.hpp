@@ -16,6 +16,7 @@
 #include "app_handle.hpp"
 #include "json/writer.hpp"
 #include "record.hpp"
+#include "record_families.hpp"
 
 namespace kelmora {
 
@@ -42,17 +43,24 @@ struct BackupFailedPayload {
 };
 KELMORA_RECORD(BackupFailedPayload, error)
 
-// An event's name, typed by its payload.
+// An event's name, typed by its payload, and the record families (record_families.hpp) the
+// backend changed before sending it, which the page then reads again: none for a notice.
 template <class Payload>
 struct Event {
     using payload_type = Payload;
     std::string_view name;
+    std::string_view changes = {};
+
+    consteval Event(std::string_view name, std::string_view changes = {})
+        : name(name), changes(record_families(changes)) {}
 };
 
 namespace events {
 // The tray's "capture" entry, after the window came up.
 inline constexpr Event<Unit> kOpenQuickCapture{"open-quick-capture"};
-inline constexpr Event<ReminderTriggeredPayload> kReminderTriggered{"reminder-triggered"};
+// A firing is logged, and a one-shot reminder spent or a repeating one moved on.
+inline constexpr Event<ReminderTriggeredPayload> kReminderTriggered{"reminder-triggered",
+                                                                    "reminder_logs, reminders"};
 inline constexpr Event<backup::BackupResult> kBackupCompleted{"backup-completed"};
 inline constexpr Event<BackupFailedPayload> kBackupFailed{"backup-failed"};
 inline constexpr Event<ai::StreamTextPayload> kAiReportChunk{"ai-report-chunk"};

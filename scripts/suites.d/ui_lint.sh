@@ -37,6 +37,9 @@ check refused src/screens/focus/probe.tsx 'import probe from "@/screens/today/to
   "A screen may not import another screen"
 check refused src/screens/focus/probe.tsx 'import { ActionList as probe } from "@/components/action_row/action_list";' \
   "Import a component folder through its index"
+# A record store reaches no other store: what a command changes beside its answer is followed.
+check refused src/stores/probe_store.ts 'import { useProjectStore as probe } from "./project_store";' \
+  "A store changes no other store"
 # The shell's object and the web view's storage are refused through an alias as well.
 check refused src/lib/probe.ts $'const w = globalThis.window;\nconst probe = w?.__KELMORA__;' \
   "Reach the shell through @/ipc."

@@ -39,6 +39,7 @@
 #include "ipc/decode.hpp"
 #include "ipc/surface.hpp"
 #include "json/writer.hpp"
+#include "record_families.hpp"
 #include "runtime.hpp"
 #include "util.hpp"
 
@@ -62,6 +63,17 @@ struct CommandSpec {
     Handler handler;
     PageArgs page_args;
     PageResult page_result;
+    // The record families (record_families.hpp) a successful call changes, the family its answer
+    // is first: "actions, reminders". Empty for a command that changes nothing the page holds.
+    std::string_view changes = {};
+
+    // This entry, saying what it changes: `write_command<…>("delete_collection", "state, id")
+    // .changing("collections, projects")`.
+    consteval CommandSpec changing(std::string_view families) const {
+        CommandSpec spec = *this;
+        spec.changes = record_families(families);
+        return spec;
+    }
 };
 
 namespace detail {

@@ -9,6 +9,7 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { before, describe, test } from "node:test";
 import { pageSession } from "./harness.mjs";
+import { detailPanel } from "./page_parts.mjs";
 import { makeBigDatabase } from "./window/big_database.mjs";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
@@ -81,7 +82,7 @@ async function scanGroup(page, url, group) {
 }
 
 const dialog = (page, name) => page.getByRole("dialog", { name });
-const panel = (page) => page.getByRole("complementary", { name: "任务详情" });
+const panel = detailPanel;
 const menu = (page) => page.getByRole("menu");
 const clickAndWait = (click, shown) => async (page) => {
   await click(page).click();

@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { bridgeCaller, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { detailPanel } from "./page_parts.mjs";
 
 const pad = (n) => String(n).padStart(2, "0");
 const localDate = (d = new Date()) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -64,7 +65,7 @@ describe("the page's look", () => {
   let files;
   const problems = [];
 
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
+  const panel = () => detailPanel(page);
   const colours = (locator, property) => locator.evaluate((el, p) => window.__colours(el, p), property);
   const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
 

@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { bridgeCaller, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { toastOf } from "./page_parts.mjs";
 
 describe("the backup folder choice", () => {
   let bridge;
@@ -36,7 +37,7 @@ describe("the backup folder choice", () => {
     await page.getByRole("navigation", { name: "设置分类" }).getByRole("button", { name: "数据备份" }).click();
     await page.getByText("未设置").waitFor();
     await page.getByRole("button", { name: "选择目录" }).click();
-    const toast = page.locator("[data-sonner-toast]").filter({ hasText: "选择目录失败" });
+    const toast = toastOf(page, "选择目录失败");
     await toast.waitFor();
     await toast.getByText("The backup folder cannot lie inside the images folder", { exact: false }).waitFor();
     assert.equal((await call("get_backup_config")).backupDir, null);

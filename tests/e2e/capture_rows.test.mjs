@@ -13,14 +13,11 @@ import {
   startBrowser,
   watchedPage,
 } from "./harness.mjs";
+import { PNG_1X1, detailPanel, rowOf, toastOf } from "./page_parts.mjs";
 
 const shots = join(root, "build/e2e");
 
-// A 1×1 PNG.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-  "base64",
-);
+const PNG = PNG_1X1;
 
 describe("capture, rows and the detail panel", () => {
   let bridge;
@@ -57,11 +54,9 @@ describe("capture, rows and the detail panel", () => {
   }
 
   const dialog = () => page.getByRole("dialog", { name: "快速记录" });
-  const row = (title) =>
-    page.getByRole("listitem", { name: title, exact: true });
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
-  const toast = (text) =>
-    page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const row = (title) => rowOf(page, title);
+  const panel = () => detailPanel(page);
+  const toast = (text) => toastOf(page, text);
 
   async function openInbox() {
     await page.goto(`${bridge.url}/inbox`);

@@ -6,12 +6,9 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { eventually, pageSession, startBrowser, watchedPage } from "./harness.mjs";
+import { PNG_1X1, detailPanel, rowOf, toastOf } from "./page_parts.mjs";
 
-// A 1×1 PNG.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-  "base64",
-);
+const PNG = PNG_1X1;
 
 describe("the page keeps each input with its action and follows the backend and the day", () => {
   let bridge;
@@ -25,11 +22,11 @@ describe("the page keeps each input with its action and follows the backend and 
       encoding: "utf8",
     });
   const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
-  const panelOf = (p) => p.getByRole("complementary", { name: "任务详情" });
+  const panelOf = detailPanel;
   const panel = () => panelOf(page);
   const card = (title) => panel().getByRole("region", { name: title });
-  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const row = (title) => rowOf(page, title);
+  const toast = (text) => toastOf(page, text);
   const shownTitle = (title) =>
     panel()
       .getByRole("button", { name: `标题: ${title}` })
@@ -181,6 +178,40 @@ describe("the page keeps each input with its action and follows the backend and 
     await panel().getByRole("button", { name: "重新打开" }).waitFor();
     const [reminder] = await call("list_reminders", { actionId: a.id });
     assert.equal(reminder.is_active, false);
+    assert.deepEqual(problems, []);
+  });
+
+  test("a deleted collection's projects are offered to another collection at once", async () => {
+    const gone = await call("create_collection", { input: { name: "要删的集", color: "amber" } });
+    await call("create_collection", { input: { name: "留下的集", color: "green" } });
+    const project = await call("create_project", { input: { name: "无家可归", color: "blue" } });
+    await call("update_project", { id: project.id, input: { collection_id: gone.id } });
+    await page.goto(`${bridge.url}/collections`);
+    const list = page.getByRole("list", { name: "项目集列表" });
+    const addable = page.getByRole("menu", { name: "可添加的项目" });
+    const addButton = page.getByRole("button", { name: "添加项目" });
+    // Held by the collection about to go, the project is not offered elsewhere.
+    await list.getByText("要删的集", { exact: true }).click();
+    await page.getByRole("heading", { name: "要删的集" }).waitFor();
+    await page.getByText("无家可归", { exact: true }).first().waitFor();
+    await list.getByText("留下的集", { exact: true }).click();
+    await page.getByRole("heading", { name: "留下的集" }).waitFor();
+    if (await addButton.isEnabled()) {
+      await addButton.click();
+      await addable.waitFor();
+      assert.equal(await addable.getByRole("menuitem", { name: "无家可归" }).count(), 0);
+      await page.keyboard.press("Escape");
+    }
+
+    await list.getByText("要删的集", { exact: true }).click();
+    page.once("dialog", (d) => void d.accept());
+    await page.getByRole("button", { name: "删除项目集" }).click();
+    await toast("项目集已删除").first().waitFor();
+    await list.getByText("留下的集", { exact: true }).click();
+    await addButton.click();
+    await addable.getByRole("menuitem", { name: "无家可归" }).waitFor();
+    const [stored] = (await call("list_projects", { includeArchived: false })).filter((p) => p.id === project.id);
+    assert.equal(stored.collection_id, null);
     assert.deepEqual(problems, []);
   });
 

@@ -7,6 +7,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
 import { bridgeCaller, dragAnnounced, eventually, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { detailPanel, rowOf } from "./page_parts.mjs";
 
 describe("forms and what the page shows", () => {
   let bridge;
@@ -17,8 +18,8 @@ describe("forms and what the page shows", () => {
   const problems = [];
 
   const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
-  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
+  const panel = () => detailPanel(page);
+  const row = (title) => rowOf(page, title);
 
   async function openInInbox(title) {
     await page.goto(`${bridge.url}/inbox`);

@@ -6,6 +6,7 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { eventually, pageSession } from "./harness.mjs";
+import { detailPanel } from "./page_parts.mjs";
 
 // The same bytes on both sides: every value 0..255, in an order that is no simple count.
 const SIZE = 256 * 1024 + 17;
@@ -17,7 +18,7 @@ describe("image bytes from the page", () => {
   let s;
   pageSession(problems, (v) => (s = v));
 
-  const panel = () => s.page.getByRole("complementary", { name: "任务详情" });
+  const panel = () => detailPanel(s.page);
   const imagesDir = () => join(s.bridge.dataDir, "images");
   const stored = (name) => readFileSync(join(imagesDir(), name));
 

@@ -12,6 +12,7 @@ import {
   readyTitle,
 } from "./window/big_database.mjs";
 import { eventually, listScroll, pageSession, scrollListBy } from "./harness.mjs";
+import { detailPanel, rowOf } from "./page_parts.mjs";
 
 describe("long lists from the keyboard", () => {
   let bridge;
@@ -26,8 +27,7 @@ describe("long lists from the keyboard", () => {
     },
   });
 
-  const row = (title) =>
-    page.getByRole("listitem", { name: title, exact: true });
+  const row = (title) => rowOf(page, title);
   async function visit(path, heading) {
     await page.goto(`${bridge.url}${path}`);
     await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
@@ -66,7 +66,7 @@ describe("long lists from the keyboard", () => {
         }
       );
     });
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
+  const panel = () => detailPanel(page);
   const statusOf = async (id) => (await call("get_action", { id })).status;
 
   // The scroll position once it has kept still for half a second.

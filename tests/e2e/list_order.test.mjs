@@ -3,6 +3,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { dragTo, eventually, pageSession } from "./harness.mjs";
+import { detailPanel } from "./page_parts.mjs";
 
 const pad = (n) => String(n).padStart(2, "0");
 // The local date `n` days from now, as the reminders store it.
@@ -19,7 +20,7 @@ describe("orders across a reload", () => {
   const problems = [];
   let call;
 
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
+  const panel = () => detailPanel(page);
   const inboxList = () => page.getByRole("list", { name: "收件箱" });
   const labels = (scope) => scope.evaluateAll((els) => els.map((e) => e.getAttribute("aria-label")));
   const inboxTitles = () => labels(inboxList().getByRole("listitem"));

@@ -5,6 +5,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
 import { bridgeCaller, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { detailPanel, toastOf } from "./page_parts.mjs";
 
 const shots = join(root, "build/e2e");
 const utcDate = (d = new Date()) => d.toISOString().slice(0, 10);
@@ -20,8 +21,8 @@ describe("the list pages", () => {
   const status = (id, input) => call("change_action_status", { id, input });
   const getAction = (id) => call("get_action", { id });
 
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const panel = () => detailPanel(page);
+  const toast = (text) => toastOf(page, text);
   const section = (name) => page.getByRole("region", { name, exact: true });
   // The titles of the rows under a locator, in order.
   const titles = (scope) => scope.getByRole("listitem").evaluateAll((els) => els.map((e) => e.getAttribute("aria-label")));

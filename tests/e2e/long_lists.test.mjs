@@ -7,6 +7,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
 import { dragTo, eventually, pageSession, root, scrollListBy } from "./harness.mjs";
+import { rowOf } from "./page_parts.mjs";
 
 const shots = join(root, "build/e2e");
 const READY = 3000;
@@ -22,8 +23,7 @@ describe("long lists", () => {
   let sql;
   const ids = { ready: [], inbox: [], done: [] };
 
-  const row = (title) =>
-    page.getByRole("listitem", { name: title, exact: true });
+  const row = (title) => rowOf(page, title);
   const scrollBy = (dy) => scrollListBy(page, dy);
   const drawnRows = () => page.locator("main li[aria-label]").count();
   const inboxOrder = async () =>

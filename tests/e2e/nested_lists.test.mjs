@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
 import { eventually, listScroll, pageSession } from "./harness.mjs";
+import { rowOf } from "./page_parts.mjs";
 
 const EACH = 600;
 // Subtasks of a row: most have two, every hundredth has a long list.
@@ -17,8 +18,7 @@ describe("long lists with subtasks", () => {
   let page;
   const problems = [];
 
-  const row = (title) =>
-    page.getByRole("listitem", { name: title, exact: true });
+  const row = (title) => rowOf(page, title);
   const scrollTop = () => listScroll(page);
 
   pageSession(problems, (s) => ({ bridge, call, page } = s));

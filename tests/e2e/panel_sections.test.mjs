@@ -8,14 +8,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
 import { bridgeCaller, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { PNG_1X1, detailPanel, toastOf } from "./page_parts.mjs";
 
 const shots = join(root, "build/e2e");
 
-// A 1×1 PNG.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-  "base64",
-);
+const PNG = PNG_1X1;
 
 const pad = (n) => String(n).padStart(2, "0");
 const localDate = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -41,9 +38,9 @@ describe("the detail panel's sections", () => {
   const create = (title, extra = {}) => call("create_action", { input: { title, ...extra } });
   const images = () => (existsSync(join(bridge.dataDir, "images")) ? readdirSync(join(bridge.dataDir, "images")) : []);
 
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
+  const panel = () => detailPanel(page);
   const card = (title) => panel().getByRole("region", { name: title });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const toast = (text) => toastOf(page, text);
 
   // Opens the action in the inbox's detail column (a fresh page load, so stores start empty).
   async function openAction(title) {

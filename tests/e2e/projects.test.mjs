@@ -7,13 +7,11 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { bridgeClient, dragAnnounced, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { PNG_1X1, toastOf } from "./page_parts.mjs";
 
 const shots = join(root, "build/e2e");
 // A 1 × 1 PNG, named with an upper-case extension, which the backend stores in lower case.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-  "base64",
-);
+const PNG = PNG_1X1;
 
 describe("the Projects page", () => {
   let bridge;
@@ -31,7 +29,7 @@ describe("the Projects page", () => {
 
   const listColumn = () => page.getByRole("complementary", { name: "项目列表" });
   const card = (name) => listColumn().getByRole("listitem", { name, exact: true });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const toast = (text) => toastOf(page, text);
   const editor = () => page.getByRole("dialog", { name: "新建项目" });
 
   async function openProjects() {

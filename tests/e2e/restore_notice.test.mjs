@@ -6,6 +6,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 import { pageSession } from "./harness.mjs";
+import { toastOf } from "./page_parts.mjs";
 
 describe("a restore that failed at the start", () => {
   let bridge;
@@ -26,7 +27,7 @@ describe("a restore that failed at the start", () => {
 
   test("is told once, with the reason beneath", async () => {
     await page.goto(bridge.url);
-    const toast = page.locator("[data-sonner-toast]").filter({ hasText: "恢复失败，已保留原有数据" });
+    const toast = toastOf(page, "恢复失败，已保留原有数据");
     await toast.waitFor();
     await toast.getByText(`Backup file not found: ${gone}`, { exact: true }).waitFor();
     assert.equal(await toast.count(), 1);

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { beforeEach, describe, test } from "node:test";
 import { eventually, pageSession } from "./harness.mjs";
+import { detailPanel, toastOf } from "./page_parts.mjs";
 
 describe("shown state", () => {
   let bridge;
@@ -13,8 +14,8 @@ describe("shown state", () => {
   const problems = [];
   let call;
 
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const panel = () => detailPanel(page);
+  const toast = (text) => toastOf(page, text);
   // The refused calls of a test show as failed loads in the console; anything else is a fault.
   const realProblems = () => problems.filter((p) => !p.includes("status of 400"));
   // Every call of `command` from the page is refused with `error`, until `unroute`.

@@ -5,6 +5,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { bridgeClient, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { toastOf } from "./page_parts.mjs";
 
 const shots = join(root, "build/e2e");
 const MINUTE = 60_000;
@@ -29,7 +30,7 @@ describe("Today's focus slots and the focus session", () => {
     const a = await actionById(id);
     return a.focus_date === today() ? a.focus_slot : null;
   };
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const toast = (text) => toastOf(page, text);
 
 
   before(async () => {

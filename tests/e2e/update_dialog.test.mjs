@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { toastOf } from "./page_parts.mjs";
 
 const shots = join(root, "build/e2e");
 
@@ -257,7 +258,7 @@ describe("the update dialog", () => {
   test("the settings' check says when the running version is the newest", async () => {
     state.version = "0.0.1";
     await page.getByRole("button", { name: "检查更新" }).click();
-    await page.locator("[data-sonner-toast]").filter({ hasText: "已是最新版本" }).first().waitFor();
+    await toastOf(page, "已是最新版本").first().waitFor();
     assert.equal(await dialog("发现新版本").count(), 0);
     // The refused download is logged by design: its console line and its 400 answer.
     assert.deepEqual(

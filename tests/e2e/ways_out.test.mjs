@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 import { eventually, pageSession } from "./harness.mjs";
+import { detailPanel, rowOf, toastOf } from "./page_parts.mjs";
 
 describe("ways out", () => {
   let bridge;
@@ -12,9 +13,9 @@ describe("ways out", () => {
   const problems = [];
   let call;
 
-  const panel = () => page.getByRole("complementary", { name: "任务详情" });
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
-  const row = (title) => page.getByRole("listitem", { name: title, exact: true });
+  const panel = () => detailPanel(page);
+  const toast = (text) => toastOf(page, text);
+  const row = (title) => rowOf(page, title);
   // A fired reminder's toast, named `title`. The page subscribes to the event just after it
   // loads, so the event is sent again until its toast shows.
   const remind = async (a, title) => {

@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startFakeAi } from "./fake_ai.mjs";
 import { bridgeCaller, dragTo, eventually, root, startBridge, startBrowser, watchedPage } from "./harness.mjs";
+import { toastOf } from "./page_parts.mjs";
 
 const shots = join(root, "build/e2e");
 const pad = (n) => String(n).padStart(2, "0");
@@ -27,7 +28,7 @@ describe("collections, AI assistant, settings and help", () => {
 
   const call = (cmd, args) => bridgeCaller(bridge)(cmd, args);
 
-  const toast = (text) => page.locator("[data-sonner-toast]").filter({ hasText: text });
+  const toast = (text) => toastOf(page, text);
   const shot = (name) => page.screenshot({ path: join(shots, `${name}.png`) });
 
   before(async () => {

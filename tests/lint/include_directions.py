@@ -45,6 +45,7 @@ ROOT = {
     "log.hpp": RANK["base"],
     "log.cpp": RANK["base"],
     "record.hpp": RANK["base"],
+    "record_families.hpp": RANK["base"],
     "data_paths.hpp": RANK["base"],
     "app_handle.hpp": RANK["base"],
     "app_handle.cpp": above("shell"),  # the handle's calls reach the shell

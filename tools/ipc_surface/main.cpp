@@ -6,6 +6,7 @@
 //   --client        client.ts: one typed function per command
 //   --events        event_surface.ts: the events' names and payloads
 //   --enumerations  enumerations.ts: each enumeration as a list of its texts and a type
+//   --changes       changes.ts: the record families each command and event changes
 // Run by scripts/generate_ipc_surface.sh; the tests Surface.*FileIsCurrent compare its output
 // with the checked-in files.
 #include <cctype>
@@ -23,6 +24,7 @@
 #include "event_table.hpp"
 #include "ipc/command.hpp"
 #include "ipc/surface.hpp"
+#include "record_families.hpp"
 
 namespace {
 
@@ -61,6 +63,15 @@ std::string imports(std::string_view text, const Map& known, std::string_view fr
     }
     line = "import type { " + line + " " + tail;
     return line.size() <= 111 ? line : "import type {\n" + list + tail;
+}
+
+// ["a", "b"] from "a, b".
+std::string family_list(std::string_view families) {
+    std::string out;
+    kelmora::for_each_listed(families, [&](std::string_view name) {
+        out += (out.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+    });
+    return "[" + out + "]";
 }
 
 // "list_actions" -> "listActions"
@@ -149,6 +160,43 @@ int main(int argc, char** argv) {
         keys += "  " + name + ": [" + list + "],\n";
     }
 
+    if (mode == "--changes") {
+        std::string families, commands, events;
+        for (auto family : kRecordFamilies) families += "  \"" + std::string(family) + "\",\n";
+        for (const auto& spec : command_table())
+            if (!spec.changes.empty())
+                commands +=
+                    "  " + std::string(spec.name) + ": " + family_list(spec.changes) + ",\n";
+        std::apply(
+            [&](const auto&... event) {
+                ((events += event.changes.empty() ? ""
+                                                  : "  \"" + std::string(event.name) + "\": " +
+                                                        family_list(event.changes) + ",\n"),
+                 ...);
+            },
+            kEventTable);
+        std::cout << "// The record families each backend command and event changes, written by "
+                     "tools/ipc_surface\n"
+                     "// from the command table and the event table. "
+                  << kDoNotEdit << ".\n"
+                  << "import type { BackendCommand } from \"./commands\";\n"
+                     "import type { BackendEventName } from \"./event_surface\";\n\n"
+                     "// The kinds of record the page holds, each in one store.\n"
+                     "export const RECORD_FAMILIES = [\n"
+                  << families
+                  << "] as const;\n"
+                     "export type RecordFamily = (typeof RECORD_FAMILIES)[number];\n\n"
+                     "// What a successful call changes, the family its answer is first.\n"
+                     "export const COMMAND_CHANGES: { readonly [C in BackendCommand]?: readonly "
+                     "RecordFamily[] } = {\n"
+                  << commands
+                  << "};\n\n"
+                     "// What the backend changed before it sent the event.\n"
+                     "export const EVENT_CHANGES: { readonly [E in BackendEventName]?: readonly "
+                     "RecordFamily[] } = {\n"
+                  << events << "};\n";
+        return 0;
+    }
     if (mode == "--results") {
         std::string body;
         for (const auto& [name, text] : answers.records) body += "\n" + text;

@@ -131,6 +131,26 @@ export default tseslint.config(
     rules: { "no-restricted-syntax": ["error", ...webStorage] },
   },
   {
+    // A record store applies its own commands' answers; what a change touches beyond them is
+    // read again by stores/follow.ts from the backend's change lists. The ui store only reads.
+    files: ["src/stores/*_store.ts"],
+    ignores: ["src/stores/ui_store.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              regex: "^\\./\\w+_store$",
+              message:
+                "A store changes no other store: name what a command changes in its table entry (stores/follow.ts).",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     files: ["src/lib/local_settings.ts"],
     rules: { "no-restricted-syntax": ["error", ...shellObject], "no-restricted-globals": "off" },
   },

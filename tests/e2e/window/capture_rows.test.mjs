@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { Key, ProgramWindow, sessionEndTest } from "./harness.mjs";
+import { PNG_24X16_AMBER } from "../page_parts.mjs";
 
 describe("capture, rows and the detail panel in the real window", () => {
   let w;
@@ -89,11 +90,7 @@ describe("capture, rows and the detail panel in the real window", () => {
   });
 
   describe("an image pasted into the quick add field", () => {
-    // A 24 × 16 amber PNG.
-    const png = Buffer.from(
-      "iVBORw0KGgoAAAANSUhEUgAAABgAAAAQAQMAAAA26i3WAAAAA1BMVEXZdwasP3lhAAAADElEQVQI12NgoAwAAABAAAFmF2OwAAAAAElFTkSuQmCC",
-      "base64",
-    );
+    const png = PNG_24X16_AMBER;
 
     test("is stored with the new action and shown through asset://", async () => {
       await openInbox();

@@ -3,12 +3,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { Key, ProgramWindow, sessionEndTest } from "./harness.mjs";
+import { PNG_24X16_AMBER } from "../page_parts.mjs";
 
-// A 24 × 16 amber PNG.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAABgAAAAQAQMAAAA26i3WAAAAA1BMVEXZdwasP3lhAAAADElEQVQI12NgoAwAAABAAAFmF2OwAAAAAElFTkSuQmCC",
-  "base64",
-);
+const PNG = PNG_24X16_AMBER;
 
 describe("the detail panel's sections in the real window", () => {
   let w;

@@ -1,20 +1,20 @@
 // Behaviour of the whole page that belongs to no screen: the follow-up notification, the
 // reminder toasts, what a fired reminder changes, the day moving on, and the word on a restore
 // that failed at this start. Renders nothing.
+import { useEffect } from "react";
 import { useNavigate } from "react-router";
 import { useDayClock } from "@/hooks/use_day_clock";
 import { useFollowUpNotifications } from "@/hooks/use_follow_up_notifications";
-import { useReminderFollow } from "@/hooks/use_reminder_follow";
 import { useReminderToasts } from "@/hooks/use_reminder_toasts";
 import { useRestoreFailureToast } from "@/hooks/use_restore_failure_toast";
-import { useUiStore } from "@/stores";
+import { followChanges, useUiStore } from "@/stores";
 import { showsPanel } from "./routes";
 
 export function GlobalListeners() {
   const navigate = useNavigate();
   useDayClock();
   useFollowUpNotifications();
-  useReminderFollow();
+  useEffect(() => followChanges(), []);
   useRestoreFailureToast();
   useReminderToasts((actionId) => {
     // Pages without a panel would hold it open unseen; Today shows it.

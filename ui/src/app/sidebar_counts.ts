@@ -15,7 +15,7 @@ export interface SidebarCounts {
 }
 
 export function sidebarCounts(actions: Action[]): SidebarCounts {
-  const s = { actions, subtasks: {}, notesImages: {} };
+  const s = { actions, subtasks: {} };
   return {
     inbox: selectInboxActions(s).length,
     waiting: selectWaitingActions(s).length,

@@ -2,7 +2,7 @@
 // due; a click on one of the program's notifications brings the window to "/today".
 import { useEffect, useRef } from "react";
 import { useNavigate } from "react-router";
-import { focusWindow, getSetting, onNotificationAction, sendNotification, showWindow } from "@/ipc";
+import { focusWindow, onNotificationAction, readStoredSetting, sendNotification, showWindow } from "@/ipc";
 import { todayUtc } from "@/lib/dates";
 import { dueFollowUps, followUpNotification } from "@/lib/follow_up";
 import { useActionStore } from "@/stores";
@@ -20,7 +20,7 @@ export function useFollowUpNotifications(): void {
   useEffect(() => {
     const check = async () => {
       try {
-        if ((await getSetting("notification_enabled")) === "false") return;
+        if (!(await readStoredSetting("notificationsEnabled"))) return;
         if (!(await notificationPermissionGranted())) return;
         const due = dueFollowUps(useActionStore.getState().actions, todayUtc());
         if (due.length === 0) return;

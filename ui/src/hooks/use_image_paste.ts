@@ -1,7 +1,7 @@
 // Collects images pasted into an editor so that they can be uploaded as notes images once the
 // action exists.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
-import { useActionStore } from "@/stores";
+import { useNotesImageStore } from "@/stores";
 import { freshImages, heldImages, holdFor, pastedImages, uploadInOrder } from "./image_buffer";
 
 export interface BufferedImage {
@@ -39,7 +39,7 @@ export function takeImagePaste(e: ClipboardEvent, room: number, add: (files: Fil
 export function useImagePaste({ enabled = true, maxImages = 10, containerRef }: ImagePasteOptions = {}) {
   const [images, setImages] = useState<BufferedImage[]>([]);
   const [isUploading, setIsUploading] = useState(false);
-  const uploadNotesImage = useActionStore((s) => s.uploadNotesImage);
+  const uploadNotesImage = useNotesImageStore((s) => s.uploadNotesImage);
   // The current buffer for event handlers and the clean-up, which outlive a render.
   const current = useRef<BufferedImage[]>([]);
   current.current = images;

@@ -1,8 +1,8 @@
-// The one path of a status change on the page: the row's circle, the row menu, the detail panel's
+// The status changes of the rows and the panel: the row's circle, the row menu, the detail panel's
 // status bar and the subtask checklists run their status changes (and waiting, blocked and
-// deletion) through it. It
-// decides what each place tells the user (the texts below); what is read again afterwards (a
-// finished action's reminders) the store's changeStatus does for every caller.
+// deletion) through it, and it decides what each place tells the user (the texts below). What
+// the backend changed beside the action (a finished action's reminders) is read again by
+// stores/follow.ts, whoever asked for the change.
 import { toast } from "sonner";
 import type { Status } from "@/lib/status_transitions";
 import { useActionStore } from "@/stores";

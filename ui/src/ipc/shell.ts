@@ -49,7 +49,27 @@ export function invoke(cmd: Command, args?: InvokeArgs): Promise<unknown> {
   } catch (e) {
     return Promise.reject(String((e as Error).message));
   }
-  return iface.invoke(cmd, args);
+  const answer = iface.invoke(cmd, args);
+  if (cmd.startsWith("plugin:")) return answer;
+  return answer.then((result) => {
+    for (const listener of [...answered])
+      try {
+        listener(cmd as BackendCommand, args, result);
+      } catch (e) {
+        console.error("A listener to", cmd, "failed:", e);
+      }
+    return result;
+  });
+}
+
+export type AnswerListener = (cmd: BackendCommand, args: InvokeArgs | undefined, result: unknown) => void;
+const answered = new Set<AnswerListener>();
+
+// Calls `listener` with every backend command that answered without an error, before the caller
+// sees the answer; returns the function that stops it.
+export function onCommandAnswered(listener: AnswerListener): () => void {
+  answered.add(listener);
+  return () => answered.delete(listener);
 }
 
 export function transformCallback<T>(callback: (response: T) => void, once = false): number {

@@ -3,16 +3,6 @@
 
 import { parseBackendTime } from "./dates";
 
-export type Slot = "mit1" | "mit2" | "mit3";
-export const SLOTS: readonly Slot[] = ["mit1", "mit2", "mit3"];
-
-interface FocusFields {
-  id: number;
-  parent_id: number | null;
-  focus_slot: string | null;
-  focus_date: string | null;
-}
-
 // The stored completion time (UTC) in the local time zone: "2024-03-05 14:07:09" -> "3月5日
 // 22:07 完成" in UTC+8. An unreadable text is shown as it is.
 export function completionText(completedAt: string): string {
@@ -33,42 +23,6 @@ export function progressAgeText(created: Date, now: Date): string {
   if (hours < 24) return `${hours}小时前更新`;
   if (days < 7) return `${days}天前更新`;
   return `${created.toLocaleDateString()} 更新`;
-}
-
-export function isInFocus(a: FocusFields | undefined, today: string): boolean {
-  return !!a && !!a.focus_slot && a.focus_date === today;
-}
-
-// The first slot that none of today's focus actions holds.
-export function freeSlot(todayFocus: readonly FocusFields[]): Slot | null {
-  const held = new Set(todayFocus.map((a) => a.focus_slot));
-  return SLOTS.find((s) => !held.has(s)) ?? null;
-}
-
-export type FocusButton =
-  | { ownerId: number; mode: "clear" }
-  | { ownerId: number; mode: "set"; slot: Slot }
-  | { ownerId: number; mode: "replace" };
-
-// What the focus button of a row does. A subtask's button acts for its parent (`owner` is the
-// parent found among the top-level actions, or undefined when it is not there).
-export function focusButton(
-  action: FocusFields,
-  owner: FocusFields | undefined,
-  todayFocus: readonly FocusFields[],
-  today: string,
-): FocusButton {
-  const ownerId = action.parent_id ?? action.id;
-  const who = action.parent_id == null ? action : owner;
-  if (isInFocus(who, today)) return { ownerId, mode: "clear" };
-  const slot = freeSlot(todayFocus);
-  return slot ? { ownerId, mode: "set", slot } : { ownerId, mode: "replace" };
-}
-
-// The number a slot shows: "mit2" -> 2; anything else counts as 0.
-export function slotNumber(slot: string | null): number {
-  const i = SLOTS.indexOf(slot as Slot);
-  return i < 0 ? 0 : i + 1;
 }
 
 interface FieldValues {
@@ -92,13 +46,6 @@ export function filledFields(a: FieldValues): Record<PanelField, boolean> {
 
 export function emptyFieldCount(a: FieldValues): number {
   return Object.values(filledFields(a)).filter((v) => !v).length;
-}
-
-// The title to store after editing, or null when nothing is to be sent.
-export function titleToSave(working: string, stored: string): string | null {
-  const trimmed = working.trim();
-  if (!trimmed || working === stored) return null;
-  return trimmed;
 }
 
 // The estimate typed into the number field, or null when nothing is to be sent (an emptied

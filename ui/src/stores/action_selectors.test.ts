@@ -14,7 +14,7 @@ import {
 import { action } from "./fake_records";
 
 const ids = (list: readonly { id: number }[]) => list.map((a) => a.id);
-const state = (actions = [action({ id: 0 })], subtasks = {}) => ({ actions, subtasks, notesImages: {} });
+const state = (actions = [action({ id: 0 })], subtasks = {}) => ({ actions, subtasks });
 
 // 2025-01-15 is the UTC date; locally (east of UTC) it is already the 16th.
 beforeEach(() => {

@@ -6,7 +6,7 @@ import type { ActionState } from "./action_store";
 import { memoLast } from "./memo";
 import { EMPTY_LIST } from "./records";
 
-type S = Pick<ActionState, "actions" | "subtasks" | "notesImages">;
+type S = Pick<ActionState, "actions" | "subtasks">;
 
 const isOpen = (a: Action) => a.status !== "done" && a.status !== "dropped";
 
@@ -96,5 +96,3 @@ export const selectSubtasksOf =
   (parentId: number) =>
   (s: S): readonly Action[] =>
     s.subtasks[parentId] ?? EMPTY_LIST;
-
-export const selectNotesImagesOf = (actionId: number) => (s: S) => s.notesImages[actionId] ?? EMPTY_LIST;

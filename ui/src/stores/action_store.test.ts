@@ -2,9 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Action } from "@/ipc";
 import { FakeShell } from "@/ipc/fake_shell";
 import { resetActionStore, selectActionsUnread, useActionStore } from "./action_store";
-import { action, reminderLog } from "./fake_records";
-import { resetReminderLogStore, useReminderLogStore } from "./reminder_log_store";
-import { resetReminderStore, useReminderStore } from "./reminder_store";
+import { action } from "./fake_records";
 
 let fake: FakeShell;
 const store = () => useActionStore.getState();
@@ -319,22 +317,6 @@ describe("changeStatus", () => {
     expect(store().subtaskCounts[1]).toEqual({ total: 2, done: 2 });
   });
 
-  it.each([
-    { status: "done", held: true, reads: 1 },
-    { status: "dropped", held: true, reads: 1 },
-    { status: "blocked", held: true, reads: 0 },
-    { status: "done", held: false, reads: 0 },
-  ] as const)("reads the held reminders again after a change to $status (held: $held)", async (c) => {
-    resetReminderStore();
-    hold([action({ id: 1, status: "ready" })]);
-    if (c.held) useReminderStore.setState({ reminders: { 1: [] } });
-    fake.on("change_action_status", () => action({ id: 1, status: c.status })).on("list_reminders", () => []);
-    await store().changeStatus(1, { status: c.status });
-    await vi.waitFor(() => expect(fake.argsOf("list_reminders")).toHaveLength(c.reads));
-    await tick();
-    expect(fake.argsOf("list_reminders")).toHaveLength(c.reads);
-  });
-
   it("sends an action back to the inbox in one write and holds the answer", async () => {
     hold([action({ id: 1, status: "ready", project_id: 4 })]);
     fake.on("return_action_to_inbox", () => action({ id: 1, status: "inbox", project_id: null }));
@@ -390,30 +372,6 @@ describe("deleteAction", () => {
     expect(store().actions.map((a) => a.id)).toEqual([2]);
     expect(store().subtasks).toEqual({});
     expect(store().subtaskCounts).toEqual({});
-  });
-
-  it("reads the reminder log again once it was read: the action's firings went with it", async () => {
-    resetReminderLogStore();
-    hold([action({ id: 1 }), action({ id: 2 })]);
-    const page = (logs: ReturnType<typeof reminderLog>[]) => ({
-      logs,
-      total: logs.length,
-      page: 0,
-      page_size: 20,
-      has_more: false,
-    });
-    let logs = [reminderLog(7, 1), reminderLog(8, 2)];
-    fake
-      .on("delete_action", () => null)
-      .on("list_reminder_logs", () => page(logs))
-      .on("list_reminder_logs_by_action", () => page([]));
-    await store().deleteAction(2);
-    expect(fake.argsOf("list_reminder_logs")).toEqual([]);
-    await useReminderLogStore.getState().fetchLogs();
-    logs = [reminderLog(8, 2)];
-    await store().deleteAction(1);
-    await vi.waitFor(() => expect(useReminderLogStore.getState().logs.map((l) => l.id)).toEqual([8]));
-    expect(useReminderLogStore.getState().total).toBe(1);
   });
 
   it("keeps everything when the backend refuses", async () => {
@@ -627,18 +585,5 @@ describe("subtask counts and notes images", () => {
     expect(Object.keys(store().subtaskCounts)).toHaveLength(1000);
     // One new map for the lot (two if the answers straddle a frame), not one per row.
     expect(updates).toBeLessThanOrEqual(2);
-  });
-
-  it("uploads, lists and deletes notes images of one action", async () => {
-    const image = { id: 7, action_id: 3, file_name: "a.png", original_name: "shot.png", created_at: "" };
-    fake.on("upload_action_notes_image", () => image).on("delete_action_notes_image", () => null);
-    await store().uploadNotesImage(3, new Uint8Array([137, 80]), "shot.png");
-    expect(fake.argsOf("upload_action_notes_image")).toEqual([
-      { actionId: 3, imageData: new Uint8Array([137, 80]), originalName: "shot.png" },
-    ]);
-    expect(store().notesImages[3]).toEqual([image]);
-    await store().deleteNotesImage(3, 7, "a.png");
-    expect(fake.argsOf("delete_action_notes_image")).toEqual([{ id: 7, fileName: "a.png" }]);
-    expect(store().notesImages[3]).toEqual([]);
   });
 });

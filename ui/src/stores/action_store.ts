@@ -1,4 +1,4 @@
-// The top-level actions of every status, the subtasks by parent, subtask counts and notes images.
+// The top-level actions of every status, the subtasks by parent and their counts.
 // Every confirmed change replaces the whole record by the one the backend returned.
 import { create } from "zustand";
 import * as ipc from "@/ipc";
@@ -7,11 +7,9 @@ import {
   INBOX_PROJECT_ID,
   recordAnalyticsEvent,
   type Action,
-  type ActionNotesImage,
   type ActionStatus,
   type ChangeStatusInput,
   type CreateActionInput,
-  type ImageData,
   type SetFocusSlotInput,
   type UpdateActionInput,
 } from "@/ipc";
@@ -19,8 +17,6 @@ import { afterNextPaint } from "@/lib/after_paint";
 import { todayUtc } from "@/lib/dates";
 import { computeReorder } from "@/lib/sort_order";
 import { findHeldAction } from "./action_selectors";
-import { useReminderLogStore } from "./reminder_log_store";
-import { useReminderStore } from "./reminder_store";
 import {
   entryBatcher,
   errorText,
@@ -50,7 +46,6 @@ export interface ActionState {
   loaded: boolean;
   subtasks: Record<number, Action[]>;
   subtaskCounts: Record<number, SubtaskCount>;
-  notesImages: Record<number, ActionNotesImage[]>;
 
   fetchActions(): Promise<void>;
   createAction(input: CreateActionInput): Promise<Action>;
@@ -67,13 +62,6 @@ export interface ActionState {
   fetchSubtaskCount(parentId: number): Promise<SubtaskCount>;
   createSubtask(parentId: number, input: CreateActionInput): Promise<Action>;
   reorderSubtasks(parentId: number, activeId: number, overId: number): Promise<void>;
-  fetchNotesImages(actionId: number): Promise<ActionNotesImage[]>;
-  uploadNotesImage(
-    actionId: number,
-    imageData: ImageData,
-    originalName: string | null,
-  ): Promise<ActionNotesImage>;
-  deleteNotesImage(actionId: number, imageId: number, fileName: string): Promise<void>;
 }
 
 const initialState = {
@@ -83,7 +71,6 @@ const initialState = {
   loaded: false,
   subtasks: {} as Record<number, Action[]>,
   subtaskCounts: {} as Record<number, SubtaskCount>,
-  notesImages: {} as Record<number, ActionNotesImage[]>,
 };
 
 // Applies `fn` to every subtask list, keeping the identity of lists it leaves unchanged.
@@ -227,9 +214,6 @@ export const useActionStore = create<ActionState>()((set, get) => {
       if (before === "blocked" && input.status !== "blocked")
         recordAnalyticsEvent(AnalyticsEvent.BLOCKER_RESOLVED);
       set((s) => withChanged(s, action));
-      // The backend switched the finished action's reminders off.
-      if (input.status === "done" || input.status === "dropped")
-        void useReminderStore.getState().refreshReminders(id);
       return action;
     },
 
@@ -255,8 +239,6 @@ export const useActionStore = create<ActionState>()((set, get) => {
         subtaskCounts = withoutEntry(subtaskCounts, id);
         return { actions: removeById(s.actions, id), subtasks, subtaskCounts };
       });
-      // The firings of the action and its subtasks went with them.
-      void useReminderLogStore.getState().refresh([id]);
     },
 
     async setFocusSlot(id, input) {
@@ -394,27 +376,6 @@ export const useActionStore = create<ActionState>()((set, get) => {
         set((s) => ({ subtasks: withEntry(s.subtasks, parentId, snapshot), error: errorText(e) }));
         console.error("Failed to reorder subtasks:", e);
       }
-    },
-
-    async fetchNotesImages(actionId) {
-      const images = await ipc.getActionNotesImages(actionId);
-      set((s) => ({ notesImages: withEntry(s.notesImages, actionId, images) }));
-      return images;
-    },
-
-    async uploadNotesImage(actionId, imageData, originalName) {
-      const image = await ipc.uploadActionNotesImage(actionId, imageData, originalName);
-      set((s) => ({
-        notesImages: withEntry(s.notesImages, actionId, [...(s.notesImages[actionId] ?? []), image]),
-      }));
-      return image;
-    },
-
-    async deleteNotesImage(actionId, imageId, fileName) {
-      await ipc.deleteActionNotesImage(imageId, fileName);
-      set((s) => ({
-        notesImages: withEntry(s.notesImages, actionId, removeById(s.notesImages[actionId] ?? [], imageId)),
-      }));
     },
   };
 });

@@ -1,8 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeShell } from "@/ipc/fake_shell";
 import { resetCollectionStore, useCollectionStore } from "./collection_store";
-import { collection, project } from "./fake_records";
-import { useProjectStore } from "./project_store";
+import { collection } from "./fake_records";
 
 let fake: FakeShell;
 const collections = () => useCollectionStore.getState();
@@ -42,21 +41,6 @@ describe("CollectionStore", () => {
     expect(collections().collections.map((c) => c.name)).toEqual(["家庭"]);
     await collections().deleteCollection(1);
     expect(collections().collections).toEqual([]);
-  });
-
-  it("takes a deleted collection off the held projects, as the database did, and nothing else", async () => {
-    useCollectionStore.setState({ collections: [collection({ id: 1 }), collection({ id: 2 })] });
-    const other = project({ id: 11, collection_id: 2 });
-    useProjectStore.setState({ projects: [project({ id: 10, collection_id: 1 }), other] });
-    fake.on("delete_collection", () => {
-      throw "Database error: disk I/O error";
-    });
-    await expect(collections().deleteCollection(1)).rejects.toBe("Database error: disk I/O error");
-    expect(useProjectStore.getState().projects[0].collection_id).toBe(1);
-    fake.on("delete_collection", () => null);
-    await collections().deleteCollection(1);
-    expect(useProjectStore.getState().projects.map((p) => p.collection_id)).toEqual([null, 2]);
-    expect(useProjectStore.getState().projects[1]).toBe(other);
   });
 
   it("sorts by the new numbers after a drop and restores the list when the command fails", async () => {

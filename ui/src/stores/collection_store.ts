@@ -3,7 +3,6 @@ import { create } from "zustand";
 import * as ipc from "@/ipc";
 import type { Collection, CreateCollectionInput, UpdateCollectionInput } from "@/ipc";
 import { computeReorder, sortBySortOrder } from "@/lib/sort_order";
-import { useProjectStore } from "./project_store";
 import { errorText, keepIfSame, loadList, removeById, replaceById } from "./records";
 
 export interface CollectionState {
@@ -48,17 +47,10 @@ export const useCollectionStore = create<CollectionState>()((set, get) => ({
     return collection;
   },
 
-  // The backend clears the projects' collection; ProjectStore learns it at its next load.
+  // The projects the collection held leave it too: follow.ts reads them again.
   async deleteCollection(id) {
     await ipc.deleteCollection(id);
     set((s) => ({ collections: removeById(s.collections, id) }));
-    // The database's foreign key took the collection off its projects; the held ones follow, so
-    // that no list leaves them out as members of a collection that is gone.
-    useProjectStore.setState((s) =>
-      s.projects.some((p) => p.collection_id === id)
-        ? { projects: s.projects.map((p) => (p.collection_id === id ? { ...p, collection_id: null } : p)) }
-        : {},
-    );
   },
 
   async reorderCollections(activeId, overId) {

@@ -13,3 +13,5 @@ export * from "./backup_store";
 export * from "./update_store";
 export * from "./person_store";
 export * from "./day_store";
+export * from "./follow";
+export * from "./notes_image_store";

@@ -32,14 +32,26 @@ describe("ProgressStore", () => {
     expect(selectProgressOf(4)(p())).toEqual([]);
   });
 
-  it("puts a new entry first and makes it the latest, whatever its date", async () => {
+  it("puts a new entry in its date's place, first among its date, as the backend lists it", async () => {
     useProgressStore.setState({
-      progress: { 1: [progress({ id: 1, action_id: 1, occurred_at: "2025-01-10" })] },
+      progress: {
+        1: [
+          progress({ id: 1, action_id: 1, occurred_at: "2025-01-10" }),
+          progress({ id: 2, action_id: 1, occurred_at: "2025-01-05" }),
+        ],
+      },
     });
-    fake.on("create_progress", () => progress({ id: 2, action_id: 1, occurred_at: "2025-01-01" }));
-    await p().createProgress(1, { content: "旧事" });
-    expect(p().progress[1].map((e) => e.id)).toEqual([2, 1]);
-    expect(p().latestProgress[1]!.id).toBe(2);
+    const cases = [
+      { created: { id: 3, occurred_at: "2025-01-05" }, order: [1, 3, 2], latest: 1 },
+      { created: { id: 4, occurred_at: "2025-01-01" }, order: [1, 3, 2, 4], latest: 1 },
+      { created: { id: 5, occurred_at: "2025-02-01" }, order: [5, 1, 3, 2, 4], latest: 5 },
+    ];
+    for (const { created, order, latest } of cases) {
+      fake.on("create_progress", () => progress({ ...created, action_id: 1 }));
+      await p().createProgress(1, { content: "记一笔" });
+      expect(p().progress[1].map((e) => e.id)).toEqual(order);
+      expect(p().latestProgress[1]!.id).toBe(latest);
+    }
   });
 
   it("moves an entry whose date moved earlier down the list and re-picks the latest", async () => {

@@ -105,13 +105,17 @@ export const useProgressStore = create<ProgressState>()((set) => {
 
     fetchLatestProgress: (actionId) => readLatest(actionId),
 
-    // A new entry goes first whatever its date; the next update or load restores the date order.
+    // The new entry takes its place by date at once, first among the entries of its date, as
+    // the backend lists them.
     async createProgress(actionId, input) {
       const entry = await ipc.createProgress(actionId, input);
-      set((s) => ({
-        progress: withEntry(s.progress, actionId, [entry, ...(s.progress[actionId] ?? [])]),
-        latestProgress: withEntry(s.latestProgress, actionId, entry),
-      }));
+      set((s) => {
+        const list = byOccurredDesc([entry, ...(s.progress[actionId] ?? [])]);
+        return {
+          progress: withEntry(s.progress, actionId, list),
+          latestProgress: withEntry(s.latestProgress, actionId, list[0] ?? null),
+        };
+      });
       return entry;
     },
 

@@ -20,6 +20,8 @@ export interface ProjectState {
   loading: boolean;
   error: string | null;
   fetchProjects(includeArchived?: boolean): Promise<void>;
+  // Reads the list again as the last load asked for it.
+  refreshProjects(): Promise<void>;
   createProject(input: CreateProjectInput): Promise<Project>;
   updateProject(id: number, input: UpdateProjectInput): Promise<Project>;
   reorderProjects(activeId: number, overId: number): Promise<void>;
@@ -27,12 +29,18 @@ export interface ProjectState {
 
 const initialState = { projects: [] as Project[], loading: false, error: null as string | null };
 
+// Whether the last load asked for the archived projects too.
+let lastIncludeArchived = false;
+
 export const useProjectStore = create<ProjectState>()((set, get) => ({
   ...initialState,
 
   async fetchProjects(includeArchived = false) {
+    lastIncludeArchived = includeArchived;
     await loadList(set, "projects", () => ipc.listProjects(includeArchived));
   },
+
+  refreshProjects: () => get().fetchProjects(lastIncludeArchived),
 
   async createProject(input) {
     const project = await ipc.createProject(input);

@@ -11,9 +11,10 @@ export interface ReminderState {
   createReminder(actionId: number, input: CreateReminderInput): Promise<Reminder>;
   updateReminder(actionId: number, id: number, input: UpdateReminderInput): Promise<Reminder>;
   deleteReminder(actionId: number, id: number): Promise<void>;
-  // Reads an action's reminders again when they are held: the backend changed them by itself
-  // (switched off with a finished action, moved on or spent by a firing).
-  refreshReminders(actionId: number): Promise<void>;
+  // Reads again the reminders held of the given actions (of every action held, for none): the
+  // backend changed them by itself (switched off with a finished action, moved on or spent by a
+  // firing).
+  refreshReminders(actionIds: readonly number[]): Promise<void>;
 }
 
 const initialState = { reminders: {} as Record<number, Reminder[]>, loading: {} as Record<number, boolean> };
@@ -56,14 +57,12 @@ export const useReminderStore = create<ReminderState>()((set, get) => ({
     }));
   },
 
-  async refreshReminders(actionId) {
-    if (get().reminders[actionId] === undefined) return;
-    await get()
-      .fetchReminders(actionId)
-      .then(
-        () => {},
-        (e) => console.error("Failed to read the reminders again:", e),
-      );
+  async refreshReminders(actionIds) {
+    const held = get().reminders;
+    const ids = actionIds.length > 0 ? actionIds : Object.keys(held).map(Number);
+    const reads = ids.filter((id) => held[id] !== undefined).map((id) => get().fetchReminders(id));
+    const failed = (await Promise.allSettled(reads)).find((r) => r.status === "rejected");
+    if (failed) console.error("Failed to read the reminders again:", failed.reason);
   },
 }));
 

@@ -8,7 +8,7 @@ import { GlyphIcon } from "@/components/ui/glyph_icon";
 import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { Action, FocusSlot } from "@/ipc";
-import { focusButton, isInFocus, slotNumber } from "@/lib/action_labels";
+import { focusButton, isInFocus, slotNumber } from "@/components/focus";
 import { selectActionById, selectTodayFocusActions, useActionStore, useDayStore } from "@/stores";
 
 export function FocusButton({ action }: { action: Action }) {

@@ -5,6 +5,7 @@ import { CircleQuestionMark } from "lucide-react";
 import { DatePicker } from "@/components/date_picker";
 import { ProjectSelect } from "@/components/project_select";
 import { Select, type SelectOption } from "@/components/select";
+import { IconButton } from "@/components/ui/icon_button";
 import { Input } from "@/components/ui/input";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { Action, EnergyLevel, UpdateActionInput } from "@/ipc";
@@ -150,9 +151,12 @@ function EnergyHelp() {
         </span>
       }
     >
-      <button type="button" aria-label="根据精力状态选择任务" className="text-stone-400 hover:text-stone-600">
-        <CircleQuestionMark className="size-3" aria-hidden />
-      </button>
+      <IconButton
+        label="根据精力状态选择任务"
+        tooltip={false}
+        icon={<CircleQuestionMark className="size-3" aria-hidden />}
+        className="size-auto rounded-sm text-stone-400 hover:bg-transparent hover:text-stone-600"
+      />
     </Tooltip>
   );
 }

@@ -3,7 +3,7 @@
 import { useEffect, useState, type Ref, type RefObject } from "react";
 import { toast } from "sonner";
 import { type Action, aiOptimizeTitle } from "@/ipc";
-import { titleToSave } from "@/lib/action_labels";
+import { nameToSave } from "@/lib/text_edits";
 import { cn } from "@/lib/cn";
 import { errorMessage } from "@/lib/error_text";
 import { selectAiConfigured, useActionStore, useAiConfigStore, useProjectStore } from "@/stores";
@@ -43,7 +43,7 @@ export function TitleSection({ action, ensureAiConfig, drafts, headingRef }: Tit
     });
 
   const save = () => {
-    const title = titleToSave(working, action.title);
+    const title = nameToSave(working, action.title);
     if (title !== null) void store(title);
     // A blank title is not kept: the stored one shows again.
     else if (!working.trim()) setWorking(action.title);

@@ -1,10 +1,13 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, test } from "vitest";
 import { action } from "@/stores/fake_records";
 import {
   LAST_VISIT_KEY,
   claimFirstVisit,
+  focusButton,
+  freeSlot,
   shownSubtasks,
   slotCandidates,
+  slotNumber,
   slotOwners,
   slotSwap,
   subtaskCounter,
@@ -103,5 +106,89 @@ describe("the first visit of a day", () => {
     };
     expect(claimFirstVisit(refusing, TODAY)).toBe(true);
     expect(claimFirstVisit(null, TODAY)).toBe(true);
+  });
+});
+
+describe("the focus button", () => {
+  const today = "2025-06-20";
+  const a = (
+    id: number,
+    slot: string | null = null,
+    date: string | null = null,
+    parent: number | null = null,
+  ) => ({
+    id,
+    parent_id: parent,
+    focus_slot: slot,
+    focus_date: date,
+  });
+
+  test("the free slot is the first one nobody holds today", () => {
+    expect(freeSlot([])).toBe("mit1");
+    expect(freeSlot([a(1, "mit1", today), a(2, "mit3", today)])).toBe("mit2");
+    expect(freeSlot([a(1, "mit1", today), a(2, "mit2", today), a(3, "mit3", today)])).toBeNull();
+  });
+
+  test.each([
+    [
+      "a free action takes the free slot",
+      a(5),
+      undefined,
+      [a(1, "mit1", today)],
+      { ownerId: 5, mode: "set", slot: "mit2" },
+    ],
+    [
+      "an action in focus today leaves it",
+      a(5, "mit2", today),
+      undefined,
+      [a(5, "mit2", today)],
+      { ownerId: 5, mode: "clear" },
+    ],
+    [
+      "a slot of yesterday is no focus",
+      a(5, "mit1", "2025-06-19"),
+      undefined,
+      [],
+      { ownerId: 5, mode: "set", slot: "mit1" },
+    ],
+    [
+      "all three slots taken by others: replace",
+      a(5),
+      undefined,
+      [a(1, "mit1", today), a(2, "mit2", today), a(3, "mit3", today)],
+      { ownerId: 5, mode: "replace" },
+    ],
+    [
+      "a subtask acts for its parent",
+      a(9, null, null, 4),
+      a(4),
+      [],
+      { ownerId: 4, mode: "set", slot: "mit1" },
+    ],
+    [
+      "a subtask whose parent is in focus clears the parent",
+      a(9, null, null, 4),
+      a(4, "mit3", today),
+      [a(4, "mit3", today)],
+      { ownerId: 4, mode: "clear" },
+    ],
+    [
+      "a subtask's own slot does not count, only its parent's",
+      a(9, "mit1", today, 4),
+      a(4),
+      [a(9, "mit1", today)],
+      { ownerId: 4, mode: "set", slot: "mit2" },
+    ],
+  ] as const)("%s", (_n, action, owner, focus, want) => {
+    expect(focusButton(action, owner, focus, today)).toEqual(want);
+  });
+
+  test.each([
+    ["mit1", 1],
+    ["mit3", 3],
+    [null, 0],
+    ["other", 0],
+  ] as const)("slot %s is number %s", (slot, n) => {
+    expect(slotNumber(slot)).toBe(n);
   });
 });

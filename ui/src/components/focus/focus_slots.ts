@@ -1,7 +1,6 @@
 // The rules of today's three focus slots, apart from their drawing.
-import type { Action } from "@/ipc";
+import { FOCUS_SLOTS, type Action, type FocusSlot } from "@/ipc";
 import { matchesActionSearch } from "@/lib/action_search";
-import { SLOTS, type Slot } from "@/lib/action_labels";
 import { LOCAL_SETTING_KEYS, readLocalSetting, writeLocalSetting } from "@/lib/local_settings";
 import type { ActionWithSubtasks } from "@/stores";
 
@@ -11,8 +10,51 @@ export const LAST_VISIT_KEY = LOCAL_SETTING_KEYS.lastVisitDate;
 // holds that slot.
 export function slotOwners<A extends { focus_slot: string | null }>(
   todayFocus: readonly A[],
-): { slot: Slot; action: A | undefined }[] {
-  return SLOTS.map((slot) => ({ slot, action: todayFocus.find((a) => a.focus_slot === slot) }));
+): { slot: FocusSlot; action: A | undefined }[] {
+  return FOCUS_SLOTS.map((slot) => ({ slot, action: todayFocus.find((a) => a.focus_slot === slot) }));
+}
+
+export interface FocusFields {
+  id: number;
+  parent_id: number | null;
+  focus_slot: string | null;
+  focus_date: string | null;
+}
+
+export function isInFocus(a: FocusFields | undefined, today: string): boolean {
+  return !!a && !!a.focus_slot && a.focus_date === today;
+}
+
+// The first slot that none of today's focus actions holds.
+export function freeSlot(todayFocus: readonly FocusFields[]): FocusSlot | null {
+  const held = new Set(todayFocus.map((a) => a.focus_slot));
+  return FOCUS_SLOTS.find((s) => !held.has(s)) ?? null;
+}
+
+export type FocusButton =
+  | { ownerId: number; mode: "clear" }
+  | { ownerId: number; mode: "set"; slot: FocusSlot }
+  | { ownerId: number; mode: "replace" };
+
+// What the focus button of a row does. A subtask's button acts for its parent (`owner` is the
+// parent found among the top-level actions, or undefined when it is not there).
+export function focusButton(
+  action: FocusFields,
+  owner: FocusFields | undefined,
+  todayFocus: readonly FocusFields[],
+  today: string,
+): FocusButton {
+  const ownerId = action.parent_id ?? action.id;
+  const who = action.parent_id == null ? action : owner;
+  if (isInFocus(who, today)) return { ownerId, mode: "clear" };
+  const slot = freeSlot(todayFocus);
+  return slot ? { ownerId, mode: "set", slot } : { ownerId, mode: "replace" };
+}
+
+// The number a slot shows: "mit2" -> 2; anything else counts as 0.
+export function slotNumber(slot: string | null): number {
+  const i = FOCUS_SLOTS.indexOf(slot as FocusSlot);
+  return i < 0 ? 0 : i + 1;
 }
 
 // The subtasks a card or a session entry lists: every one but the dropped (done ones stay).

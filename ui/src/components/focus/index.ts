@@ -1,8 +1,12 @@
 // What Today and Focus share: the slot rules, the pickers' parts and the preset dialog.
 export {
   claimFirstVisit,
+  focusButton,
+  freeSlot,
+  isInFocus,
   shownSubtasks,
   slotCandidates,
+  slotNumber,
   slotOwners,
   slotSwap,
   subtaskCounter,

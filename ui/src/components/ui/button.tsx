@@ -35,6 +35,12 @@ const variants = {
     rest: "bg-white text-stone-600 ring-1 ring-stone-200",
     selected: "bg-amber-500 text-white",
   },
+  // An entry of a list that opens or takes its record (a firing, an action to add); amber when it
+  // is the one shown.
+  row: {
+    rest: "rounded-lg hover:bg-stone-50",
+    selected: "rounded-lg bg-amber-50 ring-1 ring-amber-200",
+  },
   // An entry of a side list of sections; amber when it is the one shown.
   nav: {
     rest: "text-stone-600 hover:bg-stone-100",

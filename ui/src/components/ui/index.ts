@@ -6,6 +6,7 @@ export * from "./card";
 export * from "./choice_group";
 export * from "./confirm_dialog";
 export * from "./dialog";
+export * from "./disclosure";
 export * from "./dropdown_menu";
 export * from "./glyph_icon";
 export * from "./icon_button";

@@ -6,9 +6,11 @@ import { Check, Plus, Trash2, X } from "lucide-react";
 import { toast } from "sonner";
 import { ColorPicker } from "@/components/color_picker";
 import { Button, IconButton, Tooltip } from "@/components/ui";
+import { useInlineEdit } from "@/hooks/use_inline_edit";
 import { getCollectionStats, type Collection, type CollectionStats, type UpdateCollectionInput } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
+import { nameToSave, noteToSave } from "@/lib/text_edits";
 import { useActionStore, useCollectionStore, useProjectStore } from "@/stores";
 import {
   STAT_ENTRIES,
@@ -56,7 +58,7 @@ export function CollectionDetail({ collection }: { collection: Collection }) {
         <section className="rounded-xl border border-stone-200 bg-white p-5 shadow-sm">
           <div className="flex items-center gap-3">
             <ColorPicker value={collection.color || "blue"} onChange={(color) => void save({ color })} />
-            <NameEditor key={editKey} name={collection.name} onSave={(name) => void save({ name })} />
+            <NameEditor key={editKey} name={collection.name} onSave={(name) => save({ name })} />
             <IconButton
               label="删除项目集"
               icon={<Trash2 className="size-4" aria-hidden />}
@@ -67,7 +69,7 @@ export function CollectionDetail({ collection }: { collection: Collection }) {
           <DescriptionEditor
             key={editKey}
             description={collection.description}
-            onSave={(description) => void save({ description })}
+            onSave={(description) => save({ description })}
           />
           <div className="mt-4 flex flex-wrap items-center gap-x-4 gap-y-1 text-sm text-stone-500">
             <span>
@@ -103,24 +105,14 @@ function useCollectionStats(collectionId: number, memberKey: string): Collection
   return stats;
 }
 
-function NameEditor({ name, onSave }: { name: string; onSave(name: string): void }) {
-  const [editing, setEditing] = useState(false);
-  const [text, setText] = useState(name);
-  const commit = () => {
-    const trimmed = text.trim();
-    if (trimmed && text !== name) onSave(trimmed);
-    setEditing(false);
-  };
-  const cancel = () => {
-    setText(name);
-    setEditing(false);
-  };
-  if (!editing)
+function NameEditor({ name, onSave }: { name: string; onSave(name: string): Promise<unknown> }) {
+  const edit = useInlineEdit(name, nameToSave, onSave);
+  if (!edit.editing)
     return (
       <h2 className="min-w-0 flex-1 truncate text-xl font-semibold text-stone-900">
         <button
           type="button"
-          onClick={() => setEditing(true)}
+          onClick={edit.start}
           title={name}
           className="w-full cursor-text truncate text-left"
         >
@@ -133,16 +125,16 @@ function NameEditor({ name, onSave }: { name: string; onSave(name: string): void
       <input
         autoFocus
         aria-label="项目集名称"
-        value={text}
-        onChange={(e) => setText(e.target.value)}
+        value={edit.text}
+        onChange={(e) => edit.setText(e.target.value)}
         onKeyDown={(e) => {
-          if (e.key === "Enter") commit();
-          else if (e.key === "Escape") cancel();
+          if (e.key === "Enter") edit.commit();
+          else if (e.key === "Escape") edit.cancel();
         }}
         className="min-w-0 flex-1 rounded-md border border-amber-300 px-2 py-1 text-lg font-semibold focus:outline-none"
       />
-      <IconButton label="保存" icon={<Check className="size-4" aria-hidden />} onClick={commit} />
-      <IconButton label="取消" icon={<X className="size-4" aria-hidden />} onClick={cancel} />
+      <IconButton label="保存" icon={<Check className="size-4" aria-hidden />} onClick={edit.commit} />
+      <IconButton label="取消" icon={<X className="size-4" aria-hidden />} onClick={edit.cancel} />
     </div>
   );
 }
@@ -152,20 +144,15 @@ function DescriptionEditor({
   onSave,
 }: {
   description: string | null;
-  onSave(description: string): void;
+  onSave(description: string): Promise<unknown>;
 }) {
   const stored = description ?? "";
-  const [editing, setEditing] = useState(false);
-  const [text, setText] = useState(stored);
-  const cancel = () => {
-    setText(stored);
-    setEditing(false);
-  };
-  if (!editing)
+  const edit = useInlineEdit(stored, noteToSave, onSave);
+  if (!edit.editing)
     return (
       <button
         type="button"
-        onClick={() => setEditing(true)}
+        onClick={edit.start}
         className={cn(
           "mt-3 block w-full cursor-text text-left text-sm",
           stored ? "text-stone-600" : "text-stone-400",
@@ -180,24 +167,16 @@ function DescriptionEditor({
         autoFocus
         aria-label="项目集描述"
         rows={2}
-        value={text}
-        onChange={(e) => setText(e.target.value)}
-        onKeyDown={(e) => e.key === "Escape" && cancel()}
+        value={edit.text}
+        onChange={(e) => edit.setText(e.target.value)}
+        onKeyDown={(e) => e.key === "Escape" && edit.cancel()}
         className="w-full resize-none rounded-md border border-amber-300 px-3 py-2 text-sm focus:outline-none"
       />
       <div className="flex gap-2">
-        <Button
-          variant="primary"
-          size="xs"
-          className="px-3"
-          onClick={() => {
-            if (text !== stored) onSave(text.trim());
-            setEditing(false);
-          }}
-        >
+        <Button variant="primary" size="xs" className="px-3" onClick={edit.commit}>
           保存
         </Button>
-        <Button variant="option" size="xs" className="px-3" onClick={cancel}>
+        <Button variant="option" size="xs" className="px-3" onClick={edit.cancel}>
           取消
         </Button>
       </div>

@@ -3,7 +3,8 @@
 import { useEffect, useMemo, useState } from "react";
 import { Layers, Plus } from "lucide-react";
 import { ownKeysOnly, SortableFrame, SortableItem } from "@/components/action_row";
-import { BackToList, Button, FoldedPageTitle } from "@/components/ui";
+import { ListDetailFrame } from "@/components/list_detail_frame";
+import { Button } from "@/components/ui";
 import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import type { Collection } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -47,76 +48,73 @@ export default function CollectionsPage() {
   );
 
   return (
-    <div className="flex h-full">
-      <aside
-        ref={columns.listRef}
-        aria-label="项目集列表"
-        className={cn("shrink-0 flex-col border-r border-stone-200 bg-stone-50/60", columns.listClass)}
-      >
-        <div className="space-y-3 border-b border-stone-200 p-4">
-          <h1 className="flex items-center gap-2 text-base font-semibold text-stone-800">
-            <Layers className="size-5 text-amber-500" aria-hidden />
-            项目集
-          </h1>
-          <Button
-            variant="primary"
-            className="w-full justify-center gap-1.5 rounded-lg"
-            onClick={() => setEditorOpen(true)}
-          >
-            <Plus className="size-4" aria-hidden />
-            新建项目集
-          </Button>
-        </div>
-        <div className="min-h-0 flex-1 overflow-y-auto p-2">
-          {collections.length === 0 ? (
-            <p className="px-3 py-8 text-center text-sm text-stone-400">暂无项目集</p>
-          ) : (
-            <SortableFrame
-              items={collections}
-              onReorder={(activeId, overId) => void reorderCollections(activeId, overId)}
-              overlay={(dragged) => (
-                <div className="rounded-lg bg-white shadow-lg">
-                  <CollectionListItem
-                    collection={dragged}
-                    count={counts.get(dragged.id) ?? 0}
-                    selected={false}
-                  />
-                </div>
-              )}
+    <ListDetailFrame
+      columns={columns}
+      listLabel="项目集列表"
+      pageTitle="项目集"
+      backLabel="返回项目集列表"
+      list={
+        <>
+          <div className="space-y-3 border-b border-stone-200 p-4">
+            <h1 className="flex items-center gap-2 text-base font-semibold text-stone-800">
+              <Layers className="size-5 text-amber-500" aria-hidden />
+              项目集
+            </h1>
+            <Button
+              variant="primary"
+              className="w-full justify-center gap-1.5 rounded-lg"
+              onClick={() => setEditorOpen(true)}
             >
-              <ul aria-label="项目集列表" className="space-y-1">
-                {collections.map((c) => (
-                  <SortableCollection
-                    key={c.id}
-                    collection={c}
-                    count={counts.get(c.id) ?? 0}
-                    selected={c.id === selectedId}
-                    onSelect={() => select(c.id)}
-                  />
-                ))}
-              </ul>
-            </SortableFrame>
-          )}
+              <Plus className="size-4" aria-hidden />
+              新建项目集
+            </Button>
+          </div>
+          <div className="min-h-0 flex-1 overflow-y-auto p-2">
+            {collections.length === 0 ? (
+              <p className="px-3 py-8 text-center text-sm text-stone-400">暂无项目集</p>
+            ) : (
+              <SortableFrame
+                items={collections}
+                onReorder={(activeId, overId) => void reorderCollections(activeId, overId)}
+                overlay={(dragged) => (
+                  <div className="rounded-lg bg-white shadow-lg">
+                    <CollectionListItem
+                      collection={dragged}
+                      count={counts.get(dragged.id) ?? 0}
+                      selected={false}
+                    />
+                  </div>
+                )}
+              >
+                <ul aria-label="项目集列表" className="space-y-1">
+                  {collections.map((c) => (
+                    <SortableCollection
+                      key={c.id}
+                      collection={c}
+                      count={counts.get(c.id) ?? 0}
+                      selected={c.id === selectedId}
+                      onSelect={() => select(c.id)}
+                    />
+                  ))}
+                </ul>
+              </SortableFrame>
+            )}
+          </div>
+        </>
+      }
+      dialogs={<CollectionEditorDialog open={editorOpen} onClose={() => setEditorOpen(false)} />}
+    >
+      {selected ? (
+        <div className="min-h-0 flex-1">
+          <CollectionDetail collection={selected} />
         </div>
-      </aside>
-      <div className={cn("flex min-w-0 flex-1 flex-col", columns.listOnly && "hidden lg:flex")}>
-        {columns.folded && <FoldedPageTitle>项目集</FoldedPageTitle>}
-        {columns.folded && (
-          <BackToList ref={columns.backRef} label="返回项目集列表" onClick={columns.showList} />
-        )}
-        {selected ? (
-          <div className="min-h-0 flex-1">
-            <CollectionDetail collection={selected} />
-          </div>
-        ) : (
-          <div className="flex h-full flex-col items-center justify-center gap-3 text-stone-400">
-            <Layers className="size-10" aria-hidden />
-            <p className="text-sm">选择一个项目集查看详情</p>
-          </div>
-        )}
-      </div>
-      <CollectionEditorDialog open={editorOpen} onClose={() => setEditorOpen(false)} />
-    </div>
+      ) : (
+        <div className="flex h-full flex-col items-center justify-center gap-3 text-stone-400">
+          <Layers className="size-10" aria-hidden />
+          <p className="text-sm">选择一个项目集查看详情</p>
+        </div>
+      )}
+    </ListDetailFrame>
   );
 }
 

@@ -1,11 +1,12 @@
 // Completed actions, most recent first, in foldable sections by the period of completion, all in
 // one windowed list.
 import { useMemo } from "react";
-import { ChevronDown, ChevronRight, CircleCheck } from "lucide-react";
+import { CircleCheck } from "lucide-react";
 import { actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { groupedRows, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage, PageActionList } from "@/components/list_page";
+import { Disclosure } from "@/components/ui";
 import { cn } from "@/lib/cn";
 import { groupDoneByPeriod } from "@/lib/done_periods";
 import { selectDoneActions, useActionStore, useDayStore } from "@/stores";
@@ -40,19 +41,9 @@ export default function DonePage() {
               frames,
               render: (props) => (
                 <div {...props} className={cn(props.className, "pb-2", i > 0 && "pt-4")}>
-                  <button
-                    type="button"
-                    aria-expanded={!isFolded}
-                    onClick={() => toggle(g.key)}
-                    className="flex w-full items-center gap-1.5 rounded-md py-1 text-left text-sm font-semibold text-green-700 hover:bg-green-50"
-                  >
-                    {isFolded ? (
-                      <ChevronRight className="size-4" aria-hidden />
-                    ) : (
-                      <ChevronDown className="size-4" aria-hidden />
-                    )}
+                  <Disclosure variant="group" open={!isFolded} onClick={() => toggle(g.key)}>
                     {g.label} ({g.actions.length})
-                  </button>
+                  </Disclosure>
                 </div>
               ),
             }),

@@ -79,11 +79,7 @@ const Candidate = memo(function Candidate({
   const pill = STATUS_PILL[action.status] ?? READY_PILL;
   return (
     <li {...rowProps} className={cn(rowProps.className, "pb-1")}>
-      <button
-        type="button"
-        onClick={() => onAdd(action)}
-        className="flex w-full items-center gap-2 rounded-lg px-3 py-2 text-left text-sm hover:bg-stone-50"
-      >
+      <Button variant="row" size="item" onClick={() => onAdd(action)}>
         <Plus className="size-4 shrink-0 text-amber-500" aria-hidden />
         <span className="min-w-0 flex-1">
           <span className="block truncate text-stone-800">{action.title}</span>
@@ -95,7 +91,7 @@ const Candidate = memo(function Candidate({
           )}
         </span>
         <span className={cn("shrink-0 rounded-full px-2 py-0.5 text-xs", pill.className)}>{pill.label}</span>
-      </button>
+      </Button>
       <PickerSubtasks subtasks={subtasks} className="pb-1 pl-9" />
     </li>
   );

@@ -1,13 +1,13 @@
 // Waiting actions by the person waited for, overdue groups first, with a follow-up message to
 // copy and buttons that push a due date back.
 import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { Check, ChevronDown, ChevronRight, Clock, Copy, Users } from "lucide-react";
+import { Check, Clock, Copy, Users } from "lucide-react";
 import { toast } from "sonner";
 import { ActionsEmptyState } from "@/components/actions_unread";
 import { openedFrom } from "@/components/detail_panel";
 import { GroupedList, groupedRows, itemListFrame, useFoldedGroups } from "@/components/grouped_rows";
 import { ListPage } from "@/components/list_page";
-import { Button, IconButton } from "@/components/ui";
+import { Button, Disclosure, IconButton } from "@/components/ui";
 import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import { writeClipboardText, type Action } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -84,20 +84,7 @@ export default function PeoplePage() {
               frames,
               render: (props) => (
                 <div {...props} className={cn(props.className, gi > 0 && "pt-3")}>
-                  <button
-                    type="button"
-                    aria-expanded={open}
-                    onClick={() => toggle(key)}
-                    className={cn(
-                      "flex w-full items-center gap-3 border border-stone-200 bg-white px-3 py-2 text-left",
-                      open ? "rounded-t-xl border-b-0" : "rounded-xl",
-                    )}
-                  >
-                    {open ? (
-                      <ChevronDown className="size-4 text-stone-400" aria-hidden />
-                    ) : (
-                      <ChevronRight className="size-4 text-stone-400" aria-hidden />
-                    )}
+                  <Disclosure variant="card" open={open} onClick={() => toggle(key)}>
                     {/* The letter repeats the name: the heading is read as the name alone. */}
                     <span
                       aria-hidden
@@ -120,7 +107,7 @@ export default function PeoplePage() {
                         最近: {personRecencyText(g.person.updated_at, new Date(minute * 60_000))}
                       </span>
                     )}
-                  </button>
+                  </Disclosure>
                 </div>
               ),
             }),

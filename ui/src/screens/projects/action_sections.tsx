@@ -1,8 +1,7 @@
 // A project's actions (or those without project) in sections by status, each folding.
-import { ChevronDown, ChevronRight } from "lucide-react";
 import { ActionList } from "@/components/action_row";
+import { Disclosure } from "@/components/ui";
 import type { Action, ActionStatus } from "@/ipc";
-import { cn } from "@/lib/cn";
 import { useActionStore, useUiStore } from "@/stores";
 import { actionSections } from "./project_lists";
 
@@ -22,19 +21,17 @@ export function ActionSections({
     <div className="space-y-3">
       {actionSections(actions).map((s) => {
         const isOpen = open.has(s.status);
-        const Chevron = isOpen ? ChevronDown : ChevronRight;
         return (
           <section key={s.status}>
-            <button
-              type="button"
-              aria-expanded={isOpen}
+            <Disclosure
+              variant="section"
+              open={isOpen}
               onClick={() => onToggle(s.status)}
-              className={cn("flex w-full items-center gap-1 py-1 text-sm font-medium", s.color)}
+              className={s.color}
             >
-              <Chevron className="size-4" aria-hidden />
               {s.label}
               <span className="font-normal">({s.actions.length})</span>
-            </button>
+            </Disclosure>
             {isOpen && (
               <ActionList
                 aria-label={s.label}

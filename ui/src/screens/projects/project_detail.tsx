@@ -14,7 +14,8 @@ import { useCollectionStore, useProjectStore } from "@/stores";
 import { ActionSections } from "./action_sections";
 import { saveIconChange } from "./icon_change";
 import { IconPicker } from "./icon_picker";
-import { nameToSave, noteToSave, useInlineEdit } from "./inline_edit";
+import { useInlineEdit } from "@/hooks/use_inline_edit";
+import { nameToSave, noteToSave } from "@/lib/text_edits";
 import { openCount, projectNumbers } from "./project_lists";
 import { ProjectStatusMenu } from "./project_status_menu";
 

@@ -13,7 +13,8 @@ import {
   Plus,
 } from "lucide-react";
 import { ActionDetailPanel } from "@/components/detail_panel";
-import { BackToList, FoldedPageTitle, Button, IconButton } from "@/components/ui";
+import { ListDetailFrame } from "@/components/list_detail_frame";
+import { Button, IconButton } from "@/components/ui";
 import { useFoldingColumns } from "@/hooks/use_folding_columns";
 import { listProjects, type ActionStatus, type Project } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -155,112 +156,110 @@ export default function ProjectsPage() {
   };
 
   return (
-    <div className="flex h-full">
-      <aside
-        ref={columns.listRef}
-        aria-label="项目列表"
-        className={cn("shrink-0 flex-col border-r border-stone-200 bg-stone-50/60", columns.listClass)}
-      >
-        <header className="space-y-3 border-b border-stone-200 p-4">
-          <div className="flex items-center justify-between">
-            <h1 className="flex items-center gap-2 text-lg font-semibold text-stone-800">
-              <FolderKanban className="size-5 text-amber-500" aria-hidden />
-              项目
-            </h1>
-            <div className="flex gap-0.5" role="group" aria-label="显示方式">
-              {VIEWS.map(({ mode, tip, Icon }) => (
-                <IconButton
-                  key={mode}
-                  label={tip}
-                  aria-pressed={
-                    viewMode === mode ||
-                    (mode === "grouped" && viewMode !== "flat" && viewMode !== "collection")
-                  }
-                  icon={<Icon className="size-4" aria-hidden />}
-                  onClick={() => setViewMode(mode)}
-                  className="aria-pressed:bg-amber-100 aria-pressed:text-amber-700"
-                />
-              ))}
+    <ListDetailFrame
+      columns={columns}
+      listLabel="项目列表"
+      pageTitle="项目"
+      backLabel="返回项目列表"
+      back={!panelOpen}
+      list={
+        <>
+          <header className="space-y-3 border-b border-stone-200 p-4">
+            <div className="flex items-center justify-between">
+              <h1 className="flex items-center gap-2 text-lg font-semibold text-stone-800">
+                <FolderKanban className="size-5 text-amber-500" aria-hidden />
+                项目
+              </h1>
+              <div className="flex gap-0.5" role="group" aria-label="显示方式">
+                {VIEWS.map(({ mode, tip, Icon }) => (
+                  <IconButton
+                    key={mode}
+                    label={tip}
+                    aria-pressed={
+                      viewMode === mode ||
+                      (mode === "grouped" && viewMode !== "flat" && viewMode !== "collection")
+                    }
+                    icon={<Icon className="size-4" aria-hidden />}
+                    onClick={() => setViewMode(mode)}
+                    className="aria-pressed:bg-amber-100 aria-pressed:text-amber-700"
+                  />
+                ))}
+              </div>
             </div>
-          </div>
-          <Button variant="primary" className="w-full justify-center" onClick={() => setEditorOpen(true)}>
-            <Plus className="size-4" aria-hidden />
-            新建项目
-          </Button>
-        </header>
-        <div className="flex-1 space-y-3 overflow-y-auto p-3">
-          <button
-            type="button"
-            aria-current={selection === NO_PROJECT || undefined}
-            onClick={() => select(NO_PROJECT)}
-            className={cn(
-              "flex w-full items-center gap-2 rounded-lg border px-3 py-2 text-sm",
-              selection === NO_PROJECT
-                ? "border-amber-300 bg-amber-50"
-                : "border-stone-200 bg-white hover:shadow-sm",
-            )}
-          >
-            <Box className="size-4 text-stone-400" aria-hidden />
-            <span className="flex-1 text-left text-stone-700">无项目</span>
-            <span className="rounded-full bg-stone-100 px-1.5 text-xs text-stone-600 tabular-nums">
-              {openCount(withoutProject)}
-            </span>
-          </button>
-          <hr className="border-stone-200" />
-          {sections.map((s) => (
-            <section key={s.key}>
-              {s.heading && (
-                <h2 className="mb-1 flex items-center gap-1.5 px-1 text-xs font-semibold text-stone-500">
-                  {viewMode === "collection" && s.key !== "ungrouped" && (
-                    <span className={cn("size-2 rounded-full", paletteColor(s.color).bg)} aria-hidden />
-                  )}
-                  {`${s.heading} (${s.projects.length})`}
-                </h2>
+            <Button variant="primary" className="w-full justify-center" onClick={() => setEditorOpen(true)}>
+              <Plus className="size-4" aria-hidden />
+              新建项目
+            </Button>
+          </header>
+          <div className="flex-1 space-y-3 overflow-y-auto p-3">
+            <button
+              type="button"
+              aria-current={selection === NO_PROJECT || undefined}
+              onClick={() => select(NO_PROJECT)}
+              className={cn(
+                "flex w-full items-center gap-2 rounded-lg border px-3 py-2 text-sm",
+                selection === NO_PROJECT
+                  ? "border-amber-300 bg-amber-50"
+                  : "border-stone-200 bg-white hover:shadow-sm",
               )}
-              <SortableProjectList
-                label={s.heading || "项目"}
-                projects={s.projects}
-                counts={counts}
-                selectedId={selection}
-                onSelect={select}
-                onReorder={(a, b) => void reorderProjects(a, b)}
-              />
-            </section>
-          ))}
-          <Button
-            variant="link"
-            size="text"
-            className="flex px-1 text-xs"
-            onClick={() => setShowCompleted(!showCompleted)}
-          >
-            {showCompleted ? (
-              <ChevronDown className="size-3.5" aria-hidden />
-            ) : (
-              <ChevronRight className="size-3.5" aria-hidden />
-            )}
-            {`${showCompleted ? "隐藏" : "显示"}已完成/已归档 (${hiddenCount})`}
-          </Button>
-        </div>
-      </aside>
-      <section className={cn("min-w-0 flex-1 overflow-y-auto", columns.listOnly && "hidden lg:block")}>
-        {columns.folded && <FoldedPageTitle>项目</FoldedPageTitle>}
-        {columns.folded && !panelOpen && (
-          <BackToList ref={columns.backRef} label="返回项目列表" onClick={columns.showList} />
-        )}
-        {panelOpen && kind !== "placeholder" ? (
-          <ActionDetailPanel />
-        ) : kind === "none" ? (
-          <NoProjectView actions={withoutProject} sections={sectionToggle} />
-        ) : selected ? (
-          <ProjectDetail project={selected} actions={selectedActions} sections={sectionToggle} />
-        ) : (
-          <div className="flex h-full flex-col items-center justify-center gap-2 text-sm text-stone-400">
-            <Folder className="size-10 text-stone-300" aria-hidden />
-            选择一个项目查看详情
+            >
+              <Box className="size-4 text-stone-400" aria-hidden />
+              <span className="flex-1 text-left text-stone-700">无项目</span>
+              <span className="rounded-full bg-stone-100 px-1.5 text-xs text-stone-600 tabular-nums">
+                {openCount(withoutProject)}
+              </span>
+            </button>
+            <hr className="border-stone-200" />
+            {sections.map((s) => (
+              <section key={s.key}>
+                {s.heading && (
+                  <h2 className="mb-1 flex items-center gap-1.5 px-1 text-xs font-semibold text-stone-500">
+                    {viewMode === "collection" && s.key !== "ungrouped" && (
+                      <span className={cn("size-2 rounded-full", paletteColor(s.color).bg)} aria-hidden />
+                    )}
+                    {`${s.heading} (${s.projects.length})`}
+                  </h2>
+                )}
+                <SortableProjectList
+                  label={s.heading || "项目"}
+                  projects={s.projects}
+                  counts={counts}
+                  selectedId={selection}
+                  onSelect={select}
+                  onReorder={(a, b) => void reorderProjects(a, b)}
+                />
+              </section>
+            ))}
+            <Button
+              variant="link"
+              size="text"
+              className="flex px-1 text-xs"
+              onClick={() => setShowCompleted(!showCompleted)}
+            >
+              {showCompleted ? (
+                <ChevronDown className="size-3.5" aria-hidden />
+              ) : (
+                <ChevronRight className="size-3.5" aria-hidden />
+              )}
+              {`${showCompleted ? "隐藏" : "显示"}已完成/已归档 (${hiddenCount})`}
+            </Button>
           </div>
-        )}
-      </section>
-      {editorOpen && <ProjectEditorDialog onClose={() => setEditorOpen(false)} />}
-    </div>
+        </>
+      }
+      dialogs={editorOpen && <ProjectEditorDialog onClose={() => setEditorOpen(false)} />}
+    >
+      {panelOpen && kind !== "placeholder" ? (
+        <ActionDetailPanel />
+      ) : kind === "none" ? (
+        <NoProjectView actions={withoutProject} sections={sectionToggle} />
+      ) : selected ? (
+        <ProjectDetail project={selected} actions={selectedActions} sections={sectionToggle} />
+      ) : (
+        <div className="flex h-full flex-col items-center justify-center gap-2 text-sm text-stone-400">
+          <Folder className="size-10 text-stone-300" aria-hidden />
+          选择一个项目查看详情
+        </div>
+      )}
+    </ListDetailFrame>
   );
 }

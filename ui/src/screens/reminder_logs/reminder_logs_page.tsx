@@ -4,6 +4,7 @@ import { Bell } from "lucide-react";
 import { EmptyState, ListPage } from "@/components/list_page";
 import { GroupedList, groupedRows, itemListFrame } from "@/components/grouped_rows";
 import { ProjectSelect } from "@/components/project_select";
+import { Button } from "@/components/ui";
 import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
 import type { ReminderLog } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -152,20 +153,19 @@ const LogEntry = memo(function LogEntry({
 }) {
   return (
     <li {...rowProps} className={cn(rowProps.className, "pb-1")}>
-      <button
-        type="button"
+      <Button
+        variant="row"
+        size="item"
+        selected={selected}
+        className="gap-3"
         onClick={() => onOpen(log.action_id)}
-        className={cn(
-          "flex w-full items-center gap-3 rounded-lg px-3 py-2 text-left text-sm hover:bg-stone-50",
-          selected && "bg-amber-50 ring-1 ring-amber-200",
-        )}
       >
         <span className="w-10 shrink-0 font-mono text-xs text-stone-400">
           {logTimeOfDay(log.triggered_at)}
         </span>
         <span className="min-w-0 flex-1 truncate text-stone-800">{log.custom_title || log.action_title}</span>
         {projectName !== undefined && <span className="shrink-0 text-xs text-stone-400">{projectName}</span>}
-      </button>
+      </Button>
     </li>
   );
 }, sameProps);

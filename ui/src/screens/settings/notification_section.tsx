@@ -3,7 +3,7 @@ import { Bell } from "lucide-react";
 import { toast } from "sonner";
 import { Switch, Card } from "@/components/ui";
 import { requestNotificationPermission } from "@/hooks/notification_permission";
-import { setSetting } from "@/ipc";
+import { writeStoredSetting } from "@/ipc";
 import { SectionHeading } from "./section_heading";
 
 export function NotificationSection({
@@ -20,7 +20,7 @@ export function NotificationSection({
       return;
     }
     try {
-      await setSetting("notification_enabled", next ? "true" : "false");
+      await writeStoredSetting("notificationsEnabled", next);
       onChange(next);
       toast.success(next ? "已开启通知" : "已关闭通知");
     } catch (e) {

@@ -1,18 +1,7 @@
 import { describe, expect, test } from "vitest";
-import { aiFormDirty, changelogCategoryLabel, cloudBackupDir, notificationsOn } from "./settings_data";
+import { aiFormDirty, changelogCategoryLabel, cloudBackupDir } from "./settings_data";
 
 describe("settings rules", () => {
-  test.each([
-    [null, true],
-    ["true", true],
-    ["0", true],
-    ["no", true],
-    ["", true],
-    ["false", false],
-  ])("the notification setting %j counts as on: %s", (stored, on) => {
-    expect(notificationsOn(stored)).toBe(on);
-  });
-
   test("the AI form is dirty against the stored settings, whatever their key order", () => {
     const stored = { modelName: "m", apiKey: "k", apiUrl: "u" };
     expect(aiFormDirty({ apiUrl: "u", apiKey: "k", modelName: "m" }, stored)).toBe(false);

@@ -49,7 +49,4 @@ export const BACKUP_KEEP_COUNTS = [3, 5, 7, 14, 30] as const;
 // A detected cloud folder's backup folder, with a forward slash whatever the platform.
 export const cloudBackupDir = (path: string) => `${path}/Kelmora Backups`;
 
-// Only the exact text "false" switches notifications off.
-export const notificationsOn = (stored: string | null | undefined) => stored !== "false";
-
 export const SUPPORT_EMAIL = "support@kelmora.app";

@@ -3,13 +3,13 @@
 import { useEffect, useState, type ComponentType } from "react";
 import { Bell, Bot, FileText, HardDrive, Info, Settings, type LucideProps } from "lucide-react";
 import { toast } from "sonner";
-import { getAppVersion, getChangelog, getSetting, type ChangelogEntry } from "@/ipc";
+import { getAppVersion, getChangelog, readStoredSetting, type ChangelogEntry } from "@/ipc";
 import { AboutSection } from "./about_section";
 import { AiSettingsSection } from "./ai_settings_section";
 import { BackupSettingsSection } from "./backup_settings_section";
 import { ChangelogSection } from "./changelog_section";
 import { NotificationSection } from "./notification_section";
-import { notificationsOn, type SettingsSectionKey } from "./settings_data";
+import type { SettingsSectionKey } from "./settings_data";
 import { Button } from "@/components/ui";
 
 const SETTINGS_SECTIONS: readonly {
@@ -35,9 +35,9 @@ export default function SettingsPage() {
 
   useEffect(() => {
     let live = true;
-    getSetting("notification_enabled")
+    readStoredSetting("notificationsEnabled")
       .then(
-        (v) => live && setNotificationsEnabled(notificationsOn(v)),
+        (on) => live && setNotificationsEnabled(on),
         (e) => console.error("Failed to load settings:", e),
       )
       .finally(() => live && setLoading(false));

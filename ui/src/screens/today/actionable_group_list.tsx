@@ -1,11 +1,11 @@
 // The actionable actions grouped by collection and then project, in one windowed list; a
 // collection group folds.
 import { useMemo } from "react";
-import { ChevronDown } from "lucide-react";
 import { ActionList, actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row";
 import { ActionsRead } from "@/components/actions_unread";
-import { groupedRows, useFoldedGroups } from "@/components/grouped_rows";
+import { collectionRows, useFoldedGroups } from "@/components/grouped_rows";
 import { ProjectIcon } from "@/components/project_icon";
+import { Disclosure } from "@/components/ui";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import type { CollectionGroup } from "@/lib/group_actions";
@@ -17,8 +17,6 @@ export interface ActionableGroupListProps {
   onActionClick: (id: number) => void;
 }
 
-const groupKey = (id: number | null) => (id === null ? "no-collection" : String(id));
-
 export function ActionableGroupList({
   groups,
   selectedId,
@@ -29,77 +27,39 @@ export function ActionableGroupList({
 
   const rows = useMemo(
     () =>
-      groupedRows<ActionListRow>(
-        groups.map((g, gi) => {
-          const key = groupKey(g.collectionId);
-          const isCollapsed = collapsed.has(key);
-          return {
-            key: `c:${key}`,
-            frame: (children) => <section>{children}</section>,
-            heading: (frames) => ({
-              kind: "heading",
-              key: `c:${key}`,
-              frames,
-              render: (props) => (
-                <div {...props} className={cn(props.className, gi > 0 && "pt-4")}>
-                  <button
-                    type="button"
-                    aria-expanded={!isCollapsed}
-                    onClick={() => toggle(key)}
-                    className="flex w-full items-center gap-3 py-1 text-xs font-medium text-stone-500 hover:text-stone-700"
-                  >
-                    <span className="h-px flex-1 bg-stone-200" aria-hidden />
-                    <span className="flex items-center gap-1">
-                      {g.collectionName}
-                      <ChevronDown
-                        className={cn("size-3.5 transition-transform", isCollapsed && "-rotate-90")}
-                        aria-hidden
-                      />
-                    </span>
-                    <span className="h-px flex-1 bg-stone-200" aria-hidden />
-                  </button>
-                </div>
-              ),
-            }),
-            body: isCollapsed
-              ? undefined
-              : (outer) =>
-                  groupedRows<ActionListRow>(
-                    g.projects.map((p) => {
-                      const pkey = `p:${key}:${p.projectId ?? "none"}`;
-                      return {
-                        key: pkey,
-                        frame: (children) => <div>{children}</div>,
-                        heading: (frames) => ({
-                          kind: "heading",
-                          key: pkey,
-                          frames,
-                          render: (props) => (
-                            <h3 {...props} className={cn(props.className, "px-3 pt-2 pb-1")}>
-                              <span className="flex items-center gap-1.5 text-sm font-medium">
-                                <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
-                                <span className={p.projectId === null ? "text-stone-400" : "text-stone-700"}>
-                                  {p.projectName}
-                                </span>
-                                <span className="text-xs font-normal text-stone-400">
-                                  ({p.actions.length})
-                                </span>
-                              </span>
-                            </h3>
-                          ),
-                        }),
-                        body: (frames) =>
-                          actionRows(p.actions, [
-                            ...frames,
-                            actionGroupFrame(`l:${pkey}`, p.actions, p.projectName),
-                          ]),
-                      };
-                    }),
-                    outer,
-                  ),
-          };
+      collectionRows<ActionListRow, Action>(groups, {
+        folded: (key) => collapsed.has(key),
+        collectionHeading: (g, { rowKey, frames, index, foldKey }) => ({
+          kind: "heading",
+          key: rowKey,
+          frames,
+          render: (props) => (
+            <div {...props} className={cn(props.className, index > 0 && "pt-4")}>
+              <Disclosure variant="rule" open={!collapsed.has(foldKey)} onClick={() => toggle(foldKey)}>
+                {g.collectionName}
+              </Disclosure>
+            </div>
+          ),
         }),
-      ),
+        projectHeading: (p, { rowKey, frames }) => ({
+          kind: "heading",
+          key: rowKey,
+          frames,
+          render: (props) => (
+            <h3 {...props} className={cn(props.className, "px-3 pt-2 pb-1")}>
+              <span className="flex items-center gap-1.5 text-sm font-medium">
+                <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
+                <span className={p.projectId === null ? "text-stone-400" : "text-stone-700"}>
+                  {p.projectName}
+                </span>
+                <span className="text-xs font-normal text-stone-400">({p.actions.length})</span>
+              </span>
+            </h3>
+          ),
+        }),
+        projectRows: (p, frames, listKey) =>
+          actionRows(p.actions, [...frames, actionGroupFrame(listKey, p.actions, p.projectName)]),
+      }),
     [groups, collapsed, toggle],
   );
 

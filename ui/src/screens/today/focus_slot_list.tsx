@@ -7,8 +7,8 @@ import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, X } from "lucide-react";
 import { dragAccessibility, dragCollision, useRowSensors, SubtaskChecklist } from "@/components/action_row";
 import { IconButton } from "@/components/ui";
-import type { Action } from "@/ipc";
-import type { Slot } from "@/lib/action_labels";
+import type { Action, FocusSlot } from "@/ipc";
+
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
 import { stripMarkdown } from "@/lib/strip_markdown";
@@ -27,7 +27,7 @@ export function FocusSlotList({ focusActions, onActionClick }: FocusSlotListProp
   const fetchSubtasks = useActionStore((s) => s.fetchSubtasks);
   const swapFocusSlots = useActionStore((s) => s.swapFocusSlots);
   const clearFocusSlot = useActionStore((s) => s.clearFocusSlot);
-  const [pickerSlot, setPickerSlot] = useState<Slot | null>(null);
+  const [pickerSlot, setPickerSlot] = useState<FocusSlot | null>(null);
   const cards = slotOwners(focusActions);
 
   // Every card knows its subtasks; an action fetched once (even with none) is not fetched again.
@@ -77,7 +77,7 @@ export function FocusSlotList({ focusActions, onActionClick }: FocusSlotListProp
 }
 
 interface FocusSlotCardProps {
-  slot: Slot;
+  slot: FocusSlot;
   index: number;
   action: Action | undefined;
   subtasks: readonly Action[];

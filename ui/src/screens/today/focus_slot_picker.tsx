@@ -3,12 +3,12 @@
 import { memo, useMemo, useState, type ReactNode } from "react";
 import { Check, Circle } from "lucide-react";
 import { toast } from "sonner";
-import { GroupedList, groupedRows, itemListFrame } from "@/components/grouped_rows";
+import { GroupedList, collectionRows, itemListFrame } from "@/components/grouped_rows";
 import { ProjectIcon } from "@/components/project_icon";
 import { Button, Dialog, DialogContent } from "@/components/ui";
 import { sameProps, type ListFrame, type VirtualRowProps } from "@/components/virtual_list";
-import type { Action } from "@/ipc";
-import { slotNumber, type Slot } from "@/lib/action_labels";
+import type { Action, FocusSlot } from "@/ipc";
+import { slotNumber } from "@/components/focus";
 import { cn } from "@/lib/cn";
 import { groupActionsByCollection } from "@/lib/group_actions";
 import {
@@ -20,7 +20,7 @@ import {
 } from "@/stores";
 import { slotCandidates, PickerSearch, PickerSubtasks, PickerHint } from "@/components/focus";
 
-export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => void }) {
+export function FocusSlotPicker({ slot, onClose }: { slot: FocusSlot; onClose: () => void }) {
   const entries = useActionStore(selectActionableWithSubtasks);
   const setFocusSlot = useActionStore((s) => s.setFocusSlot);
   const projects = useProjectStore((s) => s.projects);
@@ -39,64 +39,46 @@ export function FocusSlotPicker({ slot, onClose }: { slot: Slot; onClose: () => 
       projects,
       collections,
     );
-    return groupedRows<PickerRow>(
-      grouped.map((g, gi) => {
-        const ckey = String(g.collectionId ?? "no-collection");
-        return {
-          key: `c:${ckey}`,
-          frame: (children) => <section>{children}</section>,
-          heading: (frames) => ({
-            key: `c:${ckey}`,
-            frames,
-            render: (props) => (
-              <h3
-                {...props}
-                className={cn(
-                  props.className,
-                  "text-xs font-semibold tracking-wide",
-                  gi > 0 && "pt-4",
-                  g.collectionId === null ? "text-stone-400" : "text-stone-600",
-                )}
-              >
-                {g.collectionName}
-              </h3>
-            ),
-          }),
-          body: (outer) =>
-            groupedRows<PickerRow>(
-              g.projects.map((p) => {
-                const pkey = `p:${ckey}:${p.projectId ?? "none"}`;
-                return {
-                  key: pkey,
-                  frame: (children) => <div>{children}</div>,
-                  heading: (frames) => ({
-                    key: pkey,
-                    frames,
-                    render: (props) => (
-                      <p {...props} className={cn(props.className, "pt-2 pb-1")}>
-                        <span className="flex items-center gap-1.5 text-xs text-stone-500">
-                          <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
-                          {p.projectName}
-                        </span>
-                      </p>
-                    ),
-                  }),
-                  body: (frames) => {
-                    const inList = [...frames, itemListFrame(`l:${pkey}`)];
-                    return p.actions.map((a) => ({
-                      key: `a:${a.id}`,
-                      frames: inList,
-                      action: a,
-                      subtasks: subtasksOf.get(a.id) ?? [],
-                    }));
-                  },
-                };
-              }),
-              outer,
-            ),
-        };
+    return collectionRows<PickerRow, Action>(grouped, {
+      collectionHeading: (g, { rowKey, frames, index }) => ({
+        key: rowKey,
+        frames,
+        render: (props) => (
+          <h3
+            {...props}
+            className={cn(
+              props.className,
+              "text-xs font-semibold tracking-wide",
+              index > 0 && "pt-4",
+              g.collectionId === null ? "text-stone-400" : "text-stone-600",
+            )}
+          >
+            {g.collectionName}
+          </h3>
+        ),
       }),
-    );
+      projectHeading: (p, { rowKey, frames }) => ({
+        key: rowKey,
+        frames,
+        render: (props) => (
+          <p {...props} className={cn(props.className, "pt-2 pb-1")}>
+            <span className="flex items-center gap-1.5 text-xs text-stone-500">
+              <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
+              {p.projectName}
+            </span>
+          </p>
+        ),
+      }),
+      projectRows: (p, frames, listKey) => {
+        const inList = [...frames, itemListFrame(listKey)];
+        return p.actions.map((a) => ({
+          key: `a:${a.id}`,
+          frames: inList,
+          action: a,
+          subtasks: subtasksOf.get(a.id) ?? [],
+        }));
+      },
+    });
   }, [candidates, projects, collections]);
 
   const confirm = async () => {

@@ -9,14 +9,14 @@ import { OWN_PASTE_ATTR, takeImagePaste } from "@/hooks/use_image_paste";
 import { useImageUrls } from "@/hooks/use_image_urls";
 import { cn } from "@/lib/cn";
 import { fileBytes, sortImageFiles } from "@/lib/image_files";
-import { selectNotesImagesOf, useActionStore } from "@/stores";
+import { selectNotesImagesOf, useNotesImageStore } from "@/stores";
 import { Button } from "@/components/ui/button";
 
 export function NotesImages({ actionId }: { actionId: number }) {
-  const images = useActionStore(selectNotesImagesOf(actionId));
-  const fetchNotesImages = useActionStore((s) => s.fetchNotesImages);
-  const uploadNotesImage = useActionStore((s) => s.uploadNotesImage);
-  const deleteNotesImage = useActionStore((s) => s.deleteNotesImage);
+  const images = useNotesImageStore(selectNotesImagesOf(actionId));
+  const fetchNotesImages = useNotesImageStore((s) => s.fetchNotesImages);
+  const uploadNotesImage = useNotesImageStore((s) => s.uploadNotesImage);
+  const deleteNotesImage = useNotesImageStore((s) => s.deleteNotesImage);
   const urls = useImageUrls(images.map((i) => i.file_name));
   const [dragging, setDragging] = useState(false);
   const [lightbox, setLightbox] = useState<number | null>(null);

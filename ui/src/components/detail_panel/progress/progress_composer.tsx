@@ -28,7 +28,6 @@ export interface ProgressComposerProps {
   // Today's UTC date, the date of an entry unless another is picked.
   today: string;
   aiConfigured: boolean;
-  onAdded: () => void;
 }
 
 export function ProgressComposer(props: ProgressComposerProps) {
@@ -106,7 +105,6 @@ export function ProgressComposer(props: ProgressComposerProps) {
       setImages([]);
       setBeforePolish(null);
       setPicked(null);
-      props.onAdded();
     } catch (e) {
       toast.error("添加更新失败: " + errorMessage(e));
     } finally {

@@ -143,9 +143,6 @@ export function ProgressLog({
         history={() => history()}
         today={today}
         aiConfigured={aiConfigured}
-        onAdded={() => {
-          fetchProgress(actionId).catch((e) => console.error("Failed to load progress:", e));
-        }}
       />
       {loading ? (
         <p className="text-sm text-stone-400">加载中...</p>

@@ -1,8 +1,9 @@
 // When the action's reminders fired, newest first, five at a time; folded at first.
 import { useEffect, useState } from "react";
-import { ChevronDown, ChevronRight, History } from "lucide-react";
+import { History } from "lucide-react";
 import { useReminderLogStore } from "@/stores";
 import { Button } from "@/components/ui/button";
+import { Disclosure } from "@/components/ui/disclosure";
 
 const NONE: never[] = [];
 
@@ -22,21 +23,10 @@ export function ActionReminderLog({ actionId }: { actionId: number }) {
   if (total === 0 && !loading) return null;
   return (
     <div className="mt-3 border-t border-stone-100 pt-2">
-      <Button
-        variant="link"
-        size="text"
-        className="flex text-xs"
-        aria-expanded={open}
-        onClick={() => setOpen((o) => !o)}
-      >
-        {open ? (
-          <ChevronDown className="size-3.5" aria-hidden />
-        ) : (
-          <ChevronRight className="size-3.5" aria-hidden />
-        )}
+      <Disclosure variant="link" open={open} onClick={() => setOpen((o) => !o)}>
         <History className="size-3.5" aria-hidden />
         提醒记录 ({total})
-      </Button>
+      </Disclosure>
       {open && (
         <div className="mt-1 space-y-0.5 pl-5">
           <ul aria-label="提醒记录">

@@ -1,5 +1,7 @@
-// Editing one stored text in place: the edit text follows the stored value, Escape puts it back,
-// leaving the field saves it when `toSave` says so. A failed save shows the stored value again.
+// Editing one stored text in place (a project's or a collection's name and notes): the edit text
+// follows the stored value; `commit` saves it when `toSave` (lib/text_edits.ts) says so, and the
+// field's blur commits too; `cancel` (Escape) puts the stored text back. A failed save shows the
+// stored value again.
 import { useEffect, useRef, useState } from "react";
 
 export function useInlineEdit(
@@ -22,7 +24,7 @@ export function useInlineEdit(
     const value = toSave(current, stored);
     if (value === null) return;
     save(value).catch((e) => {
-      console.error("Failed to update the project:", e);
+      console.error("Failed to save the edit:", e);
       setText(stored);
     });
   };
@@ -30,6 +32,8 @@ export function useInlineEdit(
   return {
     editing,
     text,
+    setText,
+    commit: () => finish(text),
     start() {
       cancelled.current = false;
       setText(stored);
@@ -49,10 +53,3 @@ export function useInlineEdit(
     },
   };
 }
-
-// The name: only a changed text that is not blank, trimmed.
-export const nameToSave = (text: string, stored: string) =>
-  text.trim() && text !== stored ? text.trim() : null;
-
-// Description and goal: any trimmed text that differs; the empty text removes it.
-export const noteToSave = (text: string, stored: string) => (text.trim() !== stored ? text.trim() : null);

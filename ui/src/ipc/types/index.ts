@@ -1,7 +1,0 @@
-export * from "./actions";
-export * from "./ai";
-export * from "./app";
-export * from "./backup";
-export * from "./people";
-export * from "./projects";
-export * from "./reminders";
