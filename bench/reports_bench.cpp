@@ -13,7 +13,7 @@
 namespace {
 
 // Stamps spread over the 366 days of 2024; statuses cycle through all seven (done most often).
-constexpr const char* kFill =
+constexpr const char* kReportsFill =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
     "INSERT INTO projects (name, status, sort_order, created_at) "
     "SELECT 'project ' || i, CASE WHEN i <= 20 THEN 'active' ELSE 'archived' END, i, "
@@ -49,7 +49,7 @@ constexpr const char* kFill =
 
 void fill(kelmora::testing::Backend& backend) {
     auto ok = kelmora::with_connection(
-        backend.state(), [](kelmora::sqlite::Connection& c) { return c.execute_batch(kFill); });
+        backend.state(), [](kelmora::sqlite::Connection& c) { return c.execute_batch(kReportsFill); });
     if (!ok)
         throw std::runtime_error(ok.error().text());
 }

@@ -24,18 +24,18 @@ set_target_properties(kelmora_page_extension PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${KELMORA_PAGE_EXTENSION_DIR}
   CXX_VISIBILITY_PRESET hidden)
 set(KELMORA_PAGE_EXTENSION_FILE ${KELMORA_PAGE_EXTENSION_DIR}/kelmora-page.so)
-# Source properties hold in the folder that sets them: every folder that builds the shell calls this.
-function(kelmora_embed_page_extension)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/shell/page_extension_gtk.cpp PROPERTIES
-    OBJECT_DEPENDS ${KELMORA_PAGE_EXTENSION_FILE}
-    COMPILE_DEFINITIONS "KELMORA_PAGE_EXTENSION_FILE=\"${KELMORA_PAGE_EXTENSION_FILE}\"")
-endfunction()
-kelmora_embed_page_extension()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/shell/page_extension_gtk.cpp PROPERTIES
+  OBJECT_DEPENDS ${KELMORA_PAGE_EXTENSION_FILE}
+  COMPILE_DEFINITIONS "KELMORA_PAGE_EXTENSION_FILE=\"${KELMORA_PAGE_EXTENSION_FILE}\"")
 
-add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp ${KELMORA_GTK_SOURCES}
-  ${CMAKE_BINARY_DIR}/generated/ipc_script.cpp)
-target_link_libraries(kelmora PRIVATE kelmora_lib PkgConfig::GTK3 PkgConfig::WEBKIT2GTK PkgConfig::APPINDICATOR)
-add_dependencies(kelmora kelmora_page_extension)
+# The shell is compiled once for the program and the benchmarks that run it (bench/).
+add_library(kelmora_shell_gtk OBJECT ${KELMORA_GTK_SOURCES} ${CMAKE_BINARY_DIR}/generated/ipc_script.cpp)
+target_link_libraries(kelmora_shell_gtk PUBLIC kelmora_lib PkgConfig::GTK3 PkgConfig::WEBKIT2GTK
+  PkgConfig::APPINDICATOR)
+add_dependencies(kelmora_shell_gtk kelmora_page_extension)
+
+add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp)
+target_link_libraries(kelmora PRIVATE kelmora_shell_gtk)
 
 # What an installation holds (cmake --install, scripts/install.sh, the Debian package).
 include(${CMAKE_SOURCE_DIR}/cmake/install.cmake)

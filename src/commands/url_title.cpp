@@ -20,7 +20,6 @@ namespace kelmora::commands {
 
 namespace {
 
-constexpr long kTimeoutMs = 5000;
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36";
 
@@ -115,7 +114,7 @@ boost::asio::awaitable<std::optional<std::string>> fetch_url_title(AppHandle app
     co_return co_await on_blocking_pool(app.runtime(), std::move(transfer));
 }
 
-std::optional<std::string> fetch_url_title_now(std::string url) {
+std::optional<std::string> fetch_url_title_now(std::string url, std::chrono::milliseconds budget) {
     init_curl_once();
     // Parsed without guessing a scheme: an address without one is no address.
     Url parsed(curl_url());
@@ -129,7 +128,7 @@ std::optional<std::string> fetch_url_title_now(std::string url) {
     CURL* h = easy.get();
     bool ok = curl_easy_setopt(h, CURLOPT_CURLU, parsed.get()) == CURLE_OK &&
               net::apply_transport_policy(h, net::Protocols::HttpOrHttps) &&
-              curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeoutMs) == CURLE_OK &&
+              curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(budget.count())) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body) == CURLE_OK &&
               curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&

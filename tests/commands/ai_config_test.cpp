@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "shell/plugins/store.hpp"
 #include "support/calls.hpp"
@@ -22,12 +21,6 @@ boost::json::value ok(Backend& b, std::string_view name, std::string_view args =
     return r.ok ? r.value() : boost::json::value();
 }
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 void write_file(const std::filesystem::path& p, std::string_view text) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
@@ -48,13 +41,13 @@ TEST_F(AiConfigTest, GivesTheDefaultsWithoutAFileAndLeavesAnEmptyObjectAtExit) {
               R"({"apiUrl":"https://api.openai.com/v1","apiKey":"","modelName":"gpt-4o-mini"})");
     EXPECT_FALSE(std::filesystem::exists(file())) << "reading writes nothing";
     b.app()->exit(0);
-    EXPECT_EQ(read_file(file()), "{}");
+    EXPECT_EQ(testing::file_text(file()), "{}");
 }
 
 TEST_F(AiConfigTest, WritesThePrettyFileWithItsNestedKeysInByteOrderAndOnlyForTheOwner) {
     ok(b, "set_ai_config", R"({"config":{"apiUrl":" https://x/v1/ ","apiKey":"sk-1","modelName":"模型",
                     "extra":"dropped"}})");
-    EXPECT_EQ(read_file(file()),
+    EXPECT_EQ(testing::file_text(file()),
               "{\n  \"ai_config\": {\n    \"apiKey\": \"sk-1\",\n    \"apiUrl\": \" https://x/v1/ \",\n"
               "    \"modelName\": \"模型\"\n  }\n}");
     struct stat st {};
@@ -131,7 +124,7 @@ TEST_F(StoredAiConfigTest, KeepsForeignKeysBesideTheSettings) {
     auto b = start_with(R"({"other":{"z":1,"a":[true,null,"x",1.5]},"ai_config":["u","k","m"]})");
     EXPECT_EQ(ok(*b, "get_ai_config", "{}").at("modelName"), "m");
     ok(*b, "set_ai_config", R"({"config":{"apiUrl":"u2","apiKey":"k2","modelName":"m2"}})");
-    EXPECT_EQ(read_file(file()),
+    EXPECT_EQ(testing::file_text(file()),
               "{\n  \"ai_config\": {\n    \"apiKey\": \"k2\",\n    \"apiUrl\": \"u2\",\n"
               "    \"modelName\": \"m2\"\n  },\n  \"other\": {\n    \"a\": [\n      true,\n"
               "      null,\n      \"x\",\n      1.5\n    ],\n    \"z\": 1\n  }\n}");
@@ -143,10 +136,10 @@ TEST_F(StoredAiConfigTest, KeepsAFileItCannotReadAsideBeforeWritingOverIt) {
         testing::LogCapture logs;
         EXPECT_EQ(ok(*b, "get_ai_config", "{}"), kDefaults);
         b->app()->exit(0);
-        EXPECT_EQ(read_file(file()), "{}");
+        EXPECT_EQ(testing::file_text(file()), "{}");
         std::filesystem::path aside = file();
         aside += ".broken";
-        EXPECT_EQ(read_file(aside), text);
+        EXPECT_EQ(testing::file_text(aside), text);
         auto messages = logs.messages(shell::plugins::kStoreLogTarget);
         EXPECT_EQ(messages.size(), 2u) << "one line when read, one when kept aside";
         std::filesystem::remove(aside);
@@ -160,7 +153,7 @@ TEST_F(StoredAiConfigTest, SeesTheSameStoreOnEveryOpenUntilTheProgramEnds) {
     write_file(file(), R"({"ai_config":["edited","k","m"]})");
     EXPECT_EQ(ok(*b, "get_ai_config", "{}").at("apiUrl"), "u");
     b->app()->exit(0);
-    EXPECT_EQ(read_file(file()), "{\n  \"ai_config\": [\n    \"u\",\n    \"k\",\n    \"m\"\n  ]\n}");
+    EXPECT_EQ(testing::file_text(file()), "{\n  \"ai_config\": [\n    \"u\",\n    \"k\",\n    \"m\"\n  ]\n}");
 }
 
 TEST_F(StoredAiConfigTest, ASaveThatFailsLeavesTheStoreAsItWas) {
@@ -176,7 +169,7 @@ TEST_F(StoredAiConfigTest, ASaveThatFailsLeavesTheStoreAsItWas) {
     // Nor does the save at exit bring the refused value back.
     std::filesystem::remove_all(file());
     b->app()->exit(0);
-    EXPECT_EQ(read_file(file()), "{\n  \"ai_config\": [\n    \"u\",\n    \"k\",\n    \"m\"\n  ]\n}");
+    EXPECT_EQ(testing::file_text(file()), "{\n  \"ai_config\": [\n    \"u\",\n    \"k\",\n    \"m\"\n  ]\n}");
 }
 
 }  // namespace

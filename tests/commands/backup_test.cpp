@@ -17,7 +17,7 @@ using testing::TempDir;
 using testing::to_bytes;
 using testing::write_file_bytes;
 
-constexpr const char* kDefaults =
+constexpr const char* kDefaultBackupConfig =
     R"({"enabled":false,"backupDir":null,"intervalHours":24,"maxBackups":7,"lastBackupAt":null})";
 
 boost::json::object config_with(const fs::path& dir, std::uint32_t max_backups = 7) {
@@ -40,7 +40,7 @@ TEST(BackupCommands, FirstStartAnswersTheDefaults) {
     Backend b;
     auto r = b.call("get_backup_config");
     ASSERT_TRUE(r.ok) << r;
-    EXPECT_EQ(r.json, kDefaults);
+    EXPECT_EQ(r.json, kDefaultBackupConfig);
     EXPECT_FALSE(fs::exists(b.data_dir() / "backup_config.json"));
 }
 
@@ -207,7 +207,7 @@ TEST(BackupCommands, CreateNowWhenTheSettingsCannotBeSaved) {
     auto r = b.call("create_backup_now");
     EXPECT_EQ(r.error(), "Failed to write backup config: Is a directory");
     EXPECT_EQ(b.call("list_all_backups").value().as_array().size(), 1u) << "the archive stays";
-    EXPECT_EQ(b.call("get_backup_config").json, kDefaults);
+    EXPECT_EQ(b.call("get_backup_config").json, kDefaultBackupConfig);
 }
 
 TEST(BackupCommands, PathsFromThePageMustNameArchivesOfTheBackupFolder) {
@@ -282,7 +282,7 @@ TEST(BackupCommands, SelectDirectoryAnswersTheDialog) {
     EXPECT_EQ(b.call("select_backup_directory").json, "null");
     b.shell().set_folder_answer(fs::path("/media/usb/backups"));
     EXPECT_EQ(b.call("select_backup_directory").json, "\"/media/usb/backups\"");
-    EXPECT_EQ(b.call("get_backup_config").json, kDefaults) << "nothing is stored";
+    EXPECT_EQ(b.call("get_backup_config").json, kDefaultBackupConfig) << "nothing is stored";
 }
 
 TEST(BackupCommands, DetectCloudDirsInTheHomeFolder) {

@@ -1,7 +1,6 @@
 // An upload's bytes as the page sends them, a JSON array of numbers: each case through the
 // dispatch, as short arrays (kept in the value tree) and as long ones (kept apart as bytes).
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -33,11 +32,6 @@ std::string bytes_of(std::size_t count, int first = 0) {
     std::string out;
     for (std::size_t i = 0; i < count; ++i) out += static_cast<char>((first + i) % 256);
     return out;
-}
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 constexpr std::string_view kError = "invalid args `imageData` for command `{}`: ";
@@ -81,7 +75,7 @@ class ImageBytesTest : public ::testing::TestWithParam<Upload> {
 };
 
 TEST_P(ImageBytesTest, AcceptedArraysAreWrittenByteForByte) {
-    const std::size_t long_size = 3 * json::kMinByteArray + 7;
+    const std::size_t long_size = 3 * kelmora::json::kMinByteArray + 7;
     struct Case {
         const char* name;
         std::string image_data;
@@ -92,22 +86,22 @@ TEST_P(ImageBytesTest, AcceptedArraysAreWrittenByteForByte) {
         {"255", "[255]", std::string(1, '\xff')},
         {"short", "[137,80,78,71]", "\x89PNG"},
         {"blanks between", "[ 1 ,\n2 ]", "\x01\x02"},
-        {"just below the long form", "[" + byte_list(json::kMinByteArray - 1) + "]",
-         bytes_of(json::kMinByteArray - 1)},
-        {"the long form", "[" + byte_list(json::kMinByteArray) + "]",
-         bytes_of(json::kMinByteArray)},
+        {"just below the long form", "[" + byte_list(kelmora::json::kMinByteArray - 1) + "]",
+         bytes_of(kelmora::json::kMinByteArray - 1)},
+        {"the long form", "[" + byte_list(kelmora::json::kMinByteArray) + "]",
+         bytes_of(kelmora::json::kMinByteArray)},
         {"very long", "[" + byte_list(long_size, 7) + "]", bytes_of(long_size, 7)},
     };
     for (const auto& c : cases) {
         auto r = upload(c.image_data);
         ASSERT_TRUE(r.ok) << c.name << ": " << r.json;
         auto file = b.data_dir() / "images" / std::string(r.value().at("file_name").as_string());
-        EXPECT_EQ(file_text(file), c.bytes) << c.name;
+        EXPECT_EQ(testing::file_text(file), c.bytes) << c.name;
     }
 }
 
 TEST_P(ImageBytesTest, RefusedArraysKeepTheirTextsAndWriteNothing) {
-    const std::string many = byte_list(2 * json::kMinByteArray);
+    const std::string many = byte_list(2 * kelmora::json::kMinByteArray);
     struct Case {
         const char* name;
         std::string image_data;
@@ -157,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Uploads, ImageBytesTest,
 // A long list of small numbers for another argument is read as the numbers it holds.
 TEST(ByteArrayArguments, ALongListOfSmallIdsIsDecodedAsIds) {
     Backend b;
-    std::string ids = byte_list(2 * json::kMinByteArray);
+    std::string ids = byte_list(2 * kelmora::json::kMinByteArray);
     auto r = b.call("get_latest_progress_batch", "{\"actionIds\":[" + ids + "]}");
     EXPECT_EQ(r.error(), "Invalid input: at most 500 action ids per call, got 2048");
     auto nested = b.call("get_latest_progress_batch", "{\"actionIds\":[" + ids + ",[1]]}");
@@ -168,7 +162,7 @@ TEST(ByteArrayArguments, ALongListOfSmallIdsIsDecodedAsIds) {
 
 // Read apart and put back, a document is the tree the plain parse makes.
 TEST(ByteArrayArguments, ArraysReadApartPutBackGiveThePlainTree) {
-    const std::string many = "[" + byte_list(json::kMinByteArray + 5, 3) + "]";
+    const std::string many = "[" + byte_list(kelmora::json::kMinByteArray + 5, 3) + "]";
     const std::string docs[] = {
         "{\"a\":" + many + "}",
         "{\"a\":[" + many + "," + many + "],\"b\":{\"c\":" + many + "}}",
@@ -177,18 +171,18 @@ TEST(ByteArrayArguments, ArraysReadApartPutBackGiveThePlainTree) {
         "{\"a\":[1,2,3],\"b\":[]}",
     };
     for (const auto& doc : docs) {
-        auto plain = json::parse_json(doc);
-        auto apart = json::parse_json(doc, ipc::kMaxArgumentDepth, json::ByteArrays::Apart);
+        auto plain = kelmora::json::parse_json(doc);
+        auto apart = kelmora::json::parse_json(doc, ipc::kMaxArgumentDepth, kelmora::json::ByteArrays::Apart);
         ASSERT_TRUE(plain && apart) << doc.substr(0, 40);
-        std::vector<const json::ByteArray*> arrays;
+        std::vector<const kelmora::json::ByteArray*> arrays;
         for (const auto& a : apart->byte_arrays) arrays.push_back(&a);
-        EXPECT_EQ(json::with_byte_arrays(apart->value, arrays), plain->value) << doc.substr(0, 40);
+        EXPECT_EQ(kelmora::json::with_byte_arrays(apart->value, arrays), plain->value) << doc.substr(0, 40);
     }
-    auto two = json::parse_json(docs[1], ipc::kMaxArgumentDepth, json::ByteArrays::Apart);
+    auto two = kelmora::json::parse_json(docs[1], ipc::kMaxArgumentDepth, kelmora::json::ByteArrays::Apart);
     ASSERT_EQ(two->byte_arrays.size(), 3u);
     EXPECT_EQ(two->byte_arrays[1].path, (std::vector<std::string>{"a", "1"}));
     EXPECT_EQ(two->byte_arrays[2].path, (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(two->byte_arrays[2].bytes.size(), json::kMinByteArray + 5);
+    EXPECT_EQ(two->byte_arrays[2].bytes.size(), kelmora::json::kMinByteArray + 5);
     EXPECT_EQ(two->value.at("b").at("c"), boost::json::array());
 }
 

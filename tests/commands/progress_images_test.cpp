@@ -34,11 +34,6 @@ boost::json::value upload(Backend& b, std::int64_t entry, boost::json::array byt
     return testing::call_ok(b, "upload_progress_image", args);
 }
 
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void touch(const fs::path& p) {
     std::ofstream(p) << "x";
 }
@@ -62,7 +57,7 @@ TEST(ProgressImages, UploadWritesTheBytesUnderANewName) {
         EXPECT_EQ(name.substr(36), c.suffix);
         EXPECT_EQ(v.at("original_name"), c.original_name);
         EXPECT_EQ(v.at("progress_id"), entry);
-        EXPECT_EQ(file_text(b.data_dir() / "images" / name), std::string("hi\0\xff", 4));
+        EXPECT_EQ(testing::file_text(b.data_dir() / "images" / name), std::string("hi\0\xff", 4));
         names.insert(name);
     }
     EXPECT_EQ(names.size(), std::size(cases));  // the same bytes and name never share a file

@@ -26,11 +26,6 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 testing::Reply upload(Backend& b, const fs::path& source) {
     return b.call_value("upload_project_logo", boost::json::object{{"filePath", source.string()}});
 }
@@ -44,7 +39,7 @@ std::string uploaded_name(Backend& b, const fs::path& source) {
     std::string icon(r.value().as_string());
     EXPECT_TRUE(icon.starts_with("image:")) << icon;
     auto name = icon.substr(6);
-    EXPECT_EQ(read(b.data_dir() / "logos" / name), read(source)) << name;
+    EXPECT_EQ(testing::file_text(b.data_dir() / "logos" / name), testing::file_text(source)) << name;
     return name;
 }
 
@@ -167,7 +162,7 @@ TEST(ProjectLogos, FileNamesMustBeBare) {
             EXPECT_TRUE(r.error().starts_with("Invalid input: ")) << r;
         }
     }
-    EXPECT_EQ(read(b.data_dir() / "victim"), "v");
+    EXPECT_EQ(testing::file_text(b.data_dir() / "victim"), "v");
     EXPECT_TRUE(fs::exists(b.data_dir() / "logos" / name));
 }
 

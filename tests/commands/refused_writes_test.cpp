@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -20,11 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Backend;
 using testing::SmallDisk;
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class RefusedWrites : public ::testing::Test {
   protected:
@@ -70,7 +64,7 @@ TEST_F(RefusedWrites, ARefusedAiConfigSaveKeepsTheSavedSettingsEverywhere) {
     const boost::json::value saved = {{"apiUrl", "u1"}, {"apiKey", "k1"}, {"modelName", "m1"}};
     ASSERT_TRUE(b->call("set_ai_config", saved_args).ok);
     auto file = data / "ai_config.json";
-    const auto saved_text = read_file(file);
+    const auto saved_text = testing::file_text(file);
     for (const auto& r : kRefusals) {
         SCOPED_TRACE(r.what);
         r.refuse(disk, data);
@@ -82,7 +76,7 @@ TEST_F(RefusedWrites, ARefusedAiConfigSaveKeepsTheSavedSettingsEverywhere) {
         EXPECT_EQ(b->call("get_ai_config").value(), saved) << "once the disk takes writes again";
         // The save at exit writes what the store holds.
         b->app()->exit(0);
-        EXPECT_EQ(read_file(file), saved_text);
+        EXPECT_EQ(testing::file_text(file), saved_text);
         EXPECT_EQ(loose_files(), std::vector<std::string>{"ai_config.json"});
         restart();
         EXPECT_EQ(b->call("get_ai_config").value(), saved);
@@ -103,12 +97,12 @@ TEST_F(RefusedWrites, ARefusedSaveLeavesAnUnreadableStoreFileWhereItWas) {
     const auto args = R"({"config":{"apiUrl":"u","apiKey":"k","modelName":"m"}})";
     disk.fill();
     EXPECT_FALSE(b->call("set_ai_config", args).ok);
-    EXPECT_EQ(read_file(file), "not json {");
+    EXPECT_EQ(testing::file_text(file), "not json {");
     EXPECT_FALSE(fs::exists(aside));
     disk.free_up();
     // Kept aside by the first save that works.
     ASSERT_TRUE(b->call("set_ai_config", args).ok);
-    EXPECT_EQ(read_file(aside), "not json {");
+    EXPECT_EQ(testing::file_text(aside), "not json {");
     EXPECT_EQ(b->call("get_ai_config").value().at("apiUrl"), "u");
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/url_title.hpp"
 #include "support/calls.hpp"
 #include "support/fixture.hpp"
 #include "support/local_http_server.hpp"
@@ -247,11 +248,11 @@ TEST(UrlTitle, OnlyTheFirst64KiBAreSearched) {
 
 TEST(UrlTitle, ASlowServerRunsIntoTheTimeBudget) {
     Pages pages;
-    Backend b;
+    // The command's budget is five seconds; a shorter one ends the same way, sooner. The answer
+    // must come, and not before the budget ran out.
     auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(fetch(b, pages.url("/slow")).is_null());
-    // The budget is five seconds; the answer must come, and not before the budget ran out.
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 4s);
+    EXPECT_EQ(commands::fetch_url_title_now(pages.url("/slow"), 400ms), std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
 }
 
 }  // namespace

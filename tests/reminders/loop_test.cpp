@@ -27,7 +27,7 @@ namespace {
 using testing::Backend;
 namespace json = boost::json;
 
-constexpr std::int64_t kDay = 86400;
+constexpr std::int64_t kDaySeconds = 86400;
 
 TEST(ReminderLoop, FirstPassAtStartUpFiresWhatFellDueMeanwhile) {
     testing::TempDir dir;
@@ -45,10 +45,10 @@ TEST(ReminderLoop, FirstPassAtStartUpFiresWhatFellDueMeanwhile) {
                 .at("id")
                 .as_int64();
         };
-        daily = make(testing::local_text(-10 * kDay), R"({"type":"daily"})");
+        daily = make(testing::local_text(-10 * kDaySeconds), R"({"type":"daily"})");
         testing::run_sql(before, "UPDATE reminders SET last_triggered_at = ?1 WHERE id = ?2",
-                         testing::local_text(-5 * kDay), daily);
-        once = make(testing::local_text(-kDay), nullptr);
+                         testing::local_text(-5 * kDaySeconds), daily);
+        once = make(testing::local_text(-kDaySeconds), nullptr);
     }
     Backend after(dir.path());
     std::vector<std::int64_t> fired;

@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(ProcessRestart, RunsTheStartedPathAgainWithItsArguments) {
     struct Case {
         const char* what;
@@ -48,7 +43,7 @@ TEST(ProcessRestart, RunsTheStartedPathAgainWithItsArguments) {
         int rc = std::system((env + " " + probe.string() + " first 'two words'").c_str());
         ASSERT_TRUE(WIFEXITED(rc)) << c.what;
         EXPECT_EQ(WEXITSTATUS(rc), 0) << c.what;
-        EXPECT_EQ(read(out), c.expected) << c.what;
+        EXPECT_EQ(testing::file_text(out), c.expected) << c.what;
     }
 }
 

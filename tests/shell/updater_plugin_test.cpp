@@ -29,11 +29,6 @@ namespace fs = std::filesystem;
 using testing::LocalHttpsServer;
 using testing::MinisignKey;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs a program and answers its exit code.
 int run(const fs::path& program) {
     int rc = std::system((program.string() + " >/dev/null 2>&1").c_str());
@@ -47,8 +42,8 @@ class Updater : public ::testing::Test {
     Updater() {
         // The "installed program" is a copy of /bin/true; the update is /bin/false.
         fs::copy_file("/bin/true", installed);
-        old_program = read(installed);
-        new_program = read("/bin/false");
+        old_program = testing::file_text(installed);
+        new_program = testing::file_text("/bin/false");
         manifest = manifest_offering("1.15.0", server.url("/download/kelmora"),
                                      key.sign_base64(new_program));
     }
@@ -107,7 +102,7 @@ class Updater : public ::testing::Test {
     }
 
     void expect_untouched() {
-        EXPECT_EQ(read(installed), old_program);
+        EXPECT_EQ(testing::file_text(installed), old_program);
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder.path()))
             names.push_back(e.path().filename());
@@ -288,7 +283,7 @@ TEST_F(Updater, AGoodSignatureInstallsOverTheProgramWithProgressEvents) {
     auto r = check_and_install();
     ASSERT_TRUE(r.ok) << r;
     EXPECT_EQ(r.json, "null");
-    EXPECT_EQ(read(installed), new_program);
+    EXPECT_EQ(testing::file_text(installed), new_program);
     EXPECT_EQ(run(installed), 1) << "the installed program is now the new one and runs";
 
     auto seen = events();
@@ -313,7 +308,7 @@ TEST_F(Updater, WithoutAnnouncedLengthStartedCarriesNone) {
     auto seen = events();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), boost::json::parse(R"({"event":"Started","data":{}})"));
-    EXPECT_EQ(read(installed), new_program);
+    EXPECT_EQ(testing::file_text(installed), new_program);
 }
 
 TEST_F(Updater, AnArchiveHoldingTheProgramInstallsIt) {
@@ -326,13 +321,13 @@ TEST_F(Updater, AnArchiveHoldingTheProgramInstallsIt) {
         std::system(("tar -czf " + tgz.string() + " -C " + work.path().string() + " kelmora-1.15.0")
                         .c_str()),
         0);
-    artifact = read(tgz);
+    artifact = testing::file_text(tgz);
     manifest = manifest_offering("1.15.0", server.url("/download/kelmora"),
                                  key.sign_base64(*artifact, false));
     use(settings());
     auto r = check_and_install();
     ASSERT_TRUE(r.ok) << r;
-    EXPECT_EQ(read(installed), new_program);
+    EXPECT_EQ(testing::file_text(installed), new_program);
 }
 
 TEST_F(Updater, FailuresLeaveTheInstalledProgramUntouched) {
@@ -551,9 +546,9 @@ TEST_F(Updater, DownloadThenInstallAndBadResourceIds) {
     EXPECT_EQ(call("plugin:updater|install", "{\"rid\":" + rid + "}").error(),
               "This update has not been downloaded yet");
     ASSERT_TRUE(call("plugin:updater|download", "{\"rid\":" + rid + "}").ok);
-    EXPECT_EQ(read(installed), old_program) << "a download alone installs nothing";
+    EXPECT_EQ(testing::file_text(installed), old_program) << "a download alone installs nothing";
     ASSERT_TRUE(call("plugin:updater|install", "{\"rid\":" + rid + "}").ok);
-    EXPECT_EQ(read(installed), new_program);
+    EXPECT_EQ(testing::file_text(installed), new_program);
 
     EXPECT_EQ(call("plugin:updater|download_and_install", R"({"rid":999})").error(),
               "No update with the resource id 999");

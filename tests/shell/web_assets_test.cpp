@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include "shell/app_config.hpp"
+#include "support/fixture.hpp"
 
 namespace kelmora {
 namespace {
@@ -19,11 +18,6 @@ namespace fs = std::filesystem;
 using shell::serve_asset;
 
 const fs::path kDist = fs::path(KELMORA_SOURCE_DIR) / "ui" / "dist";
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string sha256_source(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -54,7 +48,7 @@ TEST(WebAssets, TableHoldsEveryBuiltFileDecompressedExactly) {
         std::string key = "/" + fs::relative(f.path(), kDist).generic_string();
         auto served = serve_asset(key);
         EXPECT_EQ(served.key, key);
-        EXPECT_EQ(served.body, read_file(f.path())) << key;
+        EXPECT_EQ(served.body, testing::file_text(f.path())) << key;
     }
     EXPECT_EQ(shell::web_assets().size(), files);
     ASSERT_GE(files, 3u);
@@ -89,7 +83,7 @@ TEST(WebAssets, ContentTypesByExtension) {
 }
 
 TEST(WebAssets, PathsWithoutAnAssetGetTheDocument) {
-    const std::string document = read_file(kDist / "index.html");
+    const std::string document = testing::file_text(kDist / "index.html");
     for (const char* path :
          {"/", "", "/projects", "/projects/", "/today?from=tray", "/projects/12#notes",
           "/assets/missing.js", "/index", "/../etc/passwd"}) {
@@ -103,7 +97,7 @@ TEST(WebAssets, PathsWithoutAnAssetGetTheDocument) {
 
 TEST(WebAssets, PolicyAdmitsEveryScriptByItsHashInScriptSrc) {
     std::vector<std::string> hashes;
-    for (const auto& path : script_paths()) hashes.push_back(sha256_source(read_file(path)));
+    for (const auto& path : script_paths()) hashes.push_back(sha256_source(testing::file_text(path)));
     ASSERT_FALSE(hashes.empty());
     std::vector<std::string> listed(shell::web_script_hashes().begin(),
                                     shell::web_script_hashes().end());

@@ -34,6 +34,9 @@ class TempDir {
 // The names of the entries of `dir`, sorted.
 std::vector<std::string> names_in(const std::filesystem::path& dir);
 
+// The bytes of the file at `path` (none when it cannot be read).
+std::string file_text(const std::filesystem::path& path);
+
 struct Reply {
     bool ok = false;
     std::string json;  // the result's JSON, or the error's JSON string

@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,11 +18,6 @@ void write(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Run {
     int status;
     std::string table;
@@ -37,7 +31,7 @@ Run embed(const testing::TempDir& dir) {
                           (dir.path() / "dist").string() + "' '" + out.string() + "' 2>'" +
                           err.string() + "'";
     int status = std::system(command.c_str());
-    return {status, read(out), read(err)};
+    return {status, testing::file_text(out), testing::file_text(err)};
 }
 
 TEST(EmbedAssets, KeysEveryFileAndHashesEveryScript) {

@@ -58,11 +58,6 @@ std::string tar_gz(const std::vector<Entry>& entries) {
     return out;
 }
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(ProgramFromArtifact, PlainFilesAndArchives) {
     const std::string program =
         "\x7f"
@@ -100,7 +95,7 @@ TEST(ReplaceExecutable, ReplacesInOneStepAndMakesItExecutable) {
     std::ofstream(target) << "old program";
     fs::permissions(target, fs::perms(0750));
     ASSERT_TRUE(replace_executable(target, "new program"));
-    EXPECT_EQ(read(target), "new program");
+    EXPECT_EQ(testing::file_text(target), "new program");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0750u);
@@ -124,7 +119,7 @@ TEST(ReplaceExecutable, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
     }
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("cannot write"), std::string::npos) << r.error();
-    EXPECT_EQ(read(target), "old program");
+    EXPECT_EQ(testing::file_text(target), "old program");
     EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 }
 
@@ -139,7 +134,7 @@ TEST(ReplaceExecutable, AFolderWithoutWriteAccessLeavesTheOldFile) {
     fs::permissions(dir.path(), fs::perms(0755));
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().find("cannot write beside"), std::string::npos) << r.error();
-    EXPECT_EQ(read(target), "old program");
+    EXPECT_EQ(testing::file_text(target), "old program");
     EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 }
 
@@ -196,7 +191,7 @@ TEST(CheckReplaceable, NamesTheFolderThatCannotTakeTheNewProgram) {
     EXPECT_EQ(checked_by_another_user(target),
               cat("the folder ", dir.path().string(),
                   " that holds the program cannot be written (Permission denied)", advice));
-    EXPECT_EQ(read(target), "old program");
+    EXPECT_EQ(testing::file_text(target), "old program");
     EXPECT_EQ(testing::names_in(dir.path()), std::vector<std::string>{"kelmora"});
 
     // The program's folder was removed while it ran.
@@ -233,7 +228,7 @@ TEST(CheckReplaceable, RefusesAProgramThatAnInstalledPackageOwns) {
         auto r = check_replaceable(c.target);
         EXPECT_EQ(r ? std::string() : r.error(), c.answer) << c.target;
     }
-    EXPECT_EQ(read(folder / "kelmora"), "program");
+    EXPECT_EQ(testing::file_text(folder / "kelmora"), "program");
 }
 
 TEST(CheckReplaceable, ADpkgThatCannotAnswerRefusesAndNoDpkgPasses) {

@@ -16,7 +16,7 @@ void answer_text(const PluginCall& call, std::string_view text) {
 
 // App events of mobile platforms (back button and the like) never occur here; a listener is
 // accepted and simply never called.
-void register_listener(const PluginCall& call) {
+void accept_app_listener(const PluginCall& call) {
     call.responder().resolve("null");
 }
 
@@ -27,8 +27,8 @@ constexpr CommandEntry kAppCommands[] = {
     {"shell_version", [](const PluginCall& c) { answer_text(c, app_config().version); }},
     // Not an installed bundle of any packaging format the page knows.
     {"bundle_type", [](const PluginCall& c) { c.responder().resolve("null"); }},
-    {"register_listener", &register_listener},
-    {"remove_listener", &register_listener},
+    {"register_listener", &accept_app_listener},
+    {"remove_listener", &accept_app_listener},
 };
 
 std::string arch() {

@@ -92,7 +92,7 @@ void message_dialog(const PluginCall& call, MessageDialog::Buttons buttons) {
     });
 }
 
-constexpr CommandEntry kCommands[] = {
+constexpr CommandEntry kDialogCommands[] = {
     {"open", [](const PluginCall& c) { file_dialog(c, false); }},
     {"save", [](const PluginCall& c) { file_dialog(c, true); }},
     {"message", [](const PluginCall& c) { message_dialog(c, MessageDialog::Buttons::ok); }},
@@ -103,7 +103,7 @@ constexpr CommandEntry kCommands[] = {
 }  // namespace
 
 std::unique_ptr<Plugin> make_dialog_plugin() {
-    return std::make_unique<TablePlugin>("dialog", kCommands);
+    return std::make_unique<TablePlugin>("dialog", kDialogCommands);
 }
 
 }  // namespace kelmora::shell::plugins

@@ -110,7 +110,7 @@ void emit_to(const PluginCall& call) {
     call.responder().resolve("null");
 }
 
-constexpr CommandEntry kCommands[] = {
+constexpr CommandEntry kEventCommands[] = {
     {"listen", &listen},
     {"unlisten", &unlisten},
     {"emit", &emit},
@@ -120,7 +120,7 @@ constexpr CommandEntry kCommands[] = {
 }  // namespace
 
 std::unique_ptr<Plugin> make_event_plugin() {
-    return std::make_unique<TablePlugin>("event", kCommands);
+    return std::make_unique<TablePlugin>("event", kEventCommands);
 }
 
 }  // namespace kelmora::shell::plugins

@@ -54,7 +54,7 @@ void batch(const PluginCall& call) {
 
 // Clicks on a notification are not reported by this shell; the listener is kept by the page
 // and never called.
-void register_listener(const PluginCall& call) {
+void accept_click_listener(const PluginCall& call) {
     if (!plugin_args<ListenerArgs>(call))
         return;
     call.responder().resolve("null");
@@ -64,7 +64,7 @@ void answer(const PluginCall& call, std::string_view json) {
     call.responder().resolve(std::string(json));
 }
 
-constexpr CommandEntry kCommands[] = {
+constexpr CommandEntry kNotificationCommands[] = {
     {"notify", &notify},
     {"show", &notify},
     {"batch", &batch},
@@ -72,7 +72,7 @@ constexpr CommandEntry kCommands[] = {
     {"request_permission", [](const PluginCall& c) { answer(c, "\"granted\""); }},
     {"permission_state", [](const PluginCall& c) { answer(c, "\"granted\""); }},
     {"check_permissions", [](const PluginCall& c) { answer(c, "\"granted\""); }},
-    {"register_listener", &register_listener},
+    {"register_listener", &accept_click_listener},
     {"register_action_types", [](const PluginCall& c) { answer(c, "null"); }},
     {"get_pending", [](const PluginCall& c) { answer(c, "[]"); }},
     {"get_active", [](const PluginCall& c) { answer(c, "[]"); }},
@@ -86,7 +86,7 @@ constexpr CommandEntry kCommands[] = {
 }  // namespace
 
 std::unique_ptr<Plugin> make_notification_plugin() {
-    return std::make_unique<TablePlugin>("notification", kCommands);
+    return std::make_unique<TablePlugin>("notification", kNotificationCommands);
 }
 
 }  // namespace kelmora::shell::plugins

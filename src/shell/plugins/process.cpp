@@ -45,7 +45,7 @@ void restart(const PluginCall& call) {
     call.responder().reject(cat("Failed to restart: ", std::strerror(errno)));
 }
 
-constexpr CommandEntry kCommands[] = {
+constexpr CommandEntry kProcessCommands[] = {
     {"exit", &exit},
     {"restart", &restart},
 };
@@ -53,7 +53,7 @@ constexpr CommandEntry kCommands[] = {
 }  // namespace
 
 std::unique_ptr<Plugin> make_process_plugin() {
-    return std::make_unique<TablePlugin>("process", kCommands);
+    return std::make_unique<TablePlugin>("process", kProcessCommands);
 }
 
 }  // namespace kelmora::shell::plugins

@@ -66,7 +66,7 @@ boost::json::value position(int x, int y) {
     return boost::json::object{{"x", x}, {"y", y}};
 }
 
-constexpr CommandEntry kCommands[] = {
+constexpr CommandEntry kWindowCommands[] = {
     {"show", &show},
     {"set_focus", &set_focus},
     {"get_all_windows", &get_all_windows},
@@ -151,7 +151,7 @@ constexpr CommandEntry kCommands[] = {
 }  // namespace
 
 std::unique_ptr<Plugin> make_window_plugin() {
-    return std::make_unique<TablePlugin>("window", kCommands);
+    return std::make_unique<TablePlugin>("window", kWindowCommands);
 }
 
 }  // namespace kelmora::shell::plugins
