@@ -194,7 +194,7 @@ TEST(BackupCommands, AnUnreadableSettingsFileIsKeptAsideByTheNextBackup) {
     const std::string cut = R"({"enabled":true,"backupDir":"/my/backups","interv)";
     write_file_bytes(data / "backup_config.json", to_bytes(cut));
     Backend b(data);
-    EXPECT_EQ(b.call("get_backup_config").json, kDefaults);
+    EXPECT_EQ(b.call("get_backup_config").json, kDefaultBackupConfig);
     ASSERT_TRUE(b.call("create_backup_now").ok);
     auto kept = testing::read_file_bytes(data / "backup_config.json.broken");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), cut);

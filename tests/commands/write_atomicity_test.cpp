@@ -18,7 +18,7 @@ namespace kelmora {
 namespace {
 
 namespace fs = std::filesystem;
-namespace json = boost::json;
+namespace bj = boost::json;
 using testing::Backend;
 using testing::call_ok;
 
@@ -31,7 +31,7 @@ struct World {
     std::string progress_file, notes_file, today = local_date_today();
 
     explicit World(Backend& b) {
-        auto id = [](const json::value& v) { return v.at("id").as_int64(); };
+        auto id = [](const bj::value& v) { return v.at("id").as_int64(); };
         collection = id(call_ok(b, "create_collection", {{"input", {{"name", "C"}}}}));
         project = id(call_ok(b, "create_project", {{"input", {{"name", "P"}}}}));
         second_project = id(call_ok(b, "create_project", {{"input", {{"name", "Q"}}}}));
@@ -62,7 +62,7 @@ struct World {
 
 struct Case {
     const char* name;
-    std::function<json::value(const World&)> args;
+    std::function<bj::value(const World&)> args;
     const char* command;
     // Each trigger body refuses one write of the command ("BEFORE ... ON ... [WHEN ...]").
     std::function<std::vector<std::string>(const World&)> refusals;
@@ -73,14 +73,14 @@ std::string when_id(std::int64_t id) {
 }
 
 const Case kCases[] = {
-    {"a new action", [](const World&) -> json::value { return {{"input", {{"title", "n"}}}}; },
+    {"a new action", [](const World&) -> bj::value { return {{"input", {{"title", "n"}}}}; },
      "create_action",
      [](const World&) {
          return std::vector<std::string>{"BEFORE INSERT ON actions",
                                          "BEFORE INSERT ON action_logs"};
      }},
     {"a new subtask",
-     [](const World& w) -> json::value {
+     [](const World& w) -> bj::value {
          return {{"input", {{"title", "n"}, {"parent_id", w.action}}}};
      },
      "create_action",
@@ -89,8 +89,8 @@ const Case kCases[] = {
                                          "BEFORE INSERT ON action_logs"};
      }},
     {"a batch of two",
-     [](const World&) -> json::value {
-         return {{"inputs", json::array{{{"title", "one"}}, {{"title", "two"}}}}};
+     [](const World&) -> bj::value {
+         return {{"inputs", bj::array{{{"title", "one"}}, {{"title", "two"}}}}};
      },
      "batch_create_actions",
      [](const World&) {
@@ -100,7 +100,7 @@ const Case kCases[] = {
              "NEW.action_id) = 'two'"};
      }},
     {"an update",
-     [](const World& w) -> json::value {
+     [](const World& w) -> bj::value {
          return {{"id", w.action}, {"input", {{"title", "renamed"}}}};
      },
      "update_action",
@@ -108,7 +108,7 @@ const Case kCases[] = {
          return std::vector<std::string>{"BEFORE UPDATE ON actions",
                                          "BEFORE INSERT ON action_logs"};
      }},
-    {"done", [](const World& w) -> json::value {
+    {"done", [](const World& w) -> bj::value {
          return {{"id", w.action}, {"input", {{"status", "done"}}}};
      },
      "change_action_status",
@@ -117,7 +117,7 @@ const Case kCases[] = {
                                          "BEFORE INSERT ON action_logs",
                                          "BEFORE UPDATE ON reminders"};
      }},
-    {"dropped", [](const World& w) -> json::value {
+    {"dropped", [](const World& w) -> bj::value {
          return {{"id", w.action}, {"input", {{"status", "dropped"}}}};
      },
      "change_action_status",
@@ -126,7 +126,7 @@ const Case kCases[] = {
                                          "BEFORE INSERT ON action_logs",
                                          "BEFORE UPDATE ON reminders"};
      }},
-    {"waiting", [](const World& w) -> json::value {
+    {"waiting", [](const World& w) -> bj::value {
          return {{"id", w.action},
                  {"input", {{"status", "waiting"}, {"waiting_for_person_id", w.person}}}};
      },
@@ -135,7 +135,7 @@ const Case kCases[] = {
          return std::vector<std::string>{"BEFORE UPDATE ON actions",
                                          "BEFORE INSERT ON action_logs"};
      }},
-    {"back to the inbox", [](const World& w) -> json::value { return {{"id", w.action}}; },
+    {"back to the inbox", [](const World& w) -> bj::value { return {{"id", w.action}}; },
      "return_action_to_inbox",
      [](const World&) {
          return std::vector<std::string>{
@@ -145,7 +145,7 @@ const Case kCases[] = {
              "BEFORE INSERT ON action_logs WHEN NEW.log_type = 'updated'"};
      }},
     {"a slot another action holds",
-     [](const World& w) -> json::value {
+     [](const World& w) -> bj::value {
          return {{"id", w.action}, {"input", {{"slot", "mit1"}, {"date", w.today}}}};
      },
      "set_focus_slot",
@@ -154,8 +154,8 @@ const Case kCases[] = {
                                          "BEFORE UPDATE ON actions" + when_id(w.action)};
      }},
     {"a reorder of actions",
-     [](const World& w) -> json::value {
-         return {{"items", json::array{{{"id", w.other}, {"sort_order", 1}},
+     [](const World& w) -> bj::value {
+         return {{"items", bj::array{{{"id", w.other}, {"sort_order", 1}},
                                        {{"id", w.action}, {"sort_order", 2}}}}};
      },
      "reorder_actions",
@@ -163,8 +163,8 @@ const Case kCases[] = {
          return std::vector<std::string>{"BEFORE UPDATE ON actions" + when_id(w.action)};
      }},
     {"a reorder of projects",
-     [](const World& w) -> json::value {
-         return {{"items", json::array{{{"id", w.project}, {"sort_order", 1}},
+     [](const World& w) -> bj::value {
+         return {{"items", bj::array{{{"id", w.project}, {"sort_order", 1}},
                                        {{"id", w.second_project}, {"sort_order", 2}}}}};
      },
      "reorder_projects",
@@ -172,34 +172,34 @@ const Case kCases[] = {
          return std::vector<std::string>{"BEFORE UPDATE ON projects" +
                                          when_id(w.second_project)};
      }},
-    {"a deleted collection", [](const World& w) -> json::value { return {{"id", w.collection}}; },
+    {"a deleted collection", [](const World& w) -> bj::value { return {{"id", w.collection}}; },
      "delete_collection",
      [](const World& w) {
          return std::vector<std::string>{"BEFORE UPDATE ON projects" +
                                          when_id(w.second_project)};
      }},
     {"a deleted action with its subtree",
-     [](const World& w) -> json::value { return {{"id", w.action}}; }, "delete_action",
+     [](const World& w) -> bj::value { return {{"id", w.action}}; }, "delete_action",
      [](const World& w) {
          return std::vector<std::string>{"BEFORE DELETE ON actions" + when_id(w.subtask),
                                          "BEFORE DELETE ON action_notes_images",
                                          "BEFORE DELETE ON progress_images",
                                          "BEFORE DELETE ON reminders"};
      }},
-    {"a deleted progress entry", [](const World& w) -> json::value { return {{"id", w.progress}}; },
+    {"a deleted progress entry", [](const World& w) -> bj::value { return {{"id", w.progress}}; },
      "delete_progress",
      [](const World&) {
          return std::vector<std::string>{"BEFORE DELETE ON action_progress",
                                          "BEFORE DELETE ON progress_images"};
      }},
     {"a deleted progress image",
-     [](const World& w) -> json::value {
+     [](const World& w) -> bj::value {
          return {{"id", w.progress_image}, {"fileName", w.progress_file}};
      },
      "delete_progress_image",
      [](const World&) { return std::vector<std::string>{"BEFORE DELETE ON progress_images"}; }},
     {"a deleted notes image",
-     [](const World& w) -> json::value {
+     [](const World& w) -> bj::value {
          return {{"id", w.notes_image}, {"fileName", w.notes_file}};
      },
      "delete_action_notes_image",
@@ -207,7 +207,7 @@ const Case kCases[] = {
          return std::vector<std::string>{"BEFORE DELETE ON action_notes_images"};
      }},
     {"an uploaded progress image",
-     [](const World& w) -> json::value {
+     [](const World& w) -> bj::value {
          return {{"progressId", w.progress}, {"imageData", {9}}};
      },
      "upload_progress_image",

@@ -400,13 +400,13 @@ TEST_F(Updater, AReleaseSignedByTheMinisignToolWithItsVersionInstalls) {
     };
     ASSERT_TRUE(run_tool("minisign -G -W -p " + p("key.pub") + " -s " + p("key.sec")));
     auto s = settings();
-    s.pubkey = update::encode_base64(read(p("key.pub")));
+    s.pubkey = update::encode_base64(testing::file_text(p("key.pub")));
     use(s);
     for (const char* version : {"1.13.0", "1.15.0"}) {
         ASSERT_TRUE(run_tool("minisign -S -s " + p("key.sec") + " -m " + p("kelmora") + " -t \"$(printf 'version:" +
                              version + "\\tfile:kelmora')\""));
         manifest = manifest_offering("1.15.0", server.url("/download/kelmora"),
-                                     update::encode_base64(read(p("kelmora.minisig"))));
+                                     update::encode_base64(testing::file_text(p("kelmora.minisig"))));
         auto r = check_and_install();
         if (std::string_view(version) == "1.13.0") {
             ASSERT_FALSE(r.ok);
@@ -415,7 +415,7 @@ TEST_F(Updater, AReleaseSignedByTheMinisignToolWithItsVersionInstalls) {
             expect_untouched();
         } else {
             ASSERT_TRUE(r.ok) << r;
-            EXPECT_EQ(read(installed), new_program);
+            EXPECT_EQ(testing::file_text(installed), new_program);
         }
     }
 }
