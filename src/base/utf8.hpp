@@ -2,6 +2,7 @@
 // UTF-8 validation with the usual repair: every invalid part (the longest prefix of a sequence
 // that could still have been valid, or else one byte) becomes one U+FFFD.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 // The length of the valid UTF-8 sequence at the start of `s` (not empty), or 0 with `bad` set to
 // the length of its invalid part (at least 1).
 std::size_t utf8_sequence(std::string_view s, std::size_t& bad);
+
+// Appends the code point `cp` (at most U+10FFFF, no surrogate) to `out` as UTF-8.
+void append_utf8(std::string& out, std::uint32_t cp);
 
 // Appends `text` to `out` with each invalid part replaced.
 void append_valid_utf8(std::string& out, std::string_view text);

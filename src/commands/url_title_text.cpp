@@ -42,24 +42,6 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     }
 }
 
-void append_code_point(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // "&#65;" and "&#x41;": the character, or U+FFFD for a number that names none (zero, a
 // surrogate, past U+10FFFF). A reference without its ";" or without digits stays as written.
 std::string decode_numeric_references(std::string_view text) {
@@ -98,7 +80,7 @@ std::string decode_numeric_references(std::string_view text) {
         if (too_big || cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF))
             out.append(kReplacementCharacter);
         else
-            append_code_point(out, cp);
+            append_utf8(out, cp);
         pos = i + 1;
     }
 }
