@@ -18,3 +18,6 @@ export function reportText(size) {
   }
   return parts.join("\n\n");
 }
+
+// The last line of the streamed report, by which a bench sees the whole report shown.
+export const REPORT_END = "报告到此结束";

@@ -21,7 +21,7 @@ import { spawn } from "node:child_process";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import { reportText } from "./report_text.mjs";
+import { REPORT_END, reportText } from "./report_text.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -164,7 +164,7 @@ requestAnimationFrame(f);`;
     // The streamed report.
     if (only !== "typing") {
     await w.invoke("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "bench-key", modelName: "fake" } });
-    const MARKER = "报告到此结束";
+    const MARKER = REPORT_END;
     ai.state.reply = reportText(30_000) + `\n\n${MARKER}`;
     out.stream.chars = ai.state.reply.length;
     await nav("AI 助手");

@@ -16,7 +16,7 @@ import { availableParallelism, loadavg, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import { reportText } from "./report_text.mjs";
+import { REPORT_END, reportText } from "./report_text.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -30,7 +30,7 @@ const { values: opt } = parseArgs({
 
 const work = mkdtempSync(join(tmpdir(), "kelmora-stream-"));
 const textFile = join(work, "report.md");
-writeFileSync(textFile, reportText(30_000) + "\n\n报告到此结束");
+writeFileSync(textFile, `${reportText(30_000)}\n\n${REPORT_END}`);
 
 function run(command, args, env, pick) {
   return new Promise((done, fail) => {
