@@ -314,9 +314,10 @@ requestAnimationFrame(f);`;
     out.stream.early = rate(0.1, 0.4);
     out.stream.late = rate(0.6, 0.9);
 
-    // Reading the finished report: its scroller moved 40 px a frame, two screens a second.
+    // Reading the finished report: its scroller moved 40 px a frame, two screens a second
+    // (left out with BENCH_NO_READING).
     await w.eventually(() => w.query("button", "复制为 Markdown"), "the report saved");
-    out.stream.readGaps = await w.session.executeAsyncScript(READ);
+    if (!process.env.BENCH_NO_READING) out.stream.readGaps = await w.session.executeAsyncScript(READ);
     }
     out.problems = await w.problems();
   } finally {
@@ -398,9 +399,10 @@ for (const [name] of programs)
     lines.push(
       `  unpaced stream, time to show 1,000 characters: early (10–40 %) ${st.early.toFixed(1)} ms, late (60–90 %) ${st.late.toFixed(1)} ms = ${(st.late / st.early).toFixed(2)}× (one interval when a single frame shows both)   [goal ≤ 1.2×: ${verdict(st.late <= 1.2 * st.early)}]`,
     );
-    lines.push(
-      `  reading the finished report, scrolled 40 px a frame: frames median ${ms(median(st.readGaps))}, p95 ${ms(p95(st.readGaps))}, longest ${ms(Math.max(...st.readGaps))}`,
-    );
+    if (st.readGaps)
+      lines.push(
+        `  reading the finished report, scrolled 40 px a frame: frames median ${ms(median(st.readGaps))}, p95 ${ms(p95(st.readGaps))}, longest ${ms(Math.max(...st.readGaps))}`,
+      );
     if (out.problems.length) lines.push(`  page problems: ${out.problems.join("; ")}`);
   }
 console.log(lines.join("\n"));

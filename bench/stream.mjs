@@ -52,7 +52,7 @@ async function program(build) {
   const out = await run(
     process.execPath,
     [join(root, "bench/responsive.mjs"), "--worker", "--build", build],
-    { BENCH_ONLY: "stream" },
+    { BENCH_ONLY: "stream", BENCH_NO_READING: "1" },
     lastJson,
   );
   const st = out.stream;
@@ -93,10 +93,17 @@ try {
       for (let r = 0; r < Number(opt.rounds); r++) {
         for (const [name, build] of programs) {
           const la = loadavg()[0];
-          const p = await program(resolve(root, build));
-          const b = await bare();
-          rows.push({ load, name, la, p, b });
-          console.log(JSON.stringify(rows.at(-1)));
+          // A run that fails (a wait of the driver ran out on a loaded machine) is reported as
+          // such, and the others go on.
+          const row = { load, name, la };
+          try {
+            row.p = await program(resolve(root, build));
+            row.b = await bare();
+          } catch (e) {
+            row.failed = String(e.message).split("\n").find((l) => /Error/.test(l)) ?? String(e.message).split("\n")[0];
+          }
+          rows.push(row);
+          console.log(JSON.stringify(row));
         }
       }
     } finally {
@@ -110,7 +117,11 @@ try {
 const ms = (x) => `${Math.round(x)} ms`;
 const verdict = (ok) => (ok ? "met" : "MISSED");
 console.log(`\nbusy load: ${opt.load} busy loops on the cores this run may use`);
-for (const { load, name, la, p, b } of rows) {
+for (const { load, name, la, p, b, failed } of rows) {
+  if (failed) {
+    console.log(`${load} (load average ${la.toFixed(1)}), ${name}: failed: ${failed}`);
+    continue;
+  }
   const ratio = p.fps / b.fps;
   const click = Math.max(...p.clicks);
   console.log(
