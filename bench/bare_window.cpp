@@ -193,7 +193,10 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 int main(int argc, char** argv) {
     const bool stream = argc == 5 && std::string_view(argv[1]) == "--stream";
     if (!stream && (argc < 2 || argc > 3 || (argc == 3 && std::string_view(argv[2]) != "--stay"))) {
-        std::fprintf(stderr, "usage: %s <page folder> [--stay]\n       %s --stream <text file> <characters> <ms>\n", argv[0], argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <page folder> [--stay]\n       %s --stream <text file> <characters> <ms>\n",
+            argv[0], argv[0]);
         return 2;
     }
     if (stream) {
