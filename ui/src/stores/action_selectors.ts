@@ -3,7 +3,7 @@
 // look at the top-level actions only, apart from the subtask parts named.
 import type { Action } from "@/ipc";
 import type { ActionState } from "./action_store";
-import { memoLast } from "./memo";
+import { memoLast, memoList } from "./memo";
 import { EMPTY_LIST } from "./records";
 
 type S = Pick<ActionState, "actions" | "subtasks">;
@@ -11,7 +11,7 @@ type S = Pick<ActionState, "actions" | "subtasks">;
 const isOpen = (a: Action) => a.status !== "done" && a.status !== "dropped";
 
 const filtered = (test: (a: Action) => boolean) => {
-  const run = memoLast((actions: Action[]) => actions.filter(test));
+  const run = memoList((actions: Action[]) => actions.filter(test));
   return (s: S) => run(s.actions);
 };
 
@@ -25,7 +25,7 @@ export const selectWaitingActions = filtered((a) => a.status === "waiting");
 // Today is given by the caller, from the day store, so that a screen left open turns to the
 // next day with it.
 const waitingBy = (test: (due: string | null, today: string) => boolean) => {
-  const run = memoLast((waiting: Action[], today: string) => waiting.filter((a) => test(a.due_date, today)));
+  const run = memoList((waiting: Action[], today: string) => waiting.filter((a) => test(a.due_date, today)));
   return (today: string) => (s: S) => run(selectWaitingActions(s), today);
 };
 export const selectWaitingDueToday = waitingBy((due, today) => due === today);
@@ -52,16 +52,22 @@ const actionable = memoLast((actions: Action[], subtasks: Record<number, Action[
 );
 export const selectActionableWithSubtasks = (s: S) => actionable(s.actions, s.subtasks);
 
-const todayFocus = memoLast((actions: Action[], subtasks: Record<number, Action[]>, today: string) => {
-  const inFocus = (a: Action) => a.focus_slot !== null && a.focus_date === today;
+const inFocusOn = (today: string) => (a: Action) => a.focus_slot !== null && a.focus_date === today;
+// The subtasks' part on its own: a change of the top-level actions (a row marked done) leaves it
+// as it was, and the subtasks of a long-used database far outnumber the focus slots.
+const subtasksInFocus = memoList((subtasks: Record<number, Action[]>, today: string) => {
   const parents = Object.keys(subtasks)
     .map(Number)
     .sort((a, b) => a - b);
-  return [...actions.filter(inFocus), ...parents.flatMap((p) => subtasks[p].filter(inFocus))];
+  return parents.flatMap((p) => subtasks[p].filter(inFocusOn(today)));
 });
+const todayFocus = memoList((actions: Action[], subtasks: Record<number, Action[]>, today: string) => [
+  ...actions.filter(inFocusOn(today)),
+  ...subtasksInFocus(subtasks, today),
+]);
 export const selectTodayFocusActions = (today: string) => (s: S) => todayFocus(s.actions, s.subtasks, today);
 
-const done = memoLast((actions: Action[]) =>
+const done = memoList((actions: Action[]) =>
   actions
     .filter((a) => a.status === "done")
     .sort((a, b) => {
