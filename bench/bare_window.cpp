@@ -83,7 +83,9 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 // Ending the session closes the page, and with it the window.
-void on_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+void on_close(WebKitWebView*, gpointer window) {
+    gtk_widget_destroy(GTK_WIDGET(window));
+}
 
 }  // namespace
 
@@ -101,8 +103,8 @@ int main(int argc, char** argv) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
     WebKitWebView* view =
-        automation ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "is-controlled-by-automation",
-                                                  TRUE, nullptr))
+        automation ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                                  "is-controlled-by-automation", TRUE, nullptr))
                    : WEBKIT_WEB_VIEW(webkit_web_view_new());
     g_view = view;
     if (automation) {

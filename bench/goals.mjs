@@ -13,7 +13,7 @@
 //   animation frames in the 5 s after that frame (a task of the page's thread that long, less
 //   one frame, held the drawing);
 // - then one run under WebKitWebDriver: after the page has settled, the web process's resident
-//   memory, the timed clicks (to the first frame that shows their effect: five rounds of a
+//   memory, the timed clicks (to the first frame that shows their effect, drawn: five rounds of a
 //   row's circle, from the click, and of the row menu, from the press that opens it; the
 //   sidebar's links, from the click), scrolling Today, Inbox and Done for 20 s at a wheel's pace
 //   (100 px a frame) and from top to bottom at a fling's (400 px a frame; the 95th percentile of
