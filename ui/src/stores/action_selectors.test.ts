@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  selectActionById,
   selectActionableWithSubtasks,
   selectBlockedCount,
   selectDoneActions,
@@ -12,6 +13,7 @@ import {
   selectWaitingOverdue,
   selectWaitingPersonCount,
 } from "./action_selectors";
+import type { Action } from "@/ipc";
 import { action } from "./fake_records";
 
 const ids = (list: readonly { id: number }[]) => list.map((a) => a.id);
@@ -152,5 +154,30 @@ describe("a derived list keeps its identity while its members stay the same", ()
     expect(next).not.toBe(first);
     expect(next[0]?.completed_at).toBe("2025-01-15 10:00:01");
     expect(ids(selectDoneActions(markedDone))).toEqual([3, 1]);
+  });
+});
+
+describe("an action by its id", () => {
+  it.each([
+    {
+      name: "a record replaced in its place",
+      next: (list: Action[]) => list.map((a) => (a.id === 2 ? { ...a, title: "changed" } : a)),
+    },
+    { name: "a record removed", next: (list: Action[]) => list.filter((a) => a.id !== 1) },
+    { name: "a record added", next: (list: Action[]) => [...list, action({ id: 99, title: "added" })] },
+    { name: "the list in another order", next: (list: Action[]) => [...list].reverse() },
+    {
+      name: "every record replaced",
+      next: (list: Action[]) => list.map((a) => ({ ...a, title: `${a.id}'` })),
+    },
+  ])("$name: each id answers the record of the list asked for, then of the one before", ({ next }) => {
+    const first = Array.from({ length: 20 }, (_, i) => action({ id: i + 1, title: `t${i + 1}` }));
+    const second = next(first);
+    for (const list of [first, second, first, second]) {
+      const s = state(list);
+      for (const a of list) expect(selectActionById(a.id)(s)).toBe(a);
+      for (const a of [...first, ...second])
+        if (!list.some((b) => b.id === a.id)) expect(selectActionById(a.id)(s)).toBeUndefined();
+    }
   });
 });

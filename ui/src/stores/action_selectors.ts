@@ -78,8 +78,34 @@ const done = memoList((actions: Action[]) =>
 );
 export const selectDoneActions = (s: S) => done(s.actions);
 
-// The top-level actions by id, built once per list of actions.
-const byId = memoLast((actions: Action[]) => new Map(actions.map((a) => [a.id, a])));
+// The top-level actions by id, for the last list of actions asked for. A list that differs from
+// the last only in a few records, each replaced in its place (a confirmed change), updates the
+// map, which only this function holds; any other list builds it anew.
+let indexed: { actions: readonly Action[]; map: Map<number, Action> } | null = null;
+const REPLACED_AT_MOST = 16;
+
+// The records of `next` that replace those of `last` in their places, or null when `next` is not
+// `last` with a few records replaced.
+function replacedIn(last: readonly Action[], next: readonly Action[]): Action[] | null {
+  if (last.length !== next.length) return null;
+  const replaced: Action[] = [];
+  for (let i = 0; i < next.length; i++) {
+    if (next[i] === last[i]) continue;
+    if (next[i].id !== last[i].id || replaced.length === REPLACED_AT_MOST) return null;
+    replaced.push(next[i]);
+  }
+  return replaced;
+}
+
+function byId(actions: readonly Action[]): Map<number, Action> {
+  if (indexed?.actions === actions) return indexed.map;
+  const replaced = indexed && replacedIn(indexed.actions, actions);
+  if (indexed && replaced) {
+    for (const a of replaced) indexed.map.set(a.id, a);
+    indexed = { actions, map: indexed.map };
+  } else indexed = { actions, map: new Map(actions.map((a) => [a.id, a])) };
+  return indexed.map;
+}
 export const selectActionById = (id: number) => (s: S) => byId(s.actions).get(id);
 
 // The held copy of an action: in the list of top-level actions, or in its parent's list of
