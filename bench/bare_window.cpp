@@ -1,8 +1,10 @@
 // The yardstick of the start-up measure: a bare WebKitGTK window of the same size showing the
 // same page (ui/dist, served from disk through a custom scheme), which, once the page has
 // loaded, sends one message to a handler with reply and exits when the answer is back; with
-// "--stay" it stays open instead (the yardstick of the window at rest, bench/idle.mjs).
-// Usage: kelmora_bare_window <ui/dist folder> [--stay]
+// "--stay" it stays open instead (the yardstick of the window at rest, bench/idle.mjs); with
+// "--automation" WebKitWebDriver drives it as it drives the program (bench/goals.mjs clicks the
+// plain rows of bench/plain_rows/ in it), and it stays open until the session ends.
+// Usage: kelmora_bare_window <page folder> [--stay | --automation]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,7 @@ namespace {
 
 std::string g_root;
 bool g_stay = false;
+WebKitWebView* g_view = nullptr;
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
     std::string path = webkit_uri_scheme_request_get_path(request);
@@ -63,11 +66,34 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
         nullptr, nullptr, nullptr, &on_answered, nullptr);
 }
 
+// The session's browsing context is the window's view; a second one is refused.
+WebKitWebView* on_create_web_view(WebKitAutomationSession* session, gpointer) {
+    if (g_object_get_data(G_OBJECT(session), "bare-view-given"))
+        return nullptr;
+    g_object_set_data(G_OBJECT(session), "bare-view-given", GINT_TO_POINTER(1));
+    return g_view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "bare window");
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&on_create_web_view), nullptr);
+}
+
+// Ending the session closes the page, and with it the window.
+void on_close(WebKitWebView*, gpointer window) {
+    gtk_widget_destroy(GTK_WIDGET(window));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::string_view(argv[2]) != "--stay")) {
-        std::fprintf(stderr, "usage: %s <page folder> [--stay]\n", argv[0]);
+    const std::string_view mode = argc == 3 ? argv[2] : "";
+    const bool automation = mode == "--automation";
+    if (argc < 2 || argc > 3 || (argc == 3 && mode != "--stay" && !automation)) {
+        std::fprintf(stderr, "usage: %s <page folder> [--stay | --automation]\n", argv[0]);
         return 2;
     }
     g_root = argv[1];
@@ -76,7 +102,17 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    WebKitWebView* view =
+        automation ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+                                                  "is-controlled-by-automation", TRUE, nullptr))
+                   : WEBKIT_WEB_VIEW(webkit_web_view_new());
+    g_view = view;
+    if (automation) {
+        webkit_web_context_set_automation_allowed(webkit_web_view_get_context(view), TRUE);
+        g_signal_connect(webkit_web_view_get_context(view), "automation-started",
+                         G_CALLBACK(&on_automation_started), nullptr);
+        g_signal_connect(view, "close", G_CALLBACK(&on_close), window);
+    }
     if (painting == kelmora::shell::Painting::cpu)
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
