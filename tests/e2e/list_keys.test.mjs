@@ -85,6 +85,20 @@ describe("long lists from the keyboard", () => {
     }, "the list to keep still");
   }
 
+  // Presses a scrolling key and answers where the list settles: once it has left where it was
+  // (or stands at the end the key leads to), since a loaded machine may be slow to begin, and has
+  // then kept still.
+  async function pressed(key) {
+    const before = await scrolled();
+    const towardsEnd = key === "End" || key === "PageDown";
+    await page.keyboard.press(key);
+    await eventually(async () => {
+      const now = await scrolled();
+      return Math.abs(now.top - before.top) >= 1 || (towardsEnd ? now.max - now.top < 2 : now.top === 0);
+    }, `the list to move on ${key}`);
+    return settled();
+  }
+
   test("Home, End and the page keys land at the ends of Today, Inbox and Done", async () => {
     await page.setViewportSize({ width: 1400, height: 900 });
     for (const [path, heading, first, last] of [
@@ -95,8 +109,7 @@ describe("long lists from the keyboard", () => {
       await visit(path, heading);
       await row(first).locator(":scope > div").first().focus();
       for (let i = 0; i < 2; i++) {
-        await page.keyboard.press("End");
-        const end = await settled();
+        const end = await pressed("End");
         assert.ok(
           end.max - end.top < 2,
           `${path}: End stops ${end.max - end.top} px short`,
@@ -108,8 +121,7 @@ describe("long lists from the keyboard", () => {
         `${path}: ${last} in view`,
       );
 
-      await page.keyboard.press("Home");
-      assert.equal((await settled()).top, 0, `${path}: Home`);
+      assert.equal((await pressed("Home")).top, 0, `${path}: Home`);
       assert.ok(
         await inView(page.getByRole("heading", { name: heading, level: 1 })),
       );
@@ -119,8 +131,7 @@ describe("long lists from the keyboard", () => {
       // A page down moves by most of the view, and a page up comes back to the same place.
       const tops = [];
       for (let i = 0; i < 3; i++) {
-        await page.keyboard.press("PageDown");
-        tops.push((await settled()).top);
+        tops.push((await pressed("PageDown")).top);
       }
       const view = (await scrolled()).height;
       tops.reduce((prev, top) => {
@@ -130,8 +141,8 @@ describe("long lists from the keyboard", () => {
         );
         return top;
       }, 0);
-      for (let i = 0; i < 3; i++) await page.keyboard.press("PageUp");
-      assert.equal((await settled()).top, 0, `${path}: three pages up`);
+      for (let i = 0; i < 2; i++) await page.keyboard.press("PageUp");
+      assert.equal((await pressed("PageUp")).top, 0, `${path}: three pages up`);
     }
     assert.deepEqual(problems, []);
   });
