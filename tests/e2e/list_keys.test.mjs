@@ -85,17 +85,22 @@ describe("long lists from the keyboard", () => {
     }, "the list to keep still");
   }
 
-  // Presses a scrolling key and answers where the list settles: once it has left where it was
-  // (or stands at the end the key leads to), since a loaded machine may be slow to begin, and has
-  // then kept still.
-  async function pressed(key) {
+  // Presses a scrolling key and answers where the list settles: once it stands where `arrived`
+  // says the key leads (or, without it, has left where it was), since a loaded machine may take
+  // seconds to get there, and has then kept still.
+  const atEnd = (p) => p.max - p.top < 2;
+  const atTop = (p) => p.top === 0;
+  async function pressed(key, arrived = null) {
     const before = await scrolled();
-    const towardsEnd = key === "End" || key === "PageDown";
     await page.keyboard.press(key);
-    await eventually(async () => {
-      const now = await scrolled();
-      return Math.abs(now.top - before.top) >= 1 || (towardsEnd ? now.max - now.top < 2 : now.top === 0);
-    }, `the list to move on ${key}`);
+    await eventually(
+      async () => {
+        const now = await scrolled();
+        return arrived ? arrived(now) : Math.abs(now.top - before.top) >= 1;
+      },
+      `${key} to scroll the list`,
+      30_000,
+    );
     return settled();
   }
 
@@ -109,7 +114,7 @@ describe("long lists from the keyboard", () => {
       await visit(path, heading);
       await row(first).locator(":scope > div").first().focus();
       for (let i = 0; i < 2; i++) {
-        const end = await pressed("End");
+        const end = await pressed("End", atEnd);
         assert.ok(
           end.max - end.top < 2,
           `${path}: End stops ${end.max - end.top} px short`,
@@ -121,7 +126,7 @@ describe("long lists from the keyboard", () => {
         `${path}: ${last} in view`,
       );
 
-      assert.equal((await pressed("Home")).top, 0, `${path}: Home`);
+      assert.equal((await pressed("Home", atTop)).top, 0, `${path}: Home`);
       assert.ok(
         await inView(page.getByRole("heading", { name: heading, level: 1 })),
       );
@@ -142,7 +147,7 @@ describe("long lists from the keyboard", () => {
         return top;
       }, 0);
       for (let i = 0; i < 2; i++) await page.keyboard.press("PageUp");
-      assert.equal((await pressed("PageUp")).top, 0, `${path}: three pages up`);
+      assert.equal((await pressed("PageUp", atTop)).top, 0, `${path}: three pages up`);
     }
     assert.deepEqual(problems, []);
   });
