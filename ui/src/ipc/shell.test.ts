@@ -43,7 +43,11 @@ describe("channels", () => {
   // A channel's callback holds its handler and all the handler reaches: left registered, each
   // download (and each listener's end) would keep them for the rest of the page's life.
   it.each([
-    ["a finished download", (fake: FakeShell) => fake.on("plugin:updater|download_and_install", finish(fake)), true],
+    [
+      "a finished download",
+      (fake: FakeShell) => fake.on("plugin:updater|download_and_install", finish(fake)),
+      true,
+    ],
     ["a failed download", (fake: FakeShell) => fake.on("plugin:updater|download_and_install", fail), false],
   ])("drops the download's callback after %s", async (_, setup, ok) => {
     const fake = new FakeShell();

@@ -21,7 +21,10 @@ export const checkForUpdates = () => invoke<UpdateOffer | null>("plugin:updater|
 
 // Downloads, verifies and installs the offer; progress events arrive on the handler in order.
 // The channel's callback (and the handler it holds) is dropped once the call has ended.
-export async function downloadAndInstallUpdate(rid: number, onEvent: (e: DownloadEvent) => void): Promise<null> {
+export async function downloadAndInstallUpdate(
+  rid: number,
+  onEvent: (e: DownloadEvent) => void,
+): Promise<null> {
   const channel = createChannel(onEvent);
   try {
     return await invoke<null>("plugin:updater|download_and_install", { rid, onEvent: channel });
