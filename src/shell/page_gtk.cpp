@@ -315,11 +315,11 @@ bool keep_text_entries(WebKitContextMenu* menu) {
 
 GObjectRef<WebKitWebContext> new_web_context() {
     // The web process gives back what it can spare (caches, compiled code, freed heap) once its
-    // own memory passes a third of this, and more at half (about 320 MiB, some 380 MiB resident
-    // with its libraries; it starts at about 250 on 10,000 actions). WebKit's own limit is the
-    // machine's RAM up to 3 GiB, so what a day of use left in the engine outside the page's
-    // script heap stayed until 1.5 GiB. It is never killed for its size (the kill threshold
-    // stays 0).
+    // own memory passes a third of this (213 MiB) and more at half (320 MiB, some 380 MiB with
+    // its share of the libraries; on 10,000 actions it settles at about 250). WebKit's own
+    // limit is the machine's RAM up to 3 GiB, so what a day of use left in the engine outside
+    // the page's script heap stayed up to 1.5 GiB. It is never killed for its size (the kill
+    // threshold stays 0).
     constexpr guint kMemoryLimitMiB = 640;
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, kMemoryLimitMiB);
