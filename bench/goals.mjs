@@ -1,7 +1,10 @@
 // The page at the size of a long-used database, in the real window: each figure beside its goal.
 // Run through bench/goals.sh (a private X server and D-Bus session); see bench/README.md.
 //
-//   node bench/goals.mjs [--build build-release] [--runs 3] [--big 50000]
+//   node bench/goals.mjs [--build build-release] [--runs 3] [--big 50000] [--clicks]
+//
+// --clicks: only the starts, the circles and menus and what they are set beside (what two cores
+// are measured on), without the pages, the scrolling, the memory and the large run.
 //
 // For an empty database and one of 10,000 top-level actions (tests/e2e/window/big_database.mjs):
 // - start to Today's first row: the program started on its own (no driver), timed from the spawn
@@ -10,13 +13,17 @@
 //   animation frames in the 5 s after that frame (a task of the page's thread that long, less
 //   one frame, held the drawing);
 // - then one run under WebKitWebDriver: after the page has settled, the web process's resident
-//   memory, the timed clicks (to the first frame that shows their effect: five rounds of a
+//   memory, the timed clicks (to the first frame that shows their effect, drawn: five rounds of a
 //   row's circle, from the click, and of the row menu, from the press that opens it; the
 //   sidebar's links, from the click), scrolling Today, Inbox and Done for 20 s at a wheel's pace
 //   (100 px a frame) and from top to bottom at a fling's (400 px a frame; the 95th percentile of
 //   the frame times each) and the longest frame gap of the whole run;
 // - and list_actions from the page (the first answer Today needs): call to parsed answer, its
 //   size, and JSON.parse of it alone.
+// Beside them, in the same run, the bare WebKitGTK window (bench/bare_window.cpp): its start
+// (spawn to the page's first answer, alternated with the program's starts on 10,000 actions)
+// and, under WebKitWebDriver, five clicks on the circles of 10,000 plain rows (bench/plain_rows/),
+// all in its page and windowed, each until its row has left the page.
 // Then the same program on --big actions: it opens, shows Today, Inbox and Done, and a status
 // change takes effect.
 import { cpSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
@@ -33,6 +40,7 @@ const { values: opt } = parseArgs({
     build: { type: "string", default: "build-release" },
     runs: { type: "string", default: "3" },
     big: { type: "string", default: "50000" },
+    clicks: { type: "boolean", default: false },
   },
 });
 const build = resolve(root, opt.build);
@@ -122,17 +130,47 @@ function startOnce(data, text) {
   });
 }
 
-async function starts(data, text, runs) {
+const bareWindow = join(build, "bench/kelmora_bare_window");
+
+// One start of the bare window showing the same page: spawn to its page's first answer (it
+// exits once that is back).
+function bareStartOnce() {
+  return new Promise((done, fail) => {
+    const t0 = performance.now();
+    const p = spawn(bareWindow, [join(root, "ui/dist")], {
+      env: { ...process.env, LANG: "C.UTF-8" },
+      stdio: "ignore",
+    });
+    const timer = setTimeout(() => p.kill("SIGKILL"), 60_000);
+    p.once("error", fail);
+    p.once("exit", (code) => {
+      clearTimeout(timer);
+      done(code === 0 ? performance.now() - t0 : null);
+    });
+  });
+}
+
+// `runs` starts after one that warms the caches; with `bare`, each followed by one of the bare
+// window's.
+async function starts(data, text, runs, { bare = false } = {}) {
   await startOnce(data, text); // warms the file cache; not counted
+  if (bare) await bareStartOnce();
   const all = [];
-  for (let i = 0; i < runs; i++) all.push(await startOnce(data, text));
+  const bareAll = [];
+  for (let i = 0; i < runs; i++) {
+    all.push(await startOnce(data, text));
+    if (bare) bareAll.push(await bareStartOnce());
+  }
+  const bareWall = bare && !bareAll.includes(null) ? median(bareAll) : null;
   if (all.some((r) => r.wall === null))
-    return { wall: null, page: null, gap: null, all };
+    return { wall: null, page: null, gap: null, all, bare: bareWall, bareAll };
   return {
     wall: median(all.map((r) => r.wall)),
     page: median(all.map((r) => r.page)),
     gap: Math.max(...all.map((r) => r.gap ?? 0)),
     all,
+    bare: bareWall,
+    bareAll,
   };
 }
 
@@ -197,8 +235,9 @@ if (!window.__goalFrames) {
 }`;
 
 // In the page: the next pointer press starts the clock; the first frame on which the condition
-// holds stops it: ["has", text] (the page area shows the text), ["lacks", text], or ["menu"] (a
-// menu is open). Answers through window.__goalClick: the time from the press (`ms`) and from
+// holds stops it once that frame is drawn (the first task after the frame's callbacks, which
+// runs once its style, layout and paint are done): ["has", text] (the page area shows the text),
+// ["lacks", text], or ["menu"] (a menu is open). Answers through window.__goalClick: the time from the press (`ms`) and from
 // the click that ends it (`fromClick`, the click the page acts on; WebKitWebDriver's press and
 // release are some 30 ms apart). (The page's policy allows no eval.)
 const ARM = `
@@ -211,12 +250,18 @@ let clicked = null;
 addEventListener("click", () => { clicked = performance.now(); }, { capture: true, once: true });
 addEventListener("pointerdown", () => {
   const t0 = performance.now();
+  // The frame is drawn once its animation frame has run: the first task after it stops the clock.
+  const drawn = () => {
+    const now = performance.now();
+    result.ms = now - t0;
+    result.fromClick = clicked === null ? null : now - clicked;
+    result.done = true;
+  };
   const check = () => {
     if (until()) {
-      const now = performance.now();
-      result.ms = now - t0;
-      result.fromClick = clicked === null ? null : now - clicked;
-      result.done = true;
+      const c = new MessageChannel();
+      c.port1.onmessage = drawn;
+      c.port2.postMessage(null);
     } else requestAnimationFrame(check);
   };
   requestAnimationFrame(check);
@@ -404,7 +449,7 @@ const done = arguments[0];
   done({ call: med(calls), parse: med(parses), bytes: new TextEncoder().encode(text).length, count: list.length });
 })();`;
 
-async function session(data, { first, inbox, done, oldest, circle = true }) {
+async function session(data, { first, inbox, done, oldest, circle = true, clicksOnly = false }) {
   const t0 = performance.now();
   const w = await ProgramWindow.start({
     prepare: async (dataHome) => copyData(data, dataHome),
@@ -447,7 +492,7 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
       out.circles.push(
         await timedClick(
           w,
-          await w.find("button", "标记为完成", { within: row }),
+          await w.find("checkbox", `标记为完成：${title}`, { within: row }),
           mainLacks(title),
         ),
       );
@@ -456,13 +501,12 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
           (await w.invoke("get_action", { id: 1 + 30 * k })).status === "done",
         "the circle's change saved",
       );
-      const next = await w.find("listitem", readyTitle(1 + 30 * (k + 1)), {
-        exact: false,
-      });
+      const nextTitle = readyTitle(1 + 30 * (k + 1));
+      const next = await w.find("listitem", nextTitle, { exact: false });
       out.menus.push(
         await timedClick(
           w,
-          await w.find("button", "更多操作", { within: next }),
+          await w.find("button", `更多操作：${nextTitle}`, { within: next }),
           ["menu"],
         ),
       );
@@ -470,6 +514,10 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
       await w.gone("menu", null);
     }
     await phase(w, gaps, "circles and menus");
+    if (clicksOnly) {
+      out.longest = await w.session.executeScript("return window.__goalFrames.longest;");
+      return out;
+    }
     out.wheelToday = await scroll(w, "", WHEEL);
     out.scrollToday = await scroll(w, "");
     await phase(w, gaps, "scrolling Today");
@@ -497,6 +545,31 @@ async function session(data, { first, inbox, done, oldest, circle = true }) {
   }
 }
 
+// The bare window's plain rows: five clicks on a row's circle, each until the row has left the
+// page, each time the first row (as the program's first project lists its rows at the top); all in
+// the document, or `windowed`.
+async function plainRowCircles(windowed) {
+  const w = await ProgramWindow.start({
+    browser: {
+      path: bareWindow,
+      args: [join(root, "bench/plain_rows"), "--automation"],
+      name: "bare window",
+    },
+  });
+  const out = [];
+  try {
+    if (windowed) await w.session.get("bare://localhost/?windowed");
+    for (let k = 0; k < CLICK_ROUNDS; k++) {
+      const title = `行动 ${String(1 + k).padStart(5, "0")}`;
+      const button = await w.find("checkbox", `标记为完成：${title}`);
+      out.push(await timedClick(w, button, mainLacks(title)));
+    }
+  } finally {
+    await w.stop();
+  }
+  return out;
+}
+
 // At --big actions: it opens, the three pages show their rows, and a status change by the row's
 // circle reaches the database.
 async function bigRun(actions) {
@@ -518,7 +591,7 @@ async function bigRun(actions) {
     const row = await w.find("listitem", readyTitle(1), { exact: false });
     out.circle = await timedClick(
       w,
-      await w.find("button", "标记为完成", { within: row }),
+      await w.find("checkbox", `标记为完成：${readyTitle(1)}`, { within: row }),
       mainLacks(readyTitle(1)),
     );
     const a = await w.eventually(
@@ -543,79 +616,8 @@ async function bigRun(actions) {
   return out;
 }
 
-try {
-  const runs = Number(opt.runs);
-  const empty = await template(0);
-  const big = await template(10_000);
-
-  const emptyStart = await starts(empty, EMPTY_TODAY, runs);
-  const bigStart = await starts(big, readyTitle(1), runs);
-  const emptyRun = await session(empty, { first: EMPTY_TODAY, circle: false });
-  const bigRunOut = await session(big, {
-    first: readyTitle(1),
-    inbox: inboxTitle(1),
-    done: doneTitle(1),
-    oldest: doneTitle(5000),
-  });
-
-  const ratio =
-    bigStart.wall && emptyStart.wall ? bigStart.wall / emptyStart.wall : null;
-  report(
-    "start to Today's first row (10,000) vs Today (empty)",
-    `${ms(bigStart.wall)} vs ${ms(emptyStart.wall)} = ${ratio ? ratio.toFixed(2) : "—"}×` +
-      ` (in the page ${ms(bigStart.page)} vs ${ms(emptyStart.page)})`,
-    "≤ 1.3×",
-    ratio !== null && ratio <= 1.3,
-  );
-  // A click acts when it ends (the circle's change, a link's navigation): timed from the click,
-  // with the press beside it. The menu opens on the press: timed from the press.
-  const fromClick = (r) => `${ms(r.fromClick)} (from the press ${ms(r.ms)})`;
-  const clicks = (rs, key) => {
-    const m = median(rs.map((r) => r[key]));
-    return {
-      m,
-      text: `${ms(m)}, median of ${rs.length} (each ${rs.map((r) => ms(r[key])).join(", ")})`,
-    };
-  };
-  const circles = clicks(bigRunOut.circles, "fromClick");
-  report(
-    "row circle click until the row has left Today (from the click)",
-    circles.text,
-    "≤ 100 ms",
-    circles.m <= 100,
-  );
-  const menus = clicks(bigRunOut.menus, "ms");
-  report(
-    "opening the row menu (from the press)",
-    menus.text,
-    "≤ 100 ms",
-    menus.m <= 100,
-  );
-  for (const [name, r] of [
-    ["收件箱", bigRunOut.inbox],
-    ["已完成", bigRunOut.done],
-  ])
-    report(
-      `sidebar ${name} until its first row`,
-      fromClick(r),
-      "≤ 300 ms",
-      r.fromClick <= 300,
-    );
-  report(
-    "longest frame gap in the 5 s after the first row (start runs)",
-    ms(bigStart.gap),
-    "no task over 200 ms",
-    bigStart.gap !== null && bigStart.gap - 17 <= 200,
-  );
-  report(
-    "longest frame gap of the driven run (clicks, pages, scrolling)",
-    `${ms(bigRunOut.longest)} (${Object.entries(bigRunOut.gaps)
-      .filter(([k]) => k !== "before the first row")
-      .map(([k, v]) => `${k} ${ms(v)}`)
-      .join(", ")})`,
-    "no task over 200 ms",
-    bigRunOut.longest - 17 <= 200,
-  );
+// The pages, the scrolling, the yardsticks, the memory and the list answer of a whole run.
+function reportPages(bigRunOut, emptyRun) {
   for (const [name, s] of [
     ["Today", bigRunOut.scrollToday],
     ["Inbox", bigRunOut.scrollInbox],
@@ -670,8 +672,109 @@ try {
   );
   if (bigRunOut.problems.length)
     console.log("page problems:", bigRunOut.problems);
+}
 
-  const bigN = Number(opt.big);
+try {
+  const runs = Number(opt.runs);
+  const empty = await template(0);
+  const big = await template(10_000);
+
+  const emptyStart = await starts(empty, EMPTY_TODAY, runs);
+  const bigStart = await starts(big, readyTitle(1), runs, { bare: true });
+  const clicksOnly = opt.clicks;
+  const emptyRun = clicksOnly ? null : await session(empty, { first: EMPTY_TODAY, circle: false });
+  const plainCircles = await plainRowCircles(false);
+  const windowedCircles = await plainRowCircles(true);
+  const bigRunOut = await session(big, {
+    first: readyTitle(1),
+    inbox: inboxTitle(1),
+    done: doneTitle(1),
+    oldest: doneTitle(5000),
+    clicksOnly,
+  });
+
+  const ratio =
+    bigStart.wall && emptyStart.wall ? bigStart.wall / emptyStart.wall : null;
+  report(
+    "start to Today's first row (10,000) vs Today (empty)",
+    `${ms(bigStart.wall)} vs ${ms(emptyStart.wall)} = ${ratio ? ratio.toFixed(2) : "—"}×` +
+      ` (in the page ${ms(bigStart.page)} vs ${ms(emptyStart.page)})`,
+    "≤ 1.3×",
+    ratio !== null && ratio <= 1.3,
+  );
+  const bareRatio =
+    bigStart.wall && bigStart.bare ? bigStart.wall / bigStart.bare : null;
+  report(
+    "start to Today's first row (10,000) vs the bare window's start (alternated)",
+    `${ms(bigStart.wall)} vs ${ms(bigStart.bare)} = ${bareRatio ? bareRatio.toFixed(2) : "—"}×`,
+    "≤ 2×",
+    bareRatio !== null && bareRatio <= 2,
+  );
+  // A click acts when it ends (the circle's change, a link's navigation): timed from the click,
+  // with the press beside it. The menu opens on the press: timed from the press.
+  const fromClick = (r) => `${ms(r.fromClick)} (from the press ${ms(r.ms)})`;
+  const clicks = (rs, key) => {
+    const m = median(rs.map((r) => r[key]));
+    return {
+      m,
+      text: `${ms(m)}, median of ${rs.length} (each ${rs.map((r) => ms(r[key])).join(", ")})`,
+    };
+  };
+  const circles = clicks(bigRunOut.circles, "fromClick");
+  report(
+    "row circle click until the row has left Today (from the click)",
+    circles.text,
+    "≤ 100 ms",
+    circles.m <= 100,
+  );
+  // Against the bare window's plain rows: all 10,000 in its page, and only those in view.
+  for (const [what, rs] of [
+    ["10,000 plain rows all in its page", plainCircles],
+    ["10,000 plain rows windowed by a plain script", windowedCircles],
+  ]) {
+    const plain = clicks(rs, "fromClick");
+    report(
+      `row circle vs the bare window's plain row (${what}, from the click)`,
+      `${ms(circles.m)} vs ${plain.text} = ${(circles.m / plain.m).toFixed(2)}×`,
+      "≤ 2×",
+      circles.m / plain.m <= 2,
+    );
+  }
+  const menus = clicks(bigRunOut.menus, "ms");
+  report(
+    "opening the row menu (from the press)",
+    menus.text,
+    "≤ 100 ms",
+    menus.m <= 100,
+  );
+  for (const [name, r] of clicksOnly ? [] : [
+    ["收件箱", bigRunOut.inbox],
+    ["已完成", bigRunOut.done],
+  ])
+    report(
+      `sidebar ${name} until its first row`,
+      fromClick(r),
+      "≤ 300 ms",
+      r.fromClick <= 300,
+    );
+  report(
+    "longest frame gap in the 5 s after the first row (start runs)",
+    ms(bigStart.gap),
+    "no task over 200 ms",
+    bigStart.gap !== null && bigStart.gap - 17 <= 200,
+  );
+  report(
+    `longest frame gap of the driven run (${clicksOnly ? "clicks" : "clicks, pages, scrolling"})`,
+    `${ms(bigRunOut.longest)} (${Object.entries(bigRunOut.gaps)
+      .filter(([k]) => k !== "before the first row")
+      .map(([k, v]) => `${k} ${ms(v)}`)
+      .join(", ")})`,
+    "no task over 200 ms",
+    bigRunOut.longest - 17 <= 200,
+  );
+  if (!clicksOnly) reportPages(bigRunOut, emptyRun);
+
+  const bigN = clicksOnly ? 0 : Number(opt.big);
   if (bigN > 0) {
     const b = await bigRun(bigN);
     report(
@@ -708,7 +811,8 @@ try {
     );
   console.log(
     `\nstart runs (wall ms): empty ${emptyStart.all.map((r) => Math.round(r.wall)).join(", ")}; ` +
-      `10,000 ${bigStart.all.map((r) => Math.round(r.wall)).join(", ")}`,
+      `10,000 ${bigStart.all.map((r) => Math.round(r.wall)).join(", ")}; ` +
+      `bare window ${bigStart.bareAll.map((t) => (t === null ? "failed" : Math.round(t))).join(", ")}`,
   );
 } finally {
   rmSync(work, {

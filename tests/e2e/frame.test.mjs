@@ -1,6 +1,7 @@
 // The frame of the page (routes, sidebar with its badges, the pomodoro button, the drop guard)
 // in headless chromium against the real backend behind kelmora-test-bridge.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -143,6 +144,42 @@ describe("the frame of the page", () => {
     mkdirSync(join(root, "build/e2e"), { recursive: true });
     await page.screenshot({ path: join(root, "build/e2e/frame.png") });
     assert.deepEqual(problems, []);
+  });
+
+  // Goes on from the actions of the test before.
+  test("the badges follow a row's circle on the page, and stay when the backend refuses it", async () => {
+    const sql = (text) => execFileSync("sqlite3", [join(bridge.dataDir, "kelmora.db"), text], { encoding: "utf8" });
+    const statusOf = async (title) =>
+      (await call("list_actions", { filter: null })).find((a) => a.title === title)?.status;
+    const circle = (title) =>
+      page.getByRole("listitem", { name: title, exact: true }).getByRole("checkbox", { name: `标记为完成：${title}` });
+    await page.goto(bridge.url + "/inbox");
+    await link("收件箱").filter({ hasText: "2" }).waitFor();
+
+    await circle("inbox one").click();
+    await link("收件箱").filter({ hasText: "1" }).waitFor();
+    await page.getByRole("listitem", { name: "inbox one", exact: true }).waitFor({ state: "detached" });
+    assert.equal(await statusOf("inbox one"), "done");
+
+    sql("CREATE TRIGGER refuse_done BEFORE UPDATE OF status ON actions BEGIN SELECT RAISE(ABORT, 'done refused'); END");
+    try {
+      await page.goto(bridge.url + "/inbox");
+      await circle("inbox two").click();
+      await page.locator("[data-sonner-toast]").filter({ hasText: "done refused" }).waitFor();
+      // Back as it is stored, and counted as before.
+      await circle("inbox two").waitFor();
+      assert.equal(await statusOf("inbox two"), "inbox");
+      assert.deepEqual(
+        { inbox: await badgeOf("收件箱"), waiting: await badgeOf("等待") },
+        { inbox: 1, waiting: 3 },
+      );
+    } finally {
+      sql("DROP TRIGGER refuse_done");
+    }
+    assert.deepEqual(
+      problems.splice(0).filter((p) => !p.includes("status of 400")),
+      [],
+    );
   });
 
   test("a running pomodoro shows its remaining time in the sidebar and leads to /focus", async () => {

@@ -252,8 +252,10 @@ export function firstLine(child, what) {
 export class ProgramWindow {
   // `prepare(dataHome, home)` may fill the data directory (XDG_DATA_HOME) and the configuration
   // folder (`home`/config, XDG_CONFIG_HOME) before the program starts; `env` is added to the
-  // program's environment.
-  static async start({ prepare = null, env = {} } = {}) {
+  // program's environment. `browser` starts another WebKitGTK program in its place (the bare
+  // window the benchmarks compare with): its path, its arguments and the name it gives the driver.
+  static async start({ prepare = null, env = {}, browser = null } = {}) {
+    const program = browser?.path ?? programPath;
     const home = mkdtempSync(join(tmpdir(), "kelmora-window-"));
     for (const d of ["data", "config", "cache", "runtime"]) mkdirSync(join(home, d), { mode: 0o700 });
     if (prepare) await prepare(join(home, "data"), home);
@@ -264,7 +266,7 @@ export class ProgramWindow {
       wrapper,
       [
         "#!/bin/sh",
-        `"${programPath}" "$@" >"${home}/program.log" 2>&1 &`,
+        `"${program}" "$@" >"${home}/program.log" 2>&1 &`,
         `echo $! > "${home}/pid"`,
         "wait $!",
         // Written whole, then renamed: a reader never sees the file empty.
@@ -292,8 +294,8 @@ export class ProgramWindow {
       const session = await new Builder()
         .usingServer(url)
         .withCapabilities({
-          browserName: "Kelmora",
-          "webkitgtk:browserOptions": { binary: wrapper, args: ["--automation"] },
+          browserName: browser?.name ?? "Kelmora",
+          "webkitgtk:browserOptions": { binary: wrapper, args: browser?.args ?? ["--automation"] },
         })
         .build();
       const w = new ProgramWindow(session, driver, home);

@@ -1,6 +1,6 @@
 // The navigation column: brand, pomodoro button, quick capture and the page links with badges.
-import { useMemo } from "react";
 import { NavLink } from "react-router";
+import { useShallow } from "zustand/react/shallow";
 import { Flame, Plus } from "lucide-react";
 import { Badge, Button } from "@/components/ui";
 import { cn } from "@/lib/cn";
@@ -35,10 +35,10 @@ function NavItem({ entry, counts }: { entry: NavEntry; counts: SidebarCounts }) 
 }
 
 export function Sidebar() {
-  const actions = useActionStore((s) => s.actions);
   const setQuickCaptureOpen = useUiStore((s) => s.setQuickCaptureOpen);
-  // Recomputed only when the list of top-level actions changes.
-  const counts = useMemo(() => sidebarCounts(actions), [actions]);
+  // Drawn again only when a count changes, not on every change of the actions (a row marked done
+  // leaves them as they were).
+  const counts = useActionStore(useShallow((s) => sidebarCounts(s.actions)));
 
   return (
     <aside

@@ -5,18 +5,21 @@ import { useNavigate } from "react-router";
 import { focusWindow, onNotificationAction, readStoredSetting, sendNotification, showWindow } from "@/ipc";
 import { todayUtc } from "@/lib/dates";
 import { dueFollowUps, followUpNotification } from "@/lib/follow_up";
-import { useActionStore } from "@/stores";
+import { selectWaitingActions, useActionStore, useDayStore } from "@/stores";
 import { notificationPermissionGranted } from "./notification_permission";
 
 const CHECK_PERIOD_MS = 3_600_000;
 
 export function useFollowUpNotifications(): void {
-  const actions = useActionStore((s) => s.actions);
+  // How many are due, not the list itself: a change elsewhere in the actions (a row marked
+  // done) neither calls the backend nor draws this again.
+  const today = useDayStore((s) => s.utc);
+  const due = useActionStore((s) => dueFollowUps(selectWaitingActions(s), today).length);
   const lastNotified = useRef("");
   const navigate = useNavigate();
 
-  // A check at mount, every hour, and at once whenever the list of actions changes (which also
-  // restarts the hourly timer).
+  // A check at mount, every hour, and at once whenever the number of due follow-ups or the day
+  // changes (which also restarts the hourly timer).
   useEffect(() => {
     const check = async () => {
       try {
@@ -36,7 +39,7 @@ export function useFollowUpNotifications(): void {
     void check();
     const timer = setInterval(() => void check(), CHECK_PERIOD_MS);
     return () => clearInterval(timer);
-  }, [actions]);
+  }, [due, today]);
 
   const navigateRef = useRef(navigate);
   navigateRef.current = navigate;

@@ -1,9 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
+  selectActionById,
   selectActionableWithSubtasks,
   selectBlockedCount,
   selectDoneActions,
   selectInboxActions,
+  selectReadyOrDoingActions,
   selectSubtasksOf,
   selectTodayFocusActions,
   selectWaitingDueToday,
@@ -11,6 +13,7 @@ import {
   selectWaitingOverdue,
   selectWaitingPersonCount,
 } from "./action_selectors";
+import type { Action } from "@/ipc";
 import { action } from "./fake_records";
 
 const ids = (list: readonly { id: number }[]) => list.map((a) => a.id);
@@ -119,5 +122,62 @@ describe("lists with subtasks", () => {
 
   it("answers one shared empty list for a parent without subtasks", () => {
     expect(selectSubtasksOf(5)(state())).toBe(selectSubtasksOf(6)(state()));
+  });
+});
+
+describe("a derived list keeps its identity while its members stay the same", () => {
+  const ready = action({ id: 1, status: "ready" });
+  const inbox = action({ id: 2, status: "inbox", project_id: null });
+  const done = action({ id: 3, status: "done", completed_at: "2025-01-15 10:00:00" });
+  const before = state([ready, inbox, done]);
+  // The backend's answer for the done action: the same status, another time.
+  const answered = state([ready, inbox, { ...done, completed_at: "2025-01-15 10:00:01" }]);
+  const markedDone = state([{ ...ready, status: "done" }, inbox, done]);
+  it.each([
+    { name: "the inbox", select: selectInboxActions },
+    { name: "today's focus", select: selectTodayFocusActions("2025-01-15") },
+    { name: "the waiting due today", select: selectWaitingDueToday("2025-01-15") },
+  ])("$name: the same list after a change to an action outside it", ({ select }) => {
+    const first = select(before);
+    expect(select(answered)).toBe(first);
+    expect(select(markedDone)).toBe(first);
+  });
+  it("Today's rows: the same list after the answer to a row marked done", () => {
+    const shown = selectReadyOrDoingActions(markedDone);
+    expect(ids(shown)).toEqual([]);
+    const confirmed = state([{ ...ready, status: "done", completed_at: "2025-01-15 10:00:02" }, inbox, done]);
+    expect(selectReadyOrDoingActions(confirmed)).toBe(shown);
+  });
+  it("a list a change reaches is a new one, with the change", () => {
+    const first = selectDoneActions(before);
+    const next = selectDoneActions(answered);
+    expect(next).not.toBe(first);
+    expect(next[0]?.completed_at).toBe("2025-01-15 10:00:01");
+    expect(ids(selectDoneActions(markedDone))).toEqual([3, 1]);
+  });
+});
+
+describe("an action by its id", () => {
+  it.each([
+    {
+      name: "a record replaced in its place",
+      next: (list: Action[]) => list.map((a) => (a.id === 2 ? { ...a, title: "changed" } : a)),
+    },
+    { name: "a record removed", next: (list: Action[]) => list.filter((a) => a.id !== 1) },
+    { name: "a record added", next: (list: Action[]) => [...list, action({ id: 99, title: "added" })] },
+    { name: "the list in another order", next: (list: Action[]) => [...list].reverse() },
+    {
+      name: "every record replaced",
+      next: (list: Action[]) => list.map((a) => ({ ...a, title: `${a.id}'` })),
+    },
+  ])("$name: each id answers the record of the list asked for, then of the one before", ({ next }) => {
+    const first = Array.from({ length: 20 }, (_, i) => action({ id: i + 1, title: `t${i + 1}` }));
+    const second = next(first);
+    for (const list of [first, second, first, second]) {
+      const s = state(list);
+      for (const a of list) expect(selectActionById(a.id)(s)).toBe(a);
+      for (const a of [...first, ...second])
+        if (!list.some((b) => b.id === a.id)) expect(selectActionById(a.id)(s)).toBeUndefined();
+    }
   });
 });

@@ -3,7 +3,7 @@
 // look at the top-level actions only, apart from the subtask parts named.
 import type { Action } from "@/ipc";
 import type { ActionState } from "./action_store";
-import { memoLast } from "./memo";
+import { memoLast, memoList } from "./memo";
 import { EMPTY_LIST } from "./records";
 
 type S = Pick<ActionState, "actions" | "subtasks">;
@@ -11,7 +11,7 @@ type S = Pick<ActionState, "actions" | "subtasks">;
 const isOpen = (a: Action) => a.status !== "done" && a.status !== "dropped";
 
 const filtered = (test: (a: Action) => boolean) => {
-  const run = memoLast((actions: Action[]) => actions.filter(test));
+  const run = memoList((actions: Action[]) => actions.filter(test));
   return (s: S) => run(s.actions);
 };
 
@@ -25,7 +25,7 @@ export const selectWaitingActions = filtered((a) => a.status === "waiting");
 // Today is given by the caller, from the day store, so that a screen left open turns to the
 // next day with it.
 const waitingBy = (test: (due: string | null, today: string) => boolean) => {
-  const run = memoLast((waiting: Action[], today: string) => waiting.filter((a) => test(a.due_date, today)));
+  const run = memoList((waiting: Action[], today: string) => waiting.filter((a) => test(a.due_date, today)));
   return (today: string) => (s: S) => run(selectWaitingActions(s), today);
 };
 export const selectWaitingDueToday = waitingBy((due, today) => due === today);
@@ -52,16 +52,22 @@ const actionable = memoLast((actions: Action[], subtasks: Record<number, Action[
 );
 export const selectActionableWithSubtasks = (s: S) => actionable(s.actions, s.subtasks);
 
-const todayFocus = memoLast((actions: Action[], subtasks: Record<number, Action[]>, today: string) => {
-  const inFocus = (a: Action) => a.focus_slot !== null && a.focus_date === today;
+const inFocusOn = (today: string) => (a: Action) => a.focus_slot !== null && a.focus_date === today;
+// The subtasks' part on its own: a change of the top-level actions (a row marked done) leaves it
+// as it was, and the subtasks of a long-used database far outnumber the focus slots.
+const subtasksInFocus = memoList((subtasks: Record<number, Action[]>, today: string) => {
   const parents = Object.keys(subtasks)
     .map(Number)
     .sort((a, b) => a - b);
-  return [...actions.filter(inFocus), ...parents.flatMap((p) => subtasks[p].filter(inFocus))];
+  return parents.flatMap((p) => subtasks[p].filter(inFocusOn(today)));
 });
+const todayFocus = memoList((actions: Action[], subtasks: Record<number, Action[]>, today: string) => [
+  ...actions.filter(inFocusOn(today)),
+  ...subtasksInFocus(subtasks, today),
+]);
 export const selectTodayFocusActions = (today: string) => (s: S) => todayFocus(s.actions, s.subtasks, today);
 
-const done = memoLast((actions: Action[]) =>
+const done = memoList((actions: Action[]) =>
   actions
     .filter((a) => a.status === "done")
     .sort((a, b) => {
@@ -72,8 +78,34 @@ const done = memoLast((actions: Action[]) =>
 );
 export const selectDoneActions = (s: S) => done(s.actions);
 
-// The top-level actions by id, built once per list of actions.
-const byId = memoLast((actions: Action[]) => new Map(actions.map((a) => [a.id, a])));
+// The top-level actions by id, for the last list of actions asked for. A list that differs from
+// the last only in a few records, each replaced in its place (a confirmed change), updates the
+// map, which only this function holds; any other list builds it anew.
+let indexed: { actions: readonly Action[]; map: Map<number, Action> } | null = null;
+const REPLACED_AT_MOST = 16;
+
+// The records of `next` that replace those of `last` in their places, or null when `next` is not
+// `last` with a few records replaced.
+function replacedIn(last: readonly Action[], next: readonly Action[]): Action[] | null {
+  if (last.length !== next.length) return null;
+  const replaced: Action[] = [];
+  for (let i = 0; i < next.length; i++) {
+    if (next[i] === last[i]) continue;
+    if (next[i].id !== last[i].id || replaced.length === REPLACED_AT_MOST) return null;
+    replaced.push(next[i]);
+  }
+  return replaced;
+}
+
+function byId(actions: readonly Action[]): Map<number, Action> {
+  if (indexed?.actions === actions) return indexed.map;
+  const replaced = indexed && replacedIn(indexed.actions, actions);
+  if (indexed && replaced) {
+    for (const a of replaced) indexed.map.set(a.id, a);
+    indexed = { actions, map: indexed.map };
+  } else indexed = { actions, map: new Map(actions.map((a) => [a.id, a])) };
+  return indexed.map;
+}
 export const selectActionById = (id: number) => (s: S) => byId(s.actions).get(id);
 
 // The held copy of an action: in the list of top-level actions, or in its parent's list of

@@ -11,3 +11,18 @@ export function memoLast<A extends readonly unknown[], R>(fn: (...args: A) => R)
     return result;
   };
 }
+
+// memoLast for a function that answers a list: a new list that holds the same elements as the
+// last one, in the same order, is answered as the last one. A change of one record then draws
+// again only the lists it is in or leaves, not every list derived from the same records.
+export function memoList<A extends readonly unknown[], T>(
+  fn: (...args: A) => readonly T[],
+): (...args: A) => T[] {
+  let kept: T[] | null = null;
+  return memoLast((...args: A) => {
+    const next = fn(...args) as T[];
+    if (kept && kept.length === next.length && kept.every((x, i) => Object.is(x, next[i]))) return kept;
+    kept = next;
+    return next;
+  });
+}
