@@ -284,7 +284,8 @@ describe("long lists from the keyboard", () => {
     await page.keyboard.press("Enter");
     await panel().getByRole("button", { name: "标记可行动" }).click();
     await row(inboxTitle(5)).waitFor({ state: "detached" });
-    assert.equal(await statusOf(fifth.id), "ready");
+    // The row leaves as soon as the page shows the change, before the backend has answered.
+    await eventually(async () => (await statusOf(fifth.id)) === "ready", "the fifth row ready");
     await page.keyboard.press("Escape");
     await panel().waitFor({ state: "detached" });
     await eventually(
