@@ -61,8 +61,7 @@ function fakeWindow(): Frames {
 function fakeList(rows: number, lateMs: number) {
   let top = 0;
   let endShownAt = -1;
-  const height = () =>
-    rows * 40 + (endShownAt >= 0 && performance.now() - endShownAt >= lateMs ? 5 * 50 : 0);
+  const height = () => rows * 40 + (endShownAt >= 0 && performance.now() - endShownAt >= lateMs ? 5 * 50 : 0);
   const el = {
     clientHeight: 800,
     get scrollHeight() {
