@@ -315,12 +315,14 @@ bool keep_text_entries(WebKitContextMenu* menu) {
 
 GObjectRef<WebKitWebContext> new_web_context() {
     // The web process gives back what it can spare (caches, compiled code, freed heap) once its
-    // own memory passes a third of this (213 MiB) and more at half (320 MiB, some 380 MiB with
-    // its share of the libraries; on 10,000 actions it settles at about 250). WebKit's own
-    // limit is the machine's RAM up to 3 GiB, so what a day of use left in the engine outside
-    // the page's script heap stayed up to 1.5 GiB. It is never killed for its size (the kill
+    // own memory passes a third of this (341 MiB) and more at half (512 MiB). WebKit's own limit
+    // is the machine's RAM up to 3 GiB, so what a day of use left in the engine outside the
+    // page's script heap stayed up to 1.5 GiB. The first threshold lies above what the web
+    // process holds at rest on a large database (about 250 MiB on 10,000 actions, under 400 on
+    // 50,000): under it nothing is released at every check of its size, and the costly release
+    // of the second is for a day's growth only. It is never killed for its size (the kill
     // threshold stays 0).
-    constexpr guint kMemoryLimitMiB = 640;
+    constexpr guint kMemoryLimitMiB = 1024;
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, kMemoryLimitMiB);
     GObjectRef<WebKitWebContext> web(WEBKIT_WEB_CONTEXT(
