@@ -41,7 +41,8 @@ const statusOf = (pid, tid = pid) => {
 };
 const field = (status, name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(status)?.[1] ?? 0);
 
-// The voluntary context switches of each thread of a process so far, by thread id.
+// The voluntary context switches of each thread of a process so far, by thread id, with the
+// thread's name.
 function switches(pid) {
   const out = new Map();
   let tids = [];
@@ -50,16 +51,25 @@ function switches(pid) {
   } catch {
     return out;
   }
-  for (const tid of tids) out.set(tid, field(statusOf(pid, tid), "voluntary_ctxt_switches"));
+  for (const tid of tids) {
+    const status = statusOf(pid, tid);
+    out.set(tid, { count: field(status, "voluntary_ctxt_switches"), name: /^Name:\s+(.*)$/m.exec(status)?.[1] ?? "?" });
+  }
   return out;
 }
 
 // The switches since `before`: of the threads that lived on, those since; of threads started
-// meanwhile, all of theirs (a thread that ended meanwhile takes its own along).
+// meanwhile, all of theirs (a thread that ended meanwhile takes its own along). With the
+// threads' names, those that woke at all, the most first.
 function since(before, after) {
   let n = 0;
-  for (const [tid, count] of after) n += count - (before.get(tid) ?? 0);
-  return n;
+  const byName = new Map();
+  for (const [tid, { count, name }] of after) {
+    const woke = count - (before.get(tid)?.count ?? 0);
+    n += woke;
+    if (woke > 0) byName.set(name, (byName.get(name) ?? 0) + woke);
+  }
+  return { n, threads: [...byName].sort((a, b) => b[1] - a[1]) };
 }
 
 // The process and its WebKit children, by their names.
@@ -90,8 +100,12 @@ async function atRest(command, args, env) {
     const t0 = performance.now();
     await sleep(Number(opt.seconds) * 1000);
     const s = (performance.now() - t0) / 1000;
-    const out = { load };
-    for (const [k, p] of Object.entries(procs)) out[k] = since(before[k], switches(p)) / s;
+    const out = { load, threads: {} };
+    for (const [k, p] of Object.entries(procs)) {
+      const { n, threads } = since(before[k], switches(p));
+      out[k] = n / s;
+      out.threads[k] = threads.map(([name, woke]) => `${name} ${woke}`).join(", ");
+    }
     out.all = out.program + out.web + out.network;
     return out;
   } finally {
@@ -129,8 +143,12 @@ const bare = () =>
 const runs = { program: [], bare: [] };
 try {
   for (let r = 0; r < Number(opt.rounds); r++) {
-    runs.program.push(await program());
-    runs.bare.push(await bare());
+    for (const [name, start] of [["program", program], ["bare", bare]]) {
+      runs[name].push(await start());
+      // Which threads woke, by name, and how often in the window of time.
+      const { threads } = runs[name].at(-1);
+      console.log(`round ${r + 1}, ${name}: ${Object.entries(threads).map(([k, t]) => `${k}: ${t || "none"}`).join("; ")}`);
+    }
   }
 } finally {
   rmSync(work, { recursive: true, force: true });

@@ -21,6 +21,7 @@ import { spawn } from "node:child_process";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { REPORT_END, reportText } from "./report_text.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -163,7 +164,7 @@ requestAnimationFrame(f);`;
     // The streamed report.
     if (only !== "typing") {
     await w.invoke("set_ai_config", { config: { apiUrl: ai.baseUrl, apiKey: "bench-key", modelName: "fake" } });
-    const MARKER = "报告到此结束";
+    const MARKER = REPORT_END;
     ai.state.reply = reportText(30_000) + `\n\n${MARKER}`;
     out.stream.chars = ai.state.reply.length;
     await nav("AI 助手");
@@ -313,9 +314,10 @@ requestAnimationFrame(f);`;
     out.stream.early = rate(0.1, 0.4);
     out.stream.late = rate(0.6, 0.9);
 
-    // Reading the finished report: its scroller moved 40 px a frame, two screens a second.
+    // Reading the finished report: its scroller moved 40 px a frame, two screens a second
+    // (left out with BENCH_NO_READING).
     await w.eventually(() => w.query("button", "复制为 Markdown"), "the report saved");
-    out.stream.readGaps = await w.session.executeAsyncScript(READ);
+    if (!process.env.BENCH_NO_READING) out.stream.readGaps = await w.session.executeAsyncScript(READ);
     }
     out.problems = await w.problems();
   } finally {
@@ -323,27 +325,6 @@ requestAnimationFrame(f);`;
     await ai.close();
   }
   return out;
-}
-
-// Some 30,000 characters of a report as a chat service writes one: sections with a heading, a
-// paragraph and a list, now and then a quote and a code block.
-function reportText(size) {
-  const parts = ["# 工作复盘报告\n"];
-  let length = parts[0].length;
-  for (let s = 1; length < size; s++) {
-    const section = [
-      `## 第 ${s} 部分：项目进展与下一步`,
-      `本部分回顾第 ${s} 组任务的**完成情况**与遇到的问题，并给出 \`下一步\` 的建议。整体节奏稳定，个别任务因等待他人而推迟。`,
-      [1, 2, 3, 4, 5].map((i) => `- 任务 ${s}.${i}：完成了*关键*的一步，耗时约 ${i} 小时，剩余工作已拆分。`).join("\n"),
-      s % 4 === 0 ? "> 提醒：等待超过 7 天的事项需要跟进。" : "",
-      s % 6 === 0 ? "```\n进度 = 已完成 / 总数\n```" : "",
-    ]
-      .filter(Boolean)
-      .join("\n\n");
-    parts.push(section);
-    length += section.length + 2;
-  }
-  return parts.join("\n\n");
 }
 
 if (opt.worker) {
@@ -418,9 +399,10 @@ for (const [name] of programs)
     lines.push(
       `  unpaced stream, time to show 1,000 characters: early (10–40 %) ${st.early.toFixed(1)} ms, late (60–90 %) ${st.late.toFixed(1)} ms = ${(st.late / st.early).toFixed(2)}× (one interval when a single frame shows both)   [goal ≤ 1.2×: ${verdict(st.late <= 1.2 * st.early)}]`,
     );
-    lines.push(
-      `  reading the finished report, scrolled 40 px a frame: frames median ${ms(median(st.readGaps))}, p95 ${ms(p95(st.readGaps))}, longest ${ms(Math.max(...st.readGaps))}`,
-    );
+    if (st.readGaps)
+      lines.push(
+        `  reading the finished report, scrolled 40 px a frame: frames median ${ms(median(st.readGaps))}, p95 ${ms(p95(st.readGaps))}, longest ${ms(Math.max(...st.readGaps))}`,
+      );
     if (out.problems.length) lines.push(`  page problems: ${out.problems.join("; ")}`);
   }
 console.log(lines.join("\n"));

@@ -11,7 +11,9 @@ cd "$root"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 phase_begin
-if ! cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+# -g1: line tables only, which is all a sanitizer report's stack needs (inlined frames included);
+# the full debug information of the variables made this build a quarter slower.
+if ! cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
       -DKELMORA_SANITIZE=ON -DKELMORA_BUILD_BENCH=OFF -DKELMORA_BUILD_DESKTOP=OFF >/dev/null ||
    ! cmake --build build-asan -j"$(nproc)"; then
   echo "0 1" > "$out"

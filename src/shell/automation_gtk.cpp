@@ -33,11 +33,10 @@ void on_close(WebKitWebView*, gpointer self) {
 
 }  // namespace
 
-WebKitWebView* new_web_view(const DesktopOptions& options) {
-    if (!options.automation)
-        return WEBKIT_WEB_VIEW(webkit_web_view_new());
-    return WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "is-controlled-by-automation", TRUE, nullptr));
+WebKitWebView* new_web_view(const DesktopOptions& options, WebKitWebContext* web) {
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web,
+                                        "is-controlled-by-automation",
+                                        options.automation ? TRUE : FALSE, nullptr));
 }
 
 void allow_automation(GtkShell& shell) {

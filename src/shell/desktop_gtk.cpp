@@ -173,7 +173,8 @@ void GtkShell::build_window() {
             log::error("kelmora::shell", dir.error());
     }
     keep_web_storage_private();
-    view_ = new_web_view(options_);
+    web_context_ = new_web_context();
+    view_ = new_web_view(options_, web_context_.get());
     page_ = std::make_shared<GtkPageLink>(view_);
     install_page(*this, view_);
     if (options_.automation)

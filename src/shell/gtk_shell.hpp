@@ -104,6 +104,7 @@ class GtkShell : public DesktopShell {
     DesktopHooks hooks_;
     std::weak_ptr<Shell> self_;
     GtkWindow* window_ = nullptr;
+    GObjectRef<WebKitWebContext> web_context_;  // the view's; held while the view lives
     WebKitWebView* view_ = nullptr;
     std::shared_ptr<GtkPageLink> page_;
     std::atomic<bool> window_open_{false};
@@ -132,9 +133,13 @@ bool is_our_page(const char* uri);
 // Content-Security-Policy when given).
 void answer_request(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
                     std::string body, const std::string* csp = nullptr);
+// The web context of the window's one page: WebKit's caches sized for a single document, and a
+// memory limit of the page's own for its web process (page_gtk.cpp). Made before the view,
+// whose web process takes the limit when it starts.
+GObjectRef<WebKitWebContext> new_web_context();
 // "--automation": the web view WebKitWebDriver drives (built controlled by automation) and the
-// context's permission to be driven; without the switch a plain web view.
-WebKitWebView* new_web_view(const DesktopOptions& options);
+// context's permission to be driven; without the switch a plain web view. On `web`.
+WebKitWebView* new_web_view(const DesktopOptions& options, WebKitWebContext* web);
 void allow_automation(GtkShell& shell);
 // KELMORA_SELFTEST=1: drive the page once it has loaded, print the outcome, exit.
 void start_selftest_if_asked(GtkShell& shell);

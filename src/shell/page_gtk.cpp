@@ -313,6 +313,25 @@ bool keep_text_entries(WebKitContextMenu* menu) {
     return webkit_context_menu_get_n_items(menu) > 0;
 }
 
+GObjectRef<WebKitWebContext> new_web_context() {
+    // The web process gives back what it can spare (caches, compiled code, freed heap) once its
+    // own memory passes a third of this (213 MiB) and more at half (320 MiB, some 380 MiB with
+    // its share of the libraries; on 10,000 actions it settles at about 250). WebKit's own
+    // limit is the machine's RAM up to 3 GiB, so what a day of use left in the engine outside
+    // the page's script heap stayed up to 1.5 GiB. It is never killed for its size (the kill
+    // threshold stays 0).
+    constexpr guint kMemoryLimitMiB = 640;
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, kMemoryLimitMiB);
+    GObjectRef<WebKitWebContext> web(WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr)));
+    webkit_memory_pressure_settings_free(memory);
+    // One document that is never left: no pages kept for going back, and no resources kept in
+    // memory once nothing shows them (the images come from local files).
+    webkit_web_context_set_cache_model(web.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return web;
+}
+
 void install_page(GtkShell& shell, WebKitWebView* view) {
     WebKitWebContext* web = webkit_web_view_get_context(view);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);

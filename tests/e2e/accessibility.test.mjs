@@ -39,6 +39,22 @@ async function settle(page) {
   });
 }
 
+// The buttons that open a menu or a popover: the engines read them as combo boxes or as buttons
+// with a pop-up, and the name is what tells a listener what opens. Each name says it: what the
+// button shows or acts on, then in brackets (after the record it belongs to) what opens. The
+// items of a menu that open another are menu items, and say it by their role.
+const SAYS_WHAT_IT_OPENS = /^[^（）]+（(?:[^（），]+，)?(?:打开|选择)[^（），]+）$/;
+const openersNotSaying = (page) =>
+  page.evaluate(
+    (pattern) =>
+      [...document.querySelectorAll("[aria-haspopup]:not([aria-haspopup=false])")]
+        .filter((el) => !el.closest("[aria-hidden=true], [inert]") && el.getClientRects().length)
+        .filter((el) => !["menuitem", "menuitemradio", "menuitemcheckbox"].includes(el.getAttribute("role")))
+        .map((el) => el.getAttribute("aria-label") ?? el.textContent.trim())
+        .filter((name) => !new RegExp(pattern).test(name)),
+    SAYS_WHAT_IT_OPENS.source,
+  );
+
 // The findings that count, each as one line: the state, the rule, its impact and where.
 async function scan(page, state, scheme) {
   await page.emulateMedia({ colorScheme: scheme });
@@ -58,9 +74,11 @@ async function scan(page, state, scheme) {
     }));
   }, disabled);
   const [w, h] = [page.viewportSize().width, page.viewportSize().height];
+  const unsaid = await openersNotSaying(page);
   return violations
     .filter((v) => v.impact === "critical" || v.impact === "serious" || ALWAYS_COUNTED.has(v.id))
-    .map((v) => `${state.name} (${scheme}, ${w}x${h}): ${v.id} [${v.impact}] ×${v.count} at ${v.targets.join(" | ")}`);
+    .map((v) => `${state.name} (${scheme}, ${w}x${h}): ${v.id} [${v.impact}] ×${v.count} at ${v.targets.join(" | ")}`)
+    .concat(unsaid.map((name) => `${state.name} (${scheme}, ${w}x${h}): an opener that does not say what it opens: ${name}`));
 }
 
 // Opens each state of a group in turn on one page load and scans it in both schemes; a state's

@@ -135,7 +135,7 @@ describe("the page's look", () => {
         const keys = ["stone", "red", "orange", "amber", "green", "cyan", "blue", "purple", "pink", "rose"];
         const stored = async () => (await call("list_projects")).find((x) => x.id === p.id)?.color;
         for (const [i, name] of names.entries()) {
-          await page.getByRole("button", { name: "选择颜色", exact: true }).click();
+          await page.getByRole("button", { name: /^选择颜色：/ }).click();
           const swatch = page.getByRole("button", { name, exact: true });
           await swatch.waitFor();
           if (i === 0) {
@@ -153,7 +153,7 @@ describe("the page's look", () => {
         }
 
         // By keyboard: the panel takes the focus, Tab walks the swatches, Enter chooses.
-        await page.getByRole("button", { name: "选择颜色", exact: true }).focus();
+        await page.getByRole("button", { name: /^选择颜色：/ }).focus();
         await page.keyboard.press("Enter");
         await page.getByRole("button", { name: "石墨", exact: true }).waitFor();
         await eventually(

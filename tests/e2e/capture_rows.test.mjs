@@ -405,7 +405,7 @@ describe("capture, rows and the detail panel", () => {
       await dialog().waitFor({ state: "detached" });
 
       await page.goto(`${bridge.url}/reminder-logs`);
-      await page.getByRole("button", { name: /^项目: / }).click();
+      await page.getByRole("button", { name: /^按项目筛选: / }).click();
       assert.ok(!(await offered()).some((t) => t.includes("Inbox")));
       await page.keyboard.press("Escape");
 

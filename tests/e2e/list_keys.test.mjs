@@ -85,6 +85,25 @@ describe("long lists from the keyboard", () => {
     }, "the list to keep still");
   }
 
+  // Presses a scrolling key and answers where the list settles: once it stands where `arrived`
+  // says the key leads (or, without it, has left where it was), since a loaded machine may take
+  // seconds to get there, and has then kept still.
+  const atEnd = (p) => p.max - p.top < 2;
+  const atTop = (p) => p.top === 0;
+  async function pressed(key, arrived = null) {
+    const before = await scrolled();
+    await page.keyboard.press(key);
+    await eventually(
+      async () => {
+        const now = await scrolled();
+        return arrived ? arrived(now) : Math.abs(now.top - before.top) >= 1;
+      },
+      `${key} to scroll the list`,
+      30_000,
+    );
+    return settled();
+  }
+
   test("Home, End and the page keys land at the ends of Today, Inbox and Done", async () => {
     await page.setViewportSize({ width: 1400, height: 900 });
     for (const [path, heading, first, last] of [
@@ -95,8 +114,7 @@ describe("long lists from the keyboard", () => {
       await visit(path, heading);
       await row(first).locator(":scope > div").first().focus();
       for (let i = 0; i < 2; i++) {
-        await page.keyboard.press("End");
-        const end = await settled();
+        const end = await pressed("End", atEnd);
         assert.ok(
           end.max - end.top < 2,
           `${path}: End stops ${end.max - end.top} px short`,
@@ -108,8 +126,7 @@ describe("long lists from the keyboard", () => {
         `${path}: ${last} in view`,
       );
 
-      await page.keyboard.press("Home");
-      assert.equal((await settled()).top, 0, `${path}: Home`);
+      assert.equal((await pressed("Home", atTop)).top, 0, `${path}: Home`);
       assert.ok(
         await inView(page.getByRole("heading", { name: heading, level: 1 })),
       );
@@ -119,8 +136,7 @@ describe("long lists from the keyboard", () => {
       // A page down moves by most of the view, and a page up comes back to the same place.
       const tops = [];
       for (let i = 0; i < 3; i++) {
-        await page.keyboard.press("PageDown");
-        tops.push((await settled()).top);
+        tops.push((await pressed("PageDown")).top);
       }
       const view = (await scrolled()).height;
       tops.reduce((prev, top) => {
@@ -130,8 +146,8 @@ describe("long lists from the keyboard", () => {
         );
         return top;
       }, 0);
-      for (let i = 0; i < 3; i++) await page.keyboard.press("PageUp");
-      assert.equal((await settled()).top, 0, `${path}: three pages up`);
+      for (let i = 0; i < 2; i++) await page.keyboard.press("PageUp");
+      assert.equal((await pressed("PageUp", atTop)).top, 0, `${path}: three pages up`);
     }
     assert.deepEqual(problems, []);
   });
@@ -284,7 +300,8 @@ describe("long lists from the keyboard", () => {
     await page.keyboard.press("Enter");
     await panel().getByRole("button", { name: "标记可行动" }).click();
     await row(inboxTitle(5)).waitFor({ state: "detached" });
-    assert.equal(await statusOf(fifth.id), "ready");
+    // The row leaves as soon as the page shows the change, before the backend has answered.
+    await eventually(async () => (await statusOf(fifth.id)) === "ready", "the fifth row ready");
     await page.keyboard.press("Escape");
     await panel().waitFor({ state: "detached" });
     await eventually(

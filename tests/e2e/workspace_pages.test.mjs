@@ -471,11 +471,15 @@ describe("collections, AI assistant, settings and help", () => {
       const m = /\/invoke\/([^?]+)/.exec(r.url());
       if (m) invoked.push(decodeURIComponent(m[1]));
     };
-    // The frame reads the subtasks once the first page has drawn; the help page itself reads nothing.
-    const subtasksRead = page.waitForResponse((r) => r.url().includes("/invoke/list_all_subtasks"));
+    // The frame reads the subtasks once the first page has drawn, listens for the notifications'
+    // actions and checks for an update two seconds after start (on a slow machine after the help
+    // page has drawn); the help page itself reads nothing.
+    const frameCalls = ["list_all_subtasks", "plugin:notification|register_listener", "plugin:updater|check"].map(
+      (name) => page.waitForResponse((r) => r.url().endsWith(`/invoke/${encodeURIComponent(name)}`)),
+    );
     await page.goto(`${bridge.url}/help`);
     await page.getByRole("heading", { name: "Action 状态说明" }).waitFor();
-    await subtasksRead;
+    await Promise.all(frameCalls);
     page.on("request", onRequest);
     await page.getByRole("button", { name: "Action 状态" }).click();
     await page.getByText("状态流转").waitFor();

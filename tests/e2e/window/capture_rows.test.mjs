@@ -24,7 +24,7 @@ describe("capture, rows and the detail panel in the real window", () => {
   }
 
   async function rowMenu(title, entry) {
-    await w.click("button", `更多操作：${title}`, { within: await row(title) });
+    await w.click("button", `更多操作：${title}（打开操作菜单）`, { within: await row(title) });
     await w.click("menuitem", entry);
   }
 
@@ -201,7 +201,7 @@ describe("capture, rows and the detail panel in the real window", () => {
 
     test("the status bar's waiting form adds a person on the spot", async () => {
       await openPanel("栏等待");
-      await w.click("button", "更多操作：栏等待", { within: await panel() });
+      await w.click("button", "更多操作：栏等待（打开状态菜单）", { within: await panel() });
       await w.click("menuitem", "标记等待某人");
       await w.click("button", "添加联系人", { within: await panel() });
       const name = await inPanel("textbox", "联系人姓名");
@@ -220,7 +220,7 @@ describe("capture, rows and the detail panel in the real window", () => {
 
     test("the status bar's blocker form, then ready, started and done", async () => {
       await openPanel("栏阻塞");
-      await w.click("button", "更多操作：栏阻塞", { within: await panel() });
+      await w.click("button", "更多操作：栏阻塞（打开状态菜单）", { within: await panel() });
       await w.click("menuitem", "标记为阻塞");
       await w.fill(await inPanel("textbox", "描述"), "等设计稿");
       await w.click("button", "标记为阻塞", { within: await panel() });
@@ -274,7 +274,7 @@ describe("capture, rows and the detail panel in the real window", () => {
       await w.eventually(async () => (await subs())[0].title === last, "the new order");
       assert.equal((await shown())[0], last);
 
-      await w.click("button", "更多操作：子一", { within: await inPanel("listitem", "子一") });
+      await w.click("button", "更多操作：子一（打开操作菜单）", { within: await inPanel("listitem", "子一") });
       await w.click("menuitem", "删除任务");
       await w.click("button", "删除", { within: await dialog("确认删除") });
       await w.eventually(async () => (await subs()).every((s) => s.title !== "子一"), "the deletion");

@@ -249,6 +249,31 @@ export function firstLine(child, what) {
   });
 }
 
+// The session's accessibility bus, started before the first program. The session bus starts
+// its launcher on demand, with the session bus's own environment, which lacks the display when
+// the session was begun before the X server (`dbus-run-session -- xvfb-run`); without a display
+// every session on the machine takes the same socket (~/.cache/at-spi/bus), and runs side by side
+// then find each other's programs on it, or lose it when another run ends. Given the display
+// (and its key: the registry the bus starts opens it, and ends when it cannot), the launcher
+// takes a socket of that display's own. Waited for once, until the bus answers; a run without a
+// session bus goes on without it.
+let accessibilityBus = null;
+function sessionAccessibilityBus() {
+  accessibilityBus ??= (async () => {
+    if (!process.env.DISPLAY) return;
+    const display = ["DISPLAY", "XAUTHORITY"].filter((k) => process.env[k]).flatMap((k) => [k, process.env[k]]);
+    const send = (...args) => output("dbus-send", ["--session", "--print-reply", ...args]);
+    await send(
+      "--dest=org.freedesktop.DBus",
+      "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.UpdateActivationEnvironment",
+      `dict:string:string:${display.join(",")}`,
+    );
+    await send(`--reply-timeout=${4 * WAIT_MS}`, "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress");
+  })().catch(() => {});
+  return accessibilityBus;
+}
+
 export class ProgramWindow {
   // `prepare(dataHome, home)` may fill the data directory (XDG_DATA_HOME) and the configuration
   // folder (`home`/config, XDG_CONFIG_HOME) before the program starts; `env` is added to the
@@ -275,6 +300,7 @@ export class ProgramWindow {
       ].join("\n"),
     );
     chmodSync(wrapper, 0o755);
+    await sessionAccessibilityBus();
     const port = await freePort();
     const url = `http://127.0.0.1:${port}`;
     const driver = spawn(driverPath, [`--port=${port}`, "--host=127.0.0.1"], {
@@ -489,9 +515,10 @@ export class ProgramWindow {
     return r.value ?? null;
   }
 
-  // Waits until `check` answers something truthy (the backend holding what the page was asked).
-  async eventually(check, what) {
-    const end = Date.now() + WAIT_MS;
+  // Waits until `check` answers something truthy (the backend holding what the page was asked),
+  // for `ms` at most.
+  async eventually(check, what, ms = WAIT_MS) {
+    const end = Date.now() + ms;
     for (;;) {
       const v = await check();
       if (v) return v;

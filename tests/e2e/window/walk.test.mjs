@@ -45,7 +45,7 @@ describe("a day's walk through the real window", () => {
     await w.find("heading", "收件箱");
     const row = await w.find("listitem", TITLE);
     await w.shot("walk-2-inbox");
-    await w.click("button", `更多操作：${TITLE}`, { within: row });
+    await w.click("button", `更多操作：${TITLE}（打开操作菜单）`, { within: row });
     await w.click("menuitem", "标记可行动");
     await w.toast("已标记为可行动");
     await statusIs("ready");

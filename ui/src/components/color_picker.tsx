@@ -2,6 +2,7 @@
 import { useState } from "react";
 import { Check } from "lucide-react";
 import { Popover as P } from "radix-ui";
+import { OPENS, openerName } from "@/components/ui/opener";
 import { cn } from "@/lib/cn";
 import { COLOR_PALETTE, DEFAULT_COLOR_KEY, paletteColor } from "@/lib/palette";
 
@@ -46,7 +47,7 @@ export function ColorPicker({ value, onChange }: ColorChoiceProps) {
       <P.Trigger
         type="button"
         title="选择颜色"
-        aria-label="选择颜色"
+        aria-label={openerName(`选择颜色：${paletteColor(value).label}`, OPENS.colors)}
         className={cn(
           "block size-4 rounded-full ring-offset-1 ring-offset-white hover:ring-2 hover:ring-stone-300",
           "focus-visible:ring-2 focus-visible:ring-amber-400 focus-visible:outline-none",

@@ -5,6 +5,7 @@ import { DayPicker } from "react-day-picker";
 import { zhCN } from "react-day-picker/locale";
 import { rowIcons } from "@/components/row_icons";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
+import { OPENS, openerName } from "@/components/ui/opener";
 import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { cn } from "@/lib/cn";
 import { datePresets, formatDateSlashes } from "@/lib/date_presets";
@@ -19,8 +20,10 @@ export interface DatePickerProps {
   compact?: boolean;
   "aria-label"?: string;
   // The trigger's accessible name from the text it shows, when "<aria-label>: <shown>" says too
-  // little (a row's date names its action).
+  // little; it is then read as the opener of the calendar.
   name?: (shown: string) => string;
+  // The record the date belongs to, where the screen shows several alike (a row of a list).
+  owner?: string;
 }
 
 // The date a calendar click gives: clicking the chosen day again clears it.
@@ -36,13 +39,20 @@ export function DatePicker({
   compact = false,
   "aria-label": ariaLabel,
   name,
+  owner,
 }: DatePickerProps) {
   const [open, setOpen] = useState(false);
   const trigger = useRef<HTMLButtonElement>(null);
   const triggerProps = { ref: trigger, ...popoverTriggerProps(open, setOpen) };
   const selected = parseLocalDate(value) ?? undefined;
   const shown = value && selected ? formatDateSlashes(value) : placeholder;
-  const triggerName = name ? name(shown) : ariaLabel ? `${ariaLabel}: ${shown}` : undefined;
+  // An empty field that shows nothing, or just its own name, is read as not set.
+  const unset = !selected && (!placeholder || placeholder === ariaLabel);
+  const triggerName = openerName(
+    name ? name(shown) : ariaLabel ? `${ariaLabel}: ${unset ? "未设置" : shown}` : shown,
+    OPENS.calendar,
+    owner,
+  );
   const choose = (date: string | null) => {
     onChange(date);
     setOpen(false);

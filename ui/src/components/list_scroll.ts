@@ -65,14 +65,20 @@ function keyTarget(e: KeyboardEvent, el: HTMLElement): number | "end" | null {
 
 const pins = new WeakMap<HTMLElement, () => void>();
 
-// Keeps the element at its end until its height has not changed for a few frames (the rows
-// drawn there measured), or the user scrolls it.
+// Keeps the element at its end until it stands there and its height has not changed for a few
+// frames and a moment (the rows drawn there measured), or the user scrolls it. The moment counts
+// as well as the frames: on a loaded machine the rows drawn at the end may be measured only after
+// several frames have gone by, and a pin let go then would leave the list short of its end.
+const PIN_STILL_FRAMES = 10;
+const PIN_STILL_MS = 500;
+const PIN_LIMIT_MS = 20_000;
 function pinToEnd(el: HTMLElement) {
   pins.get(el)?.();
   let frame = 0;
-  let frames = 0;
   let still = 0;
+  let stillSince = 0;
   let height = -1;
+  const started = performance.now();
   const stop = () => {
     cancelAnimationFrame(frame);
     el.removeEventListener("wheel", stop);
@@ -82,11 +88,18 @@ function pinToEnd(el: HTMLElement) {
     if (pins.get(el) === stop) pins.delete(el);
   };
   const step = () => {
+    const now = performance.now();
     const max = el.scrollHeight - el.clientHeight;
     if (el.scrollTop < max - 1) el.scrollTop = max;
-    still = el.scrollHeight === height ? still + 1 : 0;
+    if (el.scrollHeight === height) still += 1;
+    else {
+      still = 0;
+      stillSince = now;
+    }
     height = el.scrollHeight;
-    if (still >= 10 || ++frames > 600) stop();
+    const atEnd = el.scrollTop >= el.scrollHeight - el.clientHeight - 1;
+    const settled = atEnd && still >= PIN_STILL_FRAMES && now - stillSince >= PIN_STILL_MS;
+    if (settled || now - started > PIN_LIMIT_MS) stop();
     else frame = requestAnimationFrame(step);
   };
   pins.set(el, stop);

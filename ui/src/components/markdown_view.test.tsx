@@ -231,7 +231,8 @@ describe("a text that grows at its end, drawn block by block", () => {
         {REPORT}
       </MarkdownView>,
     );
-    expect(out).toBe(renderToStaticMarkup(<MarkdownView caret>{REPORT}</MarkdownView>));
+    // Inside its box, whose style differs (its lists are laid out each by itself).
+    expect(out.replace(/^<div[^>]*>|<\/div>$/g, "")).toBe(inner(REPORT, true));
     expect(splitMarkdownBlocks(REPORT).finished.length).toBeGreaterThan(0);
   });
 });

@@ -8,6 +8,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
+import { OPENS, openerName } from "@/components/ui/opener";
 import type { Project } from "@/ipc";
 import { listedProjects } from "@/stores";
 import { cn } from "@/lib/cn";
@@ -19,6 +20,10 @@ export interface ProjectSelectProps {
   onSelect: (projectId: number | null) => void;
   nullLabel?: string;
   className?: string;
+  // The field's name, read before the project it shows (a filter names itself so).
+  "aria-label"?: string;
+  // The record the field belongs to, where the screen shows several alike (a card of a list).
+  owner?: string;
 }
 
 export function ProjectSelect({
@@ -27,13 +32,15 @@ export function ProjectSelect({
   onSelect,
   nullLabel = "无项目",
   className,
+  "aria-label": ariaLabel = "项目",
+  owner,
 }: ProjectSelectProps) {
   const listed = listedProjects(projects);
   const selected = listed.find((p) => p.id === selectedId);
   return (
     <DropdownMenu>
       <DropdownMenuTrigger
-        aria-label={`项目: ${selected?.name ?? nullLabel}`}
+        aria-label={openerName(`${ariaLabel}: ${selected?.name ?? nullLabel}`, OPENS.projects, owner)}
         className={cn(
           "flex h-9 w-full items-center gap-2 rounded-md border border-stone-200 bg-white px-3 text-left text-sm text-stone-800",
           "focus-visible:border-amber-400 focus-visible:ring-2 focus-visible:ring-amber-200 focus-visible:outline-none",

@@ -7,6 +7,7 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
+import { OPENS, openerName } from "@/components/ui/opener";
 import { cn } from "@/lib/cn";
 
 export interface SelectOption<V extends string = string> {
@@ -25,8 +26,10 @@ export interface SelectProps<V extends string = string> {
   // A value drawn grey, like the placeholder (the "none" choice of a list).
   emptyValue?: V;
   // The field's name; the trigger is read as the name and the value it shows, so that the words
-  // on it also name it.
+  // on it also name it, and then as the opener of the field's menu.
   "aria-label"?: string;
+  // The record the field belongs to, where the screen shows several alike (a card of a list).
+  owner?: string;
 }
 
 export function optionText(o: SelectOption): string {
@@ -65,6 +68,7 @@ export function Select<V extends string = string>({
   variant = "default",
   emptyValue,
   "aria-label": ariaLabel,
+  owner,
 }: SelectProps<V>) {
   const [open, setOpen] = useState(false);
   const { text, muted } = selectTrigger(value, options, placeholder, emptyValue);
@@ -72,7 +76,11 @@ export function Select<V extends string = string>({
   return (
     <DropdownMenu open={open} onOpenChange={setOpen}>
       <DropdownMenuTrigger
-        aria-label={ariaLabel ? `${ariaLabel}: ${text}` : undefined}
+        aria-label={openerName(
+          ariaLabel && ariaLabel !== text ? `${ariaLabel}: ${text}` : text,
+          OPENS.options,
+          owner,
+        )}
         className={cn(
           "flex h-9 w-full items-center justify-between gap-2 rounded-md border bg-white px-3 text-left text-sm",
           "focus-visible:ring-2 focus-visible:outline-none",

@@ -1,6 +1,6 @@
 // The shell's desktop plugins the page calls itself: desktop notifications, its own window and
 // the file dialog.
-import { createChannel, invoke } from "./shell";
+import { createChannel, invoke, unregisterCallback } from "./shell";
 
 export interface NotificationOptions {
   title: string;
@@ -17,10 +17,13 @@ export const isNotificationPermissionGranted = () =>
 // reports it). Resolves to the function that ends the listening.
 export async function onNotificationAction(handler: (payload: unknown) => void): Promise<() => void> {
   const channel = createChannel<unknown>(handler);
-  await invoke("plugin:notification|register_listener", { event: "actionPerformed", handler: channel });
-  return () => {
-    channel.onmessage = () => {};
-  };
+  try {
+    await invoke("plugin:notification|register_listener", { event: "actionPerformed", handler: channel });
+  } catch (e) {
+    unregisterCallback(channel.id);
+    throw e;
+  }
+  return () => unregisterCallback(channel.id);
 }
 
 export const showWindow = () => invoke<null>("plugin:window|show");

@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { FakeShell } from "./fake_shell";
-import { invoke, platform } from "./shell";
+import { onNotificationAction } from "./desktop";
+import { invoke, platform, type ChannelLike } from "./shell";
+import { downloadAndInstallUpdate } from "./updater";
 
 afterEach(() => {
   delete (globalThis as { window?: unknown }).window;
@@ -36,3 +38,53 @@ describe("invoke", () => {
     expect(typeof misuses).toBe("function");
   });
 });
+
+describe("channels", () => {
+  // A channel's callback holds its handler and all the handler reaches: left registered, each
+  // download (and each listener's end) would keep them for the rest of the page's life.
+  it.each([
+    [
+      "a finished download",
+      (fake: FakeShell) => fake.on("plugin:updater|download_and_install", finish(fake)),
+      true,
+    ],
+    ["a failed download", (fake: FakeShell) => fake.on("plugin:updater|download_and_install", fail), false],
+  ])("drops the download's callback after %s", async (_, setup, ok) => {
+    const fake = new FakeShell();
+    setup(fake);
+    fake.install();
+    const events: unknown[] = [];
+    const call = downloadAndInstallUpdate(7, (e) => events.push(e));
+    if (ok) await expect(call).resolves.toBeNull();
+    else await expect(call).rejects.toBe("signature mismatch");
+    expect(events).toEqual(ok ? [{ event: "Started" }, { event: "Finished" }] : []);
+    expect(fake.callbacks.size).toBe(0);
+  });
+
+  it("drops a notification listener's callback when it ends, or when it could not start", async () => {
+    const fake = new FakeShell();
+    fake.on("plugin:notification|register_listener", () => null);
+    fake.install();
+    const end = await onNotificationAction(() => {});
+    expect(fake.callbacks.size).toBe(1);
+    end();
+    expect(fake.callbacks.size).toBe(0);
+
+    fake.on("plugin:notification|register_listener", fail);
+    await expect(onNotificationAction(() => {})).rejects.toBe("signature mismatch");
+    expect(fake.callbacks.size).toBe(0);
+  });
+});
+
+function finish(fake: FakeShell) {
+  return (args: Record<string, unknown>) => {
+    const channel = args.onEvent as ChannelLike<unknown>;
+    fake.deliver(channel.id, { event: "Started" });
+    fake.deliver(channel.id, { event: "Finished" });
+    return null;
+  };
+}
+
+function fail(): never {
+  throw "signature mismatch";
+}

@@ -1,5 +1,5 @@
 // The shell's updater, process, app and OS plugins, as the update flow and the settings page use them.
-import { createChannel, invoke } from "./shell";
+import { createChannel, invoke, unregisterCallback } from "./shell";
 
 // An update the manifest offers; `rid` names it in the updater for the download.
 export interface UpdateOffer {
@@ -20,8 +20,17 @@ export type DownloadEvent =
 export const checkForUpdates = () => invoke<UpdateOffer | null>("plugin:updater|check");
 
 // Downloads, verifies and installs the offer; progress events arrive on the handler in order.
-export function downloadAndInstallUpdate(rid: number, onEvent: (e: DownloadEvent) => void): Promise<null> {
-  return invoke<null>("plugin:updater|download_and_install", { rid, onEvent: createChannel(onEvent) });
+// The channel's callback (and the handler it holds) is dropped once the call has ended.
+export async function downloadAndInstallUpdate(
+  rid: number,
+  onEvent: (e: DownloadEvent) => void,
+): Promise<null> {
+  const channel = createChannel(onEvent);
+  try {
+    return await invoke<null>("plugin:updater|download_and_install", { rid, onEvent: channel });
+  } finally {
+    unregisterCallback(channel.id);
+  }
 }
 
 export const exitProcess = (code: number) => invoke<null>("plugin:process|exit", { code });

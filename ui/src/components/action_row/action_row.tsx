@@ -165,7 +165,8 @@ function DueDate({ action }: { action: Action }) {
       compact
       placeholder=""
       aria-label="截止日期"
-      name={(shown) => `截止日期：${shown || "未设置"}（${action.title}）`}
+      name={(shown) => `截止日期：${shown || "未设置"}`}
+      owner={action.title}
       value={action.due_date}
       onChange={(date) => updateAction(action.id, { due_date: date ?? "" }).catch(() => {})}
     />

@@ -19,6 +19,7 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown_menu";
 import { IconButton } from "@/components/ui/icon_button";
+import { OPENS, openerName } from "@/components/ui/opener";
 import { usePressOutside } from "@/components/ui/press_outside";
 import { useRowHold } from "@/components/ui/row_hold";
 import type { Action } from "@/ipc";
@@ -73,7 +74,7 @@ export function ActionStatusMenu({ action }: { action: Action }) {
       <IconButton
         ref={button}
         label="更多操作"
-        name={`更多操作：${action.title}`}
+        name={openerName(`更多操作：${action.title}`, OPENS.actions)}
         data-row-menu=""
         aria-haspopup="menu"
         aria-expanded={open}

@@ -5,6 +5,7 @@ import { Flame } from "lucide-react";
 import { rowIcons } from "@/components/row_icons";
 import { Button } from "@/components/ui/button";
 import { GlyphIcon } from "@/components/ui/glyph_icon";
+import { openerName } from "@/components/ui/opener";
 import { AnchoredPopover, popoverTriggerProps } from "@/components/ui/popover";
 import { Tooltip } from "@/components/ui/tooltip";
 import type { Action, FocusSlot } from "@/ipc";
@@ -25,14 +26,15 @@ export function FocusButton({ action }: { action: Action }) {
   const inFocus = isInFocus(owner, today);
   const label = inFocus ? "取消最重要的事" : "设为最重要的事";
   // With all three slots taken the button opens the choice of the one to replace.
-  const name = `${label}：${action.title}${mode.mode === "replace" ? "（选择替换哪一个）" : ""}`;
+  const name = `${label}：${action.title}`;
+  const replaceName = openerName(name, "选择替换哪一个");
 
   const flame = (props: { onClick?: () => void; ref?: Ref<HTMLButtonElement> } & Record<string, unknown>) => (
     <Button
       variant="flame"
       size="icon-sm"
       selected={inFocus}
-      aria-label={name}
+      aria-label={mode.mode === "replace" ? replaceName : name}
       aria-pressed={inFocus}
       {...props}
       className={undefined}

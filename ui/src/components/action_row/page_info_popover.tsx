@@ -1,5 +1,6 @@
 // The "?" beside a list page's title: what the page is for, how it picks its rows, what one can do.
 import { CircleQuestionMark } from "lucide-react";
+import { OPENS, openerName } from "@/components/ui/opener";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
 
 export interface PageInfoSection {
@@ -11,7 +12,7 @@ export function PageInfoPopover({ sections }: { sections: readonly PageInfoSecti
   return (
     <Popover>
       <PopoverTrigger
-        aria-label="页面说明"
+        aria-label={openerName("页面说明", OPENS.info)}
         className="inline-flex size-5 items-center justify-center rounded-full text-stone-400 hover:text-stone-600"
       >
         <CircleQuestionMark className="size-4" aria-hidden />

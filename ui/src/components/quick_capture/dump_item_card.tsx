@@ -41,13 +41,15 @@ export const DumpItemCard = memo(function DumpItemCard({
   const status = rowStatus(row);
   // A row without a title is not saved; the card says so until it has one.
   const untitled = isUntitled(row);
+  // The card's fields name their task: the list holds several cards alike.
+  const owner = untitled ? "无标题任务" : row.title;
   const personOptions: SelectOption[] = [
     { value: "", label: "选择人员" },
     ...persons.map((p) => ({ value: String(p.id), label: p.name })),
   ];
   return (
     <li
-      aria-label={untitled ? "无标题任务" : row.title}
+      aria-label={owner}
       className={cn(
         "space-y-1.5 rounded-lg border bg-white p-2",
         untitled ? "border-red-300" : "border-stone-200",
@@ -72,6 +74,7 @@ export const DumpItemCard = memo(function DumpItemCard({
       <div className="flex flex-wrap items-center gap-1.5">
         <ProjectSelect
           className={compact}
+          owner={owner}
           projects={projects}
           selectedId={row.projectId ?? null}
           nullLabel="未分配项目"
@@ -80,6 +83,7 @@ export const DumpItemCard = memo(function DumpItemCard({
         <Select
           aria-label="状态"
           className={compact}
+          owner={owner}
           value={status}
           options={DUMP_STATUS_OPTIONS}
           onChange={(v) => onUpdate(index, { ...row, status: v })}
@@ -87,6 +91,7 @@ export const DumpItemCard = memo(function DumpItemCard({
         <Select
           aria-label="精力"
           className={compact}
+          owner={owner}
           value={row.energy ?? ""}
           emptyValue=""
           options={DUMP_ENERGY_OPTIONS}
@@ -96,6 +101,7 @@ export const DumpItemCard = memo(function DumpItemCard({
           <Select
             aria-label="选择人员"
             className={compact}
+            owner={owner}
             value={row.waitingForPersonId == null ? "" : String(row.waitingForPersonId)}
             emptyValue=""
             options={personOptions}
@@ -104,6 +110,7 @@ export const DumpItemCard = memo(function DumpItemCard({
         )}
         <DatePicker
           compact
+          owner={owner}
           aria-label="截止日期"
           placeholder="截止日期"
           value={row.dueDate ?? null}

@@ -5,6 +5,7 @@ import { DropdownMenu as M } from "radix-ui";
 import { toast } from "sonner";
 import { ImagePreviewStrip } from "@/components/image_preview_strip";
 import { IconButton } from "@/components/ui/icon_button";
+import { OPENS, openerName } from "@/components/ui/opener";
 import { RadioGroup } from "@/components/ui/radio_group";
 import { Button } from "@/components/ui/button";
 import { OWN_PASTE_ATTR, useImagePaste } from "@/hooks/use_image_paste";
@@ -246,7 +247,7 @@ function ProjectChooser({ offered, chosenId, onChoose }: ChooserProps) {
   return (
     <M.Root>
       <M.Trigger
-        aria-label={`项目: ${chosen?.name ?? "无项目"}`}
+        aria-label={openerName(`项目: ${chosen?.name ?? "无项目"}`, OPENS.projects)}
         className="inline-flex items-center gap-1.5 rounded-full border border-stone-200 px-2.5 py-0.5 text-xs text-stone-600 hover:bg-stone-50"
       >
         {chosen ? dot(chosen.color) : <Folder className="size-3" aria-hidden />}

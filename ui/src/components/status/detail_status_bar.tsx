@@ -3,6 +3,7 @@
 import { useState } from "react";
 import { ChevronDown, Trash2 } from "lucide-react";
 import { Button } from "@/components/ui/button";
+import { OPENS, openerName } from "@/components/ui/opener";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -72,7 +73,7 @@ function StatusBarOf({ action, onClose }: DetailStatusBarProps) {
       </Button>
       <DropdownMenu>
         <DropdownMenuTrigger asChild>
-          <Button variant="secondary" aria-label={`更多操作：${action.title}`}>
+          <Button variant="secondary" aria-label={openerName(`更多操作：${action.title}`, OPENS.statuses)}>
             更多操作 <ChevronDown className="size-4" aria-hidden />
           </Button>
         </DropdownMenuTrigger>

@@ -11,6 +11,7 @@ export * from "./dropdown_menu";
 export * from "./glyph_icon";
 export * from "./icon_button";
 export * from "./input";
+export * from "./opener";
 export * from "./popover";
 export * from "./press_outside";
 export * from "./radio_group";

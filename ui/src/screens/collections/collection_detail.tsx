@@ -5,7 +5,7 @@ import { useNavigate } from "react-router";
 import { Check, Plus, Trash2, X } from "lucide-react";
 import { toast } from "sonner";
 import { ColorPicker } from "@/components/color_picker";
-import { Button, IconButton, Tooltip } from "@/components/ui";
+import { Button, IconButton, OPENS, Tooltip, openerName } from "@/components/ui";
 import { useInlineEdit } from "@/hooks/use_inline_edit";
 import { getCollectionStats, type Collection, type CollectionStats, type UpdateCollectionInput } from "@/ipc";
 import { cn } from "@/lib/cn";
@@ -263,6 +263,8 @@ function ProjectList({
               className="px-2.5 font-medium disabled:opacity-50"
               ref={buttonRef}
               disabled={addable.length === 0}
+              aria-label={openerName("添加项目", OPENS.projects)}
+              aria-haspopup="menu"
               aria-expanded={menuOpen}
               onClick={() => setMenuOpen((o) => !o)}
             >

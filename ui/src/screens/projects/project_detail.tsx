@@ -7,6 +7,7 @@ import { ColorPicker } from "@/components/color_picker";
 import { DatePicker } from "@/components/date_picker";
 import { ProjectIcon } from "@/components/project_icon";
 import { QuickAddInput } from "@/components/quick_capture";
+import { OPENS, openerName } from "@/components/ui";
 import { type Action, type ActionStatus, type Project, type UpdateProjectInput } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { paletteColor } from "@/lib/palette";
@@ -66,7 +67,7 @@ export function ProjectDetail({
           >
             <button
               type="button"
-              aria-label="选择 Logo"
+              aria-label={openerName("选择 Logo", OPENS.icons)}
               title="选择 Logo"
               className="shrink-0 rounded-lg hover:bg-stone-50"
             >

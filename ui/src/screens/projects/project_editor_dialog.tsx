@@ -5,7 +5,7 @@ import { ColorGrid } from "@/components/color_picker";
 import { DatePicker } from "@/components/date_picker";
 import { ProjectIcon } from "@/components/project_icon";
 import { Select } from "@/components/select";
-import { Button, Dialog, DialogContent } from "@/components/ui";
+import { Button, Dialog, DialogContent, OPENS, openerName } from "@/components/ui";
 import { PROJECT_STATUSES, type CreateProjectInput, type ProjectStatus } from "@/ipc";
 import { useProjectStore } from "@/stores";
 import { dropUnsavedLogo, type IconChange } from "./icon_change";
@@ -101,7 +101,10 @@ export function ProjectEditorDialog({ onClose }: { onClose: () => void }) {
           <div>
             <span className="mb-1 block text-xs font-medium text-stone-600">项目 Logo</span>
             <IconPicker icon={icon} onChange={changeIcon}>
-              <Button className="flex h-auto py-1.5 font-normal">
+              <Button
+                className="flex h-auto py-1.5 font-normal"
+                aria-label={openerName(icon ? "更换 Logo" : "选择 Logo", OPENS.icons)}
+              >
                 <ProjectIcon icon={icon} color={color} size="md" />
                 {icon ? "更换 Logo" : "选择 Logo"}
               </Button>

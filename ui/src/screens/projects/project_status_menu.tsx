@@ -1,7 +1,14 @@
 // A project's status as a coloured pill that opens the list of statuses.
 import { useState } from "react";
 import { Check, ChevronDown } from "lucide-react";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuTrigger,
+  OPENS,
+  openerName,
+} from "@/components/ui";
 import { PROJECT_STATUSES, type ProjectStatus } from "@/ipc";
 import { cn } from "@/lib/cn";
 import { PROJECT_STATUS_LABEL } from "./project_lists";
@@ -26,7 +33,7 @@ export function ProjectStatusMenu({
   return (
     <DropdownMenu open={open} onOpenChange={setOpen}>
       <DropdownMenuTrigger
-        aria-label={`项目状态: ${PROJECT_STATUS_LABEL[status]}`}
+        aria-label={openerName(`项目状态: ${PROJECT_STATUS_LABEL[status]}`, OPENS.statuses)}
         className={cn(
           "inline-flex items-center gap-1.5 rounded-full px-2.5 py-1 text-xs font-medium",
           style.pill,

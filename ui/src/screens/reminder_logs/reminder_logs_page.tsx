@@ -87,6 +87,7 @@ export default function ReminderLogsPage() {
             projects={offered}
             selectedId={projectFilter ?? null}
             nullLabel="全部项目"
+            aria-label="按项目筛选"
             onSelect={(id) => void setProjectFilter(id ?? undefined)}
           />
         </div>
