@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { groupActionsByCollection, type GroupableProject } from "./group_actions";
+import { groupActionsByCollection, keptGrouping, type GroupableProject } from "./group_actions";
 
 describe("groupActionsByCollection", () => {
   const project = (id: number, sort_order: number, collection_id: number | null): GroupableProject => ({
@@ -74,5 +74,67 @@ describe("groupActionsByCollection", () => {
       [],
     );
     expect(groups[0].projects.map((p) => p.projectId)).toEqual([3, 1, 2]);
+  });
+});
+
+describe("keptGrouping", () => {
+  const project = (id: number, collection_id: number | null, name = `P${id}`): GroupableProject => ({
+    id,
+    name,
+    color: null,
+    icon: null,
+    sort_order: id,
+    collection_id,
+  });
+  const act = (id: number, project_id: number | null) => ({ id, project_id });
+  const collections = [
+    { id: 100, name: "C100", sort_order: 0 },
+    { id: 200, name: "C200", sort_order: 1 },
+  ];
+  const projects = [project(10, 100), project(11, 100), project(20, 200)];
+  const a = [act(1, 10), act(2, 10), act(3, 11), act(4, 20), act(5, null), act(6, null)];
+
+  test("an unchanged grouping is the last answer itself", () => {
+    const group = keptGrouping<ReturnType<typeof act>>();
+    const first = group(a, projects, collections);
+    expect(group([...a], [...projects], collections)).toBe(first);
+  });
+
+  test("a change keeps every group it leaves alone and makes anew the ones it touches", () => {
+    // Which groups (collection, then project) are new after the change, the rest kept.
+    const cases: {
+      name: string;
+      actions: ReturnType<typeof act>[];
+      projects?: GroupableProject[];
+      fresh: string[];
+    }[] = [
+      { name: "an action leaves its project", actions: a.filter((x) => x.id !== 2), fresh: ["C100", "C100/10"] },
+      { name: "a project's last action leaves", actions: a.filter((x) => x.id !== 3), fresh: ["C100"] },
+      { name: "an action without project leaves", actions: a.filter((x) => x.id !== 5), fresh: ["无项目集", "无项目集/-"] },
+      { name: "the last actions without project leave", actions: a.filter((x) => x.project_id !== null), fresh: [] },
+      { name: "an action is replaced by a new record", actions: a.map((x) => (x.id === 4 ? { ...x } : x)), fresh: ["C200", "C200/20"] },
+      { name: "two actions swap", actions: [a[1], a[0], ...a.slice(2)], fresh: ["C100", "C100/10"] },
+      {
+        name: "a project is renamed",
+        actions: a,
+        projects: [project(10, 100), project(11, 100, "renamed"), project(20, 200)],
+        fresh: ["C100", "C100/11"],
+      },
+    ];
+    for (const c of cases) {
+      const group = keptGrouping<ReturnType<typeof act>>();
+      const first = group(a, projects, collections);
+      const next = group(c.actions, c.projects ?? projects, collections);
+      const fresh: string[] = [];
+      for (const g of next) {
+        const old = first.find((o) => o.collectionId === g.collectionId);
+        if (g !== old) fresh.push(g.collectionName);
+        for (const p of g.projects)
+          if (!old?.projects.includes(p)) fresh.push(`${g.collectionName}/${p.projectId ?? "-"}`);
+      }
+      expect(fresh, c.name).toEqual(c.fresh);
+      // What is answered is what the plain grouping answers.
+      expect(next, c.name).toEqual(groupActionsByCollection(c.actions, c.projects ?? projects, collections));
+    }
   });
 });

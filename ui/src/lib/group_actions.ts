@@ -86,3 +86,41 @@ export function groupActionsByCollection<A extends GroupableAction>(
 export function countGroupedActions<A>(groups: readonly CollectionGroup<A>[]): number {
   return groups.reduce((n, g) => n + g.projects.reduce((m, p) => m + p.actions.length, 0), 0);
 }
+
+const sameList = <T>(a: readonly T[], b: readonly T[]) =>
+  a.length === b.length && a.every((x, i) => Object.is(x, b[i]));
+
+// A grouping that answers, for each group equal to one of its last answer (the same fields, the
+// same members in the same order), that group itself, and the last answer itself when nothing
+// changed. A change of one action then leaves every other group, and whatever was made from it
+// (its rows, its sortable ids), as it was.
+export function keptGrouping<A extends GroupableAction>() {
+  let last: CollectionGroup<A>[] = [];
+  return (
+    actions: readonly A[],
+    projects: readonly GroupableProject[],
+    collections: readonly GroupableCollection[],
+  ): CollectionGroup<A>[] => {
+    const before = new Map(last.map((g) => [g.collectionId, g]));
+    const next = groupActionsByCollection(actions, projects, collections).map((g) => {
+      const old = before.get(g.collectionId);
+      if (!old) return g;
+      const oldProjects = new Map(old.projects.map((p) => [p.projectId, p]));
+      const projects = g.projects.map((p) => {
+        const o = oldProjects.get(p.projectId);
+        return o &&
+          o.projectName === p.projectName &&
+          o.projectColor === p.projectColor &&
+          o.projectIcon === p.projectIcon &&
+          sameList(o.actions, p.actions)
+          ? o
+          : p;
+      });
+      return old.collectionName === g.collectionName && sameList(old.projects, projects)
+        ? old
+        : { ...g, projects };
+    });
+    if (!sameList(last, next)) last = next;
+    return last;
+  };
+}

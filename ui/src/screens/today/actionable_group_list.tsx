@@ -1,6 +1,6 @@
 // The actionable actions grouped by collection and then project, in one windowed list; a
 // collection group folds.
-import { useMemo } from "react";
+import { useMemo, useState } from "react";
 import { ActionList, actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row";
 import { ActionsRead } from "@/components/actions_unread";
 import { collectionRows, useFoldedGroups } from "@/components/grouped_rows";
@@ -8,7 +8,7 @@ import { ProjectIcon } from "@/components/project_icon";
 import { Disclosure } from "@/components/ui";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
-import type { CollectionGroup } from "@/lib/group_actions";
+import type { CollectionGroup, ProjectGroup } from "@/lib/group_actions";
 
 export interface ActionableGroupListProps {
   groups: readonly CollectionGroup<Action>[];
@@ -24,6 +24,9 @@ export function ActionableGroupList({
   onActionClick,
 }: ActionableGroupListProps) {
   const { folded: collapsed, toggle } = useFoldedGroups();
+  // The rows of each project group, made once for it: the groups a change leaves alone keep
+  // their identity (keptGrouping), and so their rows and their sortable ids stay as they were.
+  const [madeRows] = useState(() => new WeakMap<ProjectGroup<Action>, { listKey: string; rows: ActionListRow[] }>());
 
   const rows = useMemo(
     () =>
@@ -57,10 +60,15 @@ export function ActionableGroupList({
             </h3>
           ),
         }),
-        projectRows: (p, frames, listKey) =>
-          actionRows(p.actions, [...frames, actionGroupFrame(listKey, p.actions, p.projectName)]),
+        projectRows: (p, frames, listKey) => {
+          const made = madeRows.get(p);
+          if (made?.listKey === listKey) return made.rows;
+          const rows = actionRows(p.actions, [...frames, actionGroupFrame(listKey, p.actions, p.projectName)]);
+          madeRows.set(p, { listKey, rows });
+          return rows;
+        },
       }),
-    [groups, collapsed, toggle],
+    [groups, collapsed, toggle, madeRows],
   );
 
   if (groups.length === 0)

@@ -6,11 +6,12 @@ import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
 import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel";
 import { claimFirstVisit, PomodoroPresetDialog } from "@/components/focus";
 import { Button } from "@/components/ui";
+import type { Action } from "@/ipc";
 import { webStorage } from "@/lib/local_settings";
 import { PageActionList } from "@/components/list_page";
 import { cn } from "@/lib/cn";
 import { parseLocalDate } from "@/lib/dates";
-import { countGroupedActions, groupActionsByCollection } from "@/lib/group_actions";
+import { countGroupedActions, keptGrouping } from "@/lib/group_actions";
 import {
   selectReadyOrDoingActions,
   selectTodayFocusActions,
@@ -37,9 +38,11 @@ export default function TodayPage() {
   const fetchCollections = useCollectionStore((s) => s.fetchCollections);
   const projects = useProjectStore((s) => s.projects);
   const collections = useCollectionStore((s) => s.collections);
+  // The groups unchanged by a change keep their identity, and so do the rows drawn from them.
+  const [groupActionable] = useState(() => keptGrouping<Action>());
   const actionableGroups = useMemo(
-    () => groupActionsByCollection(actionable, projects, collections),
-    [actionable, projects, collections],
+    () => groupActionable(actionable, projects, collections),
+    [groupActionable, actionable, projects, collections],
   );
   // The heading counts the rows the groups list, not the actions of projects they leave out.
   const actionableCount = useMemo(() => countGroupedActions(actionableGroups), [actionableGroups]);
