@@ -108,11 +108,27 @@ describe("keptGrouping", () => {
       projects?: GroupableProject[];
       fresh: string[];
     }[] = [
-      { name: "an action leaves its project", actions: a.filter((x) => x.id !== 2), fresh: ["C100", "C100/10"] },
+      {
+        name: "an action leaves its project",
+        actions: a.filter((x) => x.id !== 2),
+        fresh: ["C100", "C100/10"],
+      },
       { name: "a project's last action leaves", actions: a.filter((x) => x.id !== 3), fresh: ["C100"] },
-      { name: "an action without project leaves", actions: a.filter((x) => x.id !== 5), fresh: ["无项目集", "无项目集/-"] },
-      { name: "the last actions without project leave", actions: a.filter((x) => x.project_id !== null), fresh: [] },
-      { name: "an action is replaced by a new record", actions: a.map((x) => (x.id === 4 ? { ...x } : x)), fresh: ["C200", "C200/20"] },
+      {
+        name: "an action without project leaves",
+        actions: a.filter((x) => x.id !== 5),
+        fresh: ["无项目集", "无项目集/-"],
+      },
+      {
+        name: "the last actions without project leave",
+        actions: a.filter((x) => x.project_id !== null),
+        fresh: [],
+      },
+      {
+        name: "an action is replaced by a new record",
+        actions: a.map((x) => (x.id === 4 ? { ...x } : x)),
+        fresh: ["C200", "C200/20"],
+      },
       { name: "two actions swap", actions: [a[1], a[0], ...a.slice(2)], fresh: ["C100", "C100/10"] },
       {
         name: "a project is renamed",

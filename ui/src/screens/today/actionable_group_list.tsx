@@ -26,7 +26,9 @@ export function ActionableGroupList({
   const { folded: collapsed, toggle } = useFoldedGroups();
   // The rows of each project group, made once for it: the groups a change leaves alone keep
   // their identity (keptGrouping), and so their rows and their sortable ids stay as they were.
-  const [madeRows] = useState(() => new WeakMap<ProjectGroup<Action>, { listKey: string; rows: ActionListRow[] }>());
+  const [madeRows] = useState(
+    () => new WeakMap<ProjectGroup<Action>, { listKey: string; rows: ActionListRow[] }>(),
+  );
 
   const rows = useMemo(
     () =>
@@ -63,7 +65,10 @@ export function ActionableGroupList({
         projectRows: (p, frames, listKey) => {
           const made = madeRows.get(p);
           if (made?.listKey === listKey) return made.rows;
-          const rows = actionRows(p.actions, [...frames, actionGroupFrame(listKey, p.actions, p.projectName)]);
+          const rows = actionRows(p.actions, [
+            ...frames,
+            actionGroupFrame(listKey, p.actions, p.projectName),
+          ]);
           madeRows.set(p, { listKey, rows });
           return rows;
         },
