@@ -13,13 +13,14 @@
 // /proc/PID/smaps_rollup). The figure: after the warm-up, the lowest sample of each 50 cycles
 // (the floor, what the engine could not give back) and its rise per 100 cycles, a straight line
 // fitted through those floors.
-import { spawn } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir, loadavg } from "node:os";
 import { deflateSync } from "node:zlib";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { reportText } from "./report_text.mjs";
+import { runWorker } from "./worker.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -96,17 +97,6 @@ function noisePng(w, h, seed) {
     chunk("IDAT", deflateSync(raw)),
     chunk("IEND", Buffer.alloc(0)),
   ]);
-}
-
-function reportText(size) {
-  const parts = ["# 工作复盘报告"];
-  for (let s = 1; parts.join("\n\n").length < size; s++)
-    parts.push(
-      `## 第 ${s} 部分：项目进展`,
-      `本部分回顾第 ${s} 组任务的**完成情况**与遇到的问题，并给出 \`下一步\` 的建议。`,
-      [1, 2, 3].map((i) => `- 任务 ${s}.${i}：完成了*关键*的一步，耗时约 ${i} 小时。`).join("\n"),
-    );
-  return parts.join("\n\n");
 }
 
 // ---- One program (the worker): prints its samples as one JSON line ----
@@ -212,20 +202,8 @@ if (opt.worker) {
 
 // ---- The comparison: each program in a worker process of its own ----
 
-function runWorker(build, data) {
-  return new Promise((done, fail) => {
-    const args = [fileURLToPath(import.meta.url), "--worker", "--build", build, "--data", data, "--cycles", opt.cycles];
-    const p = spawn(process.execPath, args, { stdio: ["ignore", "pipe", "inherit"] });
-    let text = "";
-    p.stdout.on("data", (d) => (text += d));
-    p.once("error", fail);
-    p.once("exit", (code) => {
-      const line = text.trim().split("\n").at(-1);
-      if (code !== 0 || !line?.startsWith("{")) fail(new Error(`the worker for ${build} ended with ${code}:\n${text}`));
-      else done(JSON.parse(line));
-    });
-  });
-}
+const runDayWorker = (build, data) =>
+  runWorker(fileURLToPath(import.meta.url), ["--build", build, "--data", data, "--cycles", String(opt.cycles)]);
 
 // The least-squares slope of ys over xs.
 function slope(xs, ys) {
@@ -255,7 +233,7 @@ try {
   for (const [name, dir] of programs) {
     console.log(`${name} (${dir}): ${opt.cycles} cycles`);
     load.push(loadavg()[0]);
-    results[name] = await runWorker(dir, data);
+    results[name] = await runDayWorker(dir, data);
     load.push(loadavg()[0]);
   }
   const lines = [`load average ${Math.min(...load).toFixed(1)}–${Math.max(...load).toFixed(1)}`];

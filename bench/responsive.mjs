@@ -17,11 +17,11 @@
 // unpaced in 3-character chunks the time from the service's first byte to the frame that shows
 // the last line, beside the service's own send time, and the time to show each 1,000 characters
 // early and late in the stream; then the finished report's frames while it is scrolled.
-import { spawn } from "node:child_process";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { REPORT_END, reportText } from "./report_text.mjs";
+import { runWorker } from "./worker.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -334,28 +334,12 @@ if (opt.worker) {
 
 // ---- The comparison: each program in a worker process of its own, alternated ----
 
-function runWorker(build) {
-  return new Promise((done, fail) => {
-    const p = spawn(process.execPath, [fileURLToPath(import.meta.url), "--worker", "--build", build], {
-      stdio: ["ignore", "pipe", "inherit"],
-    });
-    let text = "";
-    p.stdout.on("data", (d) => (text += d));
-    p.once("error", fail);
-    p.once("exit", (code) => {
-      const line = text.trim().split("\n").at(-1);
-      if (code !== 0 || !line?.startsWith("{")) fail(new Error(`the worker for ${build} ended with ${code}:\n${text}`));
-      else done(JSON.parse(line));
-    });
-  });
-}
-
 const programs = [...(opt.before ? [["before", opt.before]] : []), ["after", opt.build]];
 const results = Object.fromEntries(programs.map(([name]) => [name, []]));
 for (let r = 0; r < Number(opt.rounds); r++)
   for (const [name, build] of programs) {
     console.log(`round ${r + 1}: ${name} (${build})`);
-    results[name].push(await runWorker(build));
+    results[name].push(await runWorker(fileURLToPath(import.meta.url), ["--build", build]));
     console.log(JSON.stringify(results[name].at(-1)));
   }
 
