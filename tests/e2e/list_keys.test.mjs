@@ -28,9 +28,16 @@ describe("long lists from the keyboard", () => {
   });
 
   const row = (title) => rowOf(page, title);
+  // Opens a page afresh and waits for its subtasks, which the page reads after the actions: until
+  // they are in, the rows lack their subtasks' height, and a list taken to its end before then
+  // grows far past where it stood (seconds later on a loaded machine).
   async function visit(path, heading) {
+    const subtasks = page.waitForResponse((r) =>
+      r.url().endsWith("/invoke/list_all_subtasks"),
+    );
     await page.goto(`${bridge.url}${path}`);
     await page.getByRole("heading", { name: heading, level: 1 }).waitFor();
+    await subtasks;
   }
   const scrolled = () => listScroll(page);
   // Whether the element is wholly inside the window.
