@@ -1,5 +1,7 @@
 // Groups actions by collection and project, as the focus-slot picker and the project views show
 // them. Structural types, so that any record with these fields can be grouped.
+import { sameItems } from "./same_items";
+
 export interface GroupableAction {
   project_id: number | null;
 }
@@ -87,9 +89,6 @@ export function countGroupedActions<A>(groups: readonly CollectionGroup<A>[]): n
   return groups.reduce((n, g) => n + g.projects.reduce((m, p) => m + p.actions.length, 0), 0);
 }
 
-const sameList = <T>(a: readonly T[], b: readonly T[]) =>
-  a.length === b.length && a.every((x, i) => Object.is(x, b[i]));
-
 // A grouping that answers, for each group equal to one of its last answer (the same fields, the
 // same members in the same order), that group itself, and the last answer itself when nothing
 // changed. A change of one action then leaves every other group, and whatever was made from it
@@ -112,15 +111,15 @@ export function keptGrouping<A extends GroupableAction>() {
           o.projectName === p.projectName &&
           o.projectColor === p.projectColor &&
           o.projectIcon === p.projectIcon &&
-          sameList(o.actions, p.actions)
+          sameItems(o.actions, p.actions)
           ? o
           : p;
       });
-      return old.collectionName === g.collectionName && sameList(old.projects, projects)
+      return old.collectionName === g.collectionName && sameItems(old.projects, projects)
         ? old
         : { ...g, projects };
     });
-    if (!sameList(last, next)) last = next;
+    if (!sameItems(last, next)) last = next;
     return last;
   };
 }
