@@ -13,7 +13,7 @@
 // /proc/PID/smaps_rollup). The figure: after the warm-up, the lowest sample of each 50 cycles
 // (the floor, what the engine could not give back) and its rise per 100 cycles, a straight line
 // fitted through those floors.
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir, loadavg } from "node:os";
 import { deflateSync } from "node:zlib";
 import { dirname, join, resolve } from "node:path";
@@ -21,6 +21,7 @@ import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { reportText } from "./report_text.mjs";
 import { runWorker } from "./worker.mjs";
+import { floors as floorsOf, memoryOf, mib, slope, webProcess } from "./web_process.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -36,26 +37,6 @@ const { values: opt } = parseArgs({
 });
 const BLOCK = 50;
 const REPORT_EVERY = 40;
-const mib = (kb) => kb / 1024;
-
-// The web process (a child of the program named WebKitWebProcess) and its memory, in KiB.
-function webProcess(pid) {
-  for (const d of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
-    let status;
-    try {
-      status = readFileSync(`/proc/${d}/status`, "utf8");
-    } catch {
-      continue;
-    }
-    if (new RegExp(`^PPid:\\s+${pid}$`, "m").test(status) && /^Name:\s+WebKitWebProces/m.test(status)) return Number(d);
-  }
-  return null;
-}
-function memoryOf(pid) {
-  const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(text)?.[1] ?? NaN);
-  return { rss: field("Rss"), pss: field("Pss") };
-}
 
 // A PNG of noise, `w` × `h` pixels: a screenshot's size that does not compress away.
 function noisePng(w, h, seed) {
@@ -205,20 +186,6 @@ if (opt.worker) {
 const runDayWorker = (build, data) =>
   runWorker(fileURLToPath(import.meta.url), ["--build", build, "--data", data, "--cycles", String(opt.cycles)]);
 
-// The least-squares slope of ys over xs.
-function slope(xs, ys) {
-  const n = xs.length;
-  const mx = xs.reduce((a, b) => a + b, 0) / n;
-  const my = ys.reduce((a, b) => a + b, 0) / n;
-  let num = 0;
-  let den = 0;
-  for (let i = 0; i < n; i++) {
-    num += (xs[i] - mx) * (ys[i] - my);
-    den += (xs[i] - mx) ** 2;
-  }
-  return num / den;
-}
-
 const work = mkdtempSync(join(tmpdir(), "kelmora-day-"));
 try {
   const build = resolve(root, opt.build);
@@ -241,11 +208,7 @@ try {
     const { samples, failed, problems } = results[name];
     const warmup = Math.min(Number(opt.warmup), Math.floor(samples.length / 2));
     const after = samples.filter((s) => s.c >= warmup);
-    const floors = [];
-    for (let from = warmup; from < samples.length; from += BLOCK) {
-      const block = after.filter((s) => s.c >= from && s.c < from + BLOCK);
-      if (block.length >= BLOCK / 2) floors.push({ at: from, pss: Math.min(...block.map((s) => s.pss)), rss: Math.min(...block.map((s) => s.rss)) });
-    }
+    const floors = floorsOf(samples, warmup, BLOCK);
     const minutes = (samples.at(-1).t - samples[0].t) / 60_000;
     const perHundred = (key) =>
       floors.length >= 2 ? slope(floors.map((f) => f.at), floors.map((f) => mib(f[key]))) * 100 : NaN;
