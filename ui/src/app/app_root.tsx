@@ -3,9 +3,9 @@
 import { useEffect } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
-import { useColorScheme } from "@/hooks/use_color_scheme";
+import { useColorScheme, type ColorScheme } from "@/hooks/use_color_scheme";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
-import { useActionStore } from "@/stores";
+import { useActionStore, useUiStore } from "@/stores";
 import { GlobalListeners } from "./global_listeners";
 import { MainLayout } from "./main_layout";
 import { NotFound } from "./not_found";
@@ -44,15 +44,22 @@ export function AppRoot() {
           <Route path="*" element={<NotFound />} />
         </Route>
       </Routes>
-      {/* Above a dialog's backdrop and below the dialog itself, so that a toast never covers
-          a dialog's buttons; lifted over the detail panel's status bar while that shows. */}
-      <Toaster
-        position="bottom-right"
-        offset={{ bottom: "calc(var(--toast-lift, 0px) + 24px)" }}
-        style={{ zIndex: 45 }}
-        theme={scheme}
-        customAriaLabel="通知 (Alt+T)"
-      />
+      <Toasts scheme={scheme} />
     </BrowserRouter>
+  );
+}
+
+// Above a dialog's backdrop and below the dialog itself, so that a toast never covers a dialog's
+// buttons; lifted over the detail panel's status bar while that shows.
+function Toasts({ scheme }: { scheme: ColorScheme }) {
+  const lift = useUiStore((s) => s.toastLift);
+  return (
+    <Toaster
+      position="bottom-right"
+      offset={{ bottom: lift + 24 }}
+      style={{ zIndex: 45 }}
+      theme={scheme}
+      customAriaLabel="通知 (Alt+T)"
+    />
   );
 }

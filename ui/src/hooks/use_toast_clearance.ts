@@ -1,18 +1,20 @@
 // Keeps the toasts clear of an element at the bottom of the window (the detail panel's status
-// bar and the forms it opens): its distance from the window's bottom edge is published as the
-// CSS variable --toast-lift, which the toast area adds to its bottom offset.
+// bar and the forms it opens): its distance from the window's bottom edge goes to the UI store,
+// which the toast area adds to its bottom offset.
+//
+// Not a CSS variable on the document's root: each change of the root's style (every element's
+// style is worked out afresh) left WebKit about 1 MiB it never gave back, and the panel opens
+// and closes all day.
 import { useLayoutEffect, type RefObject } from "react";
+import { useUiStore } from "@/stores";
 
 export function useToastClearance(ref: RefObject<HTMLElement | null>, ...watch: unknown[]): void {
   useLayoutEffect(() => {
     const el = ref.current;
     if (!el) return;
-    const root = document.documentElement.style;
+    const { setToastLift } = useUiStore.getState();
     const update = () =>
-      root.setProperty(
-        "--toast-lift",
-        `${Math.max(0, window.innerHeight - el.getBoundingClientRect().top)}px`,
-      );
+      setToastLift(Math.max(0, Math.round(window.innerHeight - el.getBoundingClientRect().top)));
     update();
     const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(update);
     resized?.observe(el);
@@ -20,7 +22,7 @@ export function useToastClearance(ref: RefObject<HTMLElement | null>, ...watch: 
     return () => {
       resized?.disconnect();
       window.removeEventListener("resize", update);
-      root.removeProperty("--toast-lift");
+      setToastLift(0);
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `watch` names what moves the element
   }, [ref, ...watch]);

@@ -30,6 +30,9 @@ export interface UiState extends PersistedUiState {
   detailActionId: number | null;
   detailNavigationStack: number[];
   detailFullscreen: boolean;
+  // How far the toasts stand above the window's bottom edge to stay clear of what lies there
+  // (the detail panel's status bar), in pixels.
+  toastLift: number;
 
   setQuickCaptureOpen(open: boolean): void;
   setSidebarCollapsed(collapsed: boolean): void;
@@ -50,6 +53,7 @@ export interface UiState extends PersistedUiState {
   navigateToSubtask(actionId: number): void;
   navigateBack(): void;
   toggleDetailFullscreen(): void;
+  setToastLift(px: number): void;
 }
 
 const PERSISTED_KEYS = [
@@ -88,6 +92,7 @@ export function createUiStore(storage = versionedLocalStorage<PersistedUiState>(
         detailActionId: null,
         detailNavigationStack: [],
         detailFullscreen: false,
+        toastLift: 0,
 
         setQuickCaptureOpen: (quickCaptureOpen) => set({ quickCaptureOpen }),
         setSidebarCollapsed: (sidebarCollapsed) => set({ sidebarCollapsed }),
@@ -173,6 +178,9 @@ export function createUiStore(storage = versionedLocalStorage<PersistedUiState>(
           set({ detailNavigationStack: stack.slice(0, -1), detailActionId: stack[stack.length - 1] });
         },
         toggleDetailFullscreen: () => set({ detailFullscreen: !get().detailFullscreen }),
+        setToastLift(px) {
+          if (get().toastLift !== px) set({ toastLift: px });
+        },
       }),
       {
         name: UI_STORAGE_KEY,
