@@ -9,11 +9,12 @@
 // of time (a thread that ends within it takes its count along): the program itself, its web process and its network process, beside the bare
 // window's three. The program shows Today on a database of `actions` top-level actions.
 import { spawn } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { processes, statusOf } from "./processes.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -32,13 +33,6 @@ const { makeBigDatabase } = await import("../tests/e2e/window/big_database.mjs")
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const work = mkdtempSync(join(tmpdir(), "kelmora-idle-"));
 
-const statusOf = (pid, tid = pid) => {
-  try {
-    return readFileSync(`/proc/${pid}/task/${tid}/status`, "utf8");
-  } catch {
-    return "";
-  }
-};
 const field = (status, name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(status)?.[1] ?? 0);
 
 // The voluntary context switches of each thread of a process so far, by thread id, with the
@@ -70,18 +64,6 @@ function since(before, after) {
     if (woke > 0) byName.set(name, (byName.get(name) ?? 0) + woke);
   }
   return { n, threads: [...byName].sort((a, b) => b[1] - a[1]) };
-}
-
-// The process and its WebKit children, by their names.
-function processes(pid) {
-  const found = { program: pid, web: null, network: null };
-  for (const d of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
-    const status = statusOf(d);
-    if (!new RegExp(`^PPid:\\s+${pid}$`, "m").test(status)) continue;
-    if (/^Name:\s+WebKitWebProces/m.test(status)) found.web = Number(d);
-    if (/^Name:\s+WebKitNetworkPr/m.test(status)) found.network = Number(d);
-  }
-  return found;
 }
 
 async function atRest(command, args, env) {

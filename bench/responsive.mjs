@@ -20,6 +20,7 @@
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { cpuShare, windowCpu } from "./processes.mjs";
 import { REPORT_END, reportText } from "./report_text.mjs";
 import { runWorker } from "./worker.mjs";
 
@@ -242,8 +243,9 @@ requestAnimationFrame(f);`;
     ai.state.chunk = 200;
     ai.state.paceMs = 100;
     await generate(MARKER);
+    const cpuFrom = windowCpu(w.pid);
     const clicks = [];
-    const info = await w.find("button", "页面说明");
+    const info = await w.find("button", /^页面说明/);
     for (let k = 0; k < 5; k++) {
       await sleep(1500);
       if (await w.session.executeScript("return window.__stream.done;")) break;
@@ -257,6 +259,8 @@ requestAnimationFrame(f);`;
       await w.press(Key.ESCAPE);
     }
     await streamDone();
+    // The CPU the program and its web process took a second of it (clicks and the end included).
+    out.stream.pacedCpu = cpuShare(cpuFrom, windowCpu(w.pid));
     const paced = await w.session.executeScript("return window.__stream.frames;");
     out.stream.endGap = await w.session.executeScript("return window.__stream.endGap;");
     const first = paced.findIndex(([, n]) => n > 0);

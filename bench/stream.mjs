@@ -6,16 +6,18 @@
 //   node bench/stream.mjs --build build-release [--before build-before] [--rounds 2] [--load N]
 //
 // The program's figures are bench/responsive.mjs's stream (its worker, BENCH_ONLY=stream): the
-// paced stream's frames a second and clicks, and the unpaced stream's time until its last line
-// shows against the service's send time. The bare window (bare_window.cpp --stream) gets the
+// paced stream's frames a second, clicks and the CPU it took (the program's and its web
+// process's), and the unpaced stream's time until its last line shows against the service's send
+// time. The bare window (bare_window.cpp --stream) gets the
 // same 30,000 characters, 200 every 100 ms, each piece a call into its web process, and a click
-// every 1.5 s through the X server.
+// every 1.5 s through the X server; its CPU is sampled while it streams.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { availableParallelism, loadavg, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+import { cpuShare, windowCpu } from "./processes.mjs";
 import { REPORT_END, reportText } from "./report_text.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
@@ -32,9 +34,11 @@ const work = mkdtempSync(join(tmpdir(), "kelmora-stream-"));
 const textFile = join(work, "report.md");
 writeFileSync(textFile, `${reportText(30_000)}\n\n${REPORT_END}`);
 
-function run(command, args, env, pick) {
+// `watch(pid)`, if given, is called with the child's process id as it starts.
+function run(command, args, env, pick, watch) {
   return new Promise((done, fail) => {
     const p = spawn(command, args, { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "inherit"] });
+    watch?.(p.pid);
     let text = "";
     p.stdout.on("data", (d) => (text += d));
     p.once("error", fail);
@@ -56,22 +60,46 @@ async function program(build) {
     lastJson,
   );
   const st = out.stream;
-  return { fps: st.pacedFps, clicks: st.clicks, shown: st.shownMs / st.sendMs, sendMs: st.sendMs, shownMs: st.shownMs };
+  return {
+    fps: st.pacedFps,
+    clicks: st.clicks,
+    cpu: st.pacedCpu,
+    shown: st.shownMs / st.sendMs,
+    sendMs: st.sendMs,
+    shownMs: st.shownMs,
+  };
 }
 
 async function bare() {
-  const out = await run(
-    join(resolve(root, opt.build), "bench/kelmora_bare_window"),
-    ["--stream", textFile, "200", "100"],
-    {},
-    (text) => /^bare stream: (.*)$/m.exec(text)?.[1],
-  );
+  // Its CPU over the stream: sampled until it ends by itself, from 2 s after its start (its page
+  // has loaded and the pieces come) to the last sample before its end.
+  let pid = null;
+  const samples = [];
+  const sampler = setInterval(() => {
+    const s = pid && windowCpu(pid);
+    if (s && s.program !== null && s.web !== null) samples.push(s);
+  }, 200);
+  const started = performance.now();
+  let out;
+  try {
+    out = await run(
+      join(resolve(root, opt.build), "bench/kelmora_bare_window"),
+      ["--stream", textFile, "200", "100"],
+      {},
+      (text) => /^bare stream: (.*)$/m.exec(text)?.[1],
+      (p) => (pid = p),
+    );
+  } finally {
+    clearInterval(sampler);
+  }
+  const from = samples.find((s) => s.at - started >= 2000) ?? samples[0];
+  const cpu = cpuShare(from, samples.at(-1));
   // From the first frame that shows text to the one that shows all of it, as for the program.
   const total = out.frames.at(-1)[1];
   const moving = out.frames.slice(out.frames.findIndex(([, n]) => n > 0));
   const last = moving.findIndex(([, n]) => n === total);
   const fps = (last * 1000) / (moving[last][0] - moving[0][0]);
-  return { fps, clicks: out.clicks };
+  return { fps, clicks: out.clicks, cpu };
 }
 
 // Busy loops, each a process of its own at the same priority as everything else.
@@ -116,6 +144,7 @@ try {
 
 const ms = (x) => `${Math.round(x)} ms`;
 const verdict = (ok) => (ok ? "met" : "MISSED");
+const cpuText = (c) => `${c.program.toFixed(2)} and its web process ${c.web.toFixed(2)}`;
 console.log(`\nbusy load: ${opt.load} busy loops on the cores this run may use`);
 for (const { load, name, la, p, b, failed } of rows) {
   if (failed) {
@@ -129,6 +158,7 @@ for (const { load, name, la, p, b, failed } of rows) {
       `${load} (load average ${la.toFixed(1)}), ${name}:`,
       `  paced stream: ${p.fps.toFixed(1)} frames a second, the bare window ${b.fps.toFixed(1)} = ${ratio.toFixed(2)}×   [goal ≥ 0.5×: ${verdict(ratio >= 0.5)}]`,
       `  a click during it until its frame: ${p.clicks.map(ms).join(", ")}; the bare window ${b.clicks.map(ms).join(", ")}   [goal ≤ 200 ms: ${verdict(click <= 200)}]`,
+      `  paced stream, the CPU a second (1 = a core): the program ${cpuText(p.cpu)}, the bare window ${cpuText(b.cpu)}`,
       `  unpaced stream shown after ${ms(p.shownMs)}, the service sent it in ${ms(p.sendMs)} = ${p.shown.toFixed(1)}×   [goal ≤ 3×: ${verdict(p.shown <= 3)}]`,
     ].join("\n"),
   );

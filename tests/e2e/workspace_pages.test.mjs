@@ -250,6 +250,14 @@ describe("collections, AI assistant, settings and help", () => {
       assert.equal(await report().getByRole("heading", { level: 2 }).count(), 12);
       assert.equal(await report().locator("pre code").first().textContent(), code + "\n");
       assert.doesNotMatch(streamed, /data-caret/);
+      // Each list and quote is laid out and painted by itself: the engine then leaves those
+      // already shown alone as the text grows below them.
+      const uncontained = await report()
+        .locator("ul, ol, blockquote")
+        .evaluateAll((els) =>
+          els.filter((el) => !/layout.*paint|strict|content/.test(getComputedStyle(el).contain)).map((el) => el.tagName),
+        );
+      assert.deepEqual(uncontained, []);
       await page.getByRole("button", { name: "下一个" }).click();
       await report().getByRole("heading", { name: "今日复盘" }).waitFor();
       const d = new Date();
@@ -359,6 +367,49 @@ describe("collections, AI assistant, settings and help", () => {
       const names = await health.getByRole("listitem").allInnerTexts();
       assert.ok(names.length > 0 && !names.some((n) => /^Inbox\b/.test(n.trim())), `listed: ${names}`);
       assert.equal(await health.getByText("Inbox", { exact: true }).count(), 0);
+    });
+
+    // The engine wakes for a stepped animation only at its steps: a smooth one beside a text
+    // streaming in would have the window paint on every display frame.
+    test("while a report streams in, its spinner and its caret move in steps", async () => {
+      ai.state.reply = "## 上周回顾\n\n这一段还在写，后面还有";
+      ai.state.chunk = 4;
+      ai.state.hold(16);
+      try {
+        await page.goto(`${bridge.url}/ai`);
+        await page.getByRole("tab", { name: "周报" }).click();
+        await page.getByRole("button", { name: "上一个" }).click();
+        await page.getByRole("button", { name: "生成周报" }).click();
+        await report().getByRole("heading", { name: "上周回顾" }).waitFor();
+        await report().locator("[data-caret]").waitFor();
+        await page.getByRole("button", { name: "正在生成..." }).waitFor();
+        const running = await page.evaluate(() =>
+          document
+            .getAnimations()
+            .filter((a) => a instanceof CSSAnimation)
+            .map((a) => {
+              const el = a.effect.target;
+              return {
+                name: a.animationName,
+                within: el.closest("button, article").tagName,
+                timing: getComputedStyle(el).animationTimingFunction,
+              };
+            })
+            .sort((a, b) => a.name.localeCompare(b.name)),
+        );
+        assert.deepEqual(
+          running.map(({ name, within }) => [name, within]),
+          [
+            ["pulse", "ARTICLE"],
+            ["spin", "BUTTON"],
+          ],
+        );
+        for (const a of running) assert.match(a.timing, /^steps\(\d+/, `${a.name}: ${a.timing}`);
+      } finally {
+        ai.state.release();
+      }
+      await report().getByRole("button", { name: "复制为 Markdown" }).waitFor();
+      assert.equal(await report().locator("[data-caret]").count(), 0);
     });
   });
 

@@ -3,7 +3,7 @@ import { lazy, Suspense } from "react";
 import type { MarkdownViewProps } from "./markdown_view";
 
 // The caret's look, repeated here so that the fallback does not load the renderer's chunk.
-const FALLBACK_CARET = "ml-0.5 inline-block h-4 w-0.5 animate-pulse bg-amber-500 align-middle";
+const FALLBACK_CARET = "ml-0.5 inline-block h-4 w-0.5 animate-pulse-stepped bg-amber-500 align-middle";
 
 const MarkdownView = lazy(() => import("./markdown_view"));
 

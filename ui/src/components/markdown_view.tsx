@@ -89,7 +89,7 @@ function SafeImage({ src, alt }: ComponentProps<"img">) {
 const keepUrl = (url: string) => url;
 
 // The caret of a text that is still arriving: a thin pulsing bar.
-export const CARET_CLASS = "ml-0.5 inline-block h-4 w-0.5 animate-pulse bg-amber-500 align-middle";
+export const CARET_CLASS = "ml-0.5 inline-block h-4 w-0.5 animate-pulse-stepped bg-amber-500 align-middle";
 
 function caretElement(): Element {
   return {
@@ -221,13 +221,13 @@ export default function MarkdownView({
         "[&_code]:rounded [&_code]:bg-stone-100 [&_code]:px-1 [&_code]:font-mono [&_code]:text-[0.85em] [&_pre]:overflow-x-auto [&_pre]:rounded-md [&_pre]:bg-stone-100 [&_pre]:p-3 [&_pre_code]:bg-transparent [&_pre_code]:p-0",
         "[&_h1]:mt-4 [&_h1]:mb-2 [&_h1]:text-lg [&_h1]:font-semibold [&_h2]:mt-3 [&_h2]:mb-2 [&_h2]:text-base [&_h2]:font-semibold [&_h3]:mt-3 [&_h3]:mb-1 [&_h3]:font-semibold",
         "[&_hr]:my-3 [&_hr]:border-stone-200 [&_ol]:my-2 [&_ol]:list-decimal [&_ol]:pl-5 [&_p]:my-2 [&_ul]:my-2 [&_ul]:list-disc [&_ul]:pl-5 [&>*:first-child]:mt-0",
-        // While a text grows at its end, WebKit's CPU painter paints the lists already shown again
-        // for every piece that arrives (the whole window's height of them, once the text is
-        // long): each list is laid out and painted by itself instead. The margins of its first
-        // paragraph and its last block then no longer merge with the list's own, so they are
-        // dropped and the list keeps the spacing it had.
+        // While a text grows at its end, WebKit's CPU painter paints the lists and quotes already
+        // shown again for every piece that arrives (the whole window's height of them, once the
+        // text is long): each is laid out and painted by itself instead. The margins of its
+        // first and last blocks then no longer merge with its own, so they are dropped, and a
+        // quote takes its paragraphs' margins as its own: each keeps the spacing it had.
         blocks &&
-          "[&_:is(ul,ol)]:[contain:layout_paint] [&_:is(ul,ol)>li:first-child>p:first-child]:mt-0 [&_:is(ul,ol)>li:last-child>:last-child]:mb-0",
+          "[&_:is(ul,ol,blockquote)]:[contain:layout_paint] [&_:is(ul,ol)>li:first-child>p:first-child]:mt-0 [&_:is(ul,ol)>li:last-child>:last-child]:mb-0 [&_blockquote]:my-2 [&>blockquote:first-child]:mt-2 [&_blockquote>:first-child]:mt-0 [&_blockquote>:last-child]:mb-0",
         className,
       )}
     >

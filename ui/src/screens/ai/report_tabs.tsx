@@ -68,7 +68,7 @@ function GenerateButton({
   return (
     <Button variant="primary" disabled={generating} onClick={onClick}>
       {generating ? (
-        <LoaderCircle className="size-4 animate-spin" aria-hidden />
+        <LoaderCircle className="size-4 animate-spin-stepped" aria-hidden />
       ) : (
         <Sparkles className="size-4" aria-hidden />
       )}
