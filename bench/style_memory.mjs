@@ -5,8 +5,9 @@
 //   node bench/style_memory.mjs --build build-release [--rounds 300]
 //
 // A round: ten times a change made and taken back, each followed by a drawn frame; after each
-// round the web process's resident memory. The figure: after a warm-up of 50 rounds, the lowest
-// sample of each 50 (the floor) and its rise per 1,000 changes made and taken back.
+// round the web process's resident memory. The figures: after a warm-up of 50 rounds, the lowest
+// sample of each 50 (the floor) and its rise per 1,000 changes made and taken back, and the median
+// round's growth per 1,000 changes (what is kept between the engine's releases), and the peak.
 import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -98,9 +99,14 @@ try {
     const f = floors(samples, WARMUP, BLOCK);
     // Per 1,000 changes: a round is CHANGES of them.
     const rise = (key) => (f.length >= 2 ? slope(f.map((x) => x.at), f.map((x) => mib(x[key]))) * (1000 / CHANGES) : NaN);
+    // The median round's growth: where the engine gives memory back in steps (the floors jump
+    // down), what it keeps between them.
+    const steps = samples.slice(WARMUP + 1).map((s, i) => s.rss - samples[WARMUP + i].rss).sort((a, b) => a - b);
+    const median = steps[Math.floor(steps.length / 2)] ?? NaN;
     lines.push(
       `${name}: floor ${f.map((x) => mib(x.rss).toFixed(0)).join(" → ")} MiB RSS, ` +
-        `${rise("rss").toFixed(1)} MiB RSS (${rise("pss").toFixed(1)} PSS) per 1,000 changes; peak ${mib(Math.max(...samples.map((s) => s.rss))).toFixed(0)} MiB`,
+        `${rise("rss").toFixed(1)} MiB RSS (${rise("pss").toFixed(1)} PSS) per 1,000 changes; ` +
+        `the median round ${mib(median * (1000 / CHANGES)).toFixed(1)} MiB per 1,000; peak ${mib(Math.max(...samples.map((s) => s.rss))).toFixed(0)} MiB`,
     );
     console.log(lines.at(-1));
   }
