@@ -506,7 +506,7 @@ async function session(data, { first, inbox, done, oldest, circle = true, clicks
       out.menus.push(
         await timedClick(
           w,
-          await w.find("button", `更多操作：${nextTitle}`, { within: next }),
+          await w.find("button", new RegExp(`^更多操作：${nextTitle}（`), { within: next }),
           ["menu"],
         ),
       );

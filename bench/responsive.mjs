@@ -144,7 +144,7 @@ requestAnimationFrame(f);`;
     await closeDialog("快速记录");
 
     const row = await w.find("listitem", "第二个行动", { exact: false });
-    await w.click("button", "更多操作", { within: row });
+    await w.click("button", /^更多操作：第二个行动/, { within: row });
     await w.click("menuitem", "标记为阻塞");
     d = await w.find("dialog", "标记为阻塞");
     await typeInto("blocker dialog, description", await w.find("textbox", "描述", { within: d }));

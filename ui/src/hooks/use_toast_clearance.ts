@@ -15,13 +15,21 @@ export function useToastClearance(ref: RefObject<HTMLElement | null>, ...watch: 
     const { setToastLift } = useUiStore.getState();
     const update = () =>
       setToastLift(Math.max(0, Math.round(window.innerHeight - el.getBoundingClientRect().top)));
+    // A change of size is taken up at the next frame, not inside the observer's callback: the
+    // toast area drawn again there would change sizes the observers of this frame have seen.
+    let frame = 0;
+    const later = () => {
+      cancelAnimationFrame(frame);
+      frame = requestAnimationFrame(update);
+    };
     update();
-    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(update);
+    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(later);
     resized?.observe(el);
-    window.addEventListener("resize", update);
+    window.addEventListener("resize", later);
     return () => {
+      cancelAnimationFrame(frame);
       resized?.disconnect();
-      window.removeEventListener("resize", update);
+      window.removeEventListener("resize", later);
       setToastLift(0);
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `watch` names what moves the element
