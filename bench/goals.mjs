@@ -119,12 +119,11 @@ function startOnce(data, text) {
     p.once("error", fail);
     p.once("exit", () => {
       clearTimeout(timer);
-      rmSync(home, {
-        recursive: true,
-        force: true,
-        maxRetries: 5,
-        retryDelay: 200,
-      });
+      // The web engine's processes can still be writing into it as the program ends; what is
+      // left goes with the whole work folder at the end.
+      try {
+        rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+      } catch {}
       done(out);
     });
   });
