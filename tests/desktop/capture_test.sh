@@ -49,7 +49,7 @@ one_process || fail "processes: $(programs)"
 # One runs, its dialog closed and its window hidden: a second start hands over and ends.
 xdotool key --clearmodifiers Escape
 wait_for closed "$first" || fail "Escape did not close the dialog"
-window=$(shown)
+wait_for one_shown || fail "the window does not show after the dialog closed"
 xdotool windowunmap --sync "$window"
 code=0
 "$program" --capture >"$work/second.log" 2>&1 || code=$?

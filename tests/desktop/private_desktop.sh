@@ -34,3 +34,6 @@ wait_for() {
 }
 # The ids of the program's windows that are shown.
 shown() { xdotool search --onlyvisible --name '^Kelmora$' 2>/dev/null || true; }
+# Whether exactly one shows, its id then in $window: the id comes from the same look, since a
+# second look right after one found none in a loaded run (and the test then unmapped window 0).
+one_shown() { window=$(shown); [ -n "$window" ] && [ "$(printf '%s\n' "$window" | wc -l)" = 1 ]; }

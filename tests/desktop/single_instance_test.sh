@@ -34,8 +34,7 @@ start first &
 first=$!
 wait_for owned || fail "the first start did not own com.kelmora.app"
 wait_for test -s "$work/first/data/com.kelmora.app/kelmora.db" || fail "the first start has no database"
-wait_for shown_count 1 || fail "the first window did not show"
-window=$(shown)
+wait_for one_shown || fail "the first window did not show"
 xdotool windowunmap --sync "$window"
 shown_count 0 || fail "the first window still shows"
 
