@@ -21,7 +21,7 @@ import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { reportText } from "./report_text.mjs";
 import { runWorker } from "./worker.mjs";
-import { floors as floorsOf, memoryOf, mib, slope, webProcess } from "./web_process.mjs";
+import { floors as floorsOf, memoryOf, mib, slope, processes } from "./processes.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -102,7 +102,7 @@ async function measure() {
     ai.state.reply = reportText(6000);
     ai.state.chunk = 40;
     await w.clipboardImage(noisePng(640, 400, 7));
-    const web = webProcess(w.pid);
+    const web = processes(w.pid).web;
     if (!web) throw new Error("no web process under the program");
     const sidebar = async () => w.find("navigation", "主导航");
     const nav = async (name, path) => {

@@ -14,7 +14,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
 import { runWorker } from "./worker.mjs";
-import { floors, memoryOf, mib, slope, webProcess } from "./web_process.mjs";
+import { floors, memoryOf, mib, slope, processes } from "./processes.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const { values: opt } = parseArgs({
@@ -51,7 +51,7 @@ async function measure() {
   try {
     await w.go("/inbox");
     await w.find("listitem", /^想法 \d+/);
-    const web = webProcess(w.pid);
+    const web = processes(w.pid).web;
     if (!web) throw new Error("no web process under the program");
     const script = `
       const done = arguments[arguments.length - 1];

@@ -159,8 +159,8 @@ describe("ways out", () => {
     await bar.waitFor();
     const first = await remind(a, "第一条提示");
     await eventually(async () => !overlap(await first.boundingBox(), await bar.boundingBox()), "a toast clear of the bar");
-    // The lift is the toast area's own: a style on the document's root, inherited by the whole
-    // page and changed at each opening of the panel, costs the web engine memory it keeps.
+    // The lift is the toast area's own: a custom property in the root's inline style, written at
+    // each opening of the panel, costs the web engine memory it keeps.
     assert.equal(await page.evaluate(() => document.documentElement.getAttribute("style")), null);
     // The blocker form grows the bar: the toast moves up with it.
     await panel().getByRole("button", { name: "更多操作" }).click();

@@ -2,9 +2,9 @@
 // bar and the forms it opens): its distance from the window's bottom edge goes to the UI store,
 // which the toast area adds to its bottom offset.
 //
-// Not a CSS variable on the document's root: each change of the root's style (every element's
-// style is worked out afresh) left WebKit about 1 MiB it never gave back, and the panel opens
-// and closes all day.
+// Not a CSS variable in the root's inline style: WebKit keeps memory for each custom property
+// written into an element's inline style, the more the larger the tree below it, until its
+// memory limit presses it (bench/style_memory.sh), and the panel opens and closes all day.
 import { useLayoutEffect, type RefObject } from "react";
 import { useUiStore } from "@/stores";
 
