@@ -273,6 +273,54 @@ describe("collections, AI assistant, settings and help", () => {
       await report().getByRole("heading", { name: "今日复盘" }).waitFor();
     });
 
+    // The style updates of the page while `act` runs, as the number of elements each styled
+    // (from the engine's trace), counted once two frames have been drawn after it.
+    const styledWhile = async (act) => {
+      const cdp = await page.context().newCDPSession(page);
+      const counts = [];
+      cdp.on("Tracing.dataCollected", ({ value }) => {
+        for (const e of value) if (e.name === "UpdateLayoutTree" && e.args?.elementCount) counts.push(e.args.elementCount);
+      });
+      const complete = new Promise((r) => cdp.once("Tracing.tracingComplete", r));
+      await cdp.send("Tracing.start", { categories: "devtools.timeline", transferMode: "ReportEvents" });
+      try {
+        await act();
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      } finally {
+        await cdp.send("Tracing.end");
+        await complete;
+        await cdp.detach();
+      }
+      return counts;
+    };
+
+    // A popover opens at the end of the document's body: the page's own elements beside it are
+    // not styled again, however long the report they show, as it opens and as it closes.
+    test("the page explanation beside a long report styles only itself, takes the focus and gives it back", async () => {
+      await page.goto(`${bridge.url}/ai`);
+      await page.getByRole("button", { name: "上一个" }).click();
+      await report().getByRole("heading", { name: "第 12 节" }).waitFor();
+      const shown = await report().locator("*").count();
+      const info = page.getByRole("button", { name: /^页面说明/ });
+      const explanation = page.getByRole("dialog", { name: "页面说明" });
+      const opening = await styledWhile(async () => {
+        await info.click();
+        await explanation.getByText("作用", { exact: true }).waitFor();
+      });
+      await eventually(() => explanation.evaluate((el) => el.contains(document.activeElement)), "the focus in the popover");
+      const closing = await styledWhile(async () => {
+        await page.keyboard.press("Escape");
+        await explanation.waitFor({ state: "detached" });
+      });
+      await eventually(() => info.evaluate((el) => el === document.activeElement), "the focus back on its button");
+      for (const [when, counts] of [["opening", opening], ["closing", closing]]) {
+        assert.ok(counts.length > 0, `${when}: no style update traced`);
+        assert.ok(Math.max(...counts) < shown, `${when}: styled ${counts.join(", ")} elements; the report has ${shown}`);
+      }
+      await page.getByRole("button", { name: "下一个" }).click();
+      await report().getByRole("heading", { name: "今日复盘" }).waitFor();
+    });
+
     test("a stored report's read that answers after a generation began leaves the streamed text", async () => {
       await page.goto(`${bridge.url}/ai`);
       await report().getByRole("heading", { name: "今日复盘" }).waitFor();
