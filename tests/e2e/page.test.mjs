@@ -124,6 +124,42 @@ describe("the page against the bridge", () => {
     assert.equal(ran, false);
   });
 
+  // WebKitGTK carries each message of a MessageChannel through its network process: React's
+  // scheduler, which would post one for each render it runs, takes the page's own tasks instead.
+  test("the page renders without posting through a MessageChannel", async () => {
+    const own = await watchedPage(browser, problems);
+    try {
+      await own.addInitScript(() => {
+        window.__portMessages = 0;
+        const post = MessagePort.prototype.postMessage;
+        MessagePort.prototype.postMessage = function (...args) {
+          window.__portMessages += 1;
+          return post.apply(this, args);
+        };
+      });
+      await own.goto(bridge.url + "/inbox");
+      await own.getByRole("heading", { name: "收件箱", level: 1 }).waitFor();
+      const nav = own.getByRole("navigation", { name: "主导航" });
+      for (const [link, heading] of [
+        [/^今天/, "今天"],
+        [/^项目(?!集)/, "项目"],
+        [/^收件箱/, "收件箱"],
+      ]) {
+        await nav.getByRole("link", { name: link }).click();
+        await own.getByRole("heading", { name: heading, level: 1 }).waitFor();
+      }
+      // A render scheduled by a plain change (not a click's): typed into quick capture.
+      await own.keyboard.press("Control+n");
+      const capture = own.getByRole("dialog", { name: "快速记录" });
+      await capture.getByRole("textbox").first().fill("一条想法");
+      await own.keyboard.press("Escape");
+      await capture.waitFor({ state: "detached" });
+      assert.equal(await own.evaluate(() => window.__portMessages), 0);
+    } finally {
+      await own.close();
+    }
+  });
+
   test("a reload on a client route gets the document again", async () => {
     problems.length = 0;
     await page.goto(bridge.url + "/projects");

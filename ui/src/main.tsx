@@ -1,3 +1,4 @@
+import "@/app/scheduler_tasks";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "@/app/app_root";
