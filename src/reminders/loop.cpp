@@ -15,7 +15,6 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "base/on_pool.hpp"
 #include "db/reminder_logs.hpp"
 #include "db/reminders.hpp"
 #include "event_table.hpp"
@@ -153,21 +152,19 @@ std::expected<void, std::string> run_pass(const AppHandle& app, const LocalClock
 }  // namespace
 
 // Passes follow a fixed 60-second grid from the first one; ticks missed while a pass ran long
-// are caught up back to back. Each pass runs on the ordered queue of the page's commands, so
-// that what the page asks because of a "reminder-triggered" event is read after the pass has
-// written its firings.
+// are caught up back to back. The loop lives on the ordered queue of the page's commands (see
+// start_reminder_scheduler): a pass runs after the commands queued before its tick, and what the
+// page asks because of a "reminder-triggered" event is read after the pass has written its
+// firings.
 boost::asio::awaitable<void> run_reminder_loop(AppHandle app) {
     boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
     auto status = app.state<ReminderLoopStatus>();
     auto next = std::chrono::steady_clock::now();
-    Runtime& runtime = app->runtime();
     for (;;) {
         timer.expires_at(next);
         co_await timer.async_wait(boost::asio::use_awaitable);
         next += kPeriod;
-        auto one_pass = [&app] { return run_pass(app, local_now); };
-        auto queued = on_ordered_queue(runtime, std::move(one_pass));
-        if (auto pass = co_await std::move(queued); !pass)
+        if (auto pass = run_pass(app, local_now); !pass)
             log::error(kReminderTarget, cat("Reminder scheduler error: ", pass.error()));
         if (status)
             status->pass_finished();
@@ -176,7 +173,10 @@ boost::asio::awaitable<void> run_reminder_loop(AppHandle app) {
 
 void start_reminder_scheduler(AppHandle app) {
     app->states().manage(std::make_shared<ReminderLoopStatus>());
-    boost::asio::co_spawn(app->runtime().io(), run_reminder_loop(app), boost::asio::detached);
+    // On the ordered queue's one thread, not the workers: a tick wakes that thread alone, where
+    // on the workers' shared loop each tick woke most of them in turn (`bench/idle.sh`).
+    boost::asio::co_spawn(app->runtime().ordered_queue(), run_reminder_loop(app),
+                          boost::asio::detached);
     log::info(kReminderTarget, "Reminder scheduler started");
 }
 
