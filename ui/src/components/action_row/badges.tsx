@@ -10,8 +10,14 @@ import { useActionStore, useDayStore, useProgressStore } from "@/stores";
 export function LatestProgressBadge({ actionId }: { actionId: number }) {
   const latest = useProgressStore((s) => s.latestProgress[actionId]);
   const fetchLatest = useProgressStore((s) => s.fetchLatestProgress);
-  // Drawn again every minute: the age moves on while the row is drawn.
-  useDayStore((s) => s.minute);
+  // The age, read again at every minute of the day clock: the row is drawn again only when its
+  // text changes (a row without progress, never). The stored time is UTC; the age is counted
+  // from that moment.
+  const createdAt = latest?.created_at;
+  const age = useDayStore(() => {
+    const created = createdAt ? parseBackendTime(createdAt) : null;
+    return created ? progressAgeText(created, new Date()) : null;
+  });
 
   // Asked once per action: later changes come through the store's own operations. A windowed
   // list mounts a row again each time it scrolls into view.
@@ -20,15 +26,12 @@ export function LatestProgressBadge({ actionId }: { actionId: number }) {
       fetchLatest(actionId).catch(() => {});
   }, [actionId, fetchLatest]);
 
-  if (!latest) return null;
-  // The stored time is UTC; the age is counted from that moment.
-  const created = parseBackendTime(latest.created_at);
-  if (!created) return null;
+  if (!latest || age === null) return null;
   return (
     <Tooltip content={latest.content}>
       <span className="inline-flex items-center gap-1 text-xs text-stone-400">
         <GlyphIcon glyph={rowIcons.clock} size={12} />
-        {progressAgeText(created, new Date())}
+        {age}
       </span>
     </Tooltip>
   );
