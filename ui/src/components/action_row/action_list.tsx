@@ -92,7 +92,11 @@ export function ActionList({
   useRovingRows(rowsRef);
   const grouped = givenRows !== undefined;
   const rows = useMemo(() => givenRows ?? actionRows(actions ?? []), [givenRows, actions]);
-  const listed = useMemo(() => rows.flatMap((r) => (r.kind === "action" ? [r.action] : [])), [rows]);
+  const listed = useMemo(() => {
+    const out: Action[] = [];
+    for (const r of rows) if (r.kind === "action") out.push(r.action);
+    return out;
+  }, [rows]);
   const estimate = useCallback(
     (r: ActionListRow) => {
       if (r.kind === "heading") return 32;
