@@ -207,4 +207,37 @@ describe("ways out", () => {
     }
     assert.deepEqual(problems, []);
   });
+
+  test("a panel closed with a click leaves none of its elements alive", async () => {
+    const a = await call("create_action", { input: { title: "关上就放下" } });
+    for (let i = 0; i < 30; i++) await call("create_progress", { actionId: a.id, input: { content: `第 ${i} 条记录` } });
+    await visit("/inbox");
+    const cdp = await browser.context.newCDPSession(page);
+    // The elements still alive after a full collection, shown or not.
+    const alive = async () => {
+      await cdp.send("HeapProfiler.collectGarbage");
+      return (await cdp.send("Memory.getDOMCounters")).nodes;
+    };
+    const open = async () => {
+      await row("关上就放下").getByText("关上就放下", { exact: true }).click();
+      await panel().getByRole("listitem", { name: /^进度 / }).nth(29).waitFor();
+    };
+    const closed = () => page.getByText("选择一项来查看详情").waitFor();
+    // Once first, so that what the page builds only once is there before the count; closed
+    // from the keyboard, the last element pressed stays the row.
+    await open();
+    await page.keyboard.press("Escape");
+    await closed();
+    const before = await alive();
+    await open();
+    const shown = await alive();
+    await panel().getByRole("button", { name: /^关闭/ }).click();
+    await closed();
+    // The last element pressed was the close button in the panel: the page remembers it only
+    // weakly, so the panel's tree goes with the panel.
+    const left = await alive();
+    assert.ok(shown - before > 300, `the panel with its log has hundreds of elements (${shown - before})`);
+    assert.ok(left - before < 30, `${left - before} elements outlived the closed panel`);
+    assert.deepEqual(problems, []);
+  });
 });

@@ -23,8 +23,10 @@ const PRESSABLE =
   "button, a[href], summary, [role=button], [role=link], [role=checkbox], [role=switch], [role=radio], [role=tab], [role=option], [role=menuitem]";
 
 // The last element pressed by the pointer: a key pressed with the focus on the page's body
-// scrolls the scrolling element the user last clicked in.
-let lastPressed: Node | null = null;
+// scrolls the scrolling element the user last clicked in. Held weakly: the last press is often
+// in a part that then closes (the detail panel's close button), and a strong hold would keep
+// that part's whole detached tree alive until the next press.
+let lastPressed: WeakRef<Node> | null = null;
 let watchingPresses = false;
 function watchPresses() {
   if (watchingPresses) return;
@@ -32,7 +34,7 @@ function watchPresses() {
   document.addEventListener(
     "pointerdown",
     (e) => {
-      lastPressed = e.target instanceof Node ? e.target : null;
+      lastPressed = e.target instanceof Node ? new WeakRef(e.target) : null;
     },
     { capture: true, passive: true },
   );
@@ -43,7 +45,8 @@ function keyTarget(e: KeyboardEvent, el: HTMLElement): number | "end" | null {
   if (e.defaultPrevented || e.altKey || e.metaKey) return null;
   const target = e.target instanceof Element ? e.target : null;
   const onBody = !target || target === document.body || target === document.documentElement;
-  if (onBody ? !lastPressed || !el.contains(lastPressed) : !el.contains(target)) return null;
+  const pressed = lastPressed?.deref();
+  if (onBody ? !pressed || !el.contains(pressed) : !el.contains(target)) return null;
   if (target && !onBody && target.closest(OWN_KEYS)) return null;
   const page = Math.max(el.clientHeight * 0.8, el.clientHeight - 40);
   switch (e.key) {
