@@ -196,6 +196,14 @@ export function VirtualList<R>({
   const scrollerRef = useRef<HTMLElement | null>(null);
   scrollerRef.current = scroller;
   const [margin, setMargin] = useState(0);
+  // The list's top last asked for (the state's once drawn): a scroll or a change of size that
+  // leaves it where it is draws nothing again.
+  const askedMargin = useRef(0);
+  const moveMargin = useCallback((next: number) => {
+    if (Math.abs(askedMargin.current - next) < 1) return;
+    askedMargin.current = next;
+    setMargin(next);
+  }, []);
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
   // The rows held by something of theirs, by the token of each hold.
   const [held, setHeld] = useState<ReadonlyMap<object, string>>(() => new Map());
@@ -285,8 +293,7 @@ export function VirtualList<R>({
     lastTop.current = el.scrollTop;
     const update = () => {
       lastTop.current = el.scrollTop;
-      const next = Math.round(offsetIn(root, el));
-      setMargin((m) => (Math.abs(m - next) >= 1 ? next : m));
+      moveMargin(Math.round(offsetIn(root, el)));
     };
     update();
     el.addEventListener("scroll", update, { passive: true });
@@ -314,9 +321,8 @@ export function VirtualList<R>({
   useLayoutEffect(() => {
     const root = rootRef.current;
     if (!root || !scroller) return;
-    const next = Math.round(offsetIn(root, scroller));
-    if (Math.abs(next - margin) >= 1) setMargin(next);
-  }, [scroller, margin, rows]);
+    moveMargin(Math.round(offsetIn(root, scroller)));
+  }, [scroller, margin, rows, moveMargin]);
 
   const items = virtualizer.getVirtualItems();
   // Rows kept from an earlier drawing (see sameRowProps) get their current index and place
