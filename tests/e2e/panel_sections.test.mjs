@@ -431,6 +431,30 @@ describe("the detail panel's sections", () => {
     await panel().waitFor({ state: "detached" });
   });
 
+  test("a long log's images load as they come into view, not all at the panel's opening", async () => {
+    const a = await create("图很多的日志");
+    for (let i = 0; i < 60; i++) {
+      const p = await call("create_progress", { actionId: a.id, input: { content: `第 ${i} 张图` } });
+      await call("upload_progress_image", { progressId: p.id, imageData: [...PNG], originalName: `图${i}.png` });
+    }
+    const requested = new Set();
+    const onRequest = (r) => requested.add(r.url());
+    page.on("request", onRequest);
+    await openAction("图很多的日志");
+    const images = card("进度记录").getByRole("img", { name: /^图\d+\.png$/ });
+    await eventually(async () => (await images.count()) === 60, "the log's 60 images");
+    const loaded = (img) => img.evaluate((el) => el.complete && el.naturalWidth > 0);
+    await eventually(() => loaded(images.first()), "the first entry's image shown");
+    // Shown at once, every image would have been asked for as its element came in, before the
+    // first had loaded.
+    const far = new URL(await images.last().getAttribute("src"), page.url()).href;
+    assert.ok(!requested.has(far), "the image at the log's far end waits until it comes near the view");
+    page.off("request", onRequest);
+    await images.last().scrollIntoViewIfNeeded();
+    await eventually(() => loaded(images.last()), "the far image shown once scrolled to");
+    assert.deepEqual(problems, []);
+  });
+
   test("every section filled, for the screenshot", async () => {
     const a = await create("全部填满");
     const sub = await call("create_action", { input: { title: "一个子任务", parent_id: a.id, status: "ready" } });

@@ -1,5 +1,6 @@
 // A square thumbnail of a stored image that opens the viewer; a placeholder icon until its
-// address is known.
+// address is known. The image loads as it comes near the view: a long log's images, each decoded
+// at its full size, would otherwise all be decoded at each opening of the panel.
 import { ImageIcon } from "lucide-react";
 
 export function ImageTile({
@@ -23,7 +24,7 @@ export function ImageTile({
       className="flex size-16 items-center justify-center overflow-hidden rounded-md border border-stone-200 bg-stone-50"
     >
       {url ? (
-        <img src={url} alt={alt} className="size-full object-cover" />
+        <img src={url} alt={alt} loading="lazy" decoding="async" className="size-full object-cover" />
       ) : (
         <ImageIcon className="size-5 text-stone-300" aria-hidden />
       )}
