@@ -1,10 +1,11 @@
 // The page at the size of a long-used database, in the real window: each figure beside its goal.
 // Run through bench/goals.sh (a private X server and D-Bus session); see bench/README.md.
 //
-//   node bench/goals.mjs [--build build-release] [--runs 3] [--big 50000] [--clicks]
+//   node bench/goals.mjs [--build build-release] [--runs 3] [--big 50000] [--clicks] [--click-rounds 5]
 //
 // --clicks: only the starts, the circles and menus and what they are set beside (what two cores
-// are measured on), without the pages, the scrolling, the memory and the large run.
+// are measured on), without the pages, the scrolling, the memory and the large run. --click-rounds:
+// how many times each click is timed (5; more steady the medians on a busy machine).
 //
 // For an empty database and one of 10,000 top-level actions (tests/e2e/window/big_database.mjs):
 // - start to Today's first row: the program started on its own (no driver), timed from the spawn
@@ -13,17 +14,17 @@
 //   animation frames in the 5 s after that frame (a task of the page's thread that long, less
 //   one frame, held the drawing);
 // - then one run under WebKitWebDriver: after the page has settled, the web process's resident
-//   memory, the timed clicks (to the first frame that shows their effect, drawn: five rounds of a
-//   row's circle, from the click, and of the row menu, from the press that opens it; the
-//   sidebar's links, from the click), scrolling Today, Inbox and Done for 20 s at a wheel's pace
-//   (100 px a frame) and from top to bottom at a fling's (400 px a frame; the 95th percentile of
-//   the frame times each) and the longest frame gap of the whole run;
+//   memory, the timed clicks (to the first frame that shows their effect, drawn: five rounds, or
+//   --click-rounds, of a row's circle, from the click, and of the row menu, from the press that
+//   opens it; the sidebar's links, from the click), scrolling Today, Inbox and Done for 20 s at
+//   a wheel's pace (100 px a frame) and from top to bottom at a fling's (400 px a frame; the 95th
+//   percentile of the frame times each) and the longest frame gap of the whole run;
 // - and list_actions from the page (the first answer Today needs): call to parsed answer, its
 //   size, and JSON.parse of it alone.
 // Beside them, in the same run, the bare WebKitGTK window (bench/bare_window.cpp): its start
 // (spawn to the page's first answer, alternated with the program's starts on 10,000 actions)
-// and, under WebKitWebDriver, five clicks on the circles of 10,000 plain rows (bench/plain_rows/),
-// all in its page and windowed, each until its row has left the page.
+// and, under WebKitWebDriver, as many clicks on the circles of 10,000 plain rows
+// (bench/plain_rows/), all in its page and windowed, each until its row has left the page.
 // Then the same program on --big actions: it opens, shows Today, Inbox and Done, and a status
 // change takes effect.
 import { cpSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
@@ -41,6 +42,7 @@ const { values: opt } = parseArgs({
     runs: { type: "string", default: "3" },
     big: { type: "string", default: "50000" },
     clicks: { type: "boolean", default: false },
+    "click-rounds": { type: "string", default: "5" },
   },
 });
 const build = resolve(root, opt.build);
@@ -321,7 +323,8 @@ const frame = () => {
 };
 requestAnimationFrame(() => { prev = performance.now(); requestAnimationFrame(frame); });`;
 
-const CLICK_ROUNDS = 5;
+// Rounds of the timed clicks (the first project has 100 ready rows: at most 98).
+const CLICK_ROUNDS = Number(opt["click-rounds"]);
 
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length * 0.95)];
 
@@ -481,7 +484,7 @@ async function session(data, { first, inbox, done, oldest, circle = true, clicks
     }
     await phase(w, gaps, "the 5 s after the first row");
 
-    // Five rounds over the first project's rows (every 30th ready action): the circle of its
+    // Rounds over the first project's rows (every 30th ready action): the circle of its
     // first row, then the menu of the row after it. The figures are the medians.
     out.circles = [];
     out.menus = [];
@@ -544,8 +547,8 @@ async function session(data, { first, inbox, done, oldest, circle = true, clicks
   }
 }
 
-// The bare window's plain rows: five clicks on a row's circle, each until the row has left the
-// page, each time the first row (as the program's first project lists its rows at the top); all in
+// The bare window's plain rows: the rounds' clicks on a row's circle, each until the row has left
+// the page, each time the first row (as the program's first project lists its rows at the top); all in
 // the document, or `windowed`.
 async function plainRowCircles(windowed) {
   const w = await ProgramWindow.start({

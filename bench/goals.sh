@@ -4,6 +4,7 @@
 #   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 #   cmake --build build-release -j3 --target kelmora kelmora-test-bridge
 # Usage: bench/goals.sh [build-dir] [runs] [actions of the large run, 0 for none] [--clicks]
+# [--click-rounds N]
 # (--clicks: the starts and the clicks only, beside the bare window; see bench/goals.mjs). On two
 # cores: taskset -c 0,1 bench/goals.sh build 5 0 --clicks
 set -euo pipefail

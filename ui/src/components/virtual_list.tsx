@@ -138,6 +138,32 @@ function groupPlaces<R>(
   return { place, group, size };
 }
 
+// Finds rows by key, first near where `lastPlaces` saw them (a row coming or going above moves
+// the others by one or a few), else by a walk of the list; what it finds it notes there.
+const NEAR = 4;
+const NOTED_AT_MOST = 64;
+function rowFinder<R>(rows: readonly R[], rowKey: (row: R) => string, lastPlaces: Map<string, number>) {
+  const at = (i: number, key: string) => i >= 0 && i < rows.length && rowKey(rows[i]) === key;
+  return {
+    get(key: string): number | undefined {
+      const last = lastPlaces.get(key);
+      let found = -1;
+      if (last !== undefined)
+        for (let d = 0; d <= NEAR && found < 0; d++)
+          if (at(last - d, key)) found = last - d;
+          else if (at(last + d, key)) found = last + d;
+      if (found < 0) found = rows.findIndex((r) => rowKey(r) === key);
+      if (found < 0) {
+        lastPlaces.delete(key);
+        return undefined;
+      }
+      if (!lastPlaces.has(key) && lastPlaces.size >= NOTED_AT_MOST) lastPlaces.clear();
+      lastPlaces.set(key, found);
+      return found;
+    },
+  };
+}
+
 // The roles that may tell their place in a set: a heading row of a group tells none.
 const inSet = (el: Element) => {
   const role = el.getAttribute("role");
@@ -170,6 +196,14 @@ export function VirtualList<R>({
   const scrollerRef = useRef<HTMLElement | null>(null);
   scrollerRef.current = scroller;
   const [margin, setMargin] = useState(0);
+  // The list's top last asked for (the state's once drawn): a scroll or a change of size that
+  // leaves it where it is draws nothing again.
+  const askedMargin = useRef(0);
+  const moveMargin = useCallback((next: number) => {
+    if (Math.abs(askedMargin.current - next) < 1) return;
+    askedMargin.current = next;
+    setMargin(next);
+  }, []);
   const [focusedKey, setFocusedKey] = useState<string | null>(null);
   // The rows held by something of theirs, by the token of each hold.
   const [held, setHeld] = useState<ReadonlyMap<object, string>>(() => new Map());
@@ -188,7 +222,11 @@ export function VirtualList<R>({
     })),
   );
 
-  const indexOf = useMemo(() => new Map(rows.map((r, i) => [rowKey(r), i])), [rows, rowKey]);
+  // Where the rows the list looks up by key are (the focused, held and kept ones, the one on
+  // screen at the top): near where they were in the list before, so that a change of the rows
+  // does not index all of them.
+  const [lastPlaces] = useState(() => new Map<string, number>());
+  const indexOf = useMemo(() => rowFinder(rows, rowKey, lastPlaces), [rows, rowKey, lastPlaces]);
   const kept = useMemo(() => {
     const out: number[] = [];
     for (const key of [focusedKey, ...held.values(), ...(keep ?? [])]) {
@@ -255,8 +293,7 @@ export function VirtualList<R>({
     lastTop.current = el.scrollTop;
     const update = () => {
       lastTop.current = el.scrollTop;
-      const next = Math.round(offsetIn(root, el));
-      setMargin((m) => (Math.abs(m - next) >= 1 ? next : m));
+      moveMargin(Math.round(offsetIn(root, el)));
     };
     update();
     el.addEventListener("scroll", update, { passive: true });
@@ -284,9 +321,8 @@ export function VirtualList<R>({
   useLayoutEffect(() => {
     const root = rootRef.current;
     if (!root || !scroller) return;
-    const next = Math.round(offsetIn(root, scroller));
-    if (Math.abs(next - margin) >= 1) setMargin(next);
-  }, [scroller, margin, rows]);
+    moveMargin(Math.round(offsetIn(root, scroller)));
+  }, [scroller, margin, rows, moveMargin]);
 
   const items = virtualizer.getVirtualItems();
   // Rows kept from an earlier drawing (see sameRowProps) get their current index and place

@@ -3,7 +3,7 @@
 // look at the top-level actions only, apart from the subtask parts named.
 import type { Action } from "@/ipc";
 import type { ActionState } from "./action_store";
-import { memoLast, memoList } from "./memo";
+import { memoFilter, memoLast, memoList, replacedIn } from "./memo";
 import { EMPTY_LIST } from "./records";
 
 type S = Pick<ActionState, "actions" | "subtasks">;
@@ -11,7 +11,7 @@ type S = Pick<ActionState, "actions" | "subtasks">;
 const isOpen = (a: Action) => a.status !== "done" && a.status !== "dropped";
 
 const filtered = (test: (a: Action) => boolean) => {
-  const run = memoList((actions: Action[]) => actions.filter(test));
+  const run = memoFilter(test);
   return (s: S) => run(s.actions);
 };
 
@@ -61,8 +61,11 @@ const subtasksInFocus = memoList((subtasks: Record<number, Action[]>, today: str
     .sort((a, b) => a - b);
   return parents.flatMap((p) => subtasks[p].filter(inFocusOn(today)));
 });
+// The top-level actions in today's slots, kept up to date as the other filters are (for the
+// day it was made for).
+const topInFocus = memoLast((today: string) => memoFilter(inFocusOn(today)));
 const todayFocus = memoList((actions: Action[], subtasks: Record<number, Action[]>, today: string) => [
-  ...actions.filter(inFocusOn(today)),
+  ...topInFocus(today)(actions),
   ...subtasksInFocus(subtasks, today),
 ]);
 export const selectTodayFocusActions = (today: string) => (s: S) => todayFocus(s.actions, s.subtasks, today);
@@ -82,26 +85,12 @@ export const selectDoneActions = (s: S) => done(s.actions);
 // the last only in a few records, each replaced in its place (a confirmed change), updates the
 // map, which only this function holds; any other list builds it anew.
 let indexed: { actions: readonly Action[]; map: Map<number, Action> } | null = null;
-const REPLACED_AT_MOST = 16;
-
-// The records of `next` that replace those of `last` in their places, or null when `next` is not
-// `last` with a few records replaced.
-function replacedIn(last: readonly Action[], next: readonly Action[]): Action[] | null {
-  if (last.length !== next.length) return null;
-  const replaced: Action[] = [];
-  for (let i = 0; i < next.length; i++) {
-    if (next[i] === last[i]) continue;
-    if (next[i].id !== last[i].id || replaced.length === REPLACED_AT_MOST) return null;
-    replaced.push(next[i]);
-  }
-  return replaced;
-}
 
 function byId(actions: readonly Action[]): Map<number, Action> {
   if (indexed?.actions === actions) return indexed.map;
   const replaced = indexed && replacedIn(indexed.actions, actions);
   if (indexed && replaced) {
-    for (const a of replaced) indexed.map.set(a.id, a);
+    for (const { after } of replaced) indexed.map.set(after.id, after);
     indexed = { actions, map: indexed.map };
   } else indexed = { actions, map: new Map(actions.map((a) => [a.id, a])) };
   return indexed.map;

@@ -11,7 +11,7 @@ import { ActionRow } from "./action_row";
 import { OpenableRow } from "./openable_row";
 import { useRovingRows } from "./roving_rows";
 import { SortableFrame, SortableGroup, SortableItem } from "./sortable_frame";
-import { NestedSubtaskList, parentOfSubtaskGroup } from "./subtask_list";
+import { NestedSubtaskList, parentOfSubtaskGroup, SUBTASK_ROW } from "./subtask_list";
 
 export type ActionListRow =
   | { kind: "action"; key: string; action: Action; frames: readonly ListFrame[] }
@@ -20,6 +20,8 @@ export type ActionListRow =
       key: string;
       frames: readonly ListFrame[];
       render: (props: VirtualRowProps) => ReactNode;
+      // Its drawn height, when the list that makes it knows it.
+      size?: number;
     };
 
 // The frame of one sortable group of a grouped list: its rows in a list of their own.
@@ -59,12 +61,12 @@ export interface ActionListProps {
 const rowKey = (r: ActionListRow) => r.key;
 const framesOf = (r: ActionListRow) => r.frames;
 const isAction = (r: ActionListRow) => r.kind === "action";
-// About the drawn heights: a row of one or two lines, and each of its unfolded subtasks. Rows
-// are measured once drawn; a close guess keeps a first drawing (a page just opened) to the
-// rows that fit.
-const ROW = 40;
-const ROW_WITH_NOTES = 52;
-const SUBTASK_ROW = 46;
+// The drawn heights of a row of one or two lines (the space below it included) and of each of
+// its unfolded subtasks. Rows are measured once drawn; a right guess keeps a first drawing (a
+// page just opened) to the rows that fit, and spares the list a drawing of its own when a row
+// it draws turns out to be as tall as guessed (a row coming in as another leaves).
+const ROW = 46;
+const ROW_WITH_NOTES = 54;
 
 // The latest value of a callback behind a function that keeps its identity, so that memoised
 // rows are not drawn again because a page made a new closure.
@@ -92,10 +94,14 @@ export function ActionList({
   useRovingRows(rowsRef);
   const grouped = givenRows !== undefined;
   const rows = useMemo(() => givenRows ?? actionRows(actions ?? []), [givenRows, actions]);
-  const listed = useMemo(() => rows.flatMap((r) => (r.kind === "action" ? [r.action] : [])), [rows]);
+  const listed = useMemo(() => {
+    const out: Action[] = [];
+    for (const r of rows) if (r.kind === "action") out.push(r.action);
+    return out;
+  }, [rows]);
   const estimate = useCallback(
     (r: ActionListRow) => {
-      if (r.kind === "heading") return 32;
+      if (r.kind === "heading") return r.size ?? 32;
       const own = r.action.notes ? ROW_WITH_NOTES : ROW;
       return folded.has(r.action.id) ? own : own + (subtasks[r.action.id]?.length ?? 0) * SUBTASK_ROW;
     },

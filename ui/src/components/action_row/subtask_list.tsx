@@ -17,6 +17,9 @@ export interface SubtaskListProps {
 // drawn row follows every scroll of the page, which costs more than a few rows do.
 export const PLAIN_SUBTASKS = 30;
 
+// The drawn height of a subtask's row of one line, the space below it included.
+export const SUBTASK_ROW = 46;
+
 const keyOf = (s: Action) => `s${s.id}`;
 
 // The sortable group of one parent's subtasks inside a list's drag frame.
@@ -87,7 +90,7 @@ function SubtaskRows({
       aria-label="子任务"
       rows={subtasks}
       rowKey={keyOf}
-      estimateSize={() => 40}
+      estimateSize={() => SUBTASK_ROW}
       keep={draggedId === null ? undefined : [`s${draggedId}`]}
       renderRow={(s, props) => <SortableSubtaskRow subtask={s} rowProps={props} onOpen={onSubtaskClick} />}
     />

@@ -38,6 +38,7 @@ export function ActionableGroupList({
           kind: "heading",
           key: rowKey,
           frames,
+          size: index > 0 ? 40 : 24,
           render: (props) => (
             <div {...props} className={cn(props.className, index > 0 && "pt-4")}>
               <Disclosure variant="rule" open={!collapsed.has(foldKey)} onClick={() => toggle(foldKey)}>
@@ -50,6 +51,7 @@ export function ActionableGroupList({
           kind: "heading",
           key: rowKey,
           frames,
+          size: 32,
           render: (props) => (
             <h3 {...props} className={cn(props.className, "px-3 pt-2 pb-1")}>
               <span className="flex items-center gap-1.5 text-sm font-medium">

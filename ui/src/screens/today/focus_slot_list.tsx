@@ -1,6 +1,6 @@
 // Today's three focus slots as cards: filled cards can be dragged onto each other to swap their
 // slots; an empty card opens the chooser for its slot.
-import { useEffect, useState } from "react";
+import { memo, useEffect, useState } from "react";
 import { DndContext, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
@@ -21,7 +21,11 @@ export interface FocusSlotListProps {
   onActionClick: (id: number) => void;
 }
 
-export function FocusSlotList({ focusActions, onActionClick }: FocusSlotListProps) {
+// Drawn again only when the focus actions change, not with every change of Today's other lists.
+export const FocusSlotList = memo(function FocusSlotList({
+  focusActions,
+  onActionClick,
+}: FocusSlotListProps) {
   const sensors = useRowSensors();
   const subtasks = useActionStore((s) => s.subtasks);
   const fetchSubtasks = useActionStore((s) => s.fetchSubtasks);
@@ -74,7 +78,7 @@ export function FocusSlotList({ focusActions, onActionClick }: FocusSlotListProp
       {pickerSlot && <FocusSlotPicker slot={pickerSlot} onClose={() => setPickerSlot(null)} />}
     </>
   );
-}
+});
 
 interface FocusSlotCardProps {
   slot: FocusSlot;
