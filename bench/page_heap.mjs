@@ -9,8 +9,6 @@
 // A page that keeps nothing per cycle ends with as many elements and listeners as after the
 // warm-up; its script heap still rises a little with what the browser keeps of its own (compiled
 // code, the driver's record of the requests, the timeline of frames).
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
@@ -107,32 +105,27 @@ if (opt.worker) {
   process.exit(0);
 }
 
-const work = mkdtempSync(join(tmpdir(), "kelmora-page-heap-"));
-try {
-  const programs = [...(opt.before ? [["before", opt.before]] : []), ["after", opt.build]];
-  const lines = [];
-  for (const [name, dir] of programs) {
-    console.log(`${name} (${resolve(root, dir)}): ${opt.cycles} cycles`);
-    const { samples, failed, problems } = await runWorker(fileURLToPath(import.meta.url), [
-      "--build",
-      dir,
-      "--cycles",
-      opt.cycles,
-      "--warmup",
-      opt.warmup,
-    ]);
-    const first = samples[0];
-    const last = samples.at(-1);
-    const per100 = (key, unit = 1) => (((last[key] - first[key]) / unit) * 100) / (last.c - first.c);
-    lines.push(`\n${name}: ${samples.length} samples, ${failed.length} failed cycles`);
-    lines.push(`  elements alive after cycle ${first.c}: ${first.nodes}; after ${last.c}: ${last.nodes} (${per100("nodes").toFixed(1)} per 100 cycles)`);
-    lines.push(`  event listeners: ${first.listeners} → ${last.listeners}`);
-    lines.push(`  script heap: ${(first.heap / 2 ** 20).toFixed(1)} → ${(last.heap / 2 ** 20).toFixed(1)} MiB (${per100("heap", 2 ** 20).toFixed(2)} MiB per 100 cycles)`);
-    lines.push(`  elements by sample: ${samples.map((s) => s.nodes).join(" ")}`);
-    for (const f of failed.slice(0, 5)) lines.push(`  failed cycle ${f}`);
-    if (problems?.length) lines.push(`  page problems: ${problems.slice(0, 5).join("; ")}`);
-  }
-  console.log(lines.join("\n"));
-} finally {
-  rmSync(work, { recursive: true, force: true });
+const programs = [...(opt.before ? [["before", opt.before]] : []), ["after", opt.build]];
+const lines = [];
+for (const [name, dir] of programs) {
+  console.log(`${name} (${resolve(root, dir)}): ${opt.cycles} cycles`);
+  const { samples, failed, problems } = await runWorker(fileURLToPath(import.meta.url), [
+    "--build",
+    dir,
+    "--cycles",
+    opt.cycles,
+    "--warmup",
+    opt.warmup,
+  ]);
+  const first = samples[0];
+  const last = samples.at(-1);
+  const per100 = (key, unit = 1) => (((last[key] - first[key]) / unit) * 100) / (last.c - first.c);
+  lines.push(`\n${name}: ${samples.length} samples, ${failed.length} failed cycles`);
+  lines.push(`  elements alive after cycle ${first.c}: ${first.nodes}; after ${last.c}: ${last.nodes} (${per100("nodes").toFixed(1)} per 100 cycles)`);
+  lines.push(`  event listeners: ${first.listeners} → ${last.listeners}`);
+  lines.push(`  script heap: ${(first.heap / 2 ** 20).toFixed(1)} → ${(last.heap / 2 ** 20).toFixed(1)} MiB (${per100("heap", 2 ** 20).toFixed(2)} MiB per 100 cycles)`);
+  lines.push(`  elements by sample: ${samples.map((s) => s.nodes).join(" ")}`);
+  for (const f of failed.slice(0, 5)) lines.push(`  failed cycle ${f}`);
+  if (problems?.length) lines.push(`  page problems: ${problems.slice(0, 5).join("; ")}`);
 }
+console.log(lines.join("\n"));
