@@ -17,6 +17,8 @@ describe("long lists with subtasks", () => {
   let call;
   let page;
   const problems = [];
+  // The ready rows' ids by their number.
+  const ids = [];
 
   const row = (title) => rowOf(page, title);
   const scrollTop = () => listScroll(page);
@@ -36,6 +38,8 @@ describe("long lists with subtasks", () => {
         })),
       ],
     });
+    for (const p of parents)
+      if (p.status === "ready") ids[Number(p.title.split(" ")[1])] = p.id;
     const subtasks = await call("batch_create_actions", {
       inputs: parents.flatMap((p) =>
         Array.from(
@@ -111,5 +115,93 @@ describe("long lists with subtasks", () => {
       assert.ok((await scrollTop()).top > 25 * 1500);
       assert.deepEqual(problems, []);
     }
+  });
+
+  // Today's first rows are drawn and measured before their subtasks come in; those the subtasks
+  // push out of the window are taken at their new height, so that the list is as tall as on a
+  // page that had the subtasks from the start. A row marked done leaves in the click's own frame,
+  // with nothing else drawn in it: the row that comes into the margin below the view for it is
+  // drawn in the frames after.
+  test("Today is as tall as its rows, and a row marked done leaves without drawing the one that comes in", async () => {
+    const frames = (n) =>
+      page.evaluate(
+        (n) =>
+          new Promise((r) => {
+            const step = (k) => (k === 0 ? r() : requestAnimationFrame(() => step(k - 1)));
+            step(n);
+          }),
+        n,
+      );
+    const listHeight = () =>
+      page.evaluate(
+        () =>
+          [...document.querySelectorAll("main [data-virtual-list]")].find(
+            (el) => !el.parentElement.closest("[data-virtual-list]"),
+          ).style.height,
+      );
+    let held;
+    const asked = new Promise((resolve) => (held = resolve));
+    await page.route("**/invoke/list_all_subtasks", (route) => held(route));
+    try {
+      await page.goto(`${bridge.url}/today`);
+      await row("可行动 0").waitFor();
+      const read = await asked;
+      await frames(3);
+      await read.continue();
+      await row("可行动 0 步骤 2").waitFor();
+    } finally {
+      await page.unrouteAll();
+    }
+    await frames(3);
+    const late = await listHeight();
+    // Back on Today within the page, its subtasks already read.
+    const nav = page.getByRole("navigation", { name: "主导航" });
+    await nav.getByRole("link", { name: /^收件箱/ }).click();
+    await page.getByRole("heading", { name: "收件箱", level: 1 }).waitFor();
+    await nav.getByRole("link", { name: /^今天/ }).click();
+    await row("可行动 0 步骤 2").waitFor();
+    await frames(3);
+    // Rows not yet drawn are guessed (to within a pixel or so); none is taken as it was without
+    // its subtasks (two of them: 92 px short).
+    const fresh = await listHeight();
+    assert.ok(Math.abs(parseFloat(late) - parseFloat(fresh)) < 46, `${late} against ${fresh}`);
+
+    // The drawn rows' titles (not their subtasks').
+    const drawn = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll("main li[aria-label^='可行动 ']")]
+          .map((el) => el.getAttribute("aria-label"))
+          .filter((t) => !t.includes("步骤")),
+      );
+    for (let i = 0; i < 3; i++) {
+      const title = `可行动 ${i}`;
+      const before = await drawn();
+      await page.evaluate(() => {
+        window.__drawnInFrame = null;
+        addEventListener(
+          "click",
+          () =>
+            requestAnimationFrame(() => {
+              window.__drawnInFrame = [...document.querySelectorAll("main li[aria-label^='可行动 ']")]
+                .map((el) => el.getAttribute("aria-label"))
+                .filter((t) => !t.includes("步骤"));
+            }),
+          { capture: true, once: true },
+        );
+      });
+      await row(title).getByRole("checkbox", { name: `标记为完成：${title}`, exact: true }).click();
+      await eventually(() => page.evaluate(() => window.__drawnInFrame), `${title}: the click's frame`);
+      assert.deepEqual(
+        await page.evaluate(() => window.__drawnInFrame),
+        before.filter((t) => t !== title),
+        `${title}: the click's frame`,
+      );
+      await eventually(
+        async () => (await drawn()).length === before.length,
+        `${title}: the row that came in drawn`,
+      );
+      assert.equal((await call("get_action", { id: ids[i] })).status, "done");
+    }
+    assert.deepEqual(problems, []);
   });
 });

@@ -40,7 +40,13 @@ import {
   type FocusEvent,
   type ReactNode,
 } from "react";
-import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import {
+  defaultRangeExtractor,
+  measureElement as measuredSize,
+  useVirtualizer,
+  type Range,
+  type Virtualizer,
+} from "@tanstack/react-virtual";
 import { HOLD_ROW } from "@/components/ui/row_hold";
 import { cn } from "@/lib/cn";
 import {
@@ -117,25 +123,39 @@ const OuterScroller = createContext<{ current: HTMLElement | null } | null>(null
 const noScroll = () => {};
 const noAdjust = () => false;
 
-// Each row's place in its group (0 for a row that is no item) and each group's size.
-function groupPlaces<R>(
+// A row's place in its group and the group's size (null for a row that is no item), for the drawn
+// rows only: a group is the run of rows around a row that share its innermost frame (drawn as one
+// frame), counted once per list of rows when one of its rows is first asked for, so that a change
+// of one group does not count the rows of all the others.
+function placeFinder<R>(
   rows: readonly R[],
   rowFrames: ((row: R) => readonly ListFrame[]) | undefined,
   isItem: ((row: R) => boolean) | undefined,
 ) {
-  const place = new Int32Array(rows.length);
-  const group: string[] = new Array<string>(rows.length);
-  const size = new Map<string, number>();
-  rows.forEach((row, i) => {
-    if (isItem && !isItem(row)) return;
-    const frames = rowFrames?.(row);
-    const g = frames && frames.length > 0 ? frames[frames.length - 1].key : "";
-    const n = (size.get(g) ?? 0) + 1;
-    size.set(g, n);
-    place[i] = n;
-    group[i] = g;
-  });
-  return { place, group, size };
+  const groupOf = (i: number) => {
+    const frames = rowFrames?.(rows[i]);
+    return frames && frames.length > 0 ? frames[frames.length - 1].key : "";
+  };
+  const item = (i: number) => !isItem || isItem(rows[i]);
+  // The runs counted so far: where each starts, its items' places, its size.
+  const runs: { start: number; place: Int32Array; size: number }[] = [];
+  return (i: number): { place: number; size: number } | null => {
+    if (i < 0 || i >= rows.length || !item(i)) return null;
+    let run = runs.find((r) => i >= r.start && i < r.start + r.place.length);
+    if (!run) {
+      const g = groupOf(i);
+      let start = i;
+      while (start > 0 && groupOf(start - 1) === g) start--;
+      let end = i + 1;
+      while (end < rows.length && groupOf(end) === g) end++;
+      const place = new Int32Array(end - start);
+      let n = 0;
+      for (let k = start; k < end; k++) if (item(k)) place[k - start] = ++n;
+      run = { start, place, size: n };
+      runs.push(run);
+    }
+    return { place: run.place[i - run.start], size: run.size };
+  };
 }
 
 // Finds rows by key, first near where `lastPlaces` saw them (a row coming or going above moves
@@ -235,7 +255,7 @@ export function VirtualList<R>({
     }
     return out;
   }, [focusedKey, held, keep, indexOf]);
-  const places = useMemo(() => groupPlaces(rows, rowFrames, isItem), [rows, rowFrames, isItem]);
+  const placeOf = useMemo(() => placeFinder(rows, rowFrames, isItem), [rows, rowFrames, isItem]);
 
   const getItemKey = useCallback((i: number) => rowKey(rows[i]), [rows, rowKey]);
   const rangeExtractor = useCallback(
@@ -247,10 +267,28 @@ export function VirtualList<R>({
     [kept],
   );
 
+  // The guess of each row measured so far, as it was when the row was measured: a row whose guess
+  // changes while it is not drawn (its subtasks came in) was measured as something it no longer
+  // is, and is taken at its new guess until drawn again. Else, coming into view (a row above it
+  // leaving), it would be drawn at its new height and found wrong only once measured, after the
+  // frame, and the list drawn a second time.
+  const rowsNow = useRef(rows);
+  rowsNow.current = rows;
+  const [guessedAs] = useState(() => new Map<string, number>());
+  const measureRow = useCallback(
+    (el: Element, entry: ResizeObserverEntry | undefined, v: Virtualizer<HTMLElement, Element>) => {
+      const row = rowsNow.current[v.indexFromElement(el)];
+      if (row !== undefined && estimateSize) guessedAs.set(rowKey(row), estimateSize(row));
+      return measuredSize(el, entry, v);
+    },
+    [estimateSize, rowKey, guessedAs],
+  );
+
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scroller,
     estimateSize: (i) => (estimateSize ? estimateSize(rows[i]) : 40),
+    measureElement: measureRow,
     getItemKey,
     overscan,
     scrollMargin: margin,
@@ -264,6 +302,25 @@ export function VirtualList<R>({
   // the library would take a row measured above the view for a scroll it made, and then draw
   // its rows for a place the element never went to.
   if (outer) virtualizer.shouldAdjustScrollPositionOnItemSizeChange = noAdjust;
+
+  const guessedWith = useRef(estimateSize);
+  useLayoutEffect(() => {
+    if (guessedWith.current === estimateSize || !estimateSize) return;
+    guessedWith.current = estimateSize;
+    if (guessedAs.size === 0) return;
+    const at = new Map<string, number>();
+    rows.forEach((r, i) => at.set(rowKey(r), i));
+    for (const [key, was] of guessedAs) {
+      const i = at.get(key);
+      if (i === undefined) guessedAs.delete(key);
+      else if (!virtualizer.elementsCache.has(key)) {
+        const now = estimateSize(rows[i]);
+        if (now === was) continue;
+        guessedAs.delete(key);
+        virtualizer.resizeItem(i, now);
+      }
+    }
+  }, [estimateSize, rows, rowKey, guessedAs, virtualizer]);
 
   // Find the scrolling element once mounted, and follow where the list sits in it: content
   // above it may change, and a nested list moves with the rows above its own row. An outer
@@ -324,7 +381,34 @@ export function VirtualList<R>({
     moveMargin(Math.round(offsetIn(root, scroller)));
   }, [scroller, margin, rows, moveMargin]);
 
-  const items = virtualizer.getVirtualItems();
+  // A change of the rows (not a scroll) draws at once the rows it leaves drawn and those in view;
+  // the rows it brings into the margin below the view (one coming in at the bottom as a row above
+  // leaves) are drawn after the next frame, so that the frame showing the change draws nothing
+  // out of sight. The outer list only: a nested list is drawn with its row.
+  const [, drawHeld] = useState(0);
+  const drawnKeys = useRef<ReadonlySet<string> | null>(null);
+  const drawnFor = useRef(rows);
+  const inRange = virtualizer.getVirtualItems();
+  let items = inRange;
+  const before = drawnKeys.current;
+  if (!outer && before && drawnFor.current !== rows) {
+    const viewEnd = (virtualizer.scrollOffset ?? 0) + (virtualizer.scrollRect?.height ?? 0);
+    const shown = inRange.filter(
+      (item) => before.has(String(item.key)) || item.start < viewEnd || kept.includes(item.index),
+    );
+    if (shown.length < inRange.length) items = shown;
+  }
+  const holding = items !== inRange;
+  useLayoutEffect(() => {
+    drawnKeys.current = new Set(items.map((item) => String(item.key)));
+    drawnFor.current = rows;
+    if (!holding) return;
+    // The next frame is the one that shows the change: the rows held are drawn once it is out.
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => drawHeld((n) => n + 1));
+    });
+    return () => cancelAnimationFrame(frame);
+  });
   // Rows kept from an earlier drawing (see sameRowProps) get their current index and place
   // before anything measures them.
   useLayoutEffect(() => {
@@ -332,10 +416,10 @@ export function VirtualList<R>({
       const el = virtualizer.elementsCache.get(item.key);
       if (!el) continue;
       setAttr(el, "data-index", String(item.index));
-      const n = places.place[item.index];
-      if (n > 0 && inSet(el)) {
-        setAttr(el, "aria-posinset", String(n));
-        setAttr(el, "aria-setsize", String(places.size.get(places.group[item.index])));
+      const at = inSet(el) ? placeOf(item.index) : null;
+      if (at) {
+        setAttr(el, "aria-posinset", String(at.place));
+        setAttr(el, "aria-setsize", String(at.size));
       }
     }
   });
@@ -361,7 +445,7 @@ export function VirtualList<R>({
     const first = top > margin ? items.find((item) => item.end > top) : undefined;
     anchor.current = first ? { key: String(first.key), start: first.start } : null;
   });
-  const last = items.length > 0 ? items[items.length - 1].index : -1;
+  const last = inRange.length > 0 ? inRange[inRange.length - 1].index : -1;
   const atEnd = rows.length === 0 || last >= rows.length - 1;
   const endRef = useRef(onEndReached);
   endRef.current = onEndReached;

@@ -94,11 +94,13 @@ export function ActionList({
   useRovingRows(rowsRef);
   const grouped = givenRows !== undefined;
   const rows = useMemo(() => givenRows ?? actionRows(actions ?? []), [givenRows, actions]);
+  // The sortable list's rows (a grouped list's groups name their own): a grouped list finds a
+  // dragged row as the drag starts instead of listing all its rows at each change.
   const listed = useMemo(() => {
     const out: Action[] = [];
-    for (const r of rows) if (r.kind === "action") out.push(r.action);
+    if (!grouped) for (const r of rows) if (r.kind === "action") out.push(r.action);
     return out;
-  }, [rows]);
+  }, [rows, grouped]);
   const estimate = useCallback(
     (r: ActionListRow) => {
       if (r.kind === "heading") return r.size ?? 32;
@@ -122,22 +124,24 @@ export function ActionList({
     if (parentId === null) onReorder(activeId, overId);
     else void reorderSubtasks(parentId, activeId, overId);
   });
-  // A dragged subtask is one of a drawn row's lists.
-  const findSubtask = useCallback(
+  // A dragged row of a grouped list, or a dragged subtask: one of a drawn row's lists.
+  const findDragged = useCallback(
     (id: number) => {
       for (const r of rows) {
-        const found = r.kind === "action" ? subtasks[r.action.id]?.find((s) => s.id === id) : undefined;
+        if (r.kind !== "action") continue;
+        if (grouped && r.action.id === id) return r.action;
+        const found = subtasks[r.action.id]?.find((s) => s.id === id);
         if (found) return found;
       }
       return undefined;
     },
-    [rows, subtasks],
+    [rows, subtasks, grouped],
   );
 
   return (
     <SortableFrame
       items={listed}
-      lookup={findSubtask}
+      lookup={findDragged}
       grouped={grouped}
       onReorder={reorder}
       overlay={(dragged) => (

@@ -16,8 +16,9 @@ import {
 } from "./drag";
 
 export interface SortableFrameProps<T extends { id: number }> {
+  // The rows of the list (a grouped list may leave them to `lookup`).
   items: readonly T[];
-  // Finds a dragged row that is not one of `items` (a row of a nested group).
+  // Finds a dragged row that is not one of `items` (a row of a grouped list or of a nested group).
   lookup?: (id: number) => T | undefined;
   // The two ids of a drop onto another row, and the id of the group they are in (if any).
   onReorder: (activeId: number, overId: number, group?: string) => void;

@@ -1,11 +1,12 @@
 // The actionable actions grouped by collection and then project, in one windowed list; a
 // collection group folds.
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { ActionList, actionGroupFrame, actionRows, type ActionListRow } from "@/components/action_row";
 import { ActionsRead } from "@/components/actions_unread";
 import { collectionRows, useFoldedGroups } from "@/components/grouped_rows";
 import { ProjectIcon } from "@/components/project_icon";
 import { Disclosure } from "@/components/ui";
+import { sameProps, type VirtualRowProps } from "@/components/virtual_list";
 import type { Action } from "@/ipc";
 import { cn } from "@/lib/cn";
 import type { CollectionGroup, ProjectGroup } from "@/lib/group_actions";
@@ -40,11 +41,14 @@ export function ActionableGroupList({
           frames,
           size: index > 0 ? 40 : 24,
           render: (props) => (
-            <div {...props} className={cn(props.className, index > 0 && "pt-4")}>
-              <Disclosure variant="rule" open={!collapsed.has(foldKey)} onClick={() => toggle(foldKey)}>
-                {g.collectionName}
-              </Disclosure>
-            </div>
+            <CollectionHeading
+              rowProps={props}
+              spaced={index > 0}
+              name={g.collectionName}
+              foldKey={foldKey}
+              open={!collapsed.has(foldKey)}
+              onToggle={toggle}
+            />
           ),
         }),
         projectHeading: (p, { rowKey, frames }) => ({
@@ -53,15 +57,14 @@ export function ActionableGroupList({
           frames,
           size: 32,
           render: (props) => (
-            <h3 {...props} className={cn(props.className, "px-3 pt-2 pb-1")}>
-              <span className="flex items-center gap-1.5 text-sm font-medium">
-                <ProjectIcon icon={p.projectIcon} color={p.projectColor} size="sm" />
-                <span className={p.projectId === null ? "text-stone-400" : "text-stone-700"}>
-                  {p.projectName}
-                </span>
-                <span className="text-xs font-normal text-stone-400">({p.actions.length})</span>
-              </span>
-            </h3>
+            <ProjectHeading
+              rowProps={props}
+              icon={p.projectIcon}
+              color={p.projectColor}
+              name={p.projectName}
+              none={p.projectId === null}
+              count={p.actions.length}
+            />
           ),
         }),
         projectRows: (p, frames, listKey) => {
@@ -95,3 +98,55 @@ export function ActionableGroupList({
     />
   );
 }
+
+// The headings are drawn again only when what they show changes, not with every change of the
+// rows under them.
+const CollectionHeading = memo(function CollectionHeading({
+  rowProps,
+  spaced,
+  name,
+  foldKey,
+  open,
+  onToggle,
+}: {
+  rowProps: VirtualRowProps;
+  spaced: boolean;
+  name: string;
+  foldKey: string;
+  open: boolean;
+  onToggle: (foldKey: string) => void;
+}) {
+  return (
+    <div {...rowProps} className={cn(rowProps.className, spaced && "pt-4")}>
+      <Disclosure variant="rule" open={open} onClick={() => onToggle(foldKey)}>
+        {name}
+      </Disclosure>
+    </div>
+  );
+}, sameProps);
+
+const ProjectHeading = memo(function ProjectHeading({
+  rowProps,
+  icon,
+  color,
+  name,
+  none,
+  count,
+}: {
+  rowProps: VirtualRowProps;
+  icon: string | null;
+  color: string | null;
+  name: string;
+  none: boolean;
+  count: number;
+}) {
+  return (
+    <h3 {...rowProps} className={cn(rowProps.className, "px-3 pt-2 pb-1")}>
+      <span className="flex items-center gap-1.5 text-sm font-medium">
+        <ProjectIcon icon={icon} color={color} size="sm" />
+        <span className={none ? "text-stone-400" : "text-stone-700"}>{name}</span>
+        <span className="text-xs font-normal text-stone-400">({count})</span>
+      </span>
+    </h3>
+  );
+}, sameProps);

@@ -1,6 +1,6 @@
 // The daily view: today's three most important actions, the pomodoro start, the waiting actions
 // due today and everything actionable now, grouped by collection and project.
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { ChevronDown, Clock, Sun, Timer } from "lucide-react";
 import { ActionDetailPanel, DETAIL_COLUMN } from "@/components/detail_panel";
@@ -30,25 +30,9 @@ export default function TodayPage() {
   // the page stays open.
   const today = useDayStore((s) => s.utc);
   const localToday = useDayStore((s) => s.local);
-  const focusActions = useActionStore(selectTodayFocusActions(today));
-  const actionable = useActionStore(selectReadyOrDoingActions);
-  const waitingToday = useActionStore(selectWaitingDueToday(today));
-  const reorderActions = useActionStore((s) => s.reorderActions);
   const carryOver = useActionStore((s) => s.carryOverFocusActions);
   const fetchCollections = useCollectionStore((s) => s.fetchCollections);
-  const projects = useProjectStore((s) => s.projects);
-  const collections = useCollectionStore((s) => s.collections);
-  // The groups unchanged by a change keep their identity, and so do the rows drawn from them.
-  const [groupActionable] = useState(() => keptGrouping<Action>());
-  const actionableGroups = useMemo(
-    () => groupActionable(actionable, projects, collections),
-    [groupActionable, actionable, projects, collections],
-  );
-  // The heading counts the rows the groups list, not the actions of projects they leave out.
-  const actionableCount = useMemo(() => countGroupedActions(actionableGroups), [actionableGroups]);
   const panelOpen = useUiStore((s) => s.detailPanelOpen);
-  const selectedId = useUiStore((s) => s.detailActionId);
-  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
   const pomodoroState = useUiStore((s) => s.pomodoroState);
   const preset = useUiStore((s) => s.pomodoroPreset);
   const startPomodoro = useUiStore((s) => s.startPomodoro);
@@ -72,7 +56,6 @@ export default function TodayPage() {
     startPomodoro(p);
     navigate("/focus");
   };
-  const reorder = (a: number, b: number) => void reorderActions(a, b);
   const localDate = useMemo(
     () =>
       (parseLocalDate(localToday) ?? new Date()).toLocaleDateString("zh-CN", {
@@ -119,42 +102,9 @@ export default function TodayPage() {
             )}
           </header>
 
-          <section className="mb-8" aria-labelledby="today-focus">
-            <h2 id="today-focus" className="mb-3 text-sm font-semibold text-stone-700">
-              最重要的事
-            </h2>
-            {newDay && focusActions.length === 0 && (
-              <p className="mb-3 rounded-lg bg-amber-50 px-3 py-2 text-sm text-amber-800">
-                新的一天，选择今日最重要的 3 件事
-              </p>
-            )}
-            <FocusSlotList focusActions={focusActions} onActionClick={openDetailPanel} />
-          </section>
-
-          {waitingToday.length > 0 && (
-            <section className="mb-8" aria-labelledby="today-waiting">
-              <h2
-                id="today-waiting"
-                className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-stone-700"
-              >
-                <Clock className="size-4 text-yellow-600" aria-hidden />
-                {`等待中 - 今日到期 (${waitingToday.length})`}
-              </h2>
-              <PageActionList aria-label="等待中 - 今日到期" actions={waitingToday} />
-            </section>
-          )}
-
-          <section aria-labelledby="today-actionable">
-            <h2 id="today-actionable" className="mb-2 text-sm font-semibold text-stone-700">
-              {`可行动 (${actionableCount})`}
-            </h2>
-            <ActionableGroupList
-              groups={actionableGroups}
-              selectedId={selectedId}
-              onReorder={reorder}
-              onActionClick={openDetailPanel}
-            />
-          </section>
+          <FocusSection today={today} newDay={newDay} />
+          <WaitingSection today={today} />
+          <ActionableSection />
         </div>
       </section>
       {panelOpen && (
@@ -172,5 +122,70 @@ export default function TodayPage() {
         />
       )}
     </div>
+  );
+}
+
+// The page's lists each follow their own part of the actions, so that a change of one (a row's
+// circle) leaves the header and the other lists as they are.
+function FocusSection({ today, newDay }: { today: string; newDay: boolean }) {
+  const focusActions = useActionStore(selectTodayFocusActions(today));
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+  return (
+    <section className="mb-8" aria-labelledby="today-focus">
+      <h2 id="today-focus" className="mb-3 text-sm font-semibold text-stone-700">
+        最重要的事
+      </h2>
+      {newDay && focusActions.length === 0 && (
+        <p className="mb-3 rounded-lg bg-amber-50 px-3 py-2 text-sm text-amber-800">
+          新的一天，选择今日最重要的 3 件事
+        </p>
+      )}
+      <FocusSlotList focusActions={focusActions} onActionClick={openDetailPanel} />
+    </section>
+  );
+}
+
+function WaitingSection({ today }: { today: string }) {
+  const waitingToday = useActionStore(selectWaitingDueToday(today));
+  if (waitingToday.length === 0) return null;
+  return (
+    <section className="mb-8" aria-labelledby="today-waiting">
+      <h2 id="today-waiting" className="mb-2 flex items-center gap-1.5 text-sm font-semibold text-stone-700">
+        <Clock className="size-4 text-yellow-600" aria-hidden />
+        {`等待中 - 今日到期 (${waitingToday.length})`}
+      </h2>
+      <PageActionList aria-label="等待中 - 今日到期" actions={waitingToday} />
+    </section>
+  );
+}
+
+function ActionableSection() {
+  const actionable = useActionStore(selectReadyOrDoingActions);
+  const reorderActions = useActionStore((s) => s.reorderActions);
+  const projects = useProjectStore((s) => s.projects);
+  const collections = useCollectionStore((s) => s.collections);
+  const selectedId = useUiStore((s) => s.detailActionId);
+  const openDetailPanel = useUiStore((s) => s.openDetailPanel);
+  // The groups unchanged by a change keep their identity, and so do the rows drawn from them.
+  const [groupActionable] = useState(() => keptGrouping<Action>());
+  const actionableGroups = useMemo(
+    () => groupActionable(actionable, projects, collections),
+    [groupActionable, actionable, projects, collections],
+  );
+  // The heading counts the rows the groups list, not the actions of projects they leave out.
+  const actionableCount = useMemo(() => countGroupedActions(actionableGroups), [actionableGroups]);
+  const reorder = useCallback((a: number, b: number) => void reorderActions(a, b), [reorderActions]);
+  return (
+    <section aria-labelledby="today-actionable">
+      <h2 id="today-actionable" className="mb-2 text-sm font-semibold text-stone-700">
+        {`可行动 (${actionableCount})`}
+      </h2>
+      <ActionableGroupList
+        groups={actionableGroups}
+        selectedId={selectedId}
+        onReorder={reorder}
+        onActionClick={openDetailPanel}
+      />
+    </section>
   );
 }
