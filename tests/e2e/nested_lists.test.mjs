@@ -127,7 +127,8 @@ describe("long lists with subtasks", () => {
       page.evaluate(
         (n) =>
           new Promise((r) => {
-            const step = (k) => (k === 0 ? r() : requestAnimationFrame(() => step(k - 1)));
+            const step = (k) =>
+              k === 0 ? r() : requestAnimationFrame(() => step(k - 1));
             step(n);
           }),
         n,
@@ -164,7 +165,10 @@ describe("long lists with subtasks", () => {
     // Rows not yet drawn are guessed (to within a pixel or so); none is taken as it was without
     // its subtasks (two of them: 92 px short).
     const fresh = await listHeight();
-    assert.ok(Math.abs(parseFloat(late) - parseFloat(fresh)) < 46, `${late} against ${fresh}`);
+    assert.ok(
+      Math.abs(parseFloat(late) - parseFloat(fresh)) < 46,
+      `${late} against ${fresh}`,
+    );
 
     // The drawn rows' titles (not their subtasks').
     const drawn = () =>
@@ -182,15 +186,22 @@ describe("long lists with subtasks", () => {
           "click",
           () =>
             requestAnimationFrame(() => {
-              window.__drawnInFrame = [...document.querySelectorAll("main li[aria-label^='可行动 ']")]
+              window.__drawnInFrame = [
+                ...document.querySelectorAll("main li[aria-label^='可行动 ']"),
+              ]
                 .map((el) => el.getAttribute("aria-label"))
                 .filter((t) => !t.includes("步骤"));
             }),
           { capture: true, once: true },
         );
       });
-      await row(title).getByRole("checkbox", { name: `标记为完成：${title}`, exact: true }).click();
-      await eventually(() => page.evaluate(() => window.__drawnInFrame), `${title}: the click's frame`);
+      await row(title)
+        .getByRole("checkbox", { name: `标记为完成：${title}`, exact: true })
+        .click();
+      await eventually(
+        () => page.evaluate(() => window.__drawnInFrame),
+        `${title}: the click's frame`,
+      );
       assert.deepEqual(
         await page.evaluate(() => window.__drawnInFrame),
         before.filter((t) => t !== title),
