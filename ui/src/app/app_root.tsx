@@ -24,12 +24,12 @@ export function AppRoot() {
     launchRecorded = true;
     recordAnalyticsEvent(AnalyticsEvent.APP_LAUNCHED);
   }, []);
-  // The other pages' code, once the first page has what it draws, then a popover opened unseen.
+  // Once the first page has what it draws: a popover opened unseen, then the other pages' code.
   const listsLoaded = useActionStore((s) => s.loaded);
   useEffect(() => {
     if (!listsLoaded || pagesPreloaded) return;
     pagesPreloaded = true;
-    void preloadPages().then(warmUpPageInfo);
+    void preloadPages(undefined, warmUpPageInfo);
   }, [listsLoaded]);
 
   return (

@@ -10,7 +10,8 @@ import { PopoverContent } from "./popover";
 
 // What shows that the user has a floating part or a dialog open: then nothing is warmed up, so
 // that no key or click meant for it meets the unseen popover.
-const OPEN_LAYER = "[data-radix-popper-content-wrapper], [role='dialog'], [role='alertdialog'], [role='menu']";
+const OPEN_LAYER =
+  "[data-radix-popper-content-wrapper], [role='dialog'], [role='alertdialog'], [role='menu']";
 
 // Opens `content` in a popover with `props` beside an anchor of its own, hidden (never painted,
 // out of the accessibility tree and out of the pointer's reach) and without taking the focus,
