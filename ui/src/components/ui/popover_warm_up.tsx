@@ -1,7 +1,7 @@
 // A popover opened once where nobody sees it, while the page is idle after its start. The first
 // popover of a session otherwise pays for the engine's first run of the floating parts' code
 // (positioning, focus scope, dismissal, presence) and its first styling of a popover's rules, about
-// twice a later opening's time: a few hundred milliseconds on a busy machine.
+// two to three times a later opening's time: a few hundred milliseconds on a busy machine.
 import type { ComponentProps, ReactNode } from "react";
 import { createRoot } from "react-dom/client";
 import { Popover as P } from "radix-ui";
