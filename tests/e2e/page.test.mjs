@@ -163,6 +163,7 @@ describe("the page against the bridge", () => {
   // The first popover of a session would pay for the engine's first run of the floating parts'
   // code: once the start's pages have loaded, one opens unseen and goes again.
   test("after the start a popover opens unseen and goes, the focus left where it was", async () => {
+    problems.length = 0;
     const own = await watchedPage(browser, problems);
     try {
       await own.addInitScript(() => {
@@ -204,6 +205,7 @@ describe("the page against the bridge", () => {
       await own.keyboard.press("Escape");
       await explanation.waitFor({ state: "detached" });
       assert.ok(await info.evaluate((el) => el === document.activeElement), "the focus back on its button");
+      assert.deepEqual(problems, []);
     } finally {
       await own.close();
     }
