@@ -160,6 +160,57 @@ describe("the page against the bridge", () => {
     }
   });
 
+  // The first popover of a session would pay for the engine's first run of the floating parts'
+  // code: once the start's pages have loaded, one opens unseen and goes again.
+  test("after the start a popover opens unseen and goes, the focus left where it was", async () => {
+    problems.length = 0;
+    const own = await watchedPage(browser, problems);
+    try {
+      await own.addInitScript(() => {
+        const seen = (window.__floating = []);
+        window.__focusMoves = 0;
+        addEventListener("focusin", () => (window.__focusMoves += 1), true);
+        new MutationObserver((changes) => {
+          for (const c of changes) {
+            for (const n of c.addedNodes) {
+              if (!(n instanceof Element) || !n.matches("[data-radix-popper-content-wrapper]")) continue;
+              const content = n.firstElementChild;
+              seen.push({
+                node: n,
+                visibility: getComputedStyle(content).visibility,
+                ariaHidden: content.closest("[aria-hidden='true']") !== null,
+                gone: false,
+              });
+            }
+            for (const n of c.removedNodes) for (const f of seen) if (f.node === n) f.gone = true;
+          }
+        }).observe(document, { childList: true, subtree: true });
+      });
+      await own.goto(bridge.url + "/inbox");
+      await own.getByRole("heading", { name: "收件箱", level: 1 }).waitFor();
+      const info = own.getByRole("button", { name: /^页面说明/ });
+      await info.focus();
+      const moves = await own.evaluate(() => window.__focusMoves);
+      await own.waitForFunction(() => window.__floating.length > 0 && window.__floating.every((f) => f.gone));
+      const seen = await own.evaluate(() => window.__floating.map(({ visibility, ariaHidden }) => ({ visibility, ariaHidden })));
+      assert.deepEqual(seen, [{ visibility: "hidden", ariaHidden: true }]);
+      assert.equal(await own.evaluate(() => window.__focusMoves), moves);
+      assert.ok(await info.evaluate((el) => el === document.activeElement), "the focus stays on the button");
+      assert.equal(await own.locator("[data-radix-focus-guard]").count(), 0);
+      // The user's own first popover opens beside its button with the focus, and gives it back.
+      await own.keyboard.press("Enter");
+      const explanation = own.getByRole("dialog", { name: "页面说明" });
+      await explanation.getByText("作用", { exact: true }).waitFor();
+      await own.waitForFunction(() => document.activeElement?.closest("[role='dialog']") !== null);
+      await own.keyboard.press("Escape");
+      await explanation.waitFor({ state: "detached" });
+      assert.ok(await info.evaluate((el) => el === document.activeElement), "the focus back on its button");
+      assert.deepEqual(problems, []);
+    } finally {
+      await own.close();
+    }
+  });
+
   test("a reload on a client route gets the document again", async () => {
     problems.length = 0;
     await page.goto(bridge.url + "/projects");

@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import { Toaster } from "sonner";
+import { warmUpPageInfo } from "@/components/action_row";
 import { useColorScheme, type ColorScheme } from "@/hooks/use_color_scheme";
 import { AnalyticsEvent, recordAnalyticsEvent } from "@/ipc";
 import { useActionStore, useUiStore } from "@/stores";
@@ -23,12 +24,12 @@ export function AppRoot() {
     launchRecorded = true;
     recordAnalyticsEvent(AnalyticsEvent.APP_LAUNCHED);
   }, []);
-  // The other pages' code, once the first page has what it draws.
+  // Once the first page has what it draws: a popover opened unseen, then the other pages' code.
   const listsLoaded = useActionStore((s) => s.loaded);
   useEffect(() => {
     if (!listsLoaded || pagesPreloaded) return;
     pagesPreloaded = true;
-    void preloadPages();
+    void preloadPages(undefined, warmUpPageInfo);
   }, [listsLoaded]);
 
   return (

@@ -38,10 +38,12 @@ export const PAGE_ROUTES: readonly PageRoute[] = [
 ];
 
 // Loads the code of every page, one page a task after the page has painted, the sidebar's
-// order first (a failure is left to the route, which shows it when the page is visited).
-export async function preloadPages(startAfterMs = 1000): Promise<void> {
+// order first (a failure is left to the route, which shows it when the page is visited); `first`
+// runs before them.
+export async function preloadPages(startAfterMs = 1000, first?: () => Promise<void>): Promise<void> {
   // The first page reads the rest of what it shows (the subtasks) first.
   await new Promise((resolve) => setTimeout(resolve, startAfterMs));
+  await first?.().catch(() => {});
   for (const r of PAGE_ROUTES) {
     await afterNextPaint(200);
     await r.load().catch(() => {});

@@ -4,6 +4,6 @@ export type { ActionListRow } from "./action_list";
 export { dragAccessibility, dragCollision, useRowSensors } from "./drag";
 export { OpenableRow, ownKeysOnly } from "./openable_row";
 export { useRovingRows } from "./roving_rows";
-export { PageInfoPopover } from "./page_info_popover";
+export { PageInfoPopover, warmUpPageInfo } from "./page_info_popover";
 export { SortableFrame, SortableItem } from "./sortable_frame";
 export { SubtaskChecklist } from "./subtask_checklist";

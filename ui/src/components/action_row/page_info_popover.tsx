@@ -2,6 +2,7 @@
 import { CircleQuestionMark } from "lucide-react";
 import { OPENS, openerName } from "@/components/ui/opener";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
+import { warmUpPopover } from "@/components/ui/popover_warm_up";
 
 export interface PageInfoSection {
   label: string;
@@ -17,14 +18,25 @@ export function PageInfoPopover({ sections }: { sections: readonly PageInfoSecti
       >
         <CircleQuestionMark className="size-4" aria-hidden />
       </PopoverTrigger>
-      <PopoverContent align="start" sideOffset={8} arrow aria-label="页面说明" className="w-72 space-y-2">
-        {sections.map((s) => (
-          <div key={s.label}>
-            <p className="text-[11px] font-semibold tracking-wide text-stone-400 uppercase">{s.label}</p>
-            <p className="text-sm text-stone-700">{s.text}</p>
-          </div>
-        ))}
+      <PopoverContent {...CONTENT} aria-label="页面说明">
+        <Sections sections={sections} />
       </PopoverContent>
     </Popover>
   );
 }
+
+const CONTENT = { align: "start", sideOffset: 8, arrow: true, className: "w-72 space-y-2" } as const;
+
+function Sections({ sections }: { sections: readonly PageInfoSection[] }) {
+  return sections.map((s) => (
+    <div key={s.label}>
+      <p className="text-[11px] font-semibold tracking-wide text-stone-400 uppercase">{s.label}</p>
+      <p className="text-sm text-stone-700">{s.text}</p>
+    </div>
+  ));
+}
+
+// The page explanation opened once unseen (`warmUpPopover`), so that the user's first opening
+// costs what a later one does.
+export const warmUpPageInfo = (): Promise<void> =>
+  warmUpPopover(<Sections sections={[{ label: "页面说明", text: "页面说明" }]} />, CONTENT);
