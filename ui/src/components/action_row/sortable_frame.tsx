@@ -1,7 +1,7 @@
 // The frame of every drag-sortable list of records: the shared gesture, the drop onto another
 // row (reported as the two ids) and the floating copy of the dragged row.
-import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
-import { DndContext, DragOverlay, MeasuringStrategy, type DragStartEvent } from "@dnd-kit/core";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { DndContext, DragOverlay, MeasuringStrategy, useDndContext, type DragStartEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import type { VirtualRowProps } from "@/components/virtual_list";
@@ -104,8 +104,18 @@ export function SortableGroup({
     (held.current.length !== ids.length || held.current.some((x, i) => x !== ids[i]))
   )
     held.current = ids;
+  // The ids matter to a drag alone: while none is on (nor just ended, whose drop moves the rows
+  // by them), a change of them (a row leaving) reaches the group's rows after the change is
+  // drawn, as each change of them draws every drawn row of the group again.
+  const dragging = useDndContext().active !== null;
+  const dragged = useRef(false);
+  useEffect(() => {
+    dragged.current = dragging;
+  });
+  const later = useDeferredValue(held.current);
+  const items = dragging || dragged.current ? held.current : later;
   return (
-    <SortableContext id={id} items={held.current as number[]} strategy={verticalListSortingStrategy}>
+    <SortableContext id={id} items={items as number[]} strategy={verticalListSortingStrategy}>
       {children}
     </SortableContext>
   );
