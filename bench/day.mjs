@@ -4,6 +4,7 @@
 // server). Run through bench/day.sh; see bench/README.md.
 //
 //   node bench/day.mjs --build build-release [--before build-before] [--cycles 300] [--warmup 50]
+//                      [--samples FILE]   (every sample of every program, as JSON)
 //
 // A cycle: four screen switches from the sidebar (今天, 项目, 已完成, 收件箱), one of the inbox's
 // first rows opened in the detail panel, a progress note typed and added (every fourth with an
@@ -13,7 +14,7 @@
 // /proc/PID/smaps_rollup). The figure: after the warm-up, the lowest sample of each 50 cycles
 // (the floor, what the engine could not give back) and its rise per 100 cycles, a straight line
 // fitted through those floors.
-import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir, loadavg } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -33,6 +34,7 @@ const { values: opt } = parseArgs({
     warmup: { type: "string", default: "50" },
     data: { type: "string" },
     worker: { type: "boolean", default: false },
+    samples: { type: "string" },
   },
 });
 const BLOCK = 50;
@@ -178,10 +180,14 @@ try {
     lines.push(
       `  the floor's rise: ${rise.toFixed(1)} MiB PSS (${perHundred("rss").toFixed(1)} MiB RSS) per 100 cycles   [goal ≤ 5 MiB: ${rise <= 5 ? "met" : "MISSED"}]`,
     );
+    lines.push(
+      `  of which: anonymous ${perHundred("anon").toFixed(1)}, mapped files ${perHundred("file").toFixed(1)}, shared ${perHundred("shmem").toFixed(1)} MiB PSS per 100 cycles`,
+    );
     for (const f of failed.slice(0, 5)) lines.push(`  failed cycle ${f}`);
     if (problems?.length) lines.push(`  page problems: ${problems.slice(0, 5).join("; ")}`);
   }
   console.log(lines.join("\n"));
+  if (opt.samples) writeFileSync(opt.samples, JSON.stringify(results));
 } finally {
   rmSync(work, { recursive: true, force: true });
 }

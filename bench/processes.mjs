@@ -54,11 +54,13 @@ export function cpuShare(a, b) {
 
 export const mib = (kb) => kb / 1024;
 
-// A process's resident memory and its proportional share (PSS), in KiB.
+// A process's resident memory and its proportional share (PSS), in KiB, and the PSS split into
+// its anonymous memory (the heaps), the pages of mapped files (libraries' code, which the kernel
+// can take back and read in again) and shared memory (the painted tiles shared with the program).
 export function memoryOf(pid) {
   const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
   const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(text)?.[1] ?? NaN);
-  return { rss: field("Rss"), pss: field("Pss") };
+  return { rss: field("Rss"), pss: field("Pss"), anon: field("Pss_Anon"), file: field("Pss_File"), shmem: field("Pss_Shmem") };
 }
 
 // The least-squares slope of ys over xs.
@@ -76,14 +78,18 @@ export function slope(xs, ys) {
 }
 
 // The lowest sample of each `block` samples from `from` on (what the engine could not give
-// back), for blocks at least half full: [{ at, pss, rss }] with `at` the block's first `c`.
+// back), for blocks at least half full: [{ at, pss, rss, … }] with `at` the block's first `c` and
+// the lowest of each of memoryOf's figures.
 export function floors(samples, from, block) {
   const out = [];
   const after = samples.filter((s) => s.c >= from);
   for (let at = from; at < from + after.length; at += block) {
     const part = after.filter((s) => s.c >= at && s.c < at + block);
-    if (part.length >= block / 2)
-      out.push({ at, pss: Math.min(...part.map((s) => s.pss)), rss: Math.min(...part.map((s) => s.rss)) });
+    if (part.length >= block / 2) {
+      const low = { at };
+      for (const key of ["pss", "rss", "anon", "file", "shmem"]) low[key] = Math.min(...part.map((s) => s[key]));
+      out.push(low);
+    }
   }
   return out;
 }
