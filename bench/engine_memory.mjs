@@ -15,7 +15,6 @@
 // bench/engine_memory.sh runs them.
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -36,14 +35,6 @@ const parts = opt.parts.split(",");
 if (parts.includes("note") && !parts.includes("panel")) throw new Error("a note needs the panel: --parts panel,note");
 if (typeof WebSocket !== "function") throw new Error("run with node --experimental-websocket");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const freePort = () =>
-  new Promise((done) => {
-    const s = createServer().listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => done(port));
-    });
-  });
 
 // The inspector's page target: commands go to it wrapped in Target.sendMessageToTarget, answers
 // come back in Target.dispatchMessageFromTarget.
@@ -137,6 +128,7 @@ const CYCLE = `(async (c, parts) => {
 async function run(build) {
   process.env.KELMORA_BRIDGE ??= join(build, "tests/bridge/kelmora-test-bridge");
   const { makeBigDatabase } = await import("../tests/e2e/window/big_database.mjs");
+  const { freePort } = await import("../tests/e2e/window/harness.mjs");
   const home = mkdtempSync(join(tmpdir(), "kelmora-engine-"));
   const dirs = Object.fromEntries(["data", "config", "cache", "runtime"].map((d) => [d, join(home, d)]));
   for (const d of Object.values(dirs)) mkdirSync(d, { mode: 0o700 });

@@ -38,7 +38,8 @@ const driverPath = process.env.KELMORA_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
 // as its condition holds.
 export const WAIT_MS = 30_000;
 
-async function freePort() {
+// A port of 127.0.0.1 that nothing listens on.
+export async function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
     server.once("error", reject);
