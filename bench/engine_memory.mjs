@@ -6,13 +6,16 @@
 // memory (its heaps), its resident memory and its share (PSS).
 //
 //   node --experimental-websocket bench/engine_memory.mjs --build build [--cycles 300]
-//        [--every 25] [--warmup 50] [--parts nav,panel,note]
+//        [--every 25] [--warmup 50] [--parts nav,panel,note] [--screens /today,/projects,/done]
+//        [--replace]
 //
 // The parts of a cycle (bench/day.mjs has the same cycle driven by the web driver): `nav` the four
 // screen switches (今天, 项目, 已完成, 收件箱, through the page's router: the inspector has no
 // pointer), `panel` one of the inbox's first rows opened in the detail panel and closed, `note` a
 // progress note set in the panel's field and added. Each set of parts in a start of its own, as
-// bench/engine_memory.sh runs them.
+// bench/engine_memory.sh runs them. `--screens` the screens `nav` goes through before the inbox
+// (the inbox alone: a new history entry without a new screen); `--replace` replaces the history
+// entry instead of adding one.
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -29,6 +32,8 @@ const { values: opt } = parseArgs({
     every: { type: "string", default: "25" },
     warmup: { type: "string", default: "50" },
     parts: { type: "string", default: "nav,panel,note" },
+    screens: { type: "string", default: "/today,/projects,/done" },
+    replace: { type: "boolean", default: false },
   },
 });
 const parts = opt.parts.split(",");
@@ -95,13 +100,13 @@ const CYCLE = `(async (c, parts) => {
   };
   const named = (root, sel, re) => [...root.querySelectorAll(sel)].find((e) => re.test((e.getAttribute("aria-label") ?? e.textContent).trim()));
   const nav = async (path) => {
-    history.pushState(null, "", path);
+    history.${opt.replace ? "replaceState" : "pushState"}(null, "", path);
     dispatchEvent(new PopStateEvent("popstate"));
     await until(() => location.pathname === path && document.querySelector("main h1"), path);
     // WebKit refuses more than 100 history entries in 10 s.
     await new Promise((r) => setTimeout(r, 110));
   };
-  if (parts.includes("nav")) for (const p of ["/today", "/projects", "/done"]) await nav(p);
+  if (parts.includes("nav")) for (const p of ${JSON.stringify(opt.screens.split(","))}) await nav(p);
   if (location.pathname !== "/inbox") await nav("/inbox");
   if (!parts.includes("panel")) return;
   const rows = await until(() => {
