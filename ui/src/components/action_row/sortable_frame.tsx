@@ -1,7 +1,13 @@
 // The frame of every drag-sortable list of records: the shared gesture, the drop onto another
 // row (reported as the two ids) and the floating copy of the dragged row.
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { DndContext, DragOverlay, MeasuringStrategy, useDndContext, type DragStartEvent } from "@dnd-kit/core";
+import {
+  DndContext,
+  DragOverlay,
+  MeasuringStrategy,
+  useDndContext,
+  type DragStartEvent,
+} from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import type { VirtualRowProps } from "@/components/virtual_list";
