@@ -174,7 +174,7 @@ async function run(build) {
   } finally {
     inspector?.ws.close();
     program.kill("SIGTERM");
-    await new Promise((r) => (program.exitCode !== null ? r() : program.once("exit", r)));
+    await new Promise((r) => (program.exitCode !== null || program.signalCode !== null ? r() : program.once("exit", r)));
     rmSync(home, { recursive: true, force: true });
   }
   return samples;
